@@ -1,0 +1,71 @@
+#include "platform/platformfactory.h"
+#include "shell/eventpump.h"
+#include "shell/settingsstore.h"
+#include "speech/speechcontrol.h"
+#include "speech/transcript.h"
+#include "ui/frmmain.h"
+#include "ui/qtprompts.h"
+
+#include <QApplication>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+int signalPipe[2] = {-1, -1};
+
+void onTerminationSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(signalPipe[1], &byte, 1);
+}
+
+// Ctrl+C and a polite kill close the main window, so that the usual close
+// sequence stops speech and writes the settings back.
+void closeOnTerminationSignals(QWidget *mainWindow)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0)
+        return;
+    auto *notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, mainWindow);
+    QObject::connect(notifier, &QSocketNotifier::activated, mainWindow, [mainWindow] {
+        char byte;
+        [[maybe_unused]] const ssize_t got = ::read(signalPipe[0], &byte, 1);
+        vocalia::Transcript::instance().note(QStringLiteral("Closing on request."));
+        mainWindow->close();
+    });
+    struct sigaction action = {};
+    action.sa_handler = onTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Vocalia!"));
+    QApplication::setApplicationVersion(QStringLiteral(VOCALIA_VERSION_TEXT));
+    QApplication::setQuitOnLastWindowClosed(true);
+
+    auto settings = vocalia::CreateSettingsStore();
+    auto pump = vocalia::CreateEventPump();
+    auto speech = vocalia::CreateSpeechControl();
+    vocalia::QtPrompts prompts;
+
+    vocalia::FrmMain frmMain(*settings, *speech, *pump, prompts, vocalia::CurrentVersionRecord());
+    prompts.setParentWindow(&frmMain);
+    closeOnTerminationSignals(&frmMain);
+
+    frmMain.Form_Load();
+    if (frmMain.windowState() & Qt::WindowMinimized)
+        frmMain.showMinimized();
+    else
+        frmMain.show();
+    return app.exec();
+}

@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# Shared steps of ./run and ./test: dependencies, builds and the services a
+# headless machine lacks (a virtual display and an audio server).
+
+VOCALIA_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+
+# Every Debian 12 package the build, the tests and the program need.
+VOCALIA_PACKAGES=(
+  build-essential cmake ninja-build pkg-config git
+  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
+  libespeak-ng-dev espeak-ng-data
+  libpulse-dev pulseaudio pulseaudio-utils
+  libbenchmark-dev
+  clang libclang-rt-14-dev
+  xvfb xauth x11-utils xclip imagemagick fonts-dejavu-core
+  libatspi2.0-dev at-spi2-core dbus dbus-x11
+  sox
+)
+
+log() { printf '==> %s\n' "$*" >&2; }
+
+as_root() {
+  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+ensure_packages() {
+  local missing=()
+  for p in "${VOCALIA_PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  if [ ${#missing[@]} -eq 0 ]; then
+    log "All packages are installed."
+    return 0
+  fi
+  log "Installing: ${missing[*]}"
+  as_root apt-get update -q
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+}
+
+# build_tree DIR BUILD_TYPE [cmake options...]
+build_tree() {
+  local dir="$1" type="$2"
+  shift 2
+  local jobs
+  jobs="$(nproc)"
+  if [ ! -f "$dir/build.ninja" ]; then
+    cmake -S "$VOCALIA_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" "$@"
+  else
+    cmake "$dir" "$@" >/dev/null
+  fi
+  cmake --build "$dir" -j "$jobs"
+}
+
+# Starts Xvfb on a free display number and exports DISPLAY.
+start_xvfb() {
+  local n=90
+  while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
+  Xvfb ":$n" -screen 0 1280x1024x24 -dpi 96 -nolisten tcp >/dev/null 2>&1 &
+  VOCALIA_XVFB_PID=$!
+  for _ in $(seq 1 50); do
+    [ -e "/tmp/.X11-unix/X$n" ] && break
+    sleep 0.1
+  done
+  export DISPLAY=":$n"
+  log "Virtual display $DISPLAY started."
+}
+
+audio_server_running() {
+  command -v pactl >/dev/null && timeout 5 pactl info >/dev/null 2>&1
+}
+
+# Starts a private PulseAudio server with a null sink and points
+# PULSE_SERVER at it. The sink's monitor source can be recorded.
+start_null_audio() {
+  local dir
+  dir="$(mktemp -d /tmp/vocalia-pulse.XXXXXX)"
+  mkdir -p "$dir/runtime" && chmod 700 "$dir/runtime"
+  XDG_RUNTIME_DIR="$dir/runtime" HOME="$dir" pulseaudio -n --daemonize=no --exit-idle-time=-1 \
+    --disallow-exit --use-pid-file=no --system=false \
+    --load="module-native-protocol-unix socket=$dir/pulse.sock auth-anonymous=1" \
+    --load="module-null-sink sink_name=vocalia_null" \
+    --load="module-always-sink" >"$dir/pulse.log" 2>&1 &
+  VOCALIA_PULSE_PID=$!
+  export PULSE_SERVER="unix:$dir/pulse.sock"
+  for _ in $(seq 1 50); do
+    timeout 2 pactl info >/dev/null 2>&1 && break
+    sleep 0.1
+  done
+  log "Audio server with a null sink started ($PULSE_SERVER)."
+}
+
+stop_services() {
+  [ -n "${VOCALIA_PULSE_PID:-}" ] && kill "$VOCALIA_PULSE_PID" 2>/dev/null
+  [ -n "${VOCALIA_XVFB_PID:-}" ] && kill "$VOCALIA_XVFB_PID" 2>/dev/null
+  return 0
+}

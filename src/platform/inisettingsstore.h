@@ -1,0 +1,36 @@
+#pragma once
+
+#include "shell/settingsstore.h"
+
+#include <QSettings>
+
+#include <memory>
+
+namespace vocalia {
+
+// The settings as an INI file in the user's configuration folder
+// (application "Vocalia!", group "Settings"). Any key text round-trips:
+// characters the INI layer would read as group separators are escaped.
+class IniSettingsStore : public SettingsStore
+{
+public:
+    // The user's own file.
+    IniSettingsStore();
+    // A given file, for tests and tools.
+    explicit IniSettingsStore(const QString &fileName);
+
+    QString ReadSetting(const QString &key, const QString &defaultValue) const override;
+    void WriteSetting(const QString &key, const QString &value) override;
+
+    QString fileName() const;
+
+    // How a key is written into the file.
+    static QString EncodeKey(const QString &key);
+
+private:
+    void keepDamagedFile();
+
+    std::unique_ptr<QSettings> m_settings;
+};
+
+} // namespace vocalia

@@ -1,0 +1,20 @@
+#include "platform/qteventpump.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+
+namespace vocalia {
+
+void QtEventPump::ProcessEvents()
+{
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void QtEventPump::WaitForEvents()
+{
+    // Sleeps in the event dispatcher until something arrives: a timer tick,
+    // a speech state change, a user action.
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
+} // namespace vocalia

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "shell/eventpump.h"
+
+namespace vocalia {
+
+// Runs pending events through the application's event loop.
+class QtEventPump : public EventPump
+{
+public:
+    void ProcessEvents() override;
+    void WaitForEvents() override;
+};
+
+} // namespace vocalia

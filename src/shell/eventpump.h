@@ -1,0 +1,19 @@
+#pragma once
+
+namespace vocalia {
+
+// Lets pending events run from inside a long operation, so the window stays
+// responsive while the program speaks, reads a window or fetches a page.
+class EventPump
+{
+public:
+    virtual ~EventPump() = default;
+
+    // Runs the events that are pending now, without waiting.
+    virtual void ProcessEvents() = 0;
+    // Blocks until at least one event arrives, then runs what is pending.
+    // Used by waits, so that waiting costs no processor time.
+    virtual void WaitForEvents() = 0;
+};
+
+} // namespace vocalia

@@ -1,0 +1,41 @@
+#include "shell/options.h"
+
+#include "shell/settingskeys.h"
+#include "shell/settingsstore.h"
+
+#include <limits>
+
+namespace vocalia {
+
+namespace {
+template <typename T> void loadInt(T &target, const SettingsStore &store, const SettingKey &key)
+{
+    if (const auto value = SettingToInt(ReadSetting(store, key))) {
+        if (*value >= std::numeric_limits<T>::min() && *value <= std::numeric_limits<T>::max())
+            target = static_cast<T>(*value);
+    }
+}
+} // namespace
+
+void Options::LoadMirrors(const SettingsStore &store)
+{
+    loadInt(PollInterval, store, keys::MTimer);
+    loadInt(AnnounceChatArrivals, store, keys::Announce);
+    loadInt(AcronymsEnabled, store, keys::Acronyms);
+    if (const auto value = SettingToBool(ReadSetting(store, keys::StartMin)))
+        StartMinimized = *value;
+}
+
+void Options::LoadProxy(const SettingsStore &store)
+{
+    CurrentProxyHost = ReadSetting(store, keys::ProxyHost);
+    loadInt(CurrentProxyPort, store, keys::ProxyPort);
+}
+
+void Options::SaveProxy(SettingsStore &store) const
+{
+    WriteSetting(store, keys::ProxyHost, CurrentProxyHost);
+    WriteSetting(store, keys::ProxyPort, QString::number(CurrentProxyPort));
+}
+
+} // namespace vocalia

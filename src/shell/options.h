@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+namespace vocalia {
+
+class SettingsStore;
+
+// Settings the program consults often, held in memory for the run and kept
+// in step with the store by the setup dialog.
+struct Options
+{
+    int32_t PollInterval = 0;
+    int16_t AnnounceChatArrivals = 0;
+    int16_t AcronymsEnabled = 0;
+    bool StartMinimized = false;
+    QString CurrentProxyHost;
+    int32_t CurrentProxyPort = 0;
+
+    // Loads the poll interval and the option flags. A stored text that is not
+    // a number leaves its value as it was.
+    void LoadMirrors(const SettingsStore &store);
+    // The proxy, read at start-up and written back at exit.
+    void LoadProxy(const SettingsStore &store);
+    void SaveProxy(SettingsStore &store) const;
+};
+
+} // namespace vocalia

@@ -1,0 +1,106 @@
+#include "shell/program.h"
+
+#include "shell/eventpump.h"
+#include "shell/settingskeys.h"
+#include "shell/settingsstore.h"
+#include "shell/userprompts.h"
+#include "speech/speakoutview.h"
+#include "speech/speechcontrol.h"
+
+namespace vocalia {
+
+Program::Program(SettingsStore &settings, SpeechControl &speech, EventPump &pump, UserPrompts &prompts,
+                 SpeakOutView &view, QObject *parent)
+    : QObject(parent), m_settings(settings), m_speech(speech), m_pump(pump), m_prompts(prompts), m_view(view),
+      m_speaker(state, speech, pump, prompts, view)
+{
+    tMsg.setInterval(500);
+    connect(&lstVoice, &ListControl::Click, this, &Program::lstVoice_Click);
+    connect(&sspeed, &SliderModel::Change, this, [this] { m_speech.SetSpeechSpeed(sspeed.Value()); });
+    connect(&spitch, &SliderModel::Change, this, [this] { m_speech.SetSpeechPitch(spitch.Value()); });
+}
+
+void Program::GetSettings()
+{
+    m_view.SetTextWindowWanted(ReadSetting(m_settings, keys::TextWindow) == QLatin1String("1"));
+    options.LoadMirrors(m_settings);
+    tMsg.setInterval(options.PollInterval);
+    if (options.StartMinimized)
+        Q_EMIT startMinimizedRequested();
+
+    if (!state.SpeechUnavailable && !SetUpVoices()) {
+        m_prompts.MessageBox(QStringLiteral("Cannot access speech engine or no audio device available."),
+                             UserPrompts::Icon::Critical);
+        state.SpeechUnavailable = true;
+        return;
+    }
+}
+
+void Program::applyHalfSpans()
+{
+    m_speech.SetSpeechSpeed(HalfSpan(m_speech.SpeedMinimum(), m_speech.SpeedMaximum()));
+    m_speech.SetSpeechPitch(HalfSpan(m_speech.PitchMinimum(), m_speech.PitchMaximum()));
+}
+
+bool Program::SetUpVoices()
+{
+    if (!m_speech.SelectVoice(m_speech.FindBestVoice(QStringLiteral("0"))))
+        return false;
+    const int count = m_speech.VoiceCount();
+    if (count <= 0)
+        return false;
+    for (int i = 1; i <= count; ++i)
+        lstVoice.AddItem(m_speech.VoiceNameAt(i));
+    lstVoice.SetSelectedIndex(m_speech.CurrentVoice() - 1);
+    applyHalfSpans();
+    sspeed.SetMin(m_speech.SpeedMinimum());
+    sspeed.SetMax(m_speech.SpeedMaximum());
+    sspeed.SetValue(m_speech.SpeechSpeed());
+    spitch.SetMin(m_speech.PitchMinimum());
+    spitch.SetMax(m_speech.PitchMaximum());
+    spitch.SetValue(m_speech.SpeechPitch());
+    m_speaker.SpeakOut(QStringLiteral("Welcome to Vocalia"), true);
+    return true;
+}
+
+void Program::lstVoice_Click()
+{
+    const int row = lstVoice.SelectedIndex();
+    if (row < 0)
+        return;
+    m_speech.SetCurrentVoice(row + 1);
+    applyHalfSpans();
+    showSliders();
+}
+
+void Program::showSliders()
+{
+    sspeed.SetMax(m_speech.SpeedMaximum());
+    sspeed.SetMin(m_speech.SpeedMinimum());
+    sspeed.SetValue(m_speech.SpeechSpeed());
+    spitch.SetMax(m_speech.PitchMaximum());
+    spitch.SetMin(m_speech.PitchMinimum());
+    spitch.SetValue(m_speech.SpeechPitch());
+}
+
+void Program::menuVStop()
+{
+    state.StopRequested = true;
+    m_speech.StopSpeaking();
+}
+
+void Program::BeginClose()
+{
+    state.MainClosing = true;
+    state.StopRequested = true;
+    m_speech.StopSpeaking();
+}
+
+void Program::StopTimers()
+{
+    m_speaker.stopTimer1();
+    tMsg.stop();
+    state.StopRequested = true;
+}
+
+} // namespace vocalia

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+namespace vocalia {
+
+// What the speak routine needs from the windows: the text window and the
+// mouse pointer.
+class SpeakOutView
+{
+public:
+    virtual ~SpeakOutView() = default;
+
+    // The "Show Text Window" menu entry is marked.
+    virtual bool TextWindowWanted() const = 0;
+    virtual void SetTextWindowWanted(bool wanted) = 0;
+    // Opens the text window, modeless; it sets TextWindowOpen itself.
+    virtual void OpenTextWindow() = 0;
+    // Shows the text in the open text window and repaints it at once.
+    virtual void ShowSpokenText(const QString &text) = 0;
+    virtual void SetBusyPointer(bool busy) = 0;
+};
+
+} // namespace vocalia

@@ -1,0 +1,111 @@
+#include "speech/speakroutine.h"
+
+#include "shell/eventpump.h"
+#include "shell/runstate.h"
+#include "shell/userprompts.h"
+#include "speech/speakoutview.h"
+#include "speech/speechcontrol.h"
+#include "speech/transcript.h"
+
+#include <limits>
+
+namespace vocalia {
+
+SpeakRoutine::SpeakRoutine(RunState &state, SpeechControl &speech, EventPump &pump, UserPrompts &prompts,
+                           SpeakOutView &view, QObject *parent)
+    : QObject(parent), m_state(state), m_speech(speech), m_pump(pump), m_prompts(prompts), m_view(view)
+{
+    m_timer1.setInterval(1000);
+    connect(&m_timer1, &QTimer::timeout, this, &SpeakRoutine::Timer1_Timer);
+}
+
+void SpeakRoutine::startTimer1()
+{
+    m_timer1.start();
+}
+
+void SpeakRoutine::stopTimer1()
+{
+    m_timer1.stop();
+}
+
+void SpeakRoutine::Timer1_Timer()
+{
+    if (m_state.SecondsCounter < std::numeric_limits<int32_t>::max())
+        ++m_state.SecondsCounter;
+    if (m_state.SecondsCounter > 1000)
+        m_state.SecondsCounter = 0;
+}
+
+QString SpeakRoutine::CleanWhitespace(QString text, const RunState &state)
+{
+    text.replace(QChar(10), QLatin1Char(' ')).replace(QChar(11), QLatin1Char(' ')).replace(QChar(13), QLatin1Char(' '));
+    const QString doubleSpace = QStringLiteral("  ");
+    while (text.contains(doubleSpace) && !state.StopRequested)
+        text.replace(doubleSpace, QStringLiteral(" "));
+    return text;
+}
+
+void SpeakRoutine::menuRepeat()
+{
+    SpeakOut(m_state.LastSpokenText, true);
+}
+
+void SpeakRoutine::SpeakOut(const QString &text, bool waitUntilDone)
+{
+    // Save confirmations are never what Repeat should say again.
+    if (!text.toUpper().contains(QLatin1String("VOICE ASSIGNED TO")))
+        m_state.LastSpokenText = text;
+    if (text.isEmpty())
+        return;
+
+    if (m_view.TextWindowWanted() && !m_state.TextWindowOpen)
+        m_view.OpenTextWindow();
+
+    const QString cleaned = CleanWhitespace(text, m_state);
+    m_view.SetBusyPointer(true);
+    m_state.StopRequested = false;
+    m_state.SecondsCounter = 0;
+    if (m_state.TextWindowOpen)
+        m_view.ShowSpokenText(cleaned);
+
+    Transcript::instance().spoken(cleaned);
+    if (!m_speech.SpeakText(cleaned)) {
+        reportFailure();
+        return;
+    }
+
+    if (waitUntilDone) {
+        for (;;) {
+            const int speaking = m_speech.SpeakingState();
+            if (speaking == SpeechControl::Failed || speaking == SpeechControl::Idle)
+                break;
+            if (m_state.SecondsCounter >= 5 || m_state.StopRequested)
+                break;
+            m_pump.WaitForEvents();
+            if (m_state.MainClosing)
+                return;
+        }
+        if (m_state.MainClosing)
+            return;
+        // The device gave up on this text while it was being played.
+        if (m_speech.SpeakingState() == SpeechControl::Failed) {
+            reportFailure();
+            return;
+        }
+    }
+    m_view.SetBusyPointer(false);
+}
+
+void SpeakRoutine::reportFailure()
+{
+    m_view.SetBusyPointer(false);
+    if (m_state.AudioErrorShown)
+        return;
+    m_state.AudioErrorShown = true;
+    m_prompts.MessageBox(QStringLiteral("Unable to access audio device (in use)."), UserPrompts::Icon::Critical);
+    m_prompts.MessageBox(QStringLiteral("Be sure you have disabled your IM sounds in your program of choice."),
+                         UserPrompts::Icon::Critical);
+}
+
+} // namespace vocalia

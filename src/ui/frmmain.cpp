@@ -1,0 +1,243 @@
+#include "ui/frmmain.h"
+
+#include "shell/eventpump.h"
+#include "shell/settingskeys.h"
+#include "shell/settingsstore.h"
+#include "shell/userprompts.h"
+#include "speech/speechcontrol.h"
+#include "ui/artwork.h"
+#include "ui/frmsplash.h"
+#include "ui/listview.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QLabel>
+#include <QMenuBar>
+#include <QScreen>
+#include <QSlider>
+#include <QWindow>
+
+namespace vocalia {
+
+namespace {
+
+// Binds a slider widget to its model: the model's changes show, the user's
+// moves and clicks go back to it.
+void bindSlider(QSlider *slider, SliderModel &model)
+{
+    auto show = [slider, &model] {
+        const QSignalBlocker block(slider);
+        slider->setRange(model.Min(), model.Max());
+        slider->setValue(model.Value());
+    };
+    QObject::connect(&model, &SliderModel::changed, slider, show);
+    QObject::connect(slider, &QSlider::valueChanged, &model, [slider, &model](int value) {
+        if (slider->isSliderDown() || value != model.Value())
+            model.UserMove(value);
+    });
+    QObject::connect(slider, &QSlider::sliderReleased, &model, [&model] { model.UserClick(); });
+    show();
+}
+
+} // namespace
+
+FrmMain::FrmMain(SettingsStore &settings, SpeechControl &speech, EventPump &pump, UserPrompts &prompts,
+                 VersionRecord version, QWidget *parent)
+    : QMainWindow(parent), m_pump(pump), m_prompts(prompts), m_version(version),
+      m_program(std::make_unique<Program>(settings, speech, pump, prompts, *this))
+{
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowIcon(ProgramIcon());
+    buildMenus();
+    buildControls();
+    connect(m_program.get(), &Program::startMinimizedRequested, this,
+            [this] { setWindowState(windowState() | Qt::WindowMinimized); });
+}
+
+FrmMain::~FrmMain() = default;
+
+void FrmMain::buildMenus()
+{
+    QMenu *file = menuBar()->addMenu(QStringLiteral("&File"));
+    QAction *repeat = file->addAction(QStringLiteral("&Repeat Last Text Spoken"));
+    repeat->setShortcut(Qt::Key_F5);
+    connect(repeat, &QAction::triggered, this, [this] { m_program->speaker().menuRepeat(); });
+    m_menutext = file->addAction(QStringLiteral("Show Text &Window"));
+    m_menutext->setCheckable(true);
+    file->addSeparator();
+    QAction *exit = file->addAction(QStringLiteral("E&xit"));
+    exit->setObjectName(QStringLiteral("menuExit"));
+    exit->setShortcut(Qt::Key_F12);
+    connect(exit, &QAction::triggered, this, &QWidget::close);
+
+    QMenu *voice = menuBar()->addMenu(QStringLiteral("&Voice"));
+    QAction *stop = voice->addAction(QStringLiteral("&Stop"));
+    stop->setObjectName(QStringLiteral("menuVStop"));
+    stop->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    connect(stop, &QAction::triggered, this, [this] { m_program->menuVStop(); });
+}
+
+void FrmMain::buildControls()
+{
+    auto *central = new QWidget(this);
+    auto *grid = new QGridLayout(central);
+    m_lstBuddies = new ListView(m_program->lstBuddies, central);
+    m_lstBuddies->setObjectName(QStringLiteral("lstBuddies"));
+    m_lstVoice = new ListView(m_program->lstVoice, central);
+    m_lstVoice->setObjectName(QStringLiteral("lstVoice"));
+    m_sspeed = new QSlider(Qt::Horizontal, central);
+    m_sspeed->setObjectName(QStringLiteral("sspeed"));
+    m_spitch = new QSlider(Qt::Horizontal, central);
+    m_spitch->setObjectName(QStringLiteral("spitch"));
+    bindSlider(m_sspeed, m_program->sspeed);
+    bindSlider(m_spitch, m_program->spitch);
+
+    grid->addWidget(m_lstBuddies, 0, 0, 5, 1);
+    grid->addWidget(m_lstVoice, 0, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Speed"), central), 1, 1);
+    grid->addWidget(m_sspeed, 2, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Pitch"), central), 3, 1);
+    grid->addWidget(m_spitch, 4, 1);
+    setCentralWidget(central);
+}
+
+void FrmMain::Form_Load()
+{
+    m_program->tMsg.start();
+    RunStartUp();
+    m_program->state.RichEditClass = RichEditClassFor(WindowsVersionName(m_version));
+}
+
+bool FrmMain::UsesSmallFonts() const
+{
+    const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    return screen && qRound(screen->logicalDotsPerInchX()) == 96;
+}
+
+void FrmMain::RunStartUp()
+{
+    if (!UsesSmallFonts()) {
+        m_prompts.MessageBox(QStringLiteral("Warning, this application may not visually function correctly "
+                                            "with Large or non-small fonts selected in Windows"),
+                             UserPrompts::Icon::Critical);
+    }
+    Program &program = *m_program;
+    FrmSplash splash([&program] { program.options.LoadProxy(program.settings()); }, this);
+    splash.exec();
+
+    setWindowTitle(QStringLiteral("Vocalia!") + QStringLiteral(" v") + QStringLiteral(VOCALIA_VERSION_TEXT));
+    applyPlacement(PlaceMainWindow(program.settings(), placement(), screenWidthTwips(), screenHeightTwips()));
+    // The layout never lets the window be smaller than 7000 x 4470 twips.
+    setMinimumSize(static_cast<int>(7000 / twipsPerPixel()), static_cast<int>(4470 / twipsPerPixel()));
+    program.speaker().startTimer1();
+    program.GetSettings();
+}
+
+double FrmMain::twipsPerPixel() const
+{
+    const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const double dpi = screen ? screen->logicalDotsPerInchX() : 96.0;
+    return 1440.0 / (dpi > 0 ? dpi : 96.0);
+}
+
+double FrmMain::screenWidthTwips() const
+{
+    const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->geometry().width() * twipsPerPixel() : 0;
+}
+
+double FrmMain::screenHeightTwips() const
+{
+    const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->geometry().height() * twipsPerPixel() : 0;
+}
+
+Placement FrmMain::placement() const
+{
+    const double t = twipsPerPixel();
+    const QRect normal = (isMinimized() || isMaximized()) ? normalGeometry() : geometry();
+    const QPoint corner = (isMinimized() || isMaximized()) ? normal.topLeft() : pos();
+    return Placement{corner.x() * t, corner.y() * t, normal.width() * t, normal.height() * t};
+}
+
+void FrmMain::applyPlacement(const Placement &p)
+{
+    const double t = twipsPerPixel();
+    // Sizes beyond what any screen can show are cut back, never below one pixel.
+    const int width = static_cast<int>(qBound(1.0, p.width / t, 100000.0));
+    const int height = static_cast<int>(qBound(1.0, p.height / t, 100000.0));
+    resize(width, height);
+    move(static_cast<int>(qBound(-100000.0, p.left / t, 100000.0)),
+         static_cast<int>(qBound(-100000.0, p.top / t, 100000.0)));
+}
+
+bool FrmMain::TextWindowWanted() const
+{
+    return m_menutext->isChecked();
+}
+
+void FrmMain::SetTextWindowWanted(bool wanted)
+{
+    m_menutext->setChecked(wanted);
+}
+
+void FrmMain::OpenTextWindow() {}
+
+void FrmMain::ShowSpokenText(const QString &) {}
+
+void FrmMain::SetBusyPointer(bool busy)
+{
+    if (busy == m_busyPointer)
+        return;
+    m_busyPointer = busy;
+    if (busy)
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
+
+void FrmMain::step(const QString &name)
+{
+    if (closeStepObserver)
+        closeStepObserver(name);
+}
+
+void FrmMain::closeEvent(QCloseEvent *event)
+{
+    // The close is never cancelled; a second request while closing is let through.
+    event->accept();
+    if (m_closed)
+        return;
+    m_closed = true;
+    m_program->BeginClose();
+    step(QStringLiteral("stop speech"));
+    for (int i = 0; i < 3; ++i)
+        m_pump.ProcessEvents();
+    m_program->StopTimers();
+    step(QStringLiteral("stop timers"));
+    step(QStringLiteral("close windows"));
+    SaveOnExit();
+    SetBusyPointer(false);
+}
+
+void FrmMain::SaveOnExit()
+{
+    if (isMinimized() || isMaximized())
+        showNormal();
+    m_pump.ProcessEvents();
+    SaveMainWindowPlacement(m_program->settings(), placement());
+    step(QStringLiteral("write placement"));
+    m_program->options.SaveProxy(m_program->settings());
+    step(QStringLiteral("write proxy"));
+    SaveSettings();
+}
+
+void FrmMain::SaveSettings()
+{
+    WriteSetting(m_program->settings(), keys::TextWindow,
+                 m_menutext->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    step(QStringLiteral("write text window"));
+}
+
+} // namespace vocalia

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "shell/program.h"
+#include "shell/startup.h"
+#include "speech/speakoutview.h"
+
+#include <QMainWindow>
+
+#include <functional>
+#include <memory>
+
+class QAction;
+class QSlider;
+
+namespace vocalia {
+
+class EventPump;
+class ListView;
+class SettingsStore;
+class SpeechControl;
+class UserPrompts;
+
+// The main window: the start-up window of the program. Loading it runs the
+// whole start-up; closing it stops speech and timers and writes the
+// placement back.
+class FrmMain : public QMainWindow, public SpeakOutView
+{
+    Q_OBJECT
+public:
+    FrmMain(SettingsStore &settings, SpeechControl &speech, EventPump &pump, UserPrompts &prompts,
+            VersionRecord version, QWidget *parent = nullptr);
+    ~FrmMain() override;
+
+    Program &program() { return *m_program; }
+
+    // The main window's Load: enables the poll timer, runs the start-up and
+    // picks the MSN text control class.
+    void Form_Load();
+    void RunStartUp();
+    void SaveOnExit();
+    void SaveSettings();
+
+    // The window's place and size, and the screen's size, in twips.
+    Placement placement() const;
+    void applyPlacement(const Placement &placement);
+    double twipsPerPixel() const;
+    double screenWidthTwips() const;
+    double screenHeightTwips() const;
+
+    // SpeakOutView
+    bool TextWindowWanted() const override;
+    void SetTextWindowWanted(bool wanted) override;
+    void OpenTextWindow() override;
+    void ShowSpokenText(const QString &text) override;
+    void SetBusyPointer(bool busy) override;
+
+    // Lets tests watch the close sequence.
+    std::function<void(const QString &step)> closeStepObserver;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void buildMenus();
+    void buildControls();
+    bool UsesSmallFonts() const;
+    void step(const QString &name);
+
+    EventPump &m_pump;
+    UserPrompts &m_prompts;
+    VersionRecord m_version;
+    std::unique_ptr<Program> m_program;
+    QAction *m_menutext = nullptr;
+    ListView *m_lstBuddies = nullptr;
+    ListView *m_lstVoice = nullptr;
+    QSlider *m_sspeed = nullptr;
+    QSlider *m_spitch = nullptr;
+    bool m_busyPointer = false;
+    bool m_closed = false;
+};
+
+} // namespace vocalia

@@ -1,0 +1,37 @@
+#include "ui/qtprompts.h"
+
+#include "speech/transcript.h"
+
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QTimer>
+
+namespace vocalia {
+
+void QtPrompts::MessageBox(const QString &text, Icon icon)
+{
+    Transcript::instance().message(text);
+    const QMessageBox::Icon shown = icon == Icon::Critical      ? QMessageBox::Critical
+                                    : icon == Icon::Exclamation ? QMessageBox::Warning
+                                                                : QMessageBox::Information;
+    QMessageBox box(shown, QStringLiteral("Vocalia!"), text, QMessageBox::Ok, m_parent);
+    // On a virtual display nobody can press OK: the message has gone to the
+    // terminal, so it closes by itself after a while.
+    if (qEnvironmentVariableIsSet("VOCALIA_HEADLESS"))
+        QTimer::singleShot(5000, &box, &QMessageBox::accept);
+    box.exec();
+}
+
+QString QtPrompts::InputBox(const QString &prompt, const QString &title, const QString &defaultText)
+{
+    Transcript::instance().message(prompt);
+    return QInputDialog::getText(m_parent, title, prompt, QLineEdit::Normal, defaultText);
+}
+
+QString QtPrompts::OpenFileDialog(const QString &title, const QString &filter)
+{
+    return QFileDialog::getOpenFileName(m_parent, title, QString(), filter);
+}
+
+} // namespace vocalia

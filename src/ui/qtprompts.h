@@ -1,0 +1,25 @@
+#pragma once
+
+#include "shell/userprompts.h"
+
+class QWidget;
+
+namespace vocalia {
+
+// Message boxes and dialogs on the desktop, each also written to the
+// transcript when one is kept.
+class QtPrompts : public UserPrompts
+{
+public:
+    explicit QtPrompts(QWidget *parentWindow = nullptr) : m_parent(parentWindow) {}
+    void setParentWindow(QWidget *parentWindow) { m_parent = parentWindow; }
+
+    void MessageBox(const QString &text, Icon icon) override;
+    QString InputBox(const QString &prompt, const QString &title, const QString &defaultText) override;
+    QString OpenFileDialog(const QString &title, const QString &filter) override;
+
+private:
+    QWidget *m_parent;
+};
+
+} // namespace vocalia

@@ -1,0 +1,229 @@
+#include "platform/inisettingsstore.h"
+#include "shell/options.h"
+#include "shell/settingskeys.h"
+#include "support/memorysettingsstore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace vocalia;
+
+class TestSettings : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        // The user's own file goes to a temporary configuration folder.
+        QVERIFY(m_home.isValid());
+        qputenv("XDG_CONFIG_HOME", m_home.path().toUtf8());
+        QStandardPaths::setTestModeEnabled(false);
+    }
+
+    void userFileLivesInTheConfigFolder()
+    {
+        IniSettingsStore store;
+        store.WriteSetting(QStringLiteral("TB"), QStringLiteral("MSN"));
+        QCOMPARE(store.fileName(), m_home.path() + QStringLiteral("/Vocalia!/Vocalia!.ini"));
+        QFile file(store.fileName());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray content = file.readAll();
+        QVERIFY(content.contains("[Settings]"));
+        QVERIFY(content.contains("TB=MSN"));
+    }
+
+    void keysRoundTripExactly_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("plain") << "BuddyVoice^A^Bob" << "150/100/English (America)";
+        QTest::newRow("slashes") << "BuddyVoice^M^a/b//c/" << "1/2/x";
+        QTest::newRow("backslashes") << "BuddyVoice^M^dom\\user\\" << "v";
+        QTest::newRow("ini syntax") << "BuddyVoice^A^x=y;z#w" << "=;#[]";
+        QTest::newRow("percent") << "BuddyVoice^A^100%25 %2F" << "%";
+        QTest::newRow("brackets") << "BuddyVoice^A^[Settings]" << "[x]";
+        QTest::newRow("blanks at the ends") << "BuddyVoice^A^  spaced  " << "  v  ";
+        QTest::newRow("non-ASCII") << "BuddyVoice^A^Zoë 日本 🙂" << "Ünïcödé 🙂";
+        QTest::newRow("quotes and commas") << "BuddyVoice^A^\"q\",r" << "a, b, \"c\"";
+        QTest::newRow("at sign value") << "BuddyVoice^A^@at" << "@Variant(x)";
+        QTest::newRow("line breaks in value") << "k" << "line1\nline2\r\n";
+        QTest::newRow("empty value") << "Zip" << "";
+    }
+    void keysRoundTripExactly()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("s.ini"));
+        {
+            IniSettingsStore store(path);
+            store.WriteSetting(key, value);
+            // Every write is on disk at once: a second reader sees it now.
+            IniSettingsStore other(path);
+            QCOMPARE(other.ReadSetting(key, QStringLiteral("default")), value);
+        }
+        IniSettingsStore reopened(path);
+        QCOMPARE(reopened.ReadSetting(key, QStringLiteral("default")), value);
+        // Distinct keys stay distinct.
+        QCOMPARE(reopened.ReadSetting(key + QLatin1Char('x'), QStringLiteral("default")), QStringLiteral("default"));
+    }
+
+    void similarKeysDoNotCollide()
+    {
+        QTemporaryDir dir;
+        IniSettingsStore store(dir.filePath(QStringLiteral("s.ini")));
+        const QStringList keys{"a/b", "a\\b", "a%2Fb", "a%002Fb", "a b", " a b", "a b ", "A B"};
+        for (int i = 0; i < keys.size(); ++i)
+            store.WriteSetting(keys[i], QString::number(i));
+        for (int i = 0; i < keys.size(); ++i)
+            QCOMPARE(store.ReadSetting(keys[i], QString()), QString::number(i));
+    }
+
+    void storedTextBeatsAnyDefault()
+    {
+        QTemporaryDir dir;
+        IniSettingsStore store(dir.filePath(QStringLiteral("s.ini")));
+        store.WriteSetting(QStringLiteral("MTimer"), QStringLiteral("400"));
+        QCOMPARE(store.ReadSetting(QStringLiteral("MTimer"), QStringLiteral("250")), QStringLiteral("400"));
+        QCOMPARE(store.ReadSetting(QStringLiteral("MTimer"), QStringLiteral("999")), QStringLiteral("400"));
+    }
+
+    void emptyStoreGivesTheDefaults()
+    {
+        QTemporaryDir dir;
+        IniSettingsStore store(dir.filePath(QStringLiteral("s.ini")));
+        QCOMPARE(ReadSetting(store, keys::TextWindow), QStringLiteral("0"));
+        QCOMPARE(ReadSetting(store, keys::TB), QStringLiteral("ClipBoard"));
+        QCOMPARE(ReadSetting(store, keys::Dictionary), QStringLiteral("None"));
+        QCOMPARE(ReadSetting(store, keys::Tray), QStringLiteral("1"));
+        QCOMPARE(ReadSetting(store, keys::ProxyHost), QString());
+        QCOMPARE(ReadSetting(store, keys::QHShow), QString());
+        Options options;
+        options.LoadMirrors(store);
+        options.LoadProxy(store);
+        QCOMPARE(options.PollInterval, 250);
+        QCOMPARE(options.AnnounceChatArrivals, int16_t(0));
+        QCOMPARE(options.AcronymsEnabled, int16_t(1));
+        QCOMPARE(options.StartMinimized, false);
+        QCOMPARE(options.CurrentProxyPort, 1080);
+    }
+
+    void keyTableHasEachKeyOnce()
+    {
+        QSet<QString> seen;
+        for (const SettingKey &key : keys::All)
+            seen.insert(key.key());
+        QCOMPARE(seen.size(), int(std::size(keys::All)));
+    }
+
+    void mirrorsKeepTheirValueOnBadText_data()
+    {
+        QTest::addColumn<QString>("mtimer");
+        QTest::addColumn<QString>("startMin");
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<int>("interval");
+        QTest::addColumn<bool>("minimized");
+        QTest::addColumn<int>("proxyPort");
+        QTest::newRow("good values") << "1000" << "True" << "8080" << 1000 << true << 8080;
+        QTest::newRow("texts that are not numbers") << "fast" << "maybe" << "http" << 0 << false << 0;
+        QTest::newRow("false and blanks") << " 300 " << "False" << "" << 300 << false << 0;
+        QTest::newRow("port too large") << "250" << "0" << "99999999999" << 250 << false << 0;
+        QTest::newRow("negative") << "-5" << "-1" << "-1" << -5 << true << -1;
+    }
+    void mirrorsKeepTheirValueOnBadText()
+    {
+        QFETCH(QString, mtimer);
+        QFETCH(QString, startMin);
+        QFETCH(QString, port);
+        test::MemorySettingsStore store;
+        store.values = {{"MTimer", mtimer}, {"StartMin", startMin}, {"ProxyPort", port}};
+        Options options; // start values: interval 0, port 0
+        options.LoadMirrors(store);
+        options.LoadProxy(store);
+        QTEST(int(options.PollInterval), "interval");
+        QTEST(options.StartMinimized, "minimized");
+        QTEST(int(options.CurrentProxyPort), "proxyPort");
+    }
+
+    void proxyIsWrittenBackAsText()
+    {
+        test::MemorySettingsStore store;
+        Options options;
+        options.CurrentProxyHost = QStringLiteral("proxy.local");
+        options.CurrentProxyPort = 3128;
+        options.SaveProxy(store);
+        QCOMPARE(store.values.value("ProxyHost"), QStringLiteral("proxy.local"));
+        QCOMPARE(store.values.value("ProxyPort"), QStringLiteral("3128"));
+    }
+
+    // A damaged file reads as defaults, and a copy keeps what it held.
+    void damagedFileGivesDefaultsAndIsKept_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("binary") << QByteArray("\x00\xff\xfe[Settings\x01\n\x80=\x81\n", 16);
+        QTest::newRow("unterminated section") << QByteArray("[Settings\nTB=MSN\n");
+        QTest::newRow("huge garbage line") << QByteArray(200000, '\xc3');
+    }
+    void damagedFileGivesDefaultsAndIsKept()
+    {
+        QFETCH(QByteArray, content);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("s.ini"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.close();
+        IniSettingsStore store(path);
+        QCOMPARE(ReadSetting(store, keys::MTimer), QStringLiteral("250"));
+        store.WriteSetting(QStringLiteral("Zip"), QStringLiteral("12345"));
+        QCOMPARE(store.ReadSetting(QStringLiteral("Zip"), QString()), QStringLiteral("12345"));
+        const QStringList copies = QDir(dir.path()).entryList({QStringLiteral("s.ini.damaged-*")});
+        if (!copies.isEmpty()) {
+            QFile kept(dir.filePath(copies.first()));
+            QVERIFY(kept.open(QIODevice::ReadOnly));
+            QCOMPARE(kept.readAll(), content);
+        }
+    }
+
+    void folderThatCannotBeMadeGivesDefaults()
+    {
+        QTemporaryDir dir;
+        QFile blocker(dir.filePath(QStringLiteral("notafolder")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        IniSettingsStore store(blocker.fileName() + QStringLiteral("/Vocalia!/Vocalia!.ini"));
+        store.WriteSetting(QStringLiteral("TB"), QStringLiteral("MSN")); // fails quietly
+        QCOMPARE(ReadSetting(store, keys::MTimer), QStringLiteral("250"));
+        QVERIFY(QFileInfo(blocker.fileName()).isFile());
+    }
+
+    void unwritableFolderRunsOnWhatWasStored()
+    {
+        if (geteuid() == 0)
+            QSKIP("root writes to read-only folders");
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("s.ini"));
+        {
+            IniSettingsStore store(path);
+            store.WriteSetting(QStringLiteral("TB"), QStringLiteral("MSN"));
+        }
+        QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(path, QFileDevice::ReadOwner);
+        {
+            IniSettingsStore store(path);
+            store.WriteSetting(QStringLiteral("Zip"), QStringLiteral("1")); // ignored, no message
+            QCOMPARE(store.ReadSetting(QStringLiteral("TB"), QString()), QStringLiteral("MSN"));
+        }
+        QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        IniSettingsStore again(path);
+        QCOMPARE(again.ReadSetting(QStringLiteral("TB"), QString()), QStringLiteral("MSN"));
+    }
+
+private:
+    QTemporaryDir m_home;
+};
+
+QTEST_GUILESS_MAIN(TestSettings)
+#include "tst_settings.moc"

@@ -1,0 +1,246 @@
+#include "shell/runstate.h"
+#include "speech/speakroutine.h"
+#include "support/fakeeventpump.h"
+#include "support/fakespeakoutview.h"
+#include "support/recordingspeech.h"
+#include "support/scriptedprompts.h"
+
+#include <QtTest>
+
+using namespace vocalia;
+using namespace vocalia::test;
+
+namespace {
+struct Rig
+{
+    RunState state;
+    RecordingSpeech speech;
+    FakeEventPump pump;
+    ScriptedPrompts prompts;
+    FakeSpeakOutView view{state};
+    SpeakRoutine speaker{state, speech, pump, prompts, view};
+};
+
+const QString kAudio1 = QStringLiteral("Unable to access audio device (in use).");
+const QString kAudio2 = QStringLiteral("Be sure you have disabled your IM sounds in your program of choice.");
+} // namespace
+
+class TestSpeakRoutine : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void remembersForRepeat_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("remembered");
+        QTest::newRow("plain text") << "old" << "hello there" << "hello there";
+        QTest::newRow("empty text empties it") << "old" << "" << "";
+        QTest::newRow("save confirmation") << "old" << "Voice Assigned to Bob" << "old";
+        QTest::newRow("confirmation in other case") << "old" << "vOiCe aSSigned TO bob" << "old";
+        QTest::newRow("kept as passed") << "old" << "a\r\n\r\nb   c" << "a\r\n\r\nb   c";
+    }
+    void remembersForRepeat()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, text);
+        QFETCH(QString, remembered);
+        Rig rig;
+        rig.state.LastSpokenText = before;
+        rig.speaker.SpeakOut(text, false);
+        QCOMPARE(rig.state.LastSpokenText, remembered);
+    }
+
+    void repeatAfterConfirmationSaysTheEarlierText()
+    {
+        Rig rig;
+        rig.speech.readsUntilDone = 1;
+        rig.speaker.SpeakOut(QStringLiteral("first message"), false);
+        rig.speaker.SpeakOut(QStringLiteral("Voice Assigned to Ann"), false);
+        rig.speaker.menuRepeat();
+        QCOMPARE(rig.speech.spoken,
+                 QStringList({"first message", "Voice Assigned to Ann", "first message"}));
+    }
+
+    void emptyTextDoesNothing()
+    {
+        Rig rig;
+        rig.view.wanted = true;
+        rig.speaker.SpeakOut(QString(), true);
+        QVERIFY(rig.speech.calls.isEmpty());
+        QVERIFY(rig.view.pointerChanges.isEmpty());
+        QCOMPARE(rig.view.opened, 0);
+        rig.speaker.menuRepeat(); // nothing remembered: Repeat says nothing
+        QVERIFY(rig.speech.spoken.isEmpty());
+    }
+
+    void cleansWhitespace_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("spoken");
+        QTest::newRow("line breaks and a run of spaces") << "one\r\n\r\ntwo three   four" << "one two three four";
+        QTest::newRow("vertical tab") << "a\vb" << "a b";
+        QTest::newRow("long run") << QString("a") + QString(1000, ' ') + "b" << "a b";
+        QTest::newRow("tabs stay") << "a\tb" << "a\tb";
+    }
+    void cleansWhitespace()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, spoken);
+        Rig rig;
+        rig.state.TextWindowOpen = true;
+        rig.speaker.SpeakOut(text, false);
+        QCOMPARE(rig.speech.spoken, QStringList{spoken});
+        QCOMPARE(rig.view.shown, QStringList{spoken});
+    }
+
+    void pendingStopLeavesRunsOfSpaces()
+    {
+        RunState state;
+        state.StopRequested = true;
+        QCOMPARE(SpeakRoutine::CleanWhitespace(QStringLiteral("a  b\nc"), state), QStringLiteral("a  b c"));
+    }
+
+    void stopFlagAndCounterResetBeforeSpeaking()
+    {
+        Rig rig;
+        rig.state.StopRequested = true;
+        rig.state.SecondsCounter = 42;
+        rig.speaker.SpeakOut(QStringLiteral("hi"), false);
+        QCOMPARE(rig.state.StopRequested, false);
+        QCOMPARE(rig.state.SecondsCounter, 0);
+        QCOMPARE(rig.view.pointerChanges, QList<bool>({true, false}));
+    }
+
+    void waitEndsWhenSpeechEnds()
+    {
+        Rig rig;
+        rig.speech.readsUntilDone = 3;
+        rig.speaker.SpeakOut(QStringLiteral("hello"), true);
+        QCOMPARE(rig.pump.waits, 2);
+        QCOMPARE(rig.view.busy, false);
+    }
+
+    // Long speech: the caller gets control back once the counter reaches
+    // five, while the engine keeps talking.
+    void waitIsBoundedByTheCounter()
+    {
+        Rig rig;
+        rig.pump.onCall = [&](int) { rig.speaker.Timer1_Timer(); };
+        rig.speaker.SpeakOut(QStringLiteral("a very long text"), true);
+        QCOMPARE(rig.state.SecondsCounter, 5);
+        QCOMPARE(rig.pump.waits, 5);
+        QCOMPARE(rig.speech.SpeakingState(), int(SpeechControl::Speaking));
+        QVERIFY(!rig.speech.calls.contains("StopSpeaking"));
+    }
+
+    void stopDuringWaitEndsItAndNextSpeaksNormally()
+    {
+        Rig rig;
+        rig.pump.onCall = [&](int call) {
+            if (call == 2) {
+                rig.state.StopRequested = true;
+                rig.speech.StopSpeaking();
+            }
+        };
+        rig.speaker.SpeakOut(QStringLiteral("first"), true);
+        QCOMPARE(rig.pump.waits, 2);
+        QVERIFY(rig.state.StopRequested);
+        rig.pump.onCall = nullptr;
+        rig.speech.readsUntilDone = 2;
+        rig.speaker.SpeakOut(QStringLiteral("second"), true);
+        QVERIFY(!rig.state.StopRequested);
+        QCOMPARE(rig.speech.spoken, QStringList({"first", "second"}));
+    }
+
+    void closingDuringWaitReturnsAtOnce()
+    {
+        Rig rig;
+        rig.pump.onCall = [&](int) { rig.state.MainClosing = true; };
+        rig.speaker.SpeakOut(QStringLiteral("hello"), true);
+        QCOMPARE(rig.pump.waits, 1);
+        // The routine returns without touching the pointer again.
+        QCOMPARE(rig.view.pointerChanges, QList<bool>({true}));
+    }
+
+    void innerSpeakFromWaitResetsCounter()
+    {
+        Rig rig;
+        rig.pump.onCall = [&](int call) {
+            rig.speaker.Timer1_Timer();
+            if (call == 3)
+                rig.speaker.SpeakOut(QStringLiteral("testing testing one two three"), false);
+        };
+        rig.speaker.SpeakOut(QStringLiteral("outer"), true);
+        // Three ticks, reset by the inner call, then five more.
+        QCOMPARE(rig.pump.waits, 3 + 5);
+    }
+
+    void failureReportsOncePerRun_data()
+    {
+        QTest::addColumn<bool>("whilePlaying");
+        QTest::newRow("speak refused") << false;
+        QTest::newRow("device failed while playing") << true;
+    }
+    void failureReportsOncePerRun()
+    {
+        QFETCH(bool, whilePlaying);
+        Rig rig;
+        rig.speech.failSpeak = !whilePlaying;
+        rig.speech.failWhilePlaying = whilePlaying;
+        rig.speaker.SpeakOut(QStringLiteral("one"), true);
+        rig.speaker.SpeakOut(QStringLiteral("two"), true);
+        QCOMPARE(rig.prompts.texts(), QStringList({kAudio1, kAudio2}));
+        QCOMPARE(rig.prompts.messages[0].icon, UserPrompts::Icon::Critical);
+        QCOMPARE(rig.prompts.messages[1].icon, UserPrompts::Icon::Critical);
+        QVERIFY(rig.state.AudioErrorShown);
+        QCOMPARE(rig.view.busy, false);
+    }
+
+    void textWindowOpensWhenWanted()
+    {
+        Rig rig;
+        rig.view.wanted = true;
+        rig.speaker.SpeakOut(QStringLiteral("one"), false);
+        QCOMPARE(rig.view.opened, 1);
+        QCOMPARE(rig.view.shown, QStringList{"one"});
+        rig.state.TextWindowOpen = false; // the user closed it
+        rig.speaker.SpeakOut(QString(), false);
+        QCOMPARE(rig.view.opened, 1);
+        rig.speaker.SpeakOut(QStringLiteral("two"), false);
+        QCOMPARE(rig.view.opened, 2);
+    }
+
+    void timerCountsAndWraps()
+    {
+        Rig rig;
+        rig.speaker.Timer1_Timer();
+        QCOMPARE(rig.state.SecondsCounter, 1);
+        rig.state.SecondsCounter = 1000;
+        rig.speaker.Timer1_Timer();
+        QCOMPARE(rig.state.SecondsCounter, 0);
+        rig.state.SecondsCounter = std::numeric_limits<int32_t>::max();
+        rig.speaker.Timer1_Timer(); // an overflow is ignored
+        QCOMPARE(rig.state.SecondsCounter, 0);
+    }
+
+    void oddTextsReachTheEngine_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("NUL characters") << QString::fromUtf16(u"a\0b", 3);
+        QTest::newRow("lone surrogate") << QString(QChar(0xD800)) + "x";
+        QTest::newRow("markup") << "<b>&amp;</b>";
+        QTest::newRow("one megabyte") << QString(1 << 20, 'w');
+    }
+    void oddTextsReachTheEngine()
+    {
+        QFETCH(QString, text);
+        Rig rig;
+        rig.speaker.SpeakOut(text, false);
+        QCOMPARE(rig.speech.spoken.size(), 1);
+        QCOMPARE(rig.speech.spoken[0].size(), text.size());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSpeakRoutine)
+#include "tst_speakroutine.moc"

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "shell/runstate.h"
+#include "speech/speakoutview.h"
+
+#include <QStringList>
+
+namespace vocalia::test {
+
+class FakeSpeakOutView : public SpeakOutView
+{
+public:
+    explicit FakeSpeakOutView(RunState &state) : m_state(state) {}
+
+    bool TextWindowWanted() const override { return wanted; }
+    void SetTextWindowWanted(bool w) override { wanted = w; }
+    void OpenTextWindow() override
+    {
+        ++opened;
+        m_state.TextWindowOpen = true;
+    }
+    void ShowSpokenText(const QString &text) override { shown << text; }
+    void SetBusyPointer(bool b) override
+    {
+        busy = b;
+        pointerChanges << b;
+    }
+
+    bool wanted = false;
+    int opened = 0;
+    QStringList shown;
+    bool busy = false;
+    QList<bool> pointerChanges;
+
+private:
+    RunState &m_state;
+};
+
+} // namespace vocalia::test

@@ -1,0 +1,1 @@
+// Stand-ins used by the tests; the header-only ones need no code here.
