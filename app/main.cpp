@@ -63,9 +63,12 @@ int main(int argc, char *argv[])
     closeOnTerminationSignals(&frmMain);
 
     frmMain.Form_Load();
+    if (frmMain.closed())
+        return 0;
     if (frmMain.windowState() & Qt::WindowMinimized)
         frmMain.showMinimized();
     else
         frmMain.show();
+    vocalia::Transcript::instance().note(QStringLiteral("Vocalia is running."));
     return app.exec();
 }

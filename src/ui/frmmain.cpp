@@ -165,11 +165,8 @@ void FrmMain::applyPlacement(const Placement &p)
 {
     const double t = twipsPerPixel();
     // Sizes beyond what any screen can show are cut back, never below one pixel.
-    const int width = static_cast<int>(qBound(1.0, p.width / t, 100000.0));
-    const int height = static_cast<int>(qBound(1.0, p.height / t, 100000.0));
-    resize(width, height);
-    move(static_cast<int>(qBound(-100000.0, p.left / t, 100000.0)),
-         static_cast<int>(qBound(-100000.0, p.top / t, 100000.0)));
+    resize(qRound(qBound(1.0, p.width / t, 100000.0)), qRound(qBound(1.0, p.height / t, 100000.0)));
+    move(qRound(qBound(-100000.0, p.left / t, 100000.0)), qRound(qBound(-100000.0, p.top / t, 100000.0)));
 }
 
 bool FrmMain::TextWindowWanted() const

@@ -32,6 +32,8 @@ public:
     ~FrmMain() override;
 
     Program &program() { return *m_program; }
+    // The close sequence has run (it may run while start-up is still going).
+    bool closed() const { return m_closed; }
 
     // The main window's Load: enables the poll timer, runs the start-up and
     // picks the MSN text control class.

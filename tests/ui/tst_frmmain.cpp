@@ -1,0 +1,190 @@
+#include "platform/qteventpump.h"
+#include "support/memorysettingsstore.h"
+#include "support/recordingspeech.h"
+#include "support/scriptedprompts.h"
+#include "ui/frmmain.h"
+
+#include <QScreen>
+#include <QTimer>
+#include <QtTest>
+
+using namespace vocalia;
+using namespace vocalia::test;
+
+namespace {
+struct Rig
+{
+    MemorySettingsStore store;
+    RecordingSpeech speech;
+    QtEventPump pump;
+    ScriptedPrompts prompts;
+    std::unique_ptr<FrmMain> frm;
+    QStringList closeSteps;
+
+    Rig() { speech.readsUntilDone = 2; }
+    FrmMain &load()
+    {
+        frm = std::make_unique<FrmMain>(store, speech, pump, prompts, VersionRecord{5, 1, 2});
+        frm->closeStepObserver = [this](const QString &step) { closeSteps << step; };
+        frm->Form_Load();
+        frm->show();
+        return *frm;
+    }
+    double twips() const { return frm->twipsPerPixel(); }
+};
+} // namespace
+
+class TestFrmMain : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void firstRunGreetsAndStoresThePlacement()
+    {
+        Rig rig;
+        FrmMain &frm = rig.load();
+        QCOMPARE(frm.windowTitle(), QStringLiteral("Vocalia! v3.8"));
+        QCOMPARE(frm.program().state.RichEditClass, QStringLiteral("RichEdit20W"));
+        QCOMPARE(rig.speech.spoken, QStringList{"Welcome to Vocalia"});
+        QCOMPARE(frm.program().lstVoice.ItemCount(), rig.speech.voices.size());
+        QCOMPARE(frm.program().lstVoice.SelectedIndex(), 0);
+        // Half the span, not the middle of the range.
+        QCOMPARE(rig.speech.SpeechSpeed(), 185);
+        QCOMPARE(frm.program().sspeed.Value(), 185);
+        QCOMPARE(frm.program().spitch.Value(), 50);
+        QCOMPARE(frm.program().tMsg.interval(), 250);
+        QVERIFY(rig.prompts.messages.isEmpty());
+
+        // 1000 x 1000 twips centred, then enlarged to the minimum size.
+        const QRect screen = frm.screen()->geometry();
+        QCOMPARE(frm.pos().x(), qRound((screen.width() * rig.twips() - 1000) / 2 / rig.twips()));
+        QVERIFY(frm.width() * rig.twips() >= 7000 - rig.twips());
+        QVERIFY(frm.height() * rig.twips() >= 4470 - rig.twips());
+
+        frm.move(40, 60);
+        QVERIFY(frm.close());
+        QCOMPARE(rig.closeSteps, QStringList({"stop speech", "stop timers", "close windows", "write placement",
+                                              "write proxy", "write text window"}));
+        QVERIFY(frm.program().state.MainClosing);
+        QVERIFY(rig.speech.calls.contains("StopSpeaking"));
+        QVERIFY(!frm.program().tMsg.isActive());
+        QCOMPARE(rig.store.values.value("Left"), QString::number(40 * rig.twips()));
+        QCOMPARE(rig.store.values.value("Top"), QString::number(60 * rig.twips()));
+        QCOMPARE(rig.store.values.value("Width"), QString::number(frm.width() * rig.twips()));
+        QCOMPARE(rig.store.values.value("ProxyPort"), QStringLiteral("1080"));
+        QCOMPARE(rig.store.values.value("TextWindow"), QStringLiteral("0"));
+    }
+
+    void placementRoundTrips()
+    {
+        Rig rig;
+        const double t = 15; // offscreen screens have 96 dots per inch
+        rig.store.values = {{"Top", "900"}, {"Left", "1500"}, {"Width", "9000"}, {"Height", "6000"}};
+        FrmMain &frm = rig.load();
+        QCOMPARE(rig.twips(), t);
+        QCOMPARE(frm.pos(), QPoint(100, 60));
+        QCOMPARE(frm.size(), QSize(600, 400));
+        frm.close();
+        QCOMPARE(rig.store.values.value("Top"), QStringLiteral("900"));
+        QCOMPARE(rig.store.values.value("Left"), QStringLiteral("1500"));
+        QCOMPARE(rig.store.values.value("Width"), QStringLiteral("9000"));
+        QCOMPARE(rig.store.values.value("Height"), QStringLiteral("6000"));
+    }
+
+    void cornerOffTheScreenComesBack_data()
+    {
+        QTest::addColumn<QString>("top");
+        QTest::addColumn<QString>("left");
+        QTest::addColumn<bool>("topMoved");
+        QTest::addColumn<bool>("leftMoved");
+        QTest::newRow("above") << "-200" << "300" << true << false;
+        QTest::newRow("below") << "99999999" << "300" << true << false;
+        QTest::newRow("left of it") << "300" << "-15" << false << true;
+        QTest::newRow("right of it") << "300" << "1e9" << false << true;
+    }
+    void cornerOffTheScreenComesBack()
+    {
+        QFETCH(QString, top);
+        QFETCH(QString, left);
+        QFETCH(bool, topMoved);
+        QFETCH(bool, leftMoved);
+        Rig rig;
+        rig.store.values = {{"Top", top}, {"Left", left}};
+        FrmMain &frm = rig.load();
+        const QRect screen = frm.screen()->geometry();
+        QCOMPARE(frm.pos().y(), topMoved ? screen.height() / 2 : 20);
+        QCOMPARE(frm.pos().x(), leftMoved ? screen.width() / 2 : 20);
+    }
+
+    void closingDuringASpeakWaitStillSavesEverything()
+    {
+        Rig rig;
+        FrmMain &frm = rig.load();
+        rig.speech.readsUntilDone = 0; // keeps talking until stopped
+        QTimer::singleShot(50, &frm, [&frm] { frm.close(); });
+        QElapsedTimer clock;
+        clock.start();
+        frm.program().speaker().SpeakOut(QStringLiteral("a long message"), true);
+        QVERIFY2(clock.elapsed() < 3000, "the wait should end as soon as the window closes");
+        QVERIFY(rig.speech.calls.contains("StopSpeaking"));
+        QVERIFY(rig.store.values.contains("Top"));
+        QCOMPARE(rig.closeSteps.last(), QStringLiteral("write text window"));
+    }
+
+    void minimisedWindowStoresItsNormalPlacement()
+    {
+        Rig rig;
+        rig.store.values = {{"Top", "900"}, {"Left", "1500"}, {"Width", "9000"}, {"Height", "6000"}};
+        FrmMain &frm = rig.load();
+        frm.showMinimized();
+        QCoreApplication::processEvents();
+        frm.close();
+        QCOMPARE(rig.store.values.value("Width"), QStringLiteral("9000"));
+        QCOMPARE(rig.store.values.value("Left"), QStringLiteral("1500"));
+    }
+
+    void storedOptionsAreApplied()
+    {
+        Rig rig;
+        rig.store.values = {{"StartMin", "True"}, {"MTimer", "1000"}, {"TextWindow", "1"}, {"ProxyHost", "px"},
+                            {"ProxyPort", "3128"}};
+        FrmMain &frm = rig.load();
+        QVERIFY(frm.windowState() & Qt::WindowMinimized);
+        QCOMPARE(frm.program().tMsg.interval(), 1000);
+        QVERIFY(frm.TextWindowWanted());
+        // The splash's timer read the proxy; closing writes it back.
+        QCOMPARE(frm.program().options.CurrentProxyHost, QStringLiteral("px"));
+        frm.close();
+        QCOMPARE(rig.store.values.value("ProxyPort"), QStringLiteral("3128"));
+        QCOMPARE(rig.store.values.value("TextWindow"), QStringLiteral("1"));
+    }
+
+    void engineFailureIsReportedOnce()
+    {
+        Rig rig;
+        rig.speech.failVoices = true;
+        FrmMain &frm = rig.load();
+        QCOMPARE(rig.prompts.texts(),
+                 QStringList{"Cannot access speech engine or no audio device available."});
+        QCOMPARE(rig.prompts.messages[0].icon, UserPrompts::Icon::Critical);
+        QVERIFY(frm.program().state.SpeechUnavailable);
+        QVERIFY(rig.speech.spoken.isEmpty());
+    }
+
+    void pickingAVoiceResetsToItsHalfSpans()
+    {
+        Rig rig;
+        FrmMain &frm = rig.load();
+        frm.program().sspeed.UserMove(300);
+        QCOMPARE(rig.speech.SpeechSpeed(), 300);
+        frm.program().lstVoice.UserChoose(2);
+        QCOMPARE(rig.speech.CurrentVoice(), 3);
+        QCOMPARE(rig.speech.SpeechSpeed(), 185);
+        QCOMPARE(frm.program().sspeed.Value(), 185);
+        // Choosing from code raises no click: the voice stays.
+        frm.program().lstVoice.SetSelectedIndex(0);
+        QCOMPARE(rig.speech.CurrentVoice(), 3);
+    }
+};
+
+QTEST_MAIN(TestFrmMain)
+#include "tst_frmmain.moc"
