@@ -53,6 +53,35 @@ private Q_SLOTS:
         QVERIFY(ini.value(QStringLiteral("Width")).toDouble() >= 7000 - 15);
     }
 
+    // No audio server: the two audio messages, once, and the program goes on.
+    void noAudioServerIsReportedOnceAndTheProgramGoesOn()
+    {
+        if (qEnvironmentVariableIsEmpty("DISPLAY"))
+            QSKIP("needs an X server (./test starts Xvfb)");
+        QTemporaryDir home;
+        const QString transcript = home.filePath(QStringLiteral("spoken.log"));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), home.path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("VOCALIA_TRANSCRIPT"), transcript);
+        env.insert(QStringLiteral("VOCALIA_HEADLESS"), QStringLiteral("1"));
+        env.insert(QStringLiteral("PULSE_SERVER"), home.filePath(QStringLiteral("no-such-server")));
+
+        QProcess app;
+        app.setProcessEnvironment(env);
+        app.start(QStringLiteral(VOCALIA_BIN_DIR "/vocalia"), {});
+        QVERIFY(app.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(readFile(transcript).contains("NOTE: Vocalia is running."), 40000);
+        const QStringList lines = readFile(transcript).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(lines, QStringList({"SPEAK: Welcome to Vocalia", "MESSAGE: Unable to access audio device (in use).",
+                                     "MESSAGE: Be sure you have disabled your IM sounds in your program of choice.",
+                                     "NOTE: Vocalia is running."}));
+        ::kill(static_cast<pid_t>(app.processId()), SIGINT);
+        QVERIFY(app.waitForFinished(15000));
+        QCOMPARE(app.exitCode(), 0);
+    }
+
 private:
     static QString readFile(const QString &path)
     {

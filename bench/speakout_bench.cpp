@@ -1,0 +1,137 @@
+// What the speak routine's wait costs while speech plays: the processor time
+// used by SpeakOut(text, true) over one second of "speech", against a plain
+// polling wait that lets events run in a loop without blocking.
+#include "platform/qteventpump.h"
+#include "shell/runstate.h"
+#include "speech/speakoutview.h"
+#include "speech/speakroutine.h"
+#include "speech/speechcontrol.h"
+#include "shell/userprompts.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <ctime>
+
+using namespace vocalia;
+
+namespace {
+
+// Speech that plays for a fixed wall-clock time and says so by a queued
+// signal when it ends, as the real engine does.
+class TimedSpeech : public SpeechControl
+{
+public:
+    explicit TimedSpeech(int ms) : m_ms(ms) {}
+    bool SpeakText(const QString &) override
+    {
+        m_speaking = true;
+        QTimer::singleShot(m_ms, this, [this] {
+            m_speaking = false;
+            Q_EMIT stateChanged();
+        });
+        return true;
+    }
+    int SpeakingState() const override { return m_speaking ? Speaking : Idle; }
+    bool StopSpeaking() override { return true; }
+    int VoiceCount() const override { return 1; }
+    QString VoiceNameAt(int) const override { return {}; }
+    int CurrentVoice() const override { return 1; }
+    bool SetCurrentVoice(int) override { return true; }
+    int FindBestVoice(const QString &) const override { return 1; }
+    bool SelectVoice(int) override { return true; }
+    int SpeechSpeed() const override { return 185; }
+    bool SetSpeechSpeed(int) override { return true; }
+    int SpeechPitch() const override { return 50; }
+    bool SetSpeechPitch(int) override { return true; }
+    int SpeedMinimum() const override { return 80; }
+    int SpeedMaximum() const override { return 450; }
+    int PitchMinimum() const override { return 0; }
+    int PitchMaximum() const override { return 100; }
+
+private:
+    int m_ms;
+    bool m_speaking = false;
+};
+
+class NoView : public SpeakOutView
+{
+public:
+    bool TextWindowWanted() const override { return false; }
+    void SetTextWindowWanted(bool) override {}
+    void OpenTextWindow() override {}
+    void ShowSpokenText(const QString &) override {}
+    void SetBusyPointer(bool) override {}
+};
+
+class NoPrompts : public UserPrompts
+{
+public:
+    void MessageBox(const QString &, Icon) override {}
+    QString InputBox(const QString &, const QString &, const QString &) override { return {}; }
+    QString OpenFileDialog(const QString &, const QString &) override { return {}; }
+};
+
+double cpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
+constexpr int kSpeechMs = 500;
+
+void BM_SpeakOutWait(benchmark::State &state)
+{
+    RunState run;
+    TimedSpeech speech(kSpeechMs);
+    QtEventPump pump;
+    NoPrompts prompts;
+    NoView view;
+    SpeakRoutine speaker(run, speech, pump, prompts, view);
+    speaker.startTimer1();
+    double cpu = 0, wall = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        const double before = cpuSeconds();
+        speaker.SpeakOut(QStringLiteral("hello there"), true);
+        cpu += cpuSeconds() - before;
+        wall += clock.nsecsElapsed() / 1e9;
+    }
+    state.counters["cpu_percent_of_core"] = 100.0 * cpu / wall;
+}
+BENCHMARK(BM_SpeakOutWait)->Iterations(4)->Unit(benchmark::kMillisecond);
+
+// The plain reference: poll the state and let events run in a tight loop.
+void BM_PollingWaitReference(benchmark::State &state)
+{
+    TimedSpeech speech(kSpeechMs);
+    double cpu = 0, wall = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        const double before = cpuSeconds();
+        speech.SpeakText(QStringLiteral("hello there"));
+        while (speech.SpeakingState() != SpeechControl::Idle)
+            QCoreApplication::processEvents();
+        cpu += cpuSeconds() - before;
+        wall += clock.nsecsElapsed() / 1e9;
+    }
+    state.counters["cpu_percent_of_core"] = 100.0 * cpu / wall;
+}
+BENCHMARK(BM_PollingWaitReference)->Iterations(4)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
