@@ -1,0 +1,298 @@
+// Speed of the text rules against the step-by-step transcription of the
+// rules (text_transcription.h), in the same run. The fast versions must give
+// the same output; tests/text/tst_transcription.cpp checks that.
+
+#include "text_transcription.h"
+
+#include "buddies/listcontrol.h"
+#include "monitor/conversation.h"
+#include "text/profileshorthand.h"
+#include "text/rewritetext.h"
+#include "text/stripmarkup.h"
+
+#include <benchmark/benchmark.h>
+
+using namespace vocalia;
+
+namespace {
+
+class IdlePump : public EventPump
+{
+public:
+    void ProcessEvents() override {}
+    void WaitForEvents() override {}
+};
+
+const QStringList &chatLines()
+{
+    static const QStringList lines{
+        "lol",
+        "that was so funny lol",
+        "brb",
+        "ok gotta go ttyl",
+        "hey whats up?",
+        "not much, you?",
+        "i dunno tbh it was ok",
+        "oh btw im 23 year old male from new york",
+        "hi there :)",
+        "omg that is so cool!!",
+        "can you send me the pics asap",
+        "my mom says i have to do my homework first :(",
+        "see http://www.example.com/pics lol",
+        "imho the first movie was better",
+        "ok thx bye xoxo",
+        "where are you from?",
+        "i am at school right now, talk later",
+        "we broke up </3",
+        "rofl you are crazy",
+        "afk for a minute, phone",
+    };
+    return lines;
+}
+
+const ListControl &acronyms()
+{
+    static ListControl list;
+    if (list.ItemCount() == 0)
+        list.LoadFromFile(QStringLiteral(VOCALIA_ACRONYM_FILE));
+    return list;
+}
+
+void RewriteText_Fast(benchmark::State &state)
+{
+    const text::RewriteDictionary dictionary = text::RewriteDictionary::FromList(acronyms());
+    for (auto _ : state) {
+        for (const QString &line : chatLines())
+            benchmark::DoNotOptimize(text::RewriteText(line, dictionary));
+    }
+    state.SetItemsProcessed(state.iterations() * chatLines().size());
+}
+BENCHMARK(RewriteText_Fast);
+
+void RewriteText_Transcription(benchmark::State &state)
+{
+    for (auto _ : state) {
+        for (const QString &line : chatLines())
+            benchmark::DoNotOptimize(transcription::RewriteText(line, acronyms()));
+    }
+    state.SetItemsProcessed(state.iterations() * chatLines().size());
+}
+BENCHMARK(RewriteText_Transcription);
+
+// A conversation of about `bytes` characters with one tag every 20 characters.
+QString taggedText(qsizetype bytes)
+{
+    QString text;
+    text.reserve(bytes + 64);
+    int i = 0;
+    while (text.size() < bytes)
+        text += (i++ % 2 ? QStringLiteral("</B>said word") : QStringLiteral("<B>name word ")) +
+                QStringLiteral("  ");
+    return text;
+}
+
+void StripMarkup_Fast(benchmark::State &state)
+{
+    const QString text = taggedText(state.range(0));
+    RunState run;
+    IdlePump pump;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(text::StripMarkup(text, run, pump));
+    state.SetBytesProcessed(state.iterations() * text.size());
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(StripMarkup_Fast)
+    ->RangeMultiplier(4)
+    ->Range(64 << 10, 1 << 20)
+    ->Complexity()
+    ->Unit(benchmark::kMillisecond);
+
+void StripMarkup_Transcription(benchmark::State &state)
+{
+    const QString text = taggedText(state.range(0));
+    RunState run;
+    IdlePump pump;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(transcription::StripMarkup(text, run, pump));
+    state.SetBytesProcessed(state.iterations() * text.size());
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(StripMarkup_Transcription)
+    ->RangeMultiplier(4)
+    ->Range(64 << 10, 1 << 20)
+    ->Iterations(1)
+    ->Complexity()
+    ->Unit(benchmark::kMillisecond);
+
+QString aolConversation(qsizetype bytes)
+{
+    QString text = QStringLiteral("<HTML><BODY>");
+    int i = 0;
+    while (text.size() < bytes) {
+        text += QStringLiteral("<B><FONT COLOR=\"#ff0000\">Bob</FONT></B>: message %1 lol<BR>").arg(i);
+        text += QStringLiteral("<B><FONT COLOR=\"#0000ff\">me2</FONT></B>: reply %1<BR>").arg(i++);
+    }
+    return text + QStringLiteral("<B>Bob</B>: <I>last</I></FONT></BODY></HTML>");
+}
+
+QString msnConversation(qsizetype bytes)
+{
+    QString text;
+    int i = 0;
+    while (text.size() < bytes)
+        text += QStringLiteral("Bob says:\r\nmessage %1\r\nMe says:\r\nreply %1\r\n").arg(i++);
+    return text;
+}
+
+template <typename Split>
+void runSplit(benchmark::State &state, const QString &windowClass, const QString &text, Split split)
+{
+    RunState run;
+    IdlePump pump;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            split(windowClass, text, QStringLiteral("Bob"), QStringLiteral("me2"), 0, run, pump));
+    state.SetBytesProcessed(state.iterations() * text.size());
+    state.SetComplexityN(state.range(0));
+}
+
+void SplitNewText_Aol_Fast(benchmark::State &state)
+{
+    runSplit(state, QStringLiteral("AIM_IMessage"), aolConversation(state.range(0)),
+             [](auto &&...args) { return monitor::SplitNewText(args...); });
+}
+BENCHMARK(SplitNewText_Aol_Fast)
+    ->RangeMultiplier(4)
+    ->Range(64 << 10, 4 << 20)
+    ->Complexity()
+    ->Unit(benchmark::kMillisecond);
+
+void SplitNewText_Aol_Transcription(benchmark::State &state)
+{
+    runSplit(state, QStringLiteral("AIM_IMessage"), aolConversation(state.range(0)),
+             [](auto &&...args) { return transcription::SplitNewText(args...); });
+}
+BENCHMARK(SplitNewText_Aol_Transcription)
+    ->RangeMultiplier(4)
+    ->Range(64 << 10, 1 << 20)
+    ->Iterations(1)
+    ->Complexity()
+    ->Unit(benchmark::kMillisecond);
+
+void SplitNewText_Msn_Fast(benchmark::State &state)
+{
+    runSplit(state, QStringLiteral("IMWindowClass"), msnConversation(state.range(0)),
+             [](auto &&...args) { return monitor::SplitNewText(args...); });
+}
+BENCHMARK(SplitNewText_Msn_Fast)
+    ->RangeMultiplier(4)
+    ->Range(64 << 10, 4 << 20)
+    ->Complexity()
+    ->Unit(benchmark::kMillisecond);
+
+void SplitNewText_Msn_Transcription(benchmark::State &state)
+{
+    runSplit(state, QStringLiteral("IMWindowClass"), msnConversation(state.range(0)),
+             [](auto &&...args) { return transcription::SplitNewText(args...); });
+}
+BENCHMARK(SplitNewText_Msn_Transcription)
+    ->RangeMultiplier(4)
+    ->Range(64 << 10, 1 << 20)
+    ->Iterations(1)
+    ->Complexity()
+    ->Unit(benchmark::kMillisecond);
+
+// Closing tags at the end make the trimming walk back over them.
+QString trimInput(qsizetype bytes)
+{
+    QString text = QStringLiteral("<HTML><BODY>hello");
+    while (text.size() < bytes)
+        text += QStringLiteral("<B></B><I></I>");
+    return text + QStringLiteral("</FONT></BODY></HTML>");
+}
+
+void TrimConversation_Fast(benchmark::State &state)
+{
+    const QString text = trimInput(state.range(0));
+    RunState run;
+    IdlePump pump;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(monitor::TrimConversation(text, QStringLiteral("AIM_IMessage"), run, pump));
+    state.SetBytesProcessed(state.iterations() * text.size());
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(TrimConversation_Fast)
+    ->RangeMultiplier(4)
+    ->Range(64 << 10, 4 << 20)
+    ->Complexity()
+    ->Unit(benchmark::kMillisecond);
+
+void TrimConversation_Transcription(benchmark::State &state)
+{
+    const QString text = trimInput(state.range(0));
+    RunState run;
+    IdlePump pump;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            transcription::TrimConversation(text, QStringLiteral("AIM_IMessage"), run, pump));
+    state.SetBytesProcessed(state.iterations() * text.size());
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(TrimConversation_Transcription)
+    ->RangeMultiplier(4)
+    ->Range(64 << 10, 1 << 20)
+    ->Iterations(1)
+    ->Complexity()
+    ->Unit(benchmark::kMillisecond);
+
+// Many different profile tokens, each replaced on its own.
+QString profileText(qsizetype bytes)
+{
+    static const char *const states[] = {"ca", "ny", "tx", "fl", "wa", "zz"};
+    QString text;
+    int i = 0;
+    while (text.size() < bytes) {
+        text += QStringLiteral("asl? %1/%2/%3%4 cool ")
+                    .arg(13 + i % 60)
+                    .arg(i % 3 ? QStringLiteral("m") : QStringLiteral("f"))
+                    .arg(QLatin1String(states[i % 6]))
+                    .arg(i % 7 ? QString() : QStringLiteral("/pic"));
+        ++i;
+    }
+    return text;
+}
+
+void ExpandProfileShorthand_Fast(benchmark::State &state)
+{
+    const QString text = profileText(state.range(0));
+    RunState run;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(text::ExpandProfileShorthand(text, run));
+    state.SetBytesProcessed(state.iterations() * text.size());
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(ExpandProfileShorthand_Fast)
+    ->RangeMultiplier(4)
+    ->Range(16 << 10, 4 << 20)
+    ->Complexity()
+    ->Unit(benchmark::kMillisecond);
+
+void ExpandProfileShorthand_Transcription(benchmark::State &state)
+{
+    const QString text = profileText(state.range(0));
+    RunState run;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(transcription::ExpandProfileShorthand(text, run));
+    state.SetBytesProcessed(state.iterations() * text.size());
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(ExpandProfileShorthand_Transcription)
+    ->RangeMultiplier(4)
+    ->Range(16 << 10, 256 << 10)
+    ->Iterations(1)
+    ->Complexity()
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,42 @@
+#include "fuzzinput.h"
+
+#include "buddies/listcontrol.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <unistd.h>
+
+using namespace vocalia;
+
+// Loads the bytes as a dictionary file; what loads must save and load back
+// to the same rows.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static const QString path = QDir::temp().filePath(
+        QStringLiteral("vocalia-fuzz-imt-%1.imt").arg(static_cast<qlonglong>(getpid())));
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return 0;
+        file.write(reinterpret_cast<const char *>(data), static_cast<qint64>(size));
+    }
+    ListControl loaded;
+    loaded.LoadFromFile(path);
+    for (const QByteArray &line :
+         QByteArray(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size)).split('\n'))
+        imt::DecodeLine(QString::fromUtf8(line));
+
+    if (!loaded.SaveToFile(path))
+        return 0;
+    ListControl again;
+    again.LoadFromFile(path);
+    bool same = again.ItemCount() == loaded.ItemCount();
+    for (int i = 0; same && i < loaded.ItemCount(); ++i)
+        same = again.ItemText(i) == loaded.ItemText(i) && again.ItemSubText(i) == loaded.ItemSubText(i);
+    if (!same) {
+        std::fprintf(stderr, "dictionary rows changed on save and load\n");
+        std::abort();
+    }
+    return 0;
+}

@@ -1,0 +1,27 @@
+#include "fuzzinput.h"
+#include "text_transcription.h"
+
+#include "buddies/listcontrol.h"
+#include "text/rewritetext.h"
+
+using namespace vocalia;
+
+// The input holds dictionary lines (".imt" lines, up to the first form feed)
+// and then the text to rewrite.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QString input = fuzz::TextFrom(data, size);
+    const qsizetype split = input.indexOf(u'\f');
+    const QString dictionary = split < 0 ? QString() : input.left(split);
+    const QString text = split < 0 ? input : input.mid(split + 1);
+
+    ListControl list;
+    for (const QString &line : dictionary.split(u'\n', Qt::SkipEmptyParts)) {
+        const auto [word, translation] = imt::DecodeLine(line);
+        list.InsertItem(list.ItemCount(), word, translation);
+    }
+    fuzz::ExpectSame(text::RewriteText(text, text::RewriteDictionary::FromList(list)) ==
+                         transcription::RewriteText(text, list),
+                     "RewriteText");
+    return 0;
+}

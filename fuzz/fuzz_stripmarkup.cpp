@@ -1,0 +1,27 @@
+#include "fuzzinput.h"
+#include "text_transcription.h"
+
+#include "text/stripmarkup.h"
+
+using namespace vocalia;
+
+namespace {
+class IdlePump : public EventPump
+{
+public:
+    void ProcessEvents() override {}
+    void WaitForEvents() override {}
+};
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QString text = fuzz::TextFrom(data, size);
+    RunState state;
+    IdlePump pump;
+    text::YieldClock everyTag(std::chrono::nanoseconds(0));
+    fuzz::ExpectSame(text::StripMarkup(text, state, pump, everyTag) ==
+                         transcription::StripMarkup(text, state, pump),
+                     "StripMarkup");
+    return 0;
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+// Turns fuzzer bytes into the program's texts. The first byte chooses how the
+// rest is read: as UTF-8 (what windows and files give), or as raw UTF-16 code
+// units, which reach lone surrogates and NUL characters directly.
+
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+namespace vocalia::fuzz {
+
+inline QString TextFrom(const uint8_t *data, size_t size)
+{
+    if (size == 0)
+        return {};
+    const char *bytes = reinterpret_cast<const char *>(data + 1);
+    const size_t rest = size - 1;
+    if (data[0] & 1) {
+        QString text(static_cast<qsizetype>(rest / 2), Qt::Uninitialized);
+        for (size_t i = 0; i + 1 < rest; i += 2)
+            text[static_cast<qsizetype>(i / 2)] =
+                QChar(char16_t(uint8_t(bytes[i]) | uint8_t(bytes[i + 1]) << 8));
+        return text;
+    }
+    return QString::fromUtf8(bytes, static_cast<qsizetype>(rest));
+}
+
+// A difference between the fast rule and the step-by-step one is a finding.
+inline void ExpectSame(bool same, const char *what)
+{
+    if (!same) {
+        std::fprintf(stderr, "%s differs from the transcription\n", what);
+        std::abort();
+    }
+}
+
+} // namespace vocalia::fuzz

@@ -1,0 +1,85 @@
+#include "dictionaries/dictionaryfolder.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace vocalia::dictionaries {
+
+namespace {
+
+QString findAcronymFile(const QString &folder)
+{
+    const QDir dir(folder);
+    const QString exact = dir.filePath(QString::fromUtf16(AcronymFileName));
+    if (QFileInfo(exact).isFile())
+        return exact;
+    const QStringList files = dir.entryList(QDir::Files | QDir::Hidden);
+    for (const QString &file : files) {
+        if (file.toUpper() == QStringView(AcronymFileName))
+            return dir.filePath(file);
+    }
+    return {};
+}
+
+} // namespace
+
+QString DictionaryFolder()
+{
+    return ResolveDictionaryFolder(QCoreApplication::applicationDirPath(),
+                                   QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+}
+
+QString ResolveDictionaryFolder(const QString &programFolder, const QString &dataFolder)
+{
+    const QFileInfo program(programFolder);
+    if (program.isDir() && program.isWritable())
+        return program.absoluteFilePath();
+
+    SeedDictionaryFolder(dataFolder, programFolder);
+    return QDir(dataFolder).absolutePath();
+}
+
+bool SeedDictionaryFolder(const QString &folder, const QString &programFolder)
+{
+    QDir data(folder);
+    if (!data.mkpath(QStringLiteral(".")))
+        return false;
+    if (findAcronymFile(data.absolutePath()).isEmpty()) {
+        const QString shipped = findAcronymFile(programFolder);
+        const QString copy = data.filePath(QString::fromUtf16(AcronymFileName));
+        // The copy is the user's own to edit, whatever the shipped file's mode.
+        if (!shipped.isEmpty() && QFile::copy(shipped, copy))
+            QFile::setPermissions(copy,
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    }
+    return true;
+}
+
+QStringList ListDictionaryFiles(const QString &folder)
+{
+    QDir dir(folder);
+    dir.setNameFilters({QStringLiteral("*.imt")});
+    dir.setFilter(QDir::Files);
+    dir.setSorting(QDir::Name | QDir::IgnoreCase);
+    return dir.entryList();
+}
+
+QString AcronymFilePath(const QString &folder)
+{
+    const QString found = findAcronymFile(folder);
+    return found.isEmpty() ? QDir(folder).filePath(QString::fromUtf16(AcronymFileName)) : found;
+}
+
+QString DictionaryFilePath(const QString &folder, const QString &name)
+{
+    // Any name without a separator, with ".imt" behind it, is one file name
+    // in the folder ("." and ".." cannot end in ".imt").
+    if (name.contains(u'/') || name.contains(u'\\') || name.contains(QChar(0)))
+        return {};
+    return QDir(folder).filePath(name + QStringLiteral(".imt"));
+}
+
+} // namespace vocalia::dictionaries

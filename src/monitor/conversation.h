@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace vocalia {
+class EventPump;
+class ListControl;
+struct RunState;
+} // namespace vocalia
+
+namespace vocalia::monitor {
+
+// Window classes of the conversations the reader knows.
+inline constexpr char16_t AolMessageClass[] = u"AIM_IMessage";
+inline constexpr char16_t AolChatClass[] = u"AIM_ChatWnd";
+inline constexpr char16_t MsnClass[] = u"IMWindowClass";
+
+// Cuts an AOL conversation's HTML down to the conversation: everything from
+// the class's end marker on goes, then the closing tags at the end. No value
+// when the text has no end marker yet (the window is still being built) or
+// the class is not an AOL class. Lets events run once.
+std::optional<QString> TrimConversation(const QString &text, const QString &windowClass,
+                                        const RunState &state, EventPump &pump);
+
+// Cuts newly arrived conversation text into one piece per message, without
+// the user's own lines, the client's notices and the senders' names; chat
+// room arrivals are kept when announce is 1.
+QStringList SplitNewText(const QString &windowClass, const QString &newText, const QString &sender,
+                         const QString &ownScreenName, int announce, const RunState &state, EventPump &pump);
+// The same, appending the pieces to lstSpeak.
+void SplitNewText(const QString &windowClass, const QString &newText, const QString &sender,
+                  const QString &ownScreenName, int announce, const RunState &state, EventPump &pump,
+                  ListControl &lstSpeak);
+
+} // namespace vocalia::monitor

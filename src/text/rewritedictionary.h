@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace vocalia {
+class ListControl;
+}
+
+namespace vocalia::text {
+
+// A dictionary made ready for RewriteText: its entries in list order, each
+// with the upper-cased search texts and a cheap filter, so that a line is
+// compared with a whole dictionary without upper-casing it once per entry.
+class RewriteDictionary
+{
+public:
+    struct Entry
+    {
+        QString word;        // the Word/Phrase; "*" makes it a substring entry
+        QString translation; // inserted with its own letter case
+    };
+
+    RewriteDictionary() = default;
+    explicit RewriteDictionary(const QList<Entry> &entries);
+    // The rows of a dictionary list: text = Word/Phrase, second text = translation.
+    static RewriteDictionary FromList(const ListControl &list);
+
+    qsizetype EntryCount() const { return static_cast<qsizetype>(m_rules.size()); }
+
+    // Applies every entry in order, each to the text the earlier ones left.
+    // The text is expected upper-cased and trimmed already.
+    QString Apply(const QString &text) const;
+
+private:
+    enum class Kind { Inert, Substring, Word };
+    struct Rule
+    {
+        Kind kind = Kind::Inert;
+        QString upperFind;    // substring: the part after "*"; word: the whole word
+        QString upperTrimmed; // word: without the spaces at its ends
+        QString spaced;       // word: " " + word
+        QString spacedBoth;   // word: " " + word + " "
+        QString translation;
+        qsizetype wordLength = 0;
+        std::vector<uint16_t> findKeys; // filter keys of upperFind (substring entries)
+        std::vector<uint16_t> bothKeys; // filter keys of spacedBoth (word entries)
+    };
+
+    std::vector<Rule> m_rules;
+};
+
+} // namespace vocalia::text

@@ -1,0 +1,200 @@
+#include "buddies/listcontrol.h"
+#include "text/dictionaryindex.h"
+#include "text/rewritetext.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace vocalia;
+
+namespace {
+
+// Entries written as "word<TAB>translation".
+void fill(ListControl &list, const QStringList &entries)
+{
+    list.ClearItems();
+    for (const QString &entry : entries)
+        list.InsertItem(list.ItemCount(), entry.section(u'\t', 0, 0), entry.section(u'\t', 1));
+}
+
+const QStringList lol{QStringLiteral("LOL\tlaughing out loud")};
+
+} // namespace
+
+class TestRewriteText : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void rewrites_data()
+    {
+        QTest::addColumn<QStringList>("entries");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+
+        // The whole text is the word.
+        QTest::newRow("colon dropped, whole word") << lol << ":lol"
+                                                   << "laughing out loud";
+        QTest::newRow("whole word with spaces around") << lol << "  lol  "
+                                                       << "laughing out loud";
+        QTest::newRow("whole word, entry with spaces") << QStringList{" LOL \tlaughing"} << "lol"
+                                                       << "laughing";
+        // Rule 4: the word ends the text after a space.
+        QTest::newRow("word at the end") << lol << "that was LOL"
+                                         << "THAT WAS laughing out loud";
+        QTest::newRow("word at the end, earlier copy inside a word") << lol << "x lolly y lol"
+                                                                     << "X LOLLY Y LOL";
+        QTest::newRow("word at the end, earlier copy at the start")
+            << lol << "lol y lol"
+            << "laughing out loud Y laughing out loud";
+        QTest::newRow("word ends a longer word at the end") << lol << "x trollol"
+                                                            << "X TROLLOL";
+        QTest::newRow("end position counts the text, not the trimmed word")
+            << QStringList{"LOL \tlaughing"} << "that was lol"
+            << "THAT WAS LOL";
+        // Rule 3 and the replacement of every copy, inside words too.
+        QTest::newRow("word at the start only") << lol << "LOL that was funny"
+                                                << "LOL THAT WAS FUNNY";
+        QTest::newRow("between spaces, every copy") << lol << "so LOL lollipop"
+                                                    << "SO laughing out loud laughing out loudLIPOP";
+        QTest::newRow("between spaces, entry with trailing space")
+            << QStringList{"LOL \tha"} << "so lol  now lol x"
+            << "SO ha NOW haX";
+        QTest::newRow("punctuation hides the word") << lol << "lol!"
+                                                    << "LOL!";
+        QTest::newRow("punctuation at the end") << lol << "that was lol!"
+                                                << "THAT WAS LOL!";
+        QTest::newRow("case ignored, translation keeps case") << QStringList{"brb\tBe Right Back"} << "ok BrB"
+                                                              << "OK Be Right Back";
+        // Substring entries.
+        QTest::newRow("substring entry") << QStringList{"*:)\tsmile"} << "hi:)"
+                                         << "HIsmile";
+        QTest::newRow("substring entry, every copy") << QStringList{"*:)\t smile "} << ":):) x :)"
+                                                     << ") smile  X  smile ";
+        QTest::newRow("text before the star ignored") << QStringList{"abc*XY\tz"} << "axy bxy"
+                                                      << "Az Bz";
+        QTest::newRow("star alone changes nothing") << QStringList{"*\tz"} << "a*b"
+                                                    << "A*B";
+        QTest::newRow("second star is searched") << QStringList{"**a\tz"} << "b*a"
+                                                 << "Bz";
+        // Entries in order, each on what the earlier ones left.
+        QTest::newRow("chained entries") << QStringList{"BRB\tbe right back", "*RIGHT\tcorrect"} << "ok brb"
+                                         << "OK be correct back";
+        QTest::newRow("earlier entry spoils a later one")
+            << QStringList{"LOL\tlaughing", "LOLZ\tlaughs"} << "a lol lolz"
+            << "A laughing laughingZ";
+        QTest::newRow("later entry sees the earlier translation") << QStringList{"A\tb c", "C\td"} << "x a"
+                                                                  << "X b d";
+        QTest::newRow("empty translation removes") << QStringList{"UM\t"} << "so um yes"
+                                                   << "SO  YES";
+        QTest::newRow("empty word changes nothing") << QStringList{"\tx"} << "a  b"
+                                                    << "A  B";
+        QTest::newRow("spaces-only word replaces spaces") << QStringList{"  \t_"} << "a    b"
+                                                          << "A__B";
+        // Upper case keeps every character in its place.
+        QTest::newRow("sharp s keeps its place") << lol << "straße lol"
+                                                 << "STRAßE laughing out loud";
+        QTest::newRow("ligature keeps its place") << lol << "ﬁx lol"
+                                                  << "ﬁX laughing out loud";
+        QTest::newRow("accented letters") << QStringList{"ÉTÉ\tsummer"} << "bel été"
+                                          << "BEL summer";
+        QTest::newRow("lone surrogate")
+            << lol << QString::fromUtf16(u"\xD800 lol") << QString::fromUtf16(u"\xD800 laughing out loud");
+        // Links.
+        QTest::newRow("link spoken as website") << QStringList{} << "see <a href=\"http://x.com\">here</a>"
+                                                << "SEE  website HERE</A>";
+        QTest::newRow("only the first link") << QStringList{} << "<a href=\"1\">a</a> <A HREF=\"2\">b</A>"
+                                             << " website A</A> <A HREF=\"2\">B</A>";
+        QTest::newRow("link without closing quote left alone")
+            << QStringList{} << "see <a href=http://x.com>here</a>"
+            << "SEE <A HREF=HTTP://X.COM>HERE</A>";
+        QTest::newRow("closing quote found after the link opens")
+            << QStringList{} << "say \"> <a href=\"x\">y"
+            << "SAY \"> "
+               " website Y";
+        QTest::newRow("two spaces is no link") << QStringList{} << "<a  href=\"x\">"
+                                               << "<A  HREF=\"X\">";
+        // The text is folded and trimmed even without entries.
+        QTest::newRow("no entries") << QStringList{} << " :hi there "
+                                    << ":HI THERE";
+        QTest::newRow("colon only once") << lol << "::lol"
+                                         << ":LOL";
+        QTest::newRow("empty") << lol << ""
+                               << "";
+        QTest::newRow("colon alone") << lol << ":"
+                                     << "";
+        QTest::newRow("nul kept") << lol << QString::fromUtf16(u"a\0 lol", 6)
+                                  << QString::fromUtf16(u"A\0 laughing out loud", 20);
+    }
+
+    void rewrites()
+    {
+        QFETCH(QStringList, entries);
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        ListControl list;
+        fill(list, entries);
+        QCOMPARE(text::RewriteText(text, text::RewriteDictionary::FromList(list)), expected);
+    }
+
+    void selectorChoosesTheList_data()
+    {
+        QTest::addColumn<QString>("selector");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("A is the acronyms") << "A"
+                                           << "X acronym";
+        QTest::newRow("D is the translations") << "D"
+                                               << "X translation";
+        QTest::newRow("lower-case a is not A") << "a"
+                                               << "X translation";
+        QTest::newRow("empty selector") << ""
+                                        << "X translation";
+    }
+
+    void selectorChoosesTheList()
+    {
+        QFETCH(QString, selector);
+        QFETCH(QString, expected);
+        ListControl lstAcro;
+        ListControl lstTrans;
+        fill(lstAcro, {QStringLiteral("W\tacronym")});
+        fill(lstTrans, {QStringLiteral("W\ttranslation")});
+        text::DictionaryIndex acro(lstAcro);
+        text::DictionaryIndex trans(lstTrans);
+        QCOMPARE(text::RewriteText(QStringLiteral("x w"), selector, acro, trans), expected);
+    }
+
+    void indexFollowsTheList()
+    {
+        ListControl list;
+        text::DictionaryIndex index(list);
+        ListControl none;
+        text::DictionaryIndex noneIndex(none);
+        const QString line = QStringLiteral("ok brb");
+        QCOMPARE(text::RewriteText(line, QStringLiteral("D"), noneIndex, index), QStringLiteral("OK BRB"));
+
+        list.InsertItem(0, QStringLiteral("BRB"), QStringLiteral("be right back"));
+        QCOMPARE(text::RewriteText(line, QStringLiteral("D"), noneIndex, index),
+                 QStringLiteral("OK be right back"));
+
+        list.SetItemSubText(0, QStringLiteral("back soon"));
+        QCOMPARE(text::RewriteText(line, QStringLiteral("D"), noneIndex, index),
+                 QStringLiteral("OK back soon"));
+
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        ListControl file;
+        file.InsertItem(0, QStringLiteral("OK"), QStringLiteral("okay"));
+        QVERIFY(file.SaveToFile(dir.filePath(QStringLiteral("d.imt"))));
+        QVERIFY(list.LoadFromFile(dir.filePath(QStringLiteral("d.imt"))));
+        QCOMPARE(text::RewriteText(QStringLiteral("ok"), QStringLiteral("D"), noneIndex, index),
+                 QStringLiteral("okay"));
+
+        list.ClearItems();
+        QCOMPARE(text::RewriteText(QStringLiteral("ok"), QStringLiteral("D"), noneIndex, index),
+                 QStringLiteral("OK"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRewriteText)
+#include "tst_rewritetext.moc"
