@@ -1,5 +1,6 @@
 #include "shell/program.h"
 
+#include "dictionaries/dictionaryfolder.h"
 #include "shell/eventpump.h"
 #include "shell/settingskeys.h"
 #include "shell/settingsstore.h"
@@ -10,8 +11,11 @@
 namespace vocalia {
 
 Program::Program(SettingsStore &settings, SpeechControl &speech, EventPump &pump, UserPrompts &prompts,
-                 SpeakOutView &view, QObject *parent)
-    : QObject(parent), m_settings(settings), m_speech(speech), m_pump(pump), m_prompts(prompts), m_view(view),
+                 SpeakOutView &view, const QString &dictionaryFolder, QObject *parent)
+    : QObject(parent),
+      dictionaries(dictionaryFolder.isEmpty() ? dictionaries::DictionaryFolder() : dictionaryFolder, settings,
+                   translateMenu, lstTrans, lstAcro),
+      m_settings(settings), m_speech(speech), m_pump(pump), m_prompts(prompts), m_view(view),
       m_speaker(state, speech, pump, prompts, view)
 {
     tMsg.setInterval(500);
@@ -27,13 +31,16 @@ void Program::GetSettings()
     tMsg.setInterval(options.PollInterval);
     if (options.StartMinimized)
         Q_EMIT startMinimizedRequested();
+    dictionaries.BuildDictionaryMenu();
 
+    // From here on a failure ends the settings loading.
     if (!state.SpeechUnavailable && !SetUpVoices()) {
         m_prompts.MessageBox(QStringLiteral("Cannot access speech engine or no audio device available."),
                              UserPrompts::Icon::Critical);
         state.SpeechUnavailable = true;
         return;
     }
+    dictionaries.LoadAcronyms();
 }
 
 void Program::applyHalfSpans()

@@ -2,6 +2,8 @@
 
 #include "buddies/listcontrol.h"
 #include "buddies/slidermodel.h"
+#include "dictionaries/dictionarymenumodel.h"
+#include "dictionaries/dictionaryselection.h"
 #include "shell/options.h"
 #include "shell/runstate.h"
 #include "speech/speakroutine.h"
@@ -24,8 +26,9 @@ class Program : public QObject
 {
     Q_OBJECT
 public:
+    // dictionaryFolder: where the dictionaries live; empty for the usual folder.
     Program(SettingsStore &settings, SpeechControl &speech, EventPump &pump, UserPrompts &prompts,
-            SpeakOutView &view, QObject *parent = nullptr);
+            SpeakOutView &view, const QString &dictionaryFolder = QString(), QObject *parent = nullptr);
 
     SettingsStore &settings() { return m_settings; }
     SpeechControl &speech() { return m_speech; }
@@ -58,6 +61,9 @@ public:
     SliderModel sspeed;
     SliderModel spitch;
     QTimer tMsg;
+    // The "Translate" drop-down and the dictionaries in use.
+    dictionaries::DictionaryMenuModel translateMenu;
+    dictionaries::DictionarySelection dictionaries;
 
 Q_SIGNALS:
     // The stored settings ask for a minimised start.

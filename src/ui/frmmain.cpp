@@ -43,9 +43,9 @@ void bindSlider(QSlider *slider, SliderModel &model)
 } // namespace
 
 FrmMain::FrmMain(SettingsStore &settings, SpeechControl &speech, EventPump &pump, UserPrompts &prompts,
-                 VersionRecord version, QWidget *parent)
+                 VersionRecord version, const QString &dictionaryFolder, QWidget *parent)
     : QMainWindow(parent), m_pump(pump), m_prompts(prompts), m_version(version),
-      m_program(std::make_unique<Program>(settings, speech, pump, prompts, *this))
+      m_program(std::make_unique<Program>(settings, speech, pump, prompts, *this, dictionaryFolder))
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowIcon(ProgramIcon());

@@ -28,7 +28,7 @@ class FrmMain : public QMainWindow, public SpeakOutView
     Q_OBJECT
 public:
     FrmMain(SettingsStore &settings, SpeechControl &speech, EventPump &pump, UserPrompts &prompts,
-            VersionRecord version, QWidget *parent = nullptr);
+            VersionRecord version, const QString &dictionaryFolder = QString(), QWidget *parent = nullptr);
     ~FrmMain() override;
 
     Program &program() { return *m_program; }

@@ -5,6 +5,7 @@
 #include "ui/frmmain.h"
 
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
@@ -20,11 +21,18 @@ struct Rig
     ScriptedPrompts prompts;
     std::unique_ptr<FrmMain> frm;
     QStringList closeSteps;
+    QTemporaryDir dictionaries;
 
-    Rig() { speech.readsUntilDone = 2; }
+    Rig()
+    {
+        speech.readsUntilDone = 2;
+        QFile acronyms(dictionaries.filePath(QStringLiteral("INTERNET CHAT ACRONYMS.IMT")));
+        if (acronyms.open(QIODevice::WriteOnly))
+            acronyms.write("LOL\thahahahah laughing out loud\nBRB\tbe right back\n");
+    }
     FrmMain &load()
     {
-        frm = std::make_unique<FrmMain>(store, speech, pump, prompts, VersionRecord{5, 1, 2});
+        frm = std::make_unique<FrmMain>(store, speech, pump, prompts, VersionRecord{5, 1, 2}, dictionaries.path());
         frm->closeStepObserver = [this](const QString &step) { closeSteps << step; };
         frm->Form_Load();
         frm->show();
@@ -53,6 +61,8 @@ private Q_SLOTS:
         QCOMPARE(frm.program().spitch.Value(), 50);
         QCOMPARE(frm.program().tMsg.interval(), 250);
         QVERIFY(rig.prompts.messages.isEmpty());
+        QCOMPARE(frm.program().lstAcro.ItemCount(), 2);
+        QCOMPARE(frm.program().translateMenu.EntryText(0), QStringLiteral("* None"));
 
         // 1000 x 1000 twips centred, then enlarged to the minimum size.
         const QRect screen = frm.screen()->geometry();
@@ -168,6 +178,8 @@ private Q_SLOTS:
         QCOMPARE(rig.prompts.messages[0].icon, UserPrompts::Icon::Critical);
         QVERIFY(frm.program().state.SpeechUnavailable);
         QVERIFY(rig.speech.spoken.isEmpty());
+        // The settings loading ended there: no acronyms this run.
+        QCOMPARE(frm.program().lstAcro.ItemCount(), 0);
     }
 
     void pickingAVoiceResetsToItsHalfSpans()
