@@ -75,7 +75,9 @@ start_null_audio() {
   local dir
   dir="$(mktemp -d /tmp/vocalia-pulse.XXXXXX)"
   mkdir -p "$dir/runtime" && chmod 700 "$dir/runtime"
-  XDG_RUNTIME_DIR="$dir/runtime" HOME="$dir" pulseaudio -n --daemonize=no --exit-idle-time=-1 \
+  # No display and no session bus for the server: a second server on the same
+  # bus would clash with this one over its bus name.
+  env -u DISPLAY -u DBUS_SESSION_BUS_ADDRESS XDG_RUNTIME_DIR="$dir/runtime" HOME="$dir" pulseaudio -n --daemonize=no --exit-idle-time=-1 \
     --disallow-exit --use-pid-file=no --system=false \
     --load="module-native-protocol-unix socket=$dir/pulse.sock auth-anonymous=1" \
     --load="module-null-sink sink_name=vocalia_null" \

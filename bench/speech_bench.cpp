@@ -1,0 +1,229 @@
+// How fast the speech adapter answers and speaks, each next to a plain
+// reference measured in the same run: the text conversion SpeakText cannot
+// avoid, and espeak-ng called directly without the worker.
+
+#include "platform/audiosink.h"
+#include "platform/espeakengine.h"
+#include "platform/espeakspeech.h"
+
+#include <QCoreApplication>
+
+#include <benchmark/benchmark.h>
+#include <espeak-ng/speak_lib.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <memory>
+#include <mutex>
+
+using namespace vocalia;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+const QString TenWords = QStringLiteral("The quick brown fox jumps over the lazy dog today.");
+const QString Paragraph = QStringLiteral(
+    "Speech synthesis turns written words into sound. This paragraph is long enough to give a few seconds of "
+    "audio, so that the time the engine needs can be set against the time the audio lasts when played.");
+
+// Counts samples, notes when the first one came and tells when an utterance
+// is over. Nothing is played.
+class TimingSink : public AudioSink
+{
+public:
+    bool open(int sampleRate) override
+    {
+        std::lock_guard lock(m_mutex);
+        m_rate = sampleRate;
+        return true;
+    }
+    bool write(const int16_t *, size_t count) override
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_samples == 0)
+            m_firstChunk = Clock::now();
+        m_samples += count;
+        m_cond.notify_all();
+        return true;
+    }
+    bool drain() override
+    {
+        std::lock_guard lock(m_mutex);
+        m_done = true;
+        m_cond.notify_all();
+        return true;
+    }
+    void flush() override { drain(); }
+    QString errorString() const override { return {}; }
+
+    void reset()
+    {
+        std::lock_guard lock(m_mutex);
+        m_samples = 0;
+        m_done = false;
+    }
+    Clock::time_point waitForFirstChunk()
+    {
+        std::unique_lock lock(m_mutex);
+        m_cond.wait(lock, [this] { return m_samples > 0 || m_done; });
+        return m_firstChunk;
+    }
+    size_t waitUntilDone()
+    {
+        std::unique_lock lock(m_mutex);
+        m_cond.wait(lock, [this] { return m_done; });
+        return m_samples;
+    }
+    int rate() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_rate;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::condition_variable m_cond;
+    int m_rate = 0;
+    size_t m_samples = 0;
+    bool m_done = false;
+    Clock::time_point m_firstChunk;
+};
+
+double secondsSince(Clock::time_point start, Clock::time_point end = Clock::now())
+{
+    return std::chrono::duration<double>(end - start).count();
+}
+
+void SpeakTextReturn(benchmark::State &state)
+{
+    auto sink = std::make_shared<TimingSink>();
+    EspeakSpeech speech(sink);
+    for (auto _ : state) {
+        sink->reset();
+        const auto start = Clock::now();
+        benchmark::DoNotOptimize(speech.SpeakText(TenWords));
+        state.SetIterationTime(secondsSince(start));
+        speech.StopSpeaking();
+        QCoreApplication::processEvents();
+    }
+}
+BENCHMARK(SpeakTextReturn)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// Reference: turning the text into UTF-8, which any engine call needs.
+void SpeakTextReturnReference(benchmark::State &state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(TenWords.toUtf8());
+}
+BENCHMARK(SpeakTextReturnReference)->Unit(benchmark::kMicrosecond);
+
+void FirstChunkLatency(benchmark::State &state)
+{
+    auto sink = std::make_shared<TimingSink>();
+    EspeakSpeech speech(sink);
+    for (auto _ : state) {
+        sink->reset();
+        const auto start = Clock::now();
+        speech.SpeakText(TenWords);
+        state.SetIterationTime(secondsSince(start, sink->waitForFirstChunk()));
+        speech.StopSpeaking();
+        QCoreApplication::processEvents();
+    }
+}
+BENCHMARK(FirstChunkLatency)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void SynthesisSpeed(benchmark::State &state)
+{
+    auto sink = std::make_shared<TimingSink>();
+    EspeakSpeech speech(sink);
+    double audioSeconds = 0;
+    double wallSeconds = 0;
+    for (auto _ : state) {
+        sink->reset();
+        const auto start = Clock::now();
+        speech.SpeakText(Paragraph);
+        const size_t samples = sink->waitUntilDone();
+        wallSeconds += secondsSince(start);
+        audioSeconds += static_cast<double>(samples) / sink->rate();
+        QCoreApplication::processEvents();
+    }
+    state.counters["audio_s"] = benchmark::Counter(audioSeconds, benchmark::Counter::kAvgIterations);
+    state.counters["x_realtime"] = audioSeconds / wallSeconds;
+}
+BENCHMARK(SynthesisSpeed)->Unit(benchmark::kMillisecond);
+
+// Reference for both latency and speed: espeak-ng called on this thread, no
+// worker, no queue, same chunk size. espeak-ng is process-global and cannot
+// be started twice, so these borrow the adapter's engine once its worker is
+// idle for good: they are registered last and take over its callback.
+struct DirectRun
+{
+    Clock::time_point firstChunk;
+    size_t samples = 0;
+    bool stopAtFirstChunk = false;
+};
+DirectRun *s_direct = nullptr;
+
+int directCallback(short *, int count, espeak_EVENT *)
+{
+    if (count > 0 && s_direct->samples == 0)
+        s_direct->firstChunk = Clock::now();
+    s_direct->samples += static_cast<size_t>(std::max(count, 0));
+    return s_direct->stopAtFirstChunk && s_direct->samples > 0 ? 1 : 0;
+}
+
+void directSynth(benchmark::State &state, bool stopAtFirstChunk, const QString &text)
+{
+    const int rate = EspeakEngine::instance().sampleRate();
+    if (rate <= 0) {
+        state.SkipWithError("espeak-ng does not start");
+        return;
+    }
+    espeak_SetSynthCallback(directCallback);
+    espeak_SetVoiceByName("gmw/en-US");
+    espeak_SetParameter(espeakRATE, 185, 0);
+    const QByteArray utf8 = text.toUtf8();
+    double audioSeconds = 0;
+    double wallSeconds = 0;
+    for (auto _ : state) {
+        DirectRun run;
+        run.stopAtFirstChunk = stopAtFirstChunk;
+        s_direct = &run;
+        const auto start = Clock::now();
+        espeak_Synth(utf8.constData(), static_cast<size_t>(utf8.size()) + 1, 0, POS_CHARACTER, 0,
+                     espeakCHARS_UTF8, nullptr, nullptr);
+        const auto end = Clock::now();
+        state.SetIterationTime(secondsSince(start, stopAtFirstChunk ? run.firstChunk : end));
+        wallSeconds += secondsSince(start, end);
+        audioSeconds += static_cast<double>(run.samples) / rate;
+    }
+    s_direct = nullptr;
+    if (!stopAtFirstChunk)
+        state.counters["x_realtime"] = audioSeconds / wallSeconds;
+}
+
+void FirstChunkLatencyReference(benchmark::State &state)
+{
+    directSynth(state, true, TenWords);
+}
+BENCHMARK(FirstChunkLatencyReference)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void SynthesisSpeedReference(benchmark::State &state)
+{
+    directSynth(state, false, Paragraph);
+}
+BENCHMARK(SynthesisSpeedReference)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

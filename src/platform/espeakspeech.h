@@ -1,0 +1,72 @@
+#pragma once
+
+#include "speech/speechcontrol.h"
+
+#include <memory>
+
+namespace vocalia {
+
+class AudioSink;
+class EspeakEngine;
+
+// A speech control on top of the process's one espeak-ng. Any number of them
+// may exist at once; each keeps its own voice, speed and pitch, which travel
+// with every utterance, and its own audio sink. The engine speaks one
+// utterance at a time, so the fronts' utterances take turns.
+//
+// Failures: SpeakText() answers false only when espeak-ng itself is unusable.
+// It only queues, so an audio device that cannot be opened or gives up while
+// playing shows afterwards: SpeakingState() turns Failed (and stateChanged()
+// is emitted) as soon as the worker reaches the utterance, which with no audio
+// server is a few milliseconds later. Failed stays until the next SpeakText()
+// or StopSpeaking(). The speak routine treats SpeakText() == false or
+// SpeakingState() == Failed after a speak as an unusable audio device.
+class EspeakSpeech : public SpeechControl
+{
+    Q_OBJECT
+public:
+    // sink receives every utterance of this control; it is used on the
+    // worker thread only, and shared so that a caller may read it afterwards.
+    explicit EspeakSpeech(std::shared_ptr<AudioSink> sink, QObject *parent = nullptr);
+    ~EspeakSpeech() override;
+
+    bool SpeakText(const QString &text) override;
+    int SpeakingState() const override;
+    bool StopSpeaking() override;
+
+    int VoiceCount() const override;
+    QString VoiceNameAt(int voiceNumber) const override;
+    int CurrentVoice() const override;
+    bool SetCurrentVoice(int voiceNumber) override;
+    // "0" (or an empty text) picks the voice of the user's locale, English
+    // (America) when espeak-ng has none; a voice name picks that voice; a
+    // language tag such as "de" or "pt-BR" picks the best voice for it.
+    // 0 when nothing fits.
+    int FindBestVoice(const QString &ranking) const override;
+    bool SelectVoice(int voiceNumber) override;
+
+    int SpeechSpeed() const override;
+    bool SetSpeechSpeed(int wordsPerMinute) override;
+    int SpeechPitch() const override;
+    bool SetSpeechPitch(int pitch) override;
+    int SpeedMinimum() const override;
+    int SpeedMaximum() const override;
+    int PitchMinimum() const override;
+    int PitchMaximum() const override;
+
+private:
+    void finish(quint64 epoch, bool ok);
+
+    EspeakEngine *m_engine;
+    std::shared_ptr<AudioSink> m_sink;
+    quint64 m_id = 0;
+    // Bumped by a stop, so that utterances cut short are not counted again.
+    quint64 m_epoch = 0;
+    int m_pending = 0;
+    bool m_failed = false;
+    int m_voice = 0;
+    int m_speed = 0;
+    int m_pitch = 0;
+};
+
+} // namespace vocalia

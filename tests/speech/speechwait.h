@@ -1,0 +1,13 @@
+#pragma once
+
+#include "speech/speechcontrol.h"
+
+#include <chrono>
+
+namespace vocalia {
+
+// Blocks on events until the control is no longer Speaking or the time is
+// up; returns the state it ended in.
+int waitWhileSpeaking(SpeechControl &speech, std::chrono::milliseconds timeout = std::chrono::seconds(30));
+
+} // namespace vocalia

@@ -1,0 +1,596 @@
+#include "audiomeasure.h"
+#include "failingsink.h"
+#include "pacedsink.h"
+#include "speechwait.h"
+
+#include "platform/espeakspeech.h"
+#include "platform/memorysink.h"
+
+#include <QElapsedTimer>
+#include <QSet>
+#include <QSignalSpy>
+#include <QTest>
+#include <QThread>
+
+#include <memory>
+
+using namespace vocalia;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString Sentence = QStringLiteral("The quick brown fox jumps over the lazy dog.");
+
+struct Spoken
+{
+    std::vector<int16_t> samples;
+    int sampleRate = 0;
+    int state = -1;
+};
+
+Spoken speak(const QString &text, int voice = 1, int speed = 175, int pitch = 50)
+{
+    auto sink = std::make_shared<MemorySink>();
+    EspeakSpeech speech(sink);
+    speech.SelectVoice(voice);
+    speech.SetSpeechSpeed(speed);
+    speech.SetSpeechPitch(pitch);
+    Spoken spoken;
+    if (speech.SpeakText(text))
+        spoken.state = waitWhileSpeaking(speech);
+    spoken.samples = sink->samples();
+    spoken.sampleRate = sink->sampleRate();
+    return spoken;
+}
+
+int voiceNamed(const SpeechControl &speech, const QString &name)
+{
+    for (int v = 1; v <= speech.VoiceCount(); ++v) {
+        if (speech.VoiceNameAt(v) == name)
+            return v;
+    }
+    return 0;
+}
+
+QStringList voiceNames(const SpeechControl &speech)
+{
+    QStringList names;
+    for (int v = 1; v <= speech.VoiceCount(); ++v)
+        names.append(speech.VoiceNameAt(v));
+    return names;
+}
+
+double seconds(const std::vector<int16_t> &samples, int rate)
+{
+    return rate > 0 ? static_cast<double>(samples.size()) / rate : 0;
+}
+
+} // namespace
+
+class TestEspeakSpeech : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void voiceTable();
+    void voiceNameOutOfRange_data();
+    void voiceNameOutOfRange();
+    void setCurrentVoice_data();
+    void setCurrentVoice();
+    void findBestVoice_data();
+    void findBestVoice();
+    void findBestVoiceForLocale();
+    void clamping_data();
+    void clamping();
+    void halfSpan_data();
+    void halfSpan();
+    void defaults();
+
+    void producesAudio();
+    void longerTextGivesLongerAudio();
+    void speedChangesDuration();
+    void pitchChangesSamples();
+    void voiceChangesSamples();
+    void markupCharactersAreSpoken_data();
+    void markupCharactersAreSpoken();
+    void stateFollowsSpeech();
+    void emptyTextSpeaksNothing();
+    void queuedTextsAreAllSpoken();
+
+    void stopSilencesWithin100ms();
+    void stopDropsQueuedTexts();
+    void twoFrontsKeepTheirOwnVoices();
+    void stopOnOneFrontLeavesTheOther();
+    void destroyingSpeakingFrontIsSafe();
+
+    void failingDevice_data();
+    void failingDevice();
+
+    void badTexts_data();
+    void badTexts();
+    void hugeTexts_data();
+    void hugeTexts();
+};
+
+void TestEspeakSpeech::voiceTable()
+{
+    EspeakSpeech speech(std::make_shared<MemorySink>());
+    const QStringList names = voiceNames(speech);
+    QVERIFY2(names.size() >= 40, qPrintable(QString::number(names.size())));
+    QCOMPARE(names.first(), QStringLiteral("English (America)"));
+    QCOMPARE(QSet<QString>(names.begin(), names.end()).size(), names.size());
+    QVERIFY(names.contains(QStringLiteral("English (America) + Female 2")));
+    QVERIFY(names.contains(QStringLiteral("English (Great Britain)")));
+    QVERIFY(names.contains(QStringLiteral("German")));
+
+    // Every English voice comes before every other language.
+    const qsizetype firstOther =
+        std::find_if(names.begin(), names.end(), [](const QString &n) { return !n.startsWith(u"English"); }) -
+        names.begin();
+    QVERIFY(firstOther > 10);
+    for (qsizetype i = firstOther; i < names.size(); ++i)
+        QVERIFY2(!names.at(i).startsWith(u"English ("), qPrintable(names.at(i)));
+}
+
+void TestEspeakSpeech::voiceNameOutOfRange_data()
+{
+    QTest::addColumn<int>("offsetFromCount");
+    QTest::addColumn<bool>("fromStart");
+    QTest::newRow("zero") << 0 << true;
+    QTest::newRow("negative") << -1 << true;
+    QTest::newRow("one past the last") << 1 << false;
+}
+
+void TestEspeakSpeech::voiceNameOutOfRange()
+{
+    QFETCH(int, offsetFromCount);
+    QFETCH(bool, fromStart);
+    EspeakSpeech speech(std::make_shared<MemorySink>());
+    const int number = fromStart ? offsetFromCount : speech.VoiceCount() + offsetFromCount;
+    QVERIFY(speech.VoiceNameAt(number).isEmpty());
+    QVERIFY(!speech.VoiceNameAt(speech.VoiceCount()).isEmpty());
+}
+
+void TestEspeakSpeech::setCurrentVoice_data()
+{
+    QTest::addColumn<int>("voice");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("first") << 1 << true;
+    QTest::newRow("second") << 2 << true;
+    QTest::newRow("last") << -1 << true;
+    QTest::newRow("zero") << 0 << false;
+    QTest::newRow("past the last") << -2 << false;
+}
+
+void TestEspeakSpeech::setCurrentVoice()
+{
+    QFETCH(int, voice);
+    QFETCH(bool, accepted);
+    EspeakSpeech speech(std::make_shared<MemorySink>());
+    if (voice == -1)
+        voice = speech.VoiceCount();
+    else if (voice == -2)
+        voice = speech.VoiceCount() + 1;
+    speech.SetCurrentVoice(3);
+    QCOMPARE(speech.SetCurrentVoice(voice), accepted);
+    QCOMPARE(speech.CurrentVoice(), accepted ? voice : 3);
+    QCOMPARE(speech.SelectVoice(voice), accepted);
+}
+
+void TestEspeakSpeech::findBestVoice_data()
+{
+    QTest::addColumn<QString>("ranking");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("voice name") << QStringLiteral("English (Great Britain) + Male 3")
+                                << QStringLiteral("English (Great Britain) + Male 3");
+    QTest::newRow("language") << QStringLiteral("de") << QStringLiteral("German");
+    QTest::newRow("language and region") << QStringLiteral("pt-BR") << QStringLiteral("Portuguese (Brazil)");
+    QTest::newRow("locale name") << QStringLiteral("en_US") << QStringLiteral("English (America)");
+    QTest::newRow("unknown region falls back to the language")
+        << QStringLiteral("fr-CA") << QStringLiteral("French (France)");
+    QTest::newRow("unknown") << QStringLiteral("xx-nowhere") << QString();
+}
+
+void TestEspeakSpeech::findBestVoice()
+{
+    QFETCH(QString, ranking);
+    QFETCH(QString, expected);
+    EspeakSpeech speech(std::make_shared<MemorySink>());
+    const int voice = speech.FindBestVoice(ranking);
+    if (expected.isEmpty())
+        QCOMPARE(voice, 0);
+    else
+        QCOMPARE(speech.VoiceNameAt(voice), expected);
+}
+
+void TestEspeakSpeech::findBestVoiceForLocale()
+{
+    EspeakSpeech speech(std::make_shared<MemorySink>());
+    const int voice = speech.FindBestVoice(QStringLiteral("0"));
+    QVERIFY(voice >= 1 && voice <= speech.VoiceCount());
+    const QLocale locale = QLocale::system();
+    const int forLocale = speech.FindBestVoice(locale.name());
+    QCOMPARE(voice, forLocale != 0 && locale.language() != QLocale::C ? forLocale : 1);
+    QCOMPARE(speech.FindBestVoice(QString()), voice);
+}
+
+void TestEspeakSpeech::clamping_data()
+{
+    QTest::addColumn<bool>("isSpeed");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("speed far below") << true << -1000 << 80;
+    QTest::newRow("speed just below") << true << 79 << 80;
+    QTest::newRow("speed lowest") << true << 80 << 80;
+    QTest::newRow("speed inside") << true << 300 << 300;
+    QTest::newRow("speed highest") << true << 450 << 450;
+    QTest::newRow("speed just above") << true << 451 << 450;
+    QTest::newRow("speed far above") << true << 1000000 << 450;
+    QTest::newRow("pitch below") << false << -1 << 0;
+    QTest::newRow("pitch lowest") << false << 0 << 0;
+    QTest::newRow("pitch inside") << false << 73 << 73;
+    QTest::newRow("pitch highest") << false << 100 << 100;
+    QTest::newRow("pitch above") << false << 101 << 100;
+}
+
+void TestEspeakSpeech::clamping()
+{
+    QFETCH(bool, isSpeed);
+    QFETCH(int, value);
+    QFETCH(int, expected);
+    EspeakSpeech speech(std::make_shared<MemorySink>());
+    QCOMPARE(speech.SpeedMinimum(), 80);
+    QCOMPARE(speech.SpeedMaximum(), 450);
+    QCOMPARE(speech.PitchMinimum(), 0);
+    QCOMPARE(speech.PitchMaximum(), 100);
+    if (isSpeed) {
+        QVERIFY(speech.SetSpeechSpeed(value));
+        QCOMPARE(speech.SpeechSpeed(), expected);
+    } else {
+        QVERIFY(speech.SetSpeechPitch(value));
+        QCOMPARE(speech.SpeechPitch(), expected);
+    }
+}
+
+void TestEspeakSpeech::halfSpan_data()
+{
+    QTest::addColumn<int>("minimum");
+    QTest::addColumn<int>("maximum");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("speed bounds") << 80 << 450 << 185;
+    QTest::newRow("pitch bounds") << 0 << 100 << 50;
+    QTest::newRow("half to even down") << 0 << 5 << 2;
+    QTest::newRow("half to even up") << 0 << 7 << 4;
+    QTest::newRow("half of one") << 0 << 1 << 0;
+    QTest::newRow("one and a half") << 10 << 13 << 2;
+    QTest::newRow("empty span") << 5 << 5 << 0;
+}
+
+void TestEspeakSpeech::halfSpan()
+{
+    QFETCH(int, minimum);
+    QFETCH(int, maximum);
+    QFETCH(int, expected);
+    QCOMPARE(HalfSpan(minimum, maximum), expected);
+}
+
+void TestEspeakSpeech::defaults()
+{
+    EspeakSpeech speech(std::make_shared<MemorySink>());
+    QCOMPARE(speech.VoiceNameAt(speech.CurrentVoice()), QStringLiteral("English (America)"));
+    QCOMPARE(speech.SpeechSpeed(), HalfSpan(speech.SpeedMinimum(), speech.SpeedMaximum()));
+    QCOMPARE(speech.SpeechPitch(), HalfSpan(speech.PitchMinimum(), speech.PitchMaximum()));
+    QCOMPARE(speech.SpeakingState(), int(SpeechControl::Idle));
+}
+
+void TestEspeakSpeech::producesAudio()
+{
+    const Spoken spoken = speak(Sentence);
+    QCOMPARE(spoken.state, int(SpeechControl::Idle));
+    QCOMPARE(spoken.sampleRate, 22050);
+    QVERIFY2(seconds(spoken.samples, spoken.sampleRate) > 1.0,
+             qPrintable(QString::number(spoken.samples.size())));
+    QVERIFY(audiomeasure::rms(spoken.samples) > 500);
+}
+
+void TestEspeakSpeech::longerTextGivesLongerAudio()
+{
+    const Spoken once = speak(Sentence);
+    const Spoken thrice = speak(Sentence + u' ' + Sentence + u' ' + Sentence);
+    QVERIFY(thrice.samples.size() > once.samples.size() * 5 / 2);
+}
+
+void TestEspeakSpeech::speedChangesDuration()
+{
+    const Spoken slow = speak(Sentence, 1, 80);
+    const Spoken fast = speak(Sentence, 1, 450);
+    QVERIFY(!fast.samples.empty());
+    QVERIFY2(slow.samples.size() > fast.samples.size() * 3,
+             qPrintable(QStringLiteral("%1 vs %2").arg(slow.samples.size()).arg(fast.samples.size())));
+}
+
+void TestEspeakSpeech::pitchChangesSamples()
+{
+    const Spoken low = speak(Sentence, 1, 175, 0);
+    const Spoken high = speak(Sentence, 1, 175, 100);
+    const double lowHz = audiomeasure::medianPitchHz(low.samples, low.sampleRate);
+    const double highHz = audiomeasure::medianPitchHz(high.samples, high.sampleRate);
+    QVERIFY(lowHz > 0);
+    QVERIFY2(highHz > lowHz * 1.4, qPrintable(QStringLiteral("%1 Hz vs %2 Hz").arg(lowHz).arg(highHz)));
+}
+
+void TestEspeakSpeech::voiceChangesSamples()
+{
+    EspeakSpeech speech(std::make_shared<MemorySink>());
+    const int male = voiceNamed(speech, QStringLiteral("English (America) + Male 1"));
+    const int female = voiceNamed(speech, QStringLiteral("English (America) + Female 2"));
+    QVERIFY(male && female);
+    const Spoken low = speak(Sentence, male);
+    const Spoken high = speak(Sentence, female);
+    const double maleHz = audiomeasure::medianPitchHz(low.samples, low.sampleRate);
+    const double femaleHz = audiomeasure::medianPitchHz(high.samples, high.sampleRate);
+    QVERIFY2(femaleHz > maleHz * 1.3, qPrintable(QStringLiteral("%1 Hz vs %2 Hz").arg(maleHz).arg(femaleHz)));
+}
+
+void TestEspeakSpeech::markupCharactersAreSpoken_data()
+{
+    QTest::addColumn<QString>("withMarkup");
+    QTest::addColumn<QString>("without");
+    QTest::newRow("less than") << QStringLiteral("one < two") << QStringLiteral("one two");
+    QTest::newRow("greater than") << QStringLiteral("x > y") << QStringLiteral("x y");
+    QTest::newRow("heart") << QStringLiteral("love you <3") << QStringLiteral("love you 3");
+    QTest::newRow("ampersand") << QStringLiteral("salt & pepper") << QStringLiteral("salt pepper");
+    QTest::newRow("tag") << QStringLiteral("<b>bold</b> text") << QStringLiteral("bold text");
+    QTest::newRow("entity") << QStringLiteral("Tom &amp; Jerry") << QStringLiteral("Tom Jerry");
+    QTest::newRow("speech markup") << QStringLiteral("<speak>hello</speak>") << QStringLiteral("hello");
+}
+
+void TestEspeakSpeech::markupCharactersAreSpoken()
+{
+    QFETCH(QString, withMarkup);
+    QFETCH(QString, without);
+    const Spoken marked = speak(withMarkup);
+    const Spoken plain = speak(without);
+    // Reading "less than" or "and" aloud adds at least a tenth of a second.
+    QVERIFY2(marked.samples.size() > plain.samples.size() + static_cast<size_t>(plain.sampleRate / 10),
+             qPrintable(QStringLiteral("%1 vs %2").arg(marked.samples.size()).arg(plain.samples.size())));
+}
+
+void TestEspeakSpeech::stateFollowsSpeech()
+{
+    EspeakSpeech speech(std::make_shared<MemorySink>());
+    QSignalSpy changed(&speech, &SpeechControl::stateChanged);
+    QThread *emittedOn = nullptr;
+    connect(&speech, &SpeechControl::stateChanged, this, [&] { emittedOn = QThread::currentThread(); });
+    QVERIFY(speech.SpeakText(Sentence));
+    QCOMPARE(speech.SpeakingState(), int(SpeechControl::Speaking));
+    QCOMPARE(waitWhileSpeaking(speech), int(SpeechControl::Idle));
+    QVERIFY(changed.count() >= 2);
+    QCOMPARE(emittedOn, QThread::currentThread());
+}
+
+void TestEspeakSpeech::emptyTextSpeaksNothing()
+{
+    auto sink = std::make_shared<MemorySink>();
+    EspeakSpeech speech(sink);
+    QVERIFY(speech.SpeakText(QString()));
+    QCOMPARE(speech.SpeakingState(), int(SpeechControl::Idle));
+    QCOMPARE(sink->openCount(), 0);
+}
+
+void TestEspeakSpeech::queuedTextsAreAllSpoken()
+{
+    const Spoken one = speak(Sentence);
+    auto sink = std::make_shared<MemorySink>();
+    EspeakSpeech speech(sink);
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(speech.SpeakText(Sentence));
+    QCOMPARE(waitWhileSpeaking(speech), int(SpeechControl::Idle));
+    QCOMPARE(sink->openCount(), 3);
+    QVERIFY(sink->sampleCount() > one.samples.size() * 5 / 2);
+}
+
+void TestEspeakSpeech::stopSilencesWithin100ms()
+{
+    auto sink = std::make_shared<PacedSink>();
+    EspeakSpeech speech(sink);
+    QVERIFY(speech.SpeakText(Sentence.repeated(20)));
+    QTRY_VERIFY_WITH_TIMEOUT(sink->sampleCount() > 22050 / 4, 5000);
+
+    QVERIFY(speech.StopSpeaking());
+    const auto stoppedAt = PacedSink::Clock::now();
+    QCOMPARE(speech.SpeakingState(), int(SpeechControl::Idle));
+    const size_t atStop = sink->sampleCount();
+    QTest::qWait(300);
+    const auto silentAfter = sink->lastWrite() - stoppedAt;
+    QVERIFY2(silentAfter < 100ms,
+             qPrintable(QStringLiteral("%1 ms").arg(
+                 std::chrono::duration_cast<std::chrono::milliseconds>(silentAfter).count())));
+    QVERIFY(sink->sampleCount() - atStop < 22050 / 10);
+    QVERIFY(sink->flushCount() >= 1);
+
+    // The engine is free again at once.
+    sink->clear();
+    QVERIFY(speech.SpeakText(QStringLiteral("Again.")));
+    QCOMPARE(waitWhileSpeaking(speech, 10s), int(SpeechControl::Idle));
+    QVERIFY(sink->sampleCount() > 0);
+}
+
+void TestEspeakSpeech::stopDropsQueuedTexts()
+{
+    auto sink = std::make_shared<PacedSink>();
+    EspeakSpeech speech(sink);
+    for (int i = 0; i < 5; ++i)
+        QVERIFY(speech.SpeakText(Sentence));
+    QTRY_VERIFY_WITH_TIMEOUT(sink->sampleCount() > 0, 5000);
+    speech.StopSpeaking();
+    QTest::qWait(300);
+    QCOMPARE(sink->openCount(), 1);
+    QCOMPARE(speech.SpeakingState(), int(SpeechControl::Idle));
+}
+
+void TestEspeakSpeech::twoFrontsKeepTheirOwnVoices()
+{
+    auto lowSink = std::make_shared<MemorySink>();
+    auto highSink = std::make_shared<MemorySink>();
+    EspeakSpeech low(lowSink);
+    EspeakSpeech high(highSink);
+    low.SetSpeechSpeed(450);
+    low.SetSpeechPitch(0);
+    high.SelectVoice(voiceNamed(high, QStringLiteral("English (America) + Female 2")));
+    high.SetSpeechSpeed(80);
+    high.SetSpeechPitch(100);
+    QCOMPARE(low.CurrentVoice(), 1);
+
+    // Interleaved, so that each utterance follows one of the other front.
+    for (int i = 0; i < 2; ++i) {
+        QVERIFY(low.SpeakText(Sentence));
+        QVERIFY(high.SpeakText(Sentence));
+    }
+    QCOMPARE(waitWhileSpeaking(low), int(SpeechControl::Idle));
+    QCOMPARE(waitWhileSpeaking(high), int(SpeechControl::Idle));
+
+    const Spoken lowAlone = speak(Sentence, 1, 450, 0);
+    const Spoken highAlone = speak(Sentence, high.CurrentVoice(), 80, 100);
+    const auto near = [](size_t got, size_t want) { return got > want * 95 / 100 && got < want * 105 / 100; };
+    QVERIFY(near(lowSink->sampleCount(), 2 * lowAlone.samples.size()));
+    QVERIFY(near(highSink->sampleCount(), 2 * highAlone.samples.size()));
+    QVERIFY(audiomeasure::medianPitchHz(highSink->samples(), 22050) >
+            1.4 * audiomeasure::medianPitchHz(lowSink->samples(), 22050));
+}
+
+void TestEspeakSpeech::stopOnOneFrontLeavesTheOther()
+{
+    auto stoppedSink = std::make_shared<PacedSink>();
+    auto goingSink = std::make_shared<MemorySink>();
+    EspeakSpeech stopped(stoppedSink);
+    EspeakSpeech going(goingSink);
+    QVERIFY(stopped.SpeakText(Sentence.repeated(10)));
+    QVERIFY(going.SpeakText(Sentence));
+    QVERIFY(stopped.SpeakText(Sentence));
+    QTRY_VERIFY_WITH_TIMEOUT(stoppedSink->sampleCount() > 0, 5000);
+    stopped.StopSpeaking();
+    QCOMPARE(stopped.SpeakingState(), int(SpeechControl::Idle));
+    QCOMPARE(going.SpeakingState(), int(SpeechControl::Speaking));
+    QCOMPARE(waitWhileSpeaking(going), int(SpeechControl::Idle));
+    QVERIFY(goingSink->sampleCount() * 20 > speak(Sentence).samples.size() * 19);
+    QCOMPARE(stoppedSink->openCount(), 1);
+}
+
+void TestEspeakSpeech::destroyingSpeakingFrontIsSafe()
+{
+    auto sink = std::make_shared<PacedSink>();
+    {
+        EspeakSpeech speech(sink);
+        QVERIFY(speech.SpeakText(Sentence.repeated(10)));
+        QTRY_VERIFY_WITH_TIMEOUT(sink->sampleCount() > 0, 5000);
+    }
+    const size_t atEnd = sink->sampleCount();
+    QTest::qWait(100);
+    QCOMPARE(sink->sampleCount(), atEnd);
+    QCOMPARE(speak(QStringLiteral("Still here.")).state, int(SpeechControl::Idle));
+}
+
+void TestEspeakSpeech::failingDevice_data()
+{
+    QTest::addColumn<int>("failOn");
+    QTest::addColumn<int>("goodWrites");
+    QTest::newRow("cannot open") << int(FailingSink::FailOn::Open) << 0;
+    QTest::newRow("fails while playing") << int(FailingSink::FailOn::Write) << 3;
+}
+
+void TestEspeakSpeech::failingDevice()
+{
+    QFETCH(int, failOn);
+    QFETCH(int, goodWrites);
+    auto sink = std::make_shared<FailingSink>(FailingSink::FailOn(failOn), goodWrites);
+    EspeakSpeech speech(sink);
+    QVERIFY(speech.SpeakText(Sentence));
+    QCOMPARE(waitWhileSpeaking(speech, 5s), int(SpeechControl::Failed));
+    QCOMPARE(speech.SpeakingState(), int(SpeechControl::Failed));
+
+    // A stop clears the failure; a device that works again speaks again.
+    speech.StopSpeaking();
+    QCOMPARE(speech.SpeakingState(), int(SpeechControl::Idle));
+    sink->repair();
+    QVERIFY(speech.SpeakText(Sentence));
+    QCOMPARE(waitWhileSpeaking(speech, 10s), int(SpeechControl::Idle));
+    QVERIFY(sink->sampleCount() > 22050);
+}
+
+void TestEspeakSpeech::badTexts_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("spokenPart");
+    const QChar high(char16_t(0xd83d));
+    const QChar low(char16_t(0xde00));
+    QTest::newRow("NUL inside") << (QStringLiteral("hello") + QChar(u'\0') + QStringLiteral("world"))
+                                << QStringLiteral("hello world");
+    QTest::newRow("only NULs") << QString(5, QChar(u'\0')) << QString();
+    QTest::newRow("lone high surrogate")
+        << (QStringLiteral("hello ") + high + QStringLiteral(" world")) << QStringLiteral("hello world");
+    QTest::newRow("lone low surrogate")
+        << (QStringLiteral("hello ") + low + QStringLiteral("world")) << QStringLiteral("hello world");
+    QTest::newRow("surrogates reversed")
+        << (QStringLiteral("hello") + low + high + QStringLiteral("world")) << QStringLiteral("hello world");
+    QTest::newRow("surrogate at the end")
+        << (QStringLiteral("hello world") + high) << QStringLiteral("hello world");
+    QTest::newRow("control characters")
+        << QStringLiteral("hello\x01\x02\x1b[31m\x7f world\x0c\x0b") << QStringLiteral("hello world");
+    QTest::newRow("C1 controls") << (QStringLiteral("hello") + QChar(char16_t(0x85)) + QChar(char16_t(0x9b)) +
+                                     QStringLiteral("world"))
+                                 << QStringLiteral("hello world");
+    QTest::newRow("noncharacters") << (QStringLiteral("hello ") + QChar(char16_t(0xfffe)) +
+                                       QChar(char16_t(0xffff)))
+                                   << QStringLiteral("hello");
+    QTest::newRow("emoji pair") << (QStringLiteral("hello ") + high + low) << QStringLiteral("hello");
+}
+
+void TestEspeakSpeech::badTexts()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, spokenPart);
+    const Spoken spoken = speak(text);
+    QCOMPARE(spoken.state, int(SpeechControl::Idle));
+    // What surrounds the bad characters is still spoken.
+    if (!spokenPart.isEmpty()) {
+        const Spoken reference = speak(spokenPart);
+        QVERIFY2(
+            spoken.samples.size() * 10 > reference.samples.size() * 9,
+            qPrintable(QStringLiteral("%1 vs %2").arg(spoken.samples.size()).arg(reference.samples.size())));
+    }
+}
+
+void TestEspeakSpeech::hugeTexts_data()
+{
+    const qsizetype megabyte = 1 << 20;
+    QTest::addColumn<QString>("text");
+    QTest::newRow("words") << QStringLiteral("hello world. ").repeated(megabyte / 13);
+    QTest::newRow("one long word") << QString(megabyte, u'a');
+    QTest::newRow("less-than signs") << QString(megabyte, u'<');
+    QTest::newRow("ampersands") << QString(megabyte, u'&');
+    QTest::newRow("NULs") << QString(megabyte, QChar(u'\0'));
+    QTest::newRow("lone surrogates") << QString(megabyte, QChar(char16_t(0xdc00)));
+    QTest::newRow("blanks") << QString(megabyte, u' ');
+    QTest::newRow("digits") << QString(megabyte, u'7');
+}
+
+void TestEspeakSpeech::hugeTexts()
+{
+    QFETCH(QString, text);
+    auto sink = std::make_shared<MemorySink>();
+    EspeakSpeech speech(sink);
+    QVERIFY(speech.SpeakText(text));
+    // Either it is over soon or it is speaking; in both cases a stop frees the
+    // engine for the next text.
+    QTRY_VERIFY_WITH_TIMEOUT(sink->sampleCount() > 0 || speech.SpeakingState() != SpeechControl::Speaking,
+                             20000);
+    speech.StopSpeaking();
+    sink->clear();
+    QVERIFY(speech.SpeakText(QStringLiteral("Done.")));
+    QCOMPARE(waitWhileSpeaking(speech, 20s), int(SpeechControl::Idle));
+    QVERIFY(sink->sampleCount() > 0);
+}
+
+QTEST_GUILESS_MAIN(TestEspeakSpeech)
+#include "tst_espeakspeech.moc"
