@@ -16,12 +16,7 @@ using namespace vocalia;
 
 namespace {
 
-class IdlePump : public EventPump
-{
-public:
-    void ProcessEvents() override {}
-    void WaitForEvents() override {}
-};
+using IdlePump = IdleEventPump;
 
 const QStringList &chatLines()
 {

@@ -6,12 +6,7 @@
 using namespace vocalia;
 
 namespace {
-class IdlePump : public EventPump
-{
-public:
-    void ProcessEvents() override {}
-    void WaitForEvents() override {}
-};
+using IdlePump = IdleEventPump;
 } // namespace
 
 // The first byte also picks the window class, the sender, the own name and

@@ -6,12 +6,7 @@
 using namespace vocalia;
 
 namespace {
-class IdlePump : public EventPump
-{
-public:
-    void ProcessEvents() override {}
-    void WaitForEvents() override {}
-};
+using IdlePump = IdleEventPump;
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)

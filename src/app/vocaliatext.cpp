@@ -34,13 +34,6 @@ const char Usage[] = "usage: vocalia-text strip\n"
                      "       vocalia-text rewrite [--list FILE.imt] [--acronyms]\n"
                      "       vocalia-text speakable [--dictionary FILE.imt] [--acronyms FILE.imt]\n";
 
-class ApplicationEventPump : public EventPump
-{
-public:
-    void ProcessEvents() override { QCoreApplication::processEvents(); }
-    void WaitForEvents() override { QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents); }
-};
-
 struct UsageError
 {
     QString message;
@@ -124,7 +117,7 @@ int run(const QStringList &args)
     const QString command = args.first();
     const QStringList rest = args.mid(1);
     RunState state;
-    ApplicationEventPump pump;
+    IdleEventPump pump; // a filter has no events to let run
 
     if (command == u"strip") {
         Options(rest, {}, {}).expectPositional(0, "");

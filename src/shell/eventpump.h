@@ -16,4 +16,12 @@ public:
     virtual void WaitForEvents() = 0;
 };
 
+// For tools, fuzzers and benchmarks that have no events to run.
+class IdleEventPump final : public EventPump
+{
+public:
+    void ProcessEvents() override {}
+    void WaitForEvents() override {}
+};
+
 } // namespace vocalia

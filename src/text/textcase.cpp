@@ -75,22 +75,8 @@ QString ReplaceIgnoringCase(const QString &text, QStringView upperText, QStringV
 
 QString ReplaceExact(const QString &text, QStringView find, QStringView replacement)
 {
-    if (find.isEmpty())
-        return text;
-    qsizetype hit = text.indexOf(find);
-    if (hit < 0)
-        return text;
-    QString out;
-    out.reserve(text.size() + replacement.size());
-    qsizetype from = 0;
-    while (hit >= 0) {
-        out.append(QStringView(text).sliced(from, hit - from));
-        out.append(replacement);
-        from = hit + find.size();
-        hit = text.indexOf(find, from);
-    }
-    out.append(QStringView(text).sliced(from));
-    return out;
+    // An exact match is a case-free match on the text itself.
+    return ReplaceIgnoringCase(text, text, find, replacement);
 }
 
 } // namespace vocalia::text
