@@ -6,6 +6,7 @@
 #include "platform/pulseaudiosink.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <cmath>
@@ -41,6 +42,8 @@ std::vector<int16_t> recordWhile(const PulseServer &server, const std::function<
     recorder.terminate();
     recorder.waitForFinished();
     const QByteArray raw = recorder.readAllStandardOutput();
+    if (raw.size() < 2)
+        return {};
     std::vector<int16_t> samples(static_cast<size_t>(raw.size()) / 2);
     std::memcpy(samples.data(), raw.constData(), samples.size() * 2);
     return samples;
@@ -113,7 +116,13 @@ void TestPulseAudioSink::reconnectsAfterServerRestart()
     QVERIFY(sink.drain());
 
     m_server.stop();
-    QVERIFY(!sink.open(22050));
+    // Later tests need the server back whatever happens here.
+    const auto restart = qScopeGuard([this] {
+        if (!m_server.isRunning())
+            m_server.start();
+    });
+    // The client library may take a moment to notice that its server died.
+    QTRY_VERIFY_WITH_TIMEOUT(!sink.open(22050), 5000);
     QVERIFY(!sink.errorString().isEmpty());
 
     QVERIFY2(m_server.start(), qPrintable(m_server.errorString()));
