@@ -1,3 +1,6 @@
+#include "buddies/messengercontacts.h"
+#include "monitor/clipboard.h"
+#include "monitor/windowsystem.h"
 #include "platform/platformfactory.h"
 #include "shell/eventpump.h"
 #include "shell/settingsstore.h"
@@ -56,9 +59,13 @@ int main(int argc, char *argv[])
     auto settings = vocalia::CreateSettingsStore();
     auto pump = vocalia::CreateEventPump();
     auto speech = vocalia::CreateSpeechControl();
+    auto windows = vocalia::CreateWindowSystem();
+    auto contacts = vocalia::CreateMessengerContacts();
+    auto clipboard = vocalia::CreateClipboard();
     vocalia::QtPrompts prompts;
 
-    vocalia::FrmMain frmMain(*settings, *speech, *pump, prompts, vocalia::CurrentVersionRecord());
+    vocalia::FrmMain frmMain(*settings, *speech, *pump, prompts, {*windows, *contacts, *clipboard},
+                             vocalia::CurrentVersionRecord());
     prompts.setParentWindow(&frmMain);
     closeOnTerminationSignals(&frmMain);
 

@@ -2,7 +2,10 @@
 
 #include "platform/espeakspeech.h"
 #include "platform/inisettingsstore.h"
+#include "platform/nomessengercontacts.h"
+#include "platform/nowindowsystem.h"
 #include "platform/pulseaudiosink.h"
+#include "platform/qtclipboard.h"
 #include "platform/qteventpump.h"
 
 namespace vocalia {
@@ -20,6 +23,21 @@ std::unique_ptr<SpeechControl> CreateSpeechControl(QObject *parent)
 std::unique_ptr<EventPump> CreateEventPump()
 {
     return std::make_unique<QtEventPump>();
+}
+
+std::unique_ptr<WindowSystem> CreateWindowSystem()
+{
+    return std::make_unique<NoWindowSystem>();
+}
+
+std::unique_ptr<MessengerContacts> CreateMessengerContacts()
+{
+    return std::make_unique<NoMessengerContacts>();
+}
+
+std::unique_ptr<Clipboard> CreateClipboard()
+{
+    return std::make_unique<QtClipboard>();
 }
 
 } // namespace vocalia

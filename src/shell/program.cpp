@@ -11,14 +11,22 @@
 namespace vocalia {
 
 Program::Program(SettingsStore &settings, SpeechControl &speech, EventPump &pump, UserPrompts &prompts,
-                 SpeakOutView &view, const QString &dictionaryFolder, QObject *parent)
+                 SpeakOutView &view, Desktop desktop, const QString &dictionaryFolder, QObject *parent)
     : QObject(parent),
       dictionaries(dictionaryFolder.isEmpty() ? dictionaries::DictionaryFolder() : dictionaryFolder, settings,
                    translateMenu, lstTrans, lstAcro),
       m_settings(settings), m_speech(speech), m_pump(pump), m_prompts(prompts), m_view(view),
-      m_speaker(state, speech, pump, prompts, view)
+      m_speaker(state, speech, pump, prompts, view), m_acroIndex(lstAcro), m_transIndex(lstTrans),
+      m_voices(buddyProfiles, source, lstBuddies, lstVoice, sspeed, spitch, speech, settings, prompts,
+               m_speaker),
+      m_sources(source, buddyProfiles, m_voices, lstBuddies, lstVoice, desktop.windows, desktop.contacts,
+                desktop.clipboard, settings, prompts, state,
+                [this](int position) { dictionaries.ChooseDictionary(position); }),
+      m_reader(state, options, desktop.windows, desktop.clipboard, pump, lstBuddies, lstSpeak, buddyProfiles,
+               m_voices, m_acroIndex, m_transIndex, m_speaker)
 {
     tMsg.setInterval(500);
+    connect(&tMsg, &QTimer::timeout, this, &Program::PollSource);
     connect(&lstVoice, &ListControl::Click, this, &Program::lstVoice_Click);
     connect(&sspeed, &SliderModel::Change, this, [this] { m_speech.SetSpeechSpeed(sspeed.Value()); });
     connect(&spitch, &SliderModel::Change, this, [this] { m_speech.SetSpeechPitch(spitch.Value()); });
@@ -40,6 +48,7 @@ void Program::GetSettings()
         state.SpeechUnavailable = true;
         return;
     }
+    SwitchSource(ReadSetting(m_settings, keys::TB), 0);
     dictionaries.LoadAcronyms();
 }
 
@@ -94,6 +103,13 @@ void Program::menuVStop()
 {
     state.StopRequested = true;
     m_speech.StopSpeaking();
+}
+
+void Program::PollSource()
+{
+    const QString kind = monitor::ReaderKindFor(source.Caption());
+    if (!kind.isEmpty())
+        m_reader.ReadSource(kind);
 }
 
 void Program::BeginClose()

@@ -1,12 +1,19 @@
 #pragma once
 
+#include "buddies/buddyprofiles.h"
+#include "buddies/buddyvoices.h"
+#include "buddies/currentsource.h"
 #include "buddies/listcontrol.h"
 #include "buddies/slidermodel.h"
+#include "buddies/sourceswitch.h"
 #include "dictionaries/dictionarymenumodel.h"
 #include "dictionaries/dictionaryselection.h"
+#include "monitor/windowreader.h"
+#include "shell/desktop.h"
 #include "shell/options.h"
 #include "shell/runstate.h"
 #include "speech/speakroutine.h"
+#include "text/dictionaryindex.h"
 
 #include <QObject>
 #include <QTimer>
@@ -20,21 +27,24 @@ class SpeechControl;
 class UserPrompts;
 
 // The state and rules behind the main window: the run state, the option
-// mirrors, the lists, the sliders, the timers and the speak routine. The
-// main window shows it and forwards the user's commands to it.
+// mirrors, the lists, the sliders, the timers, the speak routine, the buddy
+// voices, the current source and the reader that watches it. The main
+// window shows it and forwards the user's commands to it.
 class Program : public QObject
 {
     Q_OBJECT
 public:
     // dictionaryFolder: where the dictionaries live; empty for the usual folder.
     Program(SettingsStore &settings, SpeechControl &speech, EventPump &pump, UserPrompts &prompts,
-            SpeakOutView &view, const QString &dictionaryFolder = QString(), QObject *parent = nullptr);
+            SpeakOutView &view, Desktop desktop, const QString &dictionaryFolder = QString(),
+            QObject *parent = nullptr);
 
     SettingsStore &settings() { return m_settings; }
     SpeechControl &speech() { return m_speech; }
     EventPump &pump() { return m_pump; }
     UserPrompts &prompts() { return m_prompts; }
     SpeakRoutine &speaker() { return m_speaker; }
+    BuddyVoices &voices() { return m_voices; }
 
     // Brings everything into the state the stored settings ask for.
     void GetSettings();
@@ -45,6 +55,24 @@ public:
     void lstVoice_Click();
     // Stop: ends waits and loops and silences the engine.
     void menuVStop();
+
+    // tMsg's tick: one reader pass over the current source, if any.
+    void PollSource();
+    void ReadSource(const QString &kind) { m_reader.ReadSource(kind); }
+    // The source now read; "IM Program" until one is chosen.
+    const QString &Source() const { return source.Caption(); }
+    void SwitchSource(const QString &name, int position) { m_sources.SwitchSource(name, position); }
+    // A "Choose Program" entry (or the source button's drop-down entry).
+    void ChooseSourceMenu(const QString &name) { m_sources.ChooseSourceMenu(name); }
+    void FillBuddyList(const QString &tag) { m_sources.FillBuddyList(tag); }
+
+    bool ApplySenderVoice(const QString &sender) { return m_voices.ApplySenderVoice(sender); }
+    void ShowBuddyProfile() { m_voices.ShowBuddyProfile(); }
+    void lstBuddies_Click() { m_voices.lstBuddies_Click(); }
+    void menuSave_Click() { m_voices.menuSave_Click(); }
+    void menuMute_Click() { m_voices.menuMute_Click(); }
+    void menuTest_Click() { m_voices.menuTest_Click(); }
+
     // First step of closing the main window.
     void BeginClose();
     // Stops the timers once closing has let pending waits end.
@@ -64,6 +92,9 @@ public:
     // The "Translate" drop-down and the dictionaries in use.
     dictionaries::DictionaryMenuModel translateMenu;
     dictionaries::DictionarySelection dictionaries;
+    // Record n belongs to row n of lstBuddies.
+    BuddyProfiles buddyProfiles;
+    CurrentSource source;
 
 Q_SIGNALS:
     // The stored settings ask for a minimised start.
@@ -79,6 +110,11 @@ private:
     UserPrompts &m_prompts;
     SpeakOutView &m_view;
     SpeakRoutine m_speaker;
+    text::DictionaryIndex m_acroIndex;
+    text::DictionaryIndex m_transIndex;
+    BuddyVoices m_voices;
+    SourceSwitch m_sources;
+    monitor::WindowReader m_reader;
 };
 
 } // namespace vocalia

@@ -43,9 +43,9 @@ void bindSlider(QSlider *slider, SliderModel &model)
 } // namespace
 
 FrmMain::FrmMain(SettingsStore &settings, SpeechControl &speech, EventPump &pump, UserPrompts &prompts,
-                 VersionRecord version, const QString &dictionaryFolder, QWidget *parent)
+                 Desktop desktop, VersionRecord version, const QString &dictionaryFolder, QWidget *parent)
     : QMainWindow(parent), m_pump(pump), m_prompts(prompts), m_version(version),
-      m_program(std::make_unique<Program>(settings, speech, pump, prompts, *this, dictionaryFolder))
+      m_program(std::make_unique<Program>(settings, speech, pump, prompts, *this, desktop, dictionaryFolder))
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowIcon(ProgramIcon());
@@ -76,12 +76,73 @@ void FrmMain::buildMenus()
     stop->setObjectName(QStringLiteral("menuVStop"));
     stop->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
     connect(stop, &QAction::triggered, this, [this] { m_program->menuVStop(); });
+    buildVoiceCommands(voice);
+    buildSourceMenu();
+}
+
+void FrmMain::buildVoiceCommands(QMenu *voice)
+{
+    QAction *test = voice->addAction(QStringLiteral("&Test"));
+    test->setObjectName(QStringLiteral("menuTest"));
+    test->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
+    connect(test, &QAction::triggered, this, [this] { m_program->menuTest_Click(); });
+    QAction *save = voice->addAction(QStringLiteral("&Save"));
+    save->setObjectName(QStringLiteral("menuSave"));
+    save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    connect(save, &QAction::triggered, this, [this] { m_program->menuSave_Click(); });
+
+    // The check mark shows the current buddy's mute; only the program flips it.
+    QAction *mute = voice->addAction(QStringLiteral("&Mute"));
+    mute->setObjectName(QStringLiteral("menuMute"));
+    mute->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
+    mute->setCheckable(true);
+    BuddyVoices &voices = m_program->voices();
+    const auto showMute = [mute, &voices] {
+        const QSignalBlocker block(mute);
+        mute->setChecked(voices.MuteDown());
+    };
+    connect(mute, &QAction::triggered, this, [this, showMute] {
+        m_program->menuMute_Click();
+        showMute();
+    });
+    connect(&voices, &BuddyVoices::muteDownChanged, mute, showMute);
+}
+
+void FrmMain::buildSourceMenu()
+{
+    QMenu *menu = menuBar()->addMenu(QStringLiteral("Choose &Program"));
+    menu->setObjectName(QStringLiteral("menuChooseProgram"));
+    const std::pair<const char *, const char16_t *> entries[] = {
+        {"AOL Instant Messenger", sources::AolIm},
+        {"AOL IM Chat Room", sources::AolChat},
+        {"ClipBoard", sources::ClipBoard},
+        {"MSN Messenger", sources::Msn},
+    };
+    for (const auto &[label, name] : entries) {
+        QAction *entry = menu->addAction(QString::fromLatin1(label));
+        const QString source = QString::fromUtf16(name);
+        entry->setObjectName(source);
+        entry->setCheckable(true);
+        const auto showCheck = [entry, source](const QString &checked) {
+            const QSignalBlocker block(entry);
+            entry->setChecked(checked == source);
+        };
+        connect(entry, &QAction::triggered, this, [this, source, showCheck] {
+            m_program->ChooseSourceMenu(source);
+            showCheck(m_program->source.CheckedMenu());
+        });
+        connect(&m_program->source, &CurrentSource::checkedMenuChanged, entry, showCheck);
+    }
 }
 
 void FrmMain::buildControls()
 {
     auto *central = new QWidget(this);
     auto *grid = new QGridLayout(central);
+    // Stands in for the source button of the toolbar until there is one.
+    m_lblSource = new QLabel(m_program->Source(), central);
+    m_lblSource->setObjectName(QStringLiteral("lblSource"));
+    connect(&m_program->source, &CurrentSource::captionChanged, m_lblSource, &QLabel::setText);
     m_lstBuddies = new ListView(m_program->lstBuddies, central);
     m_lstBuddies->setObjectName(QStringLiteral("lstBuddies"));
     m_lstVoice = new ListView(m_program->lstVoice, central);
@@ -93,12 +154,13 @@ void FrmMain::buildControls()
     bindSlider(m_sspeed, m_program->sspeed);
     bindSlider(m_spitch, m_program->spitch);
 
-    grid->addWidget(m_lstBuddies, 0, 0, 5, 1);
-    grid->addWidget(m_lstVoice, 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Speed"), central), 1, 1);
-    grid->addWidget(m_sspeed, 2, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Pitch"), central), 3, 1);
-    grid->addWidget(m_spitch, 4, 1);
+    grid->addWidget(m_lblSource, 0, 0);
+    grid->addWidget(m_lstBuddies, 1, 0, 5, 1);
+    grid->addWidget(m_lstVoice, 1, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Speed"), central), 2, 1);
+    grid->addWidget(m_sspeed, 3, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Pitch"), central), 4, 1);
+    grid->addWidget(m_spitch, 5, 1);
     setCentralWidget(central);
 }
 

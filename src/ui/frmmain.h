@@ -10,6 +10,8 @@
 #include <memory>
 
 class QAction;
+class QMenu;
+class QLabel;
 class QSlider;
 
 namespace vocalia {
@@ -28,7 +30,8 @@ class FrmMain : public QMainWindow, public SpeakOutView
     Q_OBJECT
 public:
     FrmMain(SettingsStore &settings, SpeechControl &speech, EventPump &pump, UserPrompts &prompts,
-            VersionRecord version, const QString &dictionaryFolder = QString(), QWidget *parent = nullptr);
+            Desktop desktop, VersionRecord version, const QString &dictionaryFolder = QString(),
+            QWidget *parent = nullptr);
     ~FrmMain() override;
 
     Program &program() { return *m_program; }
@@ -64,6 +67,8 @@ protected:
 
 private:
     void buildMenus();
+    void buildSourceMenu();
+    void buildVoiceCommands(QMenu *voice);
     void buildControls();
     bool UsesSmallFonts() const;
     void step(const QString &name);
@@ -73,6 +78,7 @@ private:
     VersionRecord m_version;
     std::unique_ptr<Program> m_program;
     QAction *m_menutext = nullptr;
+    QLabel *m_lblSource = nullptr;
     ListView *m_lstBuddies = nullptr;
     ListView *m_lstVoice = nullptr;
     QSlider *m_sspeed = nullptr;

@@ -1,9 +1,13 @@
 #include "platform/qteventpump.h"
+#include "support/memoryclipboard.h"
+#include "support/memorydesktop.h"
 #include "support/memorysettingsstore.h"
 #include "support/recordingspeech.h"
 #include "support/scriptedprompts.h"
 #include "ui/frmmain.h"
 
+#include <QLabel>
+#include <QMenuBar>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -19,6 +23,8 @@ struct Rig
     RecordingSpeech speech;
     QtEventPump pump;
     ScriptedPrompts prompts;
+    MemoryDesktop desktop;
+    MemoryClipboard clipboard;
     std::unique_ptr<FrmMain> frm;
     QStringList closeSteps;
     QTemporaryDir dictionaries;
@@ -32,7 +38,8 @@ struct Rig
     }
     FrmMain &load()
     {
-        frm = std::make_unique<FrmMain>(store, speech, pump, prompts, VersionRecord{5, 1, 2}, dictionaries.path());
+        frm = std::make_unique<FrmMain>(store, speech, pump, prompts, Desktop{desktop, desktop, clipboard},
+                                        VersionRecord{5, 1, 2}, dictionaries.path());
         frm->closeStepObserver = [this](const QString &step) { closeSteps << step; };
         frm->Form_Load();
         frm->show();
@@ -195,6 +202,65 @@ private Q_SLOTS:
         // Choosing from code raises no click: the voice stays.
         frm.program().lstVoice.SetSelectedIndex(0);
         QCOMPARE(rig.speech.CurrentVoice(), 3);
+    }
+
+    void sourceMenuChecksThePickedSource()
+    {
+        Rig rig;
+        FrmMain &frm = rig.load();
+        auto *label = frm.findChild<QLabel *>(QStringLiteral("lblSource"));
+        QVERIFY(label);
+        QCOMPARE(label->text(), QStringLiteral("ClipBoard"));
+        auto *menu = frm.findChild<QMenu *>(QStringLiteral("menuChooseProgram"));
+        QVERIFY(menu);
+        QStringList entries;
+        for (QAction *action : menu->actions()) {
+            entries << action->text();
+            QVERIFY(!action->isChecked());
+        }
+        QCOMPARE(entries,
+                 QStringList({"AOL Instant Messenger", "AOL IM Chat Room", "ClipBoard", "MSN Messenger"}));
+
+        menu->actions()[1]->trigger();
+        QCOMPARE(label->text(), QStringLiteral("AOL IM - Chat"));
+        QCOMPARE(frm.program().lstBuddies.ItemText(0), QStringLiteral("AOL Chat Room"));
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(menu->actions()[i]->isChecked(), i == 1);
+
+        // No messenger: the message, then the clipboard carries the check mark.
+        menu->actions()[3]->trigger();
+        QCOMPARE(rig.prompts.texts(), QStringList{"MSN Messenger not loaded or not logged in."});
+        QCOMPARE(label->text(), QStringLiteral("ClipBoard"));
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(menu->actions()[i]->isChecked(), i == 2);
+    }
+
+    void voiceCommands()
+    {
+        Rig rig;
+        FrmMain &frm = rig.load();
+        const auto action = [&frm](const char *name) {
+            return frm.findChild<QAction *>(QLatin1String(name));
+        };
+        QCOMPARE(action("menuTest")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_T));
+        QCOMPARE(action("menuSave")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
+        QCOMPARE(action("menuMute")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_M));
+
+        action("menuMute")->trigger();
+        QVERIFY(action("menuMute")->isChecked());
+        QVERIFY(frm.program().buddyProfiles.At(0)->Muted);
+        action("menuSave")->trigger();
+        QCOMPARE(rig.store.values.value(QStringLiteral("BuddyVoice^B^ClipBoard")),
+                 QStringLiteral("185/50/English (America)"));
+        action("menuTest")->trigger();
+        QCOMPARE(rig.speech.spoken.mid(1),
+                 QStringList({"Voice Assigned to ClipBoard", "testing testing one two three"}));
+
+        // With no buddy picked Mute only asks for one: the mark stays off.
+        frm.program().ChooseSourceMenu(QStringLiteral("AOL IM"));
+        frm.program().lstBuddies.SetSelectedIndex(-1);
+        action("menuMute")->trigger();
+        QCOMPARE(rig.prompts.texts().last(), QStringLiteral("Please select buddy first."));
     }
 };
 

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+namespace vocalia {
+
+class BuddyProfiles;
+class CurrentSource;
+class ListControl;
+class SettingsStore;
+class SliderModel;
+class SpeakRoutine;
+class SpeechControl;
+class UserPrompts;
+
+// Each buddy's own voice, speed, pitch and mute: putting them on the engine
+// before a buddy's message, showing them when the user picks a buddy, and
+// the Save, Mute and Test commands and slider clicks that change them.
+class BuddyVoices : public QObject
+{
+    Q_OBJECT
+public:
+    BuddyVoices(BuddyProfiles &profiles, const CurrentSource &source, ListControl &lstBuddies,
+                ListControl &lstVoice, SliderModel &sspeed, SliderModel &spitch, SpeechControl &speech,
+                SettingsStore &settings, UserPrompts &prompts, SpeakRoutine &speaker,
+                QObject *parent = nullptr);
+
+    // Makes the sender's row current and puts the sender's voice on the
+    // engine; false when the message must be dropped (not listed, no record,
+    // muted).
+    bool ApplySenderVoice(const QString &sender);
+    // Puts the current row's profile on the engine and the controls.
+    void ShowBuddyProfile();
+    void lstBuddies_Click();
+    void menuSave_Click();
+    void menuMute_Click();
+    void menuTest_Click();
+    void sspeed_Click();
+    void spitch_Click();
+
+    // The Mute button: pressed while the current buddy is muted.
+    bool MuteDown() const { return m_muteDown; }
+    // Save and Mute can be used once a buddy has been picked.
+    bool BuddyButtonsEnabled() const { return m_buddyButtonsEnabled; }
+
+Q_SIGNALS:
+    void muteDownChanged(bool down);
+    void buddyButtonsEnabledChanged(bool enabled);
+
+private:
+    void setMuteDown(bool down);
+    bool askForBuddy(bool chosen);
+
+    BuddyProfiles &m_profiles;
+    const CurrentSource &m_source;
+    ListControl &m_lstBuddies;
+    ListControl &m_lstVoice;
+    SliderModel &m_sspeed;
+    SliderModel &m_spitch;
+    SpeechControl &m_speech;
+    SettingsStore &m_settings;
+    UserPrompts &m_prompts;
+    SpeakRoutine &m_speaker;
+    bool m_muteDown = false;
+    bool m_buddyButtonsEnabled = false;
+};
+
+} // namespace vocalia

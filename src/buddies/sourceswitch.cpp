@@ -1,0 +1,218 @@
+#include "buddies/sourceswitch.h"
+
+#include "buddies/buddyprofiles.h"
+#include "buddies/buddyvoices.h"
+#include "buddies/currentsource.h"
+#include "buddies/listcontrol.h"
+#include "buddies/messengercontacts.h"
+#include "monitor/clipboard.h"
+#include "monitor/windowsystem.h"
+#include "shell/runstate.h"
+#include "shell/settingskeys.h"
+#include "shell/settingsstore.h"
+#include "shell/userprompts.h"
+#include "text/textcase.h"
+
+namespace vocalia {
+
+namespace {
+
+constexpr int TitleLength = 255;
+
+const QString BuddyListWindowClass = QStringLiteral("_Oscar_BuddyListWin");
+const QString DialogClass = QStringLiteral("#32770");
+const QString ChatRoomRow = QStringLiteral("AOL Chat Room");
+
+// A buddy list line such as "Buddies (3/12)" is a group heading with counts.
+bool isGroupHeading(const QString &line)
+{
+    return line.contains(u'(') && line.contains(u')') && line.contains(u'/');
+}
+
+} // namespace
+
+SourceSwitch::SourceSwitch(CurrentSource &source, BuddyProfiles &profiles, BuddyVoices &voices,
+                           ListControl &lstBuddies, ListControl &lstVoice, WindowSystem &windows,
+                           MessengerContacts &contacts, Clipboard &clipboard, SettingsStore &settings,
+                           UserPrompts &prompts, RunState &state, std::function<void(int)> chooseDictionary)
+    : m_source(source), m_profiles(profiles), m_voices(voices), m_lstBuddies(lstBuddies),
+      m_lstVoice(lstVoice), m_windows(windows), m_contacts(contacts), m_clipboard(clipboard),
+      m_settings(settings), m_prompts(prompts), m_state(state),
+      m_chooseDictionary(std::move(chooseDictionary))
+{
+}
+
+void SourceSwitch::SwitchSource(const QString &name, int position)
+{
+    m_profiles.ClearLastTexts();
+    if (name.isEmpty())
+        return;
+    if (SourceLetter(name).isEmpty()) {
+        // A dictionary pick keeps the buddies' voices, speeds, pitches and
+        // mutes: nothing would load them again before the next switch.
+        if (m_chooseDictionary)
+            m_chooseDictionary(position);
+        return;
+    }
+    m_profiles.ClearAll();
+    if (name == QStringView(sources::AolIm)) {
+        m_lstBuddies.ClearItems();
+        m_source.SetPicture(pictures::AolSource);
+        m_source.SetCaption(name);
+        FindMyScreenName();
+        FillBuddyList(QStringLiteral("wAOL"));
+    } else if (name == QStringView(sources::AolChat)) {
+        m_lstBuddies.ClearItems();
+        m_source.SetPicture(pictures::AolSource);
+        m_source.SetCaption(name);
+        WriteSetting(m_settings, keys::TB, name);
+        FillBuddyList(QStringLiteral("wAOLC"));
+    } else if (name == QStringView(sources::Msn)) {
+        m_source.SetPicture(pictures::MsnSource);
+        m_source.SetCaption(name);
+        FillBuddyList(QStringLiteral("wMicro"));
+    } else {
+        WriteSetting(m_settings, keys::TB, name);
+        m_source.SetPicture(pictures::ClipBoardSource);
+        m_source.SetCaption(name);
+        FillBuddyList(QStringLiteral("wClipBoard"));
+    }
+}
+
+void SourceSwitch::ChooseSourceMenu(const QString &source)
+{
+    m_source.UncheckSourceMenus();
+    m_source.SetCheckedMenu(source);
+    SwitchSource(source, 0);
+}
+
+void SourceSwitch::FillBuddyList(const QString &tag)
+{
+    m_lstBuddies.ClearItems();
+    if (tag == u"wClipBoard") {
+        // Text copied before the switch is not spoken.
+        m_clipboard.Clear();
+        fillSingleRow(QString::fromUtf16(sources::ClipBoard), QString::fromUtf16(sources::ClipBoard),
+                      pictures::ClipBoardSource);
+    } else if (tag == u"wAOLC") {
+        fillSingleRow(ChatRoomRow, QString(), pictures::AolBuddy);
+    } else if (tag == u"wAOL") {
+        if (!fillFromAolBuddyList()) {
+            m_prompts.MessageBox(
+                QStringLiteral("AOL Instant Messenger not loaded, not logged in, or no buddies "
+                               "are logged on."),
+                UserPrompts::Icon::Critical);
+            m_prompts.MessageBox(QStringLiteral("Please also be sure  AOL Instant Messenger is visible (not "
+                                                "minimized)"),
+                                 UserPrompts::Icon::Critical);
+            fallBackToClipBoard();
+            return;
+        }
+        WriteSetting(m_settings, keys::TB, QString::fromUtf16(sources::AolIm));
+        loadStoredVoices();
+    } else if (tag == u"wMicro") {
+        if (!fillFromMessenger()) {
+            m_prompts.MessageBox(QStringLiteral("MSN Messenger not loaded or not logged in."),
+                                 UserPrompts::Icon::Critical);
+            fallBackToClipBoard();
+            return;
+        }
+        WriteSetting(m_settings, keys::TB, QString::fromUtf16(sources::Msn));
+        loadStoredVoices();
+    }
+}
+
+void SourceSwitch::fillSingleRow(const QString &name, const QString &subText, int icon)
+{
+    m_lstBuddies.InsertItem(m_lstBuddies.ItemCount(), name, subText, 0, icon);
+    loadStoredVoices();
+    m_lstBuddies.ItemSelected(0, true);
+    m_lstBuddies.SetSelectedIndex(0);
+    m_voices.lstBuddies_Click();
+}
+
+bool SourceSwitch::fillFromAolBuddyList()
+{
+    WindowHandle tree = NoWindow;
+    if (const WindowHandle top = m_windows.FindWindow(BuddyListWindowClass); top != NoWindow) {
+        if (const WindowHandle tabs = m_windows.FindChildWindow(top, QStringLiteral("_Oscar_TabGroup"));
+            tabs != NoWindow)
+            tree = m_windows.FindChildWindow(tabs, QStringLiteral("_Oscar_Tree"));
+    }
+    if (tree == NoWindow) {
+        WindowHandle w = m_windows.FindWindow(DialogClass);
+        while (w != NoWindow &&
+               !text::UpperCase(m_windows.WindowTitle(w, TitleLength)).contains(u"BUDDY LIST"))
+            w = m_windows.NextWindow(w);
+        if (w != NoWindow) {
+            if (const WindowHandle inner = m_windows.FindChildWindow(w, DialogClass); inner != NoWindow)
+                tree = m_windows.FindChildWindow(inner, QStringLiteral("_Oscar_Tree"));
+        }
+    }
+    if (tree != NoWindow) {
+        // Item 0 is not read; the item past the end answers -1.
+        const qint64 count = m_windows.ListCount(tree);
+        for (qint64 i = 1; i <= count; ++i) {
+            const int index = static_cast<int>(i);
+            const int length = m_windows.ListItemLength(tree, index);
+            if (length < 0)
+                break;
+            QString line = m_windows.ListItemText(tree, index, length + 1);
+            line.remove(QChar(0));
+            if (isGroupHeading(line))
+                continue;
+            if (m_lstBuddies.FindItem(line, 1, 0) == -1)
+                m_lstBuddies.InsertItem(m_lstBuddies.ItemCount(), line, QString(), 0, pictures::AolBuddy);
+        }
+    }
+    return m_lstBuddies.ItemCount() > 0;
+}
+
+bool SourceSwitch::fillFromMessenger()
+{
+    if (m_contacts.Create()) {
+        const int count = m_contacts.Count();
+        for (int i = 0; i < count; ++i) {
+            const std::optional<QString> name = m_contacts.FriendlyName(i);
+            if (name && m_lstBuddies.FindItem(*name, 1, 0) == -1)
+                m_lstBuddies.InsertItem(m_lstBuddies.ItemCount(), *name, QString(), 0, pictures::MsnContact);
+        }
+    }
+    return m_lstBuddies.ItemCount() > 0;
+}
+
+void SourceSwitch::loadStoredVoices()
+{
+    const QString letter = SourceLetter(m_source.Caption());
+    const int rows = std::min(m_lstBuddies.ItemCount(), BuddyProfiles::Count);
+    for (int i = 0; i < rows; ++i) {
+        const QString value =
+            m_settings.ReadSetting(BuddyVoiceKey(letter, m_lstBuddies.ItemText(i)), QString());
+        if (!value.isEmpty())
+            ParseBuddyVoice(*m_profiles.At(i), value, m_lstVoice);
+    }
+}
+
+void SourceSwitch::fallBackToClipBoard()
+{
+    ChooseSourceMenu(QString::fromUtf16(sources::ClipBoard));
+}
+
+void SourceSwitch::FindMyScreenName()
+{
+    if (!m_state.MyScreenName.isEmpty())
+        return;
+    WindowHandle w = m_windows.FindWindow(BuddyListWindowClass);
+    if (w == NoWindow)
+        w = m_windows.FindWindow(DialogClass);
+    while (m_state.MyScreenName.isEmpty() && w != NoWindow && !m_state.StopRequested) {
+        const QString title = m_windows.WindowTitle(w, TitleLength);
+        if (title.contains(u"Buddy List")) {
+            const qsizetype apostrophe = title.indexOf(u'\'');
+            m_state.MyScreenName = apostrophe >= 0 ? title.first(apostrophe) : title.section(u' ', 0, 0);
+        }
+        w = m_windows.NextWindow(w);
+    }
+}
+
+} // namespace vocalia

@@ -1,0 +1,220 @@
+#include "monitor/windowreader.h"
+
+#include "buddies/buddyprofiles.h"
+#include "buddies/buddyvoices.h"
+#include "buddies/currentsource.h"
+#include "buddies/listcontrol.h"
+#include "monitor/clipboard.h"
+#include "monitor/conversation.h"
+#include "shell/options.h"
+#include "shell/runstate.h"
+#include "speech/speakroutine.h"
+#include "text/profileshorthand.h"
+#include "text/rewritetext.h"
+#include "text/stripmarkup.h"
+#include "text/textcase.h"
+
+#include <limits>
+
+namespace vocalia::monitor {
+
+namespace {
+
+constexpr int TitleLength = 255;
+constexpr QStringView ConversationMarker = u"- Conversation";
+constexpr QStringView InstantMessageMarker = u"- Instant Message";
+constexpr QStringView ClipBoardKind = u"ClipBoard";
+
+} // namespace
+
+// How one client's conversation windows look.
+struct WindowReader::Client
+{
+    QStringView windowClass;
+    QStringView titleMarker; // the title must contain it (or "- Conversation")
+    QStringView textClass;   // empty: the MSN control class of this system
+    QStringView textTitle;
+    int addedIcon = -1;    // picture of a sender row added by the reader
+    bool chatRoom = false; // one sender, profile 0, no list lookup
+    bool msn = false;
+};
+
+QString ReaderKindFor(const QString &sourceCaption)
+{
+    if (sourceCaption == QStringView(sources::AolIm))
+        return QString::fromUtf16(AolMessageClass);
+    if (sourceCaption == QStringView(sources::AolChat))
+        return QString::fromUtf16(AolChatClass);
+    if (sourceCaption == QStringView(sources::Msn))
+        return QString::fromUtf16(MsnClass);
+    if (sourceCaption == QStringView(sources::ClipBoard))
+        return ClipBoardKind.toString();
+    return QString();
+}
+
+WindowReader::WindowReader(RunState &state, const Options &options, WindowSystem &windows,
+                           Clipboard &clipboard, EventPump &pump, ListControl &lstBuddies,
+                           ListControl &lstSpeak, BuddyProfiles &profiles, BuddyVoices &voices,
+                           text::DictionaryIndex &lstAcro, text::DictionaryIndex &lstTrans,
+                           SpeakRoutine &speaker)
+    : m_state(state), m_options(options), m_windows(windows), m_clipboard(clipboard), m_pump(pump),
+      m_lstBuddies(lstBuddies), m_lstSpeak(lstSpeak), m_profiles(profiles), m_voices(voices),
+      m_lstAcro(lstAcro), m_lstTrans(lstTrans), m_speaker(speaker)
+{
+}
+
+void WindowReader::ReadSource(const QString &kind)
+{
+    // Events run inside a pass; a tick arriving then is dropped, not nested.
+    if (m_state.ReaderBusy)
+        return;
+    m_state.ReaderBusy = true;
+    m_lstSpeak.ClearItems();
+    if (kind == ClipBoardKind) {
+        readClipBoard();
+    } else if (const Client *client = clientFor(kind)) {
+        WindowHandle w = m_windows.FindWindow(kind);
+        while (w != NoWindow && !m_state.StopRequested) {
+            readWindow(*client, w);
+            w = m_windows.NextWindow(w);
+        }
+    }
+    m_state.ReaderBusy = false;
+}
+
+QString WindowReader::controlText(WindowHandle control) const
+{
+    const int length = m_windows.TextLength(control);
+    if (length <= 0)
+        return QString();
+    return m_windows.Text(control, length < std::numeric_limits<int>::max() ? length + 1 : length);
+}
+
+QString WindowReader::conversationText(const Client &client, WindowHandle window) const
+{
+    const QString textClass = client.msn ? m_state.RichEditClass : client.textClass.toString();
+    WindowHandle control = m_windows.FindChildWindow(window, textClass, client.textTitle.toString());
+    while (control != NoWindow && !m_state.StopRequested) {
+        QString text = controlText(control);
+        if (!text.isEmpty())
+            return text;
+        control = m_windows.NextWindow(control);
+    }
+    return QString();
+}
+
+void WindowReader::readWindow(const Client &client, WindowHandle window)
+{
+    const QString title = m_windows.WindowTitle(window, TitleLength);
+    if (!title.contains(client.titleMarker) && !title.contains(ConversationMarker))
+        return;
+    QString text = conversationText(client, window);
+    if (text.isEmpty())
+        return;
+
+    QString sender;
+    BuddyProfile *profile = nullptr;
+    if (client.chatRoom) {
+        sender = QStringLiteral("AOL Chat Room");
+        profile = m_profiles.At(0);
+    } else {
+        qsizetype cut = client.msn ? title.indexOf(ConversationMarker) : -1;
+        if (cut < 0)
+            cut = title.indexOf(InstantMessageMarker);
+        if (cut < 0)
+            return;
+        sender = text::TrimSpaces(QStringView(title).first(cut)).toString();
+        int row = m_lstBuddies.FindItem(sender, 1, 0);
+        const bool added = row == -1;
+        if (added) {
+            m_lstBuddies.InsertItem(m_lstBuddies.ItemCount(), sender, QString(), 0, client.addedIcon);
+            row = m_lstBuddies.FindItem(sender, 1, 0);
+        }
+        profile = m_profiles.At(row);
+        if (!profile)
+            return;
+        if (added)
+            *profile = BuddyProfile{};
+    }
+
+    if (!client.msn) {
+        std::optional<QString> trimmed =
+            TrimConversation(text, client.windowClass.toString(), m_state, m_pump);
+        if (!trimmed)
+            return;
+        text = std::move(*trimmed);
+    }
+
+    if (!profile->LastText.isEmpty() && text == profile->LastText)
+        return;
+    if (profile->LastText.isEmpty()) {
+        // First sighting: what the window shows is remembered, not spoken.
+        // Nothing goes on to the sender's voice either, so that a window
+        // with no visible text does not grab the buddy list every pass.
+        profile->LastText = text;
+        return;
+    }
+    const qsizetype seen = text.indexOf(profile->LastText);
+    // A conversation that no longer holds what was seen was cut or cleared:
+    // all of it counts as new.
+    const QString fresh = seen >= 0 ? text.sliced(seen + profile->LastText.size()) : text;
+    profile->LastText = text;
+
+    SplitNewText(client.windowClass.toString(), fresh, sender, m_state.MyScreenName,
+                 m_options.AnnounceChatArrivals, m_state, m_pump, m_lstSpeak);
+    speakPieces(sender);
+    // Pieces of a muted or unlisted sender are dropped, never carried on.
+    m_lstSpeak.ClearItems();
+}
+
+void WindowReader::speakPieces(const QString &sender)
+{
+    if (m_lstSpeak.ItemCount() == 0 || sender.isEmpty() || !m_voices.ApplySenderVoice(sender))
+        return;
+    m_state.StopRequested = false;
+    for (int i = 0; i < m_lstSpeak.ItemCount(); ++i) {
+        QString t = text::TrimSpaces(text::StripMarkup(m_lstSpeak.ItemText(i), m_state, m_pump)).toString();
+        t = text::ExpandProfileShorthand(t, m_state);
+        t = text::RewriteText(t, QStringLiteral("D"), m_lstAcro, m_lstTrans);
+        if (m_options.AcronymsEnabled != 0)
+            t = text::RewriteText(t, QStringLiteral("A"), m_lstAcro, m_lstTrans);
+        t = text::StripMarkup(t, m_state, m_pump);
+        m_speaker.SpeakOut(t, true);
+        if (m_state.StopRequested)
+            break;
+    }
+}
+
+void WindowReader::readClipBoard()
+{
+    BuddyProfile &profile = *m_profiles.At(0);
+    QString t = m_clipboard.Text();
+    if (t == profile.LastText)
+        return;
+    profile.LastText = t;
+    // A muted clipboard row: the text counts as seen.
+    if (!m_voices.ApplySenderVoice(ClipBoardKind.toString()))
+        return;
+    t = text::ExpandProfileShorthand(t, m_state);
+    t = text::RewriteText(t, QStringLiteral("D"), m_lstAcro, m_lstTrans);
+    if (m_options.AcronymsEnabled != 0)
+        t = text::RewriteText(t, QStringLiteral("A"), m_lstAcro, m_lstTrans);
+    m_speaker.SpeakOut(t, true);
+}
+
+const WindowReader::Client *WindowReader::clientFor(QStringView kind)
+{
+    static const Client clients[] = {
+        {AolMessageClass, InstantMessageMarker, u"WndAte32Class", u"AteWindow", pictures::AolBuddy, false,
+         false},
+        {AolChatClass, u"Chat Room", u"WndAte32Class", u"AteWindow", -1, true, false},
+        {MsnClass, InstantMessageMarker, u"", u"", pictures::MsnContact, false, true},
+    };
+    for (const Client &client : clients) {
+        if (client.windowClass == kind)
+            return &client;
+    }
+    return nullptr;
+}
+
+} // namespace vocalia::monitor

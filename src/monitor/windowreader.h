@@ -1,0 +1,67 @@
+#pragma once
+
+#include "monitor/windowsystem.h"
+
+#include <QString>
+
+namespace vocalia {
+
+class BuddyProfiles;
+class BuddyVoices;
+class Clipboard;
+class EventPump;
+class ListControl;
+class SpeakRoutine;
+struct Options;
+struct RunState;
+
+namespace text {
+class DictionaryIndex;
+}
+
+namespace monitor {
+
+// What the reader looks for when a source's caption is current: a window
+// class, "ClipBoard", or empty for a caption that is no source.
+QString ReaderKindFor(const QString &sourceCaption);
+
+// One pass over a source: walks the client's conversation windows (or looks
+// at the clipboard), tells what arrived since the last pass from what was
+// already seen and speaks it in the sender's voice.
+class WindowReader
+{
+public:
+    WindowReader(RunState &state, const Options &options, WindowSystem &windows, Clipboard &clipboard,
+                 EventPump &pump, ListControl &lstBuddies, ListControl &lstSpeak, BuddyProfiles &profiles,
+                 BuddyVoices &voices, text::DictionaryIndex &lstAcro, text::DictionaryIndex &lstTrans,
+                 SpeakRoutine &speaker);
+
+    // kind: a conversation window class or "ClipBoard". Returns at once
+    // while another pass is running.
+    void ReadSource(const QString &kind);
+
+private:
+    struct Client;
+    static const Client *clientFor(QStringView kind);
+    void readWindow(const Client &client, WindowHandle window);
+    QString conversationText(const Client &client, WindowHandle window) const;
+    QString controlText(WindowHandle control) const;
+    void speakPieces(const QString &sender);
+    void readClipBoard();
+
+    RunState &m_state;
+    const Options &m_options;
+    WindowSystem &m_windows;
+    Clipboard &m_clipboard;
+    EventPump &m_pump;
+    ListControl &m_lstBuddies;
+    ListControl &m_lstSpeak;
+    BuddyProfiles &m_profiles;
+    BuddyVoices &m_voices;
+    text::DictionaryIndex &m_lstAcro;
+    text::DictionaryIndex &m_lstTrans;
+    SpeakRoutine &m_speaker;
+};
+
+} // namespace monitor
+} // namespace vocalia

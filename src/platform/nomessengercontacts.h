@@ -1,0 +1,18 @@
+#pragma once
+
+#include "buddies/messengercontacts.h"
+
+namespace vocalia {
+
+// An MSN Messenger that cannot be reached: what the program sees until it
+// can talk to a messenger's automation interface on this system. Create()
+// fails, so the MSN source reports that the client is not loaded.
+class NoMessengerContacts : public MessengerContacts
+{
+public:
+    bool Create() override { return false; }
+    int Count() const override { return 0; }
+    std::optional<QString> FriendlyName(int) const override { return std::nullopt; }
+};
+
+} // namespace vocalia

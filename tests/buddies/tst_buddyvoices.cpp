@@ -1,0 +1,401 @@
+// Each buddy's voice: parsing stored values, putting a sender's voice on the
+// engine, showing a picked buddy, Save, Mute, Test and slider clicks, and the
+// stored profiles round-tripping through the real settings file.
+#include "buddies/buddyprofiles.h"
+#include "platform/inisettingsstore.h"
+#include "support/chatclients.h"
+#include "support/programrig.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace vocalia;
+using namespace vocalia::test;
+
+namespace {
+
+const QString Bob = QStringLiteral("Bob");
+const QString Ann = QStringLiteral("Ann");
+
+// A program on the MSN source with the given contacts listed.
+Program &startOnMsn(ProgramRig &rig, const QStringList &contacts = {Bob, Ann})
+{
+    rig.desktop.messengerRunning = true;
+    rig.desktop.contacts = contacts;
+    rig.store.values.insert(QStringLiteral("TB"), QStringLiteral("MSN"));
+    return rig.start();
+}
+
+} // namespace
+
+class TestBuddyVoices : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void sourceLetter_data()
+    {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("letter");
+        QTest::newRow("AOL IM") << "AOL IM"
+                                << "A";
+        QTest::newRow("AOL chat") << "AOL IM - Chat"
+                                  << "C";
+        QTest::newRow("MSN") << "MSN"
+                             << "M";
+        QTest::newRow("clipboard") << "ClipBoard"
+                                   << "B";
+        QTest::newRow("no source yet") << "IM Program"
+                                       << "";
+    }
+    void sourceLetter()
+    {
+        QFETCH(QString, caption);
+        QFETCH(QString, letter);
+        QCOMPARE(SourceLetter(caption), letter);
+    }
+
+    // The record starts at speed 11, pitch 22, voice "2", with text seen.
+    void parseBuddyVoice_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<int>("speed");
+        QTest::addColumn<int>("pitch");
+        QTest::addColumn<QString>("voice");
+        QTest::newRow("all three") << "150/100/German" << 150 << 100 << "3";
+        QTest::newRow("voice not installed") << "120/80/Sam" << 120 << 80 << "2";
+        QTest::newRow("negative numbers") << "-5/-7/German" << -5 << -7 << "3";
+        QTest::newRow("speed not a number") << "fast/80/German" << 11 << 80 << "3";
+        QTest::newRow("pitch not a number") << "150/high/German" << 150 << 22 << "3";
+        QTest::newRow("empty numbers") << "//German" << 11 << 22 << "3";
+        QTest::newRow("no slash: all of it is the voice") << "German" << 11 << 22 << "3";
+        QTest::newRow("one slash: no pitch") << "150/German" << 150 << 22 << "3";
+        QTest::newRow("voice name with slashes") << "90/10/Voice/With/Slashes" << 90 << 10 << "4";
+        QTest::newRow("voice names compare exactly") << "90/10/german" << 90 << 10 << "2";
+        QTest::newRow("empty value") << "" << 11 << 22 << "2";
+    }
+    void parseBuddyVoice()
+    {
+        QFETCH(QString, value);
+        QFETCH(int, speed);
+        QFETCH(int, pitch);
+        QFETCH(QString, voice);
+        ListControl lstVoice;
+        for (const char *name :
+             {"English (America)", "English (Great Britain)", "German", "Voice/With/Slashes"})
+            lstVoice.AddItem(QString::fromLatin1(name));
+        BuddyProfile profile{QStringLiteral("seen"), 22, 11, true, QStringLiteral("2")};
+        ParseBuddyVoice(profile, value, lstVoice);
+        QCOMPARE(profile.Speed, speed);
+        QCOMPARE(profile.Pitch, pitch);
+        QCOMPARE(profile.VoiceNumber, voice);
+        QCOMPARE(profile.LastText, QString());
+        QVERIFY(profile.Muted);
+    }
+
+    void applySenderVoice_data()
+    {
+        QTest::addColumn<QString>("sender");
+        QTest::addColumn<bool>("muteBob");
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<int>("selected");
+        QTest::addColumn<QStringList>("engineCalls");
+        QTest::newRow("stored voice")
+            << "Bob" << false << true << 0
+            << QStringList{"SetCurrentVoice 3", "SetSpeechSpeed 150", "SetSpeechPitch 60"};
+        QTest::newRow("no voice: engine untouched") << "Ann" << false << true << 1 << QStringList();
+        QTest::newRow("not listed") << "Zed" << false << false << -1 << QStringList();
+        QTest::newRow("muted") << "Bob" << true << false << -1 << QStringList();
+        QTest::newRow("letter case counts") << "bob" << false << false << -1 << QStringList();
+    }
+    void applySenderVoice()
+    {
+        QFETCH(QString, sender);
+        QFETCH(bool, muteBob);
+        QFETCH(bool, answer);
+        QFETCH(int, selected);
+        QFETCH(QStringList, engineCalls);
+        ProgramRig rig;
+        rig.store.values.insert(QStringLiteral("BuddyVoice^M^Bob"), QStringLiteral("150/60/German"));
+        Program &p = startOnMsn(rig);
+        if (muteBob) {
+            p.lstBuddies.UserChoose(0);
+            p.menuMute_Click();
+            p.lstBuddies.SetSelectedIndex(-1);
+            rig.speech.calls.clear();
+        }
+        const int speed = p.sspeed.Value();
+        const int voiceRow = p.lstVoice.SelectedIndex();
+        QCOMPARE(p.ApplySenderVoice(sender), answer);
+        QCOMPARE(p.lstBuddies.SelectedIndex(), selected);
+        QCOMPARE(p.lstBuddies.SelectedCount(), selected >= 0 ? 1 : 0);
+        QCOMPARE(rig.speech.calls, engineCalls);
+        // The controls are left alone.
+        QCOMPARE(p.sspeed.Value(), speed);
+        QCOMPARE(p.lstVoice.SelectedIndex(), voiceRow);
+        QCOMPARE(p.voices().MuteDown(), muteBob);
+    }
+
+    void showBuddyProfile()
+    {
+        ProgramRig rig;
+        rig.store.values.insert(QStringLiteral("BuddyVoice^M^Bob"), QStringLiteral("150/60/German"));
+        Program &p = startOnMsn(rig);
+        QVERIFY(!p.voices().BuddyButtonsEnabled());
+        QSignalSpy voiceClicks(&p.lstVoice, &ListControl::Click);
+
+        // Nothing chosen: nothing happens.
+        p.ShowBuddyProfile();
+        QVERIFY(rig.speech.calls.isEmpty());
+
+        p.lstBuddies.UserChoose(0);
+        QVERIFY(p.voices().BuddyButtonsEnabled());
+        QCOMPARE(rig.speech.CurrentVoice(), 3);
+        QCOMPARE(rig.speech.SpeechSpeed(), 150);
+        QCOMPARE(rig.speech.SpeechPitch(), 60);
+        QCOMPARE(p.sspeed.Value(), 150);
+        QCOMPARE(p.spitch.Value(), 60);
+        // Set from code: the voice list's click, which would reset speed and
+        // pitch, does not run.
+        QCOMPARE(p.lstVoice.SelectedIndex(), 2);
+        QCOMPARE(voiceClicks.count(), 0);
+        QVERIFY(!p.voices().MuteDown());
+
+        // No voice: the first voice, speed, pitch and sliders as they were.
+        p.lstBuddies.UserChoose(1);
+        QCOMPARE(rig.speech.CurrentVoice(), 1);
+        QCOMPARE(p.lstVoice.SelectedIndex(), 0);
+        QCOMPARE(rig.speech.SpeechSpeed(), 150);
+        QCOMPARE(p.sspeed.Value(), 150);
+        QCOMPARE(voiceClicks.count(), 0);
+    }
+
+    // The Mute button shows the picked buddy's mute, with or without a voice.
+    void muteButtonFollowsThePickedBuddy_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("with a voice") << "150/60/German";
+        QTest::newRow("without a voice") << "";
+    }
+    void muteButtonFollowsThePickedBuddy()
+    {
+        QFETCH(QString, stored);
+        ProgramRig rig;
+        if (!stored.isEmpty())
+            rig.store.values.insert(QStringLiteral("BuddyVoice^M^Bob"), stored);
+        Program &p = startOnMsn(rig);
+        QSignalSpy muteChanges(&p.voices(), &BuddyVoices::muteDownChanged);
+        p.lstBuddies.UserChoose(0);
+        p.menuMute_Click();
+        QVERIFY(p.voices().MuteDown());
+        p.lstBuddies.UserChoose(1);
+        QVERIFY(!p.voices().MuteDown());
+        p.lstBuddies.UserChoose(0);
+        QVERIFY(p.voices().MuteDown());
+        QVERIFY(!p.ApplySenderVoice(Bob));
+        // Unmuting from there really unmutes.
+        p.menuMute_Click();
+        QVERIFY(!p.voices().MuteDown());
+        QVERIFY(p.ApplySenderVoice(Bob));
+        QCOMPARE(muteChanges.count(), 4);
+    }
+
+    void muteTwiceLeavesTheBuddyUnmuted()
+    {
+        ProgramRig rig;
+        Program &p = startOnMsn(rig);
+        p.lstBuddies.UserChoose(1);
+        p.menuMute_Click();
+        p.menuMute_Click();
+        QVERIFY(!p.voices().MuteDown());
+        QVERIFY(!p.buddyProfiles.At(1)->Muted);
+        QVERIFY(p.ApplySenderVoice(Ann));
+        // Mute lives in memory only.
+        QVERIFY(!rig.store.values.keys().join(u' ').contains(QStringLiteral("BuddyVoice")));
+    }
+
+    void commandsNeedABuddy_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("icon");
+        QTest::newRow("Save") << "save"
+                              << "Please Select Item First." << int(UserPrompts::Icon::Critical);
+        QTest::newRow("Mute") << "mute"
+                              << "Please select buddy first." << int(UserPrompts::Icon::Information);
+        QTest::newRow("Test") << "test"
+                              << "Please select buddy first." << int(UserPrompts::Icon::Information);
+        QTest::newRow("speed slider") << "speed"
+                                      << "Please select buddy first." << int(UserPrompts::Icon::Information);
+        QTest::newRow("pitch slider") << "pitch"
+                                      << "Please select buddy first." << int(UserPrompts::Icon::Information);
+    }
+    void commandsNeedABuddy()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, message);
+        QFETCH(int, icon);
+        ProgramRig rig;
+        Program &p = startOnMsn(rig);
+        QCOMPARE(p.lstBuddies.SelectedIndex(), -1);
+        const int writes = rig.store.writes;
+        if (command == u"save")
+            p.menuSave_Click();
+        else if (command == u"mute")
+            p.menuMute_Click();
+        else if (command == u"test")
+            p.menuTest_Click();
+        else if (command == u"speed") {
+            p.sspeed.UserMove(300);
+            p.sspeed.UserClick();
+        } else {
+            p.spitch.UserMove(90);
+            p.spitch.UserClick();
+        }
+        QCOMPARE(rig.prompts.texts(), QStringList{message});
+        QCOMPARE(int(rig.prompts.messages[0].icon), icon);
+        QVERIFY(rig.speech.spoken.isEmpty());
+        QCOMPARE(rig.store.writes, writes);
+        QVERIFY(!p.voices().MuteDown());
+        // A moved slider still reaches the engine at once.
+        if (command == u"speed")
+            QCOMPARE(rig.speech.SpeechSpeed(), 300);
+    }
+
+    void sliderClicksChangeTheProfileInMemory()
+    {
+        ProgramRig rig;
+        Program &p = startOnMsn(rig);
+        p.lstBuddies.UserChoose(1);
+        const int writes = rig.store.writes;
+        p.sspeed.UserMove(300);
+        p.sspeed.UserClick();
+        p.spitch.UserMove(90);
+        p.spitch.UserClick();
+        QCOMPARE(p.buddyProfiles.At(1)->Speed, 300);
+        QCOMPARE(p.buddyProfiles.At(1)->Pitch, 90);
+        QCOMPARE(rig.store.writes, writes);
+        QVERIFY(rig.prompts.messages.isEmpty());
+    }
+
+    void testSpeaksWithoutWaiting()
+    {
+        ProgramRig rig;
+        Program &p = startOnMsn(rig);
+        p.lstBuddies.UserChoose(0);
+        rig.speech.readsUntilDone = 0;
+        p.menuTest_Click();
+        QCOMPARE(rig.speech.spoken, QStringList{"testing testing one two three"});
+        QCOMPARE(rig.pump.waits, 0);
+    }
+
+    void saveStoresTheVoice_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("clipboard") << "ClipBoard"
+                                   << "ClipBoard"
+                                   << "BuddyVoice^B^ClipBoard";
+        QTest::newRow("chat room") << "AOL IM - Chat"
+                                   << "AOL Chat Room"
+                                   << "BuddyVoice^C^AOL Chat Room";
+        QTest::newRow("MSN") << "MSN"
+                             << "Bob"
+                             << "BuddyVoice^M^Bob";
+    }
+    void saveStoresTheVoice()
+    {
+        QFETCH(QString, source);
+        QFETCH(QString, name);
+        QFETCH(QString, key);
+        ProgramRig rig;
+        Program &p = startOnMsn(rig);
+        p.ChooseSourceMenu(source);
+        p.lstBuddies.UserChoose(p.lstBuddies.FindItem(name));
+        p.speaker().SpeakOut(QStringLiteral("said before"), true);
+        p.lstVoice.UserChoose(2);
+        p.sspeed.UserMove(150);
+        p.spitch.UserMove(-5); // kept within the slider's range
+        p.menuSave_Click();
+        const int row = p.lstBuddies.FindItem(name);
+        QCOMPARE(rig.store.values.value(key), QStringLiteral("150/0/German"));
+        QCOMPARE(p.lstBuddies.ItemSubText(row), QStringLiteral("150/0/German"));
+        const BuddyProfile &profile = *p.buddyProfiles.At(row);
+        QCOMPARE(profile.VoiceNumber, QStringLiteral("3"));
+        QCOMPARE(profile.Speed, 150);
+        QCOMPARE(profile.Pitch, 0);
+        QCOMPARE(rig.speech.spoken.last(), QStringLiteral("Voice Assigned to ") + name);
+        // The confirmation is not what Repeat says.
+        QCOMPARE(p.state.LastSpokenText, QStringLiteral("said before"));
+    }
+
+    // The same name under two sources keeps two profiles.
+    void sameNameUnderTwoSources()
+    {
+        ProgramRig rig;
+        ChatClients clients(rig.desktop);
+        clients.OpenAolBuddyList(QStringLiteral("me"), {Bob});
+        rig.store.values.insert(QStringLiteral("BuddyVoice^A^Bob"), QStringLiteral("100/10/German"));
+        rig.store.values.insert(QStringLiteral("BuddyVoice^M^Bob"),
+                                QStringLiteral("200/90/English (Great Britain)"));
+        Program &p = startOnMsn(rig, {Bob});
+        QCOMPARE(p.buddyProfiles.At(0)->VoiceNumber, QStringLiteral("2"));
+        QCOMPARE(p.buddyProfiles.At(0)->Speed, 200);
+        p.ChooseSourceMenu(QStringLiteral("AOL IM"));
+        QCOMPARE(p.buddyProfiles.At(0)->VoiceNumber, QStringLiteral("3"));
+        QCOMPARE(p.buddyProfiles.At(0)->Speed, 100);
+
+        p.lstBuddies.UserChoose(0);
+        p.sspeed.UserMove(333);
+        p.menuSave_Click();
+        QCOMPARE(rig.store.values.value(QStringLiteral("BuddyVoice^A^Bob")), QStringLiteral("333/10/German"));
+        QCOMPARE(rig.store.values.value(QStringLiteral("BuddyVoice^M^Bob")),
+                 QStringLiteral("200/90/English (Great Britain)"));
+    }
+
+    // Saved through the real settings file, read back by a new run.
+    void storedProfilesRoundTripThroughTheSettingsFile()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("Vocalia!.ini"));
+        const QStringList names{QStringLiteral(" b/o\\b=;#%[x]{y}^~'\"!?*$&|@`,.é日 "),
+                                QStringLiteral("[Settings]"), QStringLiteral("Ann"), QStringLiteral("Bob")};
+        {
+            IniSettingsStore ini(file);
+            ini.WriteSetting(QStringLiteral("BuddyVoice^M^Bob"), QStringLiteral("120/80/Sam"));
+            ProgramRig rig(&ini);
+            rig.desktop.messengerRunning = true;
+            rig.desktop.contacts = names;
+            Program &p = rig.start();
+            p.ChooseSourceMenu(QStringLiteral("MSN"));
+            for (int row = 0; row < 3; ++row) {
+                p.lstBuddies.UserChoose(row);
+                p.lstVoice.UserChoose(row);
+                p.sspeed.UserMove(100 + row);
+                p.spitch.UserMove(10 + row);
+                p.menuSave_Click();
+            }
+        }
+        IniSettingsStore ini(file);
+        ProgramRig rig(&ini);
+        rig.desktop.messengerRunning = true;
+        rig.desktop.contacts = names;
+        Program &p = rig.start();
+        QCOMPARE(p.Source(), QStringLiteral("MSN"));
+        for (int row = 0; row < 3; ++row) {
+            const BuddyProfile &profile = *p.buddyProfiles.At(row);
+            QCOMPARE(profile.VoiceNumber, QString::number(row + 1));
+            QCOMPARE(profile.Speed, 100 + row);
+            QCOMPARE(profile.Pitch, 10 + row);
+        }
+        // Sam is not installed: speed and pitch, no voice.
+        QCOMPARE(p.buddyProfiles.At(3)->Speed, 120);
+        QCOMPARE(p.buddyProfiles.At(3)->Pitch, 80);
+        QCOMPARE(p.buddyProfiles.At(3)->VoiceNumber, QString());
+        // Rows filled from the store show no stored value.
+        QCOMPARE(p.lstBuddies.ItemSubText(0), QString());
+    }
+};
+
+QTEST_MAIN(TestBuddyVoices)
+#include "tst_buddyvoices.moc"

@@ -1,0 +1,357 @@
+// Switching sources and filling the buddy list: from AOL's buddy list
+// window, from MSN's contacts, or with the chat room's or the clipboard's
+// row; the own screen name; the failure messages and the fall-back.
+#include "support/chatclients.h"
+#include "support/programrig.h"
+
+#include <QFile>
+#include <QtTest>
+
+using namespace vocalia;
+using namespace vocalia::test;
+
+namespace {
+
+const QString AolMissing =
+    QStringLiteral("AOL Instant Messenger not loaded, not logged in, or no buddies are logged on.");
+const QString AolVisible =
+    QStringLiteral("Please also be sure  AOL Instant Messenger is visible (not minimized)");
+const QString MsnMissing = QStringLiteral("MSN Messenger not loaded or not logged in.");
+
+QStringList rows(const ListControl &list)
+{
+    QStringList out;
+    for (int i = 0; i < list.ItemCount(); ++i)
+        out << list.ItemText(i);
+    return out;
+}
+
+void checkOnClipBoard(ProgramRig &rig)
+{
+    Program &p = *rig.program;
+    QCOMPARE(p.Source(), QStringLiteral("ClipBoard"));
+    QCOMPARE(p.source.Picture(), 11);
+    QCOMPARE(p.source.CheckedMenu(), QStringLiteral("ClipBoard"));
+    QCOMPARE(rig.store.values.value(QStringLiteral("TB")), QStringLiteral("ClipBoard"));
+    QCOMPARE(rows(p.lstBuddies), QStringList{"ClipBoard"});
+    QCOMPARE(p.lstBuddies.SelectedIndex(), 0);
+}
+
+} // namespace
+
+class TestSourceSwitch : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void startsOnTheClipBoardByDefault()
+    {
+        ProgramRig rig;
+        rig.clipboard.text = QStringLiteral("copied before the start");
+        QSignalSpy captions(&rig.program->source, &CurrentSource::captionChanged);
+        Program &p = rig.start();
+        QCOMPARE(p.Source(), QStringLiteral("ClipBoard"));
+        QCOMPARE(captions.count(), 1);
+        QCOMPARE(p.source.Picture(), 11);
+        // At start no menu entry carries the check mark.
+        QCOMPARE(p.source.CheckedMenu(), QString());
+        QCOMPARE(rig.store.values.value(QStringLiteral("TB")), QStringLiteral("ClipBoard"));
+        QCOMPARE(rows(p.lstBuddies), QStringList{"ClipBoard"});
+        QCOMPARE(p.lstBuddies.ItemSubText(0), QStringLiteral("ClipBoard"));
+        QCOMPARE(p.lstBuddies.ItemIcon(0), 11);
+        QCOMPARE(p.lstBuddies.SelectedIndex(), 0);
+        QCOMPARE(p.lstBuddies.SelectedCount(), 1);
+        QVERIFY(p.voices().BuddyButtonsEnabled());
+        // Text copied before the switch is not spoken.
+        QCOMPARE(rig.clipboard.clears, 1);
+        p.PollSource();
+        QVERIFY(rig.speech.spoken.isEmpty());
+    }
+
+    // The source recorded last time is chosen after the voices and before
+    // the acronyms; with the engine failing, none is.
+    void startUsesTheStoredSource()
+    {
+        ProgramRig rig;
+        rig.store.values.insert(QStringLiteral("TB"), QStringLiteral("AOL IM - Chat"));
+        rig.store.values.insert(QStringLiteral("BuddyVoice^C^AOL Chat Room"),
+                                QStringLiteral("150/60/German"));
+        Program &p = rig.start();
+        QCOMPARE(p.Source(), QStringLiteral("AOL IM - Chat"));
+        QCOMPARE(rows(p.lstBuddies), QStringList{"AOL Chat Room"});
+        QCOMPARE(p.lstBuddies.ItemIcon(0), 1);
+        QCOMPARE(p.source.Picture(), 7);
+        // The row is picked as if clicked: its voice is on the engine.
+        QCOMPARE(rig.speech.CurrentVoice(), 3);
+        QCOMPARE(rig.speech.SpeechSpeed(), 150);
+        QCOMPARE(p.lstVoice.SelectedIndex(), 2);
+        QCOMPARE(rig.clipboard.clears, 0);
+    }
+
+    void engineFailureChoosesNoSource()
+    {
+        ProgramRig rig;
+        rig.speech.failVoices = true;
+        Program &p = rig.start();
+        QCOMPARE(p.Source(), QStringLiteral("IM Program"));
+        QCOMPARE(p.lstBuddies.ItemCount(), 0);
+        QCOMPARE(rig.clipboard.clears, 0);
+    }
+
+    void emptyStoredSourceOnlyForgetsWhatWasRead()
+    {
+        ProgramRig rig;
+        rig.store.values.insert(QStringLiteral("BuddyVoice^B^ClipBoard"), QStringLiteral("150/60/German"));
+        Program &p = rig.start();
+        p.buddyProfiles.At(0)->LastText = QStringLiteral("seen");
+        p.SwitchSource(QString(), 0);
+        QCOMPARE(p.Source(), QStringLiteral("ClipBoard"));
+        QCOMPARE(rows(p.lstBuddies), QStringList{"ClipBoard"});
+        QCOMPARE(p.buddyProfiles.At(0)->LastText, QString());
+        QCOMPARE(p.buddyProfiles.At(0)->VoiceNumber, QStringLiteral("3"));
+    }
+
+    void aolBuddyList_data()
+    {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QStringList>("buddies");
+        QTest::newRow("headings are skipped")
+            << QStringList{"Buddies (3/12)", "Bob", "Co-Workers (0/4)", "Ann"} << QStringList{"Bob", "Ann"};
+        QTest::newRow("a line without / is a buddy")
+            << QStringList{"Bob (away)", "Ann"} << QStringList{"Bob (away)", "Ann"};
+        QTest::newRow("a line with / alone is a buddy")
+            << QStringList{"a/b", "(c", "d)"} << QStringList{"a/b", "(c", "d)"};
+        QTest::newRow("duplicate lines give one row")
+            << QStringList{"Bob", "Ann", "Bob"} << QStringList{"Bob", "Ann"};
+        QTest::newRow("NUL characters are dropped")
+            << QStringList{QString::fromUtf16(u"Bo\0b", 4)} << QStringList{"Bob"};
+    }
+    void aolBuddyList()
+    {
+        QFETCH(QStringList, lines);
+        QFETCH(QStringList, buddies);
+        ProgramRig rig;
+        rig.store.values.insert(QStringLiteral("BuddyVoice^A^Ann"), QStringLiteral("150/60/German"));
+        Program &p = rig.start();
+        ChatClients(rig.desktop).OpenAolBuddyList(QStringLiteral("jo"), lines);
+        p.ChooseSourceMenu(QStringLiteral("AOL IM"));
+        QCOMPARE(rows(p.lstBuddies), buddies);
+        for (int i = 0; i < buddies.size(); ++i)
+            QCOMPARE(p.lstBuddies.ItemIcon(i), 1);
+        QCOMPARE(p.Source(), QStringLiteral("AOL IM"));
+        QCOMPARE(p.source.Picture(), 7);
+        QCOMPARE(p.source.CheckedMenu(), QStringLiteral("AOL IM"));
+        QCOMPARE(rig.store.values.value(QStringLiteral("TB")), QStringLiteral("AOL IM"));
+        QCOMPARE(p.state.MyScreenName, QStringLiteral("jo"));
+        QCOMPARE(p.lstBuddies.SelectedIndex(), -1);
+        QVERIFY(rig.prompts.messages.isEmpty());
+        const int ann = p.lstBuddies.FindItem(QStringLiteral("Ann"));
+        QCOMPARE(p.buddyProfiles.At(ann < 0 ? 0 : ann)->VoiceNumber,
+                 ann < 0 ? QString() : QStringLiteral("3"));
+    }
+
+    // Without the usual window the buddy list is looked for in the dialog
+    // windows, the first whose title holds "buddy list" in any letter case.
+    void aolBuddyListInADialog()
+    {
+        ProgramRig rig;
+        Program &p = rig.start();
+        const auto dialog = [&](const QString &title, const QStringList &items) {
+            const WindowHandle w = rig.desktop.AddWindow(QStringLiteral("#32770"), title);
+            const WindowHandle inner = rig.desktop.AddChild(w, QStringLiteral("#32770"));
+            rig.desktop.AddListBox(inner, QStringLiteral("_Oscar_Tree"), items);
+        };
+        dialog(QStringLiteral("Find"), {"x", "Wrong"});
+        rig.desktop.AddWindow(QStringLiteral("Other"), QStringLiteral("Notes"));
+        dialog(QStringLiteral("carol's buddy list"), {"Online", "Bob"});
+        dialog(QStringLiteral("Dan's Buddy List"), {"Online", "Later"});
+        p.ChooseSourceMenu(QStringLiteral("AOL IM"));
+        QCOMPARE(rows(p.lstBuddies), QStringList{"Bob"});
+        // The screen name wants "Buddy List" in this exact case.
+        QCOMPARE(p.state.MyScreenName, QStringLiteral("Dan"));
+    }
+
+    void noAolClientFallsBackToTheClipBoard_data()
+    {
+        QTest::addColumn<QString>("desktop");
+        QTest::newRow("client not running") << "none";
+        QTest::newRow("window without a tree") << "no tree";
+        QTest::newRow("only group headings") << "headings";
+        QTest::newRow("only the unread first line") << "first line";
+    }
+    void noAolClientFallsBackToTheClipBoard()
+    {
+        QFETCH(QString, desktop);
+        ProgramRig rig;
+        rig.store.values.insert(QStringLiteral("TB"), QStringLiteral("MSN"));
+        rig.desktop.messengerRunning = true;
+        rig.desktop.contacts = QStringList{QStringLiteral("Bob")};
+        Program &p = rig.start();
+        rig.desktop.messengerRunning = false;
+        ChatClients clients(rig.desktop);
+        if (desktop == u"no tree")
+            rig.desktop.AddWindow(QStringLiteral("_Oscar_BuddyListWin"),
+                                  QStringLiteral("jo's Buddy List Window"));
+        else if (desktop == u"headings")
+            clients.OpenAolBuddyList(QStringLiteral("jo"), {"Buddies (0/4)", "Family (0/2)"});
+        else if (desktop == u"first line")
+            clients.OpenAolBuddyList(QStringLiteral("jo"), {});
+        rig.clipboard.text = QStringLiteral("old");
+        p.ChooseSourceMenu(QStringLiteral("AOL IM"));
+        QCOMPARE(rig.prompts.texts(), QStringList({AolMissing, AolVisible}));
+        for (const auto &message : rig.prompts.messages)
+            QCOMPARE(message.icon, UserPrompts::Icon::Critical);
+        checkOnClipBoard(rig);
+        QCOMPARE(rig.clipboard.text, QString());
+    }
+
+    void msnContacts()
+    {
+        ProgramRig rig;
+        rig.store.values.insert(QStringLiteral("BuddyVoice^M^Ann"), QStringLiteral("150/60/German"));
+        Program &p = rig.start();
+        rig.desktop.messengerRunning = true;
+        rig.desktop.contacts = QStringList{"Bob", "Ann", "Bob", "Unreadable", "Cy"};
+        rig.desktop.unreadableContacts = {3};
+        p.ChooseSourceMenu(QStringLiteral("MSN"));
+        QCOMPARE(rows(p.lstBuddies), QStringList({"Bob", "Ann", "Cy"}));
+        QCOMPARE(p.lstBuddies.ItemIcon(0), 3);
+        QCOMPARE(p.Source(), QStringLiteral("MSN"));
+        QCOMPARE(p.source.Picture(), 8);
+        QCOMPARE(rig.store.values.value(QStringLiteral("TB")), QStringLiteral("MSN"));
+        QCOMPARE(p.buddyProfiles.At(1)->VoiceNumber, QStringLiteral("3"));
+        QCOMPARE(p.buddyProfiles.At(0)->VoiceNumber, QString());
+        QCOMPARE(p.lstBuddies.SelectedIndex(), -1);
+    }
+
+    void noMsnClientFallsBackToTheClipBoard_data()
+    {
+        QTest::addColumn<bool>("running");
+        QTest::newRow("cannot connect") << false;
+        QTest::newRow("no contacts") << true;
+    }
+    void noMsnClientFallsBackToTheClipBoard()
+    {
+        QFETCH(bool, running);
+        ProgramRig rig;
+        Program &p = rig.start();
+        rig.desktop.messengerRunning = running;
+        p.ChooseSourceMenu(QStringLiteral("MSN"));
+        QCOMPARE(rig.prompts.texts(), QStringList{MsnMissing});
+        QCOMPARE(rig.prompts.messages[0].icon, UserPrompts::Icon::Critical);
+        checkOnClipBoard(rig);
+    }
+
+    // Every switch forgets what was read, the voices and the mutes, and
+    // loads the stored voices again.
+    void choosingTheSourceAgainRunsTheWholeSwitch()
+    {
+        ProgramRig rig;
+        rig.store.values.insert(QStringLiteral("BuddyVoice^B^ClipBoard"), QStringLiteral("150/60/German"));
+        Program &p = rig.start();
+        p.menuMute_Click();
+        p.sspeed.UserMove(300);
+        p.sspeed.UserClick();
+        rig.clipboard.text = QStringLiteral("x");
+        p.PollSource();
+        QCOMPARE(p.buddyProfiles.At(0)->Speed, 300);
+        p.ChooseSourceMenu(QStringLiteral("ClipBoard"));
+        const BuddyProfile &profile = *p.buddyProfiles.At(0);
+        QCOMPARE(profile.Speed, 150);
+        QVERIFY(!profile.Muted);
+        QVERIFY(!p.voices().MuteDown());
+        QCOMPARE(profile.LastText, QString());
+        QCOMPARE(rig.clipboard.clears, 2);
+    }
+
+    // A pick from the dictionary drop-down loads the dictionary and leaves
+    // the buddies' voices, speeds, pitches and mutes alone.
+    void dictionaryChoiceKeepsTheProfiles()
+    {
+        ProgramRig rig;
+        QFile pirate(rig.dictionaries.filePath(QStringLiteral("Pirate.imt")));
+        QVERIFY(pirate.open(QIODevice::WriteOnly));
+        pirate.write("HELLO\tahoy\n");
+        pirate.close();
+        rig.desktop.messengerRunning = true;
+        rig.desktop.contacts = QStringList{"Bob", "Ann"};
+        rig.store.values.insert(QStringLiteral("TB"), QStringLiteral("MSN"));
+        rig.store.values.insert(QStringLiteral("BuddyVoice^M^Bob"), QStringLiteral("150/60/German"));
+        Program &p = rig.start();
+        QCOMPARE(p.translateMenu.EntryText(1), QStringLiteral("Pirate"));
+        p.lstBuddies.UserChoose(1);
+        p.menuMute_Click();
+        p.buddyProfiles.At(0)->LastText = QStringLiteral("seen");
+
+        p.SwitchSource(QStringLiteral("Pirate"), 2);
+        QCOMPARE(p.translateMenu.EntryText(1), QStringLiteral("* Pirate"));
+        QCOMPARE(p.lstTrans.ItemCount(), 1);
+        QCOMPARE(rig.store.values.value(QStringLiteral("Dictionary")), QStringLiteral("Pirate"));
+        QCOMPARE(p.Source(), QStringLiteral("MSN"));
+        QCOMPARE(rows(p.lstBuddies), QStringList({"Bob", "Ann"}));
+        QCOMPARE(p.buddyProfiles.At(0)->VoiceNumber, QStringLiteral("3"));
+        QCOMPARE(p.buddyProfiles.At(0)->Speed, 150);
+        QCOMPARE(p.buddyProfiles.At(0)->LastText, QString());
+        QVERIFY(p.buddyProfiles.At(1)->Muted);
+        QVERIFY(!p.ApplySenderVoice(QStringLiteral("Ann")));
+    }
+
+    void myScreenName_data()
+    {
+        QTest::addColumn<QStringList>("titles");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("apostrophe") << QStringList{"jo's Buddy List Window"} << "jo";
+        QTest::newRow("first blank") << QStringList{"jo Buddy List"} << "jo";
+        QTest::newRow("apostrophe after a blank") << QStringList{"jo smith's Buddy List"} << "jo smith";
+        QTest::newRow("nothing before the phrase") << QStringList{"Buddy List"} << "Buddy";
+        QTest::newRow("letter case counts") << QStringList{"jo's buddy list", "ann's Buddy List"} << "ann";
+        QTest::newRow("leading blank gives nothing; the search goes on")
+            << QStringList{" jo Buddy List", "ann's Buddy List"} << "ann";
+        QTest::newRow("none") << QStringList{"Inbox"} << "";
+    }
+    void myScreenName()
+    {
+        QFETCH(QStringList, titles);
+        QFETCH(QString, name);
+        ProgramRig rig;
+        Program &p = rig.start();
+        for (const QString &title : titles)
+            rig.desktop.AddWindow(QStringLiteral("#32770"), title);
+        p.ChooseSourceMenu(QStringLiteral("AOL IM"));
+        QCOMPARE(p.state.MyScreenName, name);
+    }
+
+    // Looked for only while unknown, never cleared; Stop ends the search.
+    void myScreenNameIsKeptOnceFound()
+    {
+        ProgramRig rig;
+        Program &p = rig.start();
+        ChatClients clients(rig.desktop);
+        const WindowHandle list = clients.OpenAolBuddyList(QStringLiteral("jo"), {"Bob"});
+        p.state.StopRequested = true;
+        p.ChooseSourceMenu(QStringLiteral("AOL IM"));
+        QCOMPARE(p.state.MyScreenName, QString());
+        p.state.StopRequested = false;
+        p.ChooseSourceMenu(QStringLiteral("AOL IM"));
+        QCOMPARE(p.state.MyScreenName, QStringLiteral("jo"));
+        rig.desktop.SetTitle(list, QStringLiteral("ann's Buddy List Window"));
+        p.ChooseSourceMenu(QStringLiteral("AOL IM"));
+        p.ChooseSourceMenu(QStringLiteral("MSN"));
+        QCOMPARE(p.state.MyScreenName, QStringLiteral("jo"));
+    }
+
+    void menuCheckMarkFollowsThePick()
+    {
+        ProgramRig rig;
+        Program &p = rig.start();
+        QSignalSpy checks(&p.source, &CurrentSource::checkedMenuChanged);
+        p.ChooseSourceMenu(QStringLiteral("AOL IM - Chat"));
+        QCOMPARE(p.source.CheckedMenu(), QStringLiteral("AOL IM - Chat"));
+        QCOMPARE(rig.store.values.value(QStringLiteral("TB")), QStringLiteral("AOL IM - Chat"));
+        p.ChooseSourceMenu(QStringLiteral("ClipBoard"));
+        QCOMPARE(p.source.CheckedMenu(), QStringLiteral("ClipBoard"));
+        QVERIFY(checks.count() >= 2);
+    }
+};
+
+QTEST_MAIN(TestSourceSwitch)
+#include "tst_sourceswitch.moc"

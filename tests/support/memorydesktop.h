@@ -1,0 +1,89 @@
+#pragma once
+
+#include "buddies/messengercontacts.h"
+#include "monitor/windowsystem.h"
+
+#include <QList>
+#include <QMap>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace vocalia::test {
+
+// A desktop held in memory: top-level windows in stacking order, each with a
+// class, a title and child controls (text controls and list boxes), plus the
+// MSN client's contact list. Tests build it, change it between passes, and
+// through onCall can close a window or change a text in the middle of a pass.
+class MemoryDesktop : public WindowSystem, public MessengerContacts
+{
+public:
+    // A top-level window, placed below all others (or on top of them).
+    WindowHandle AddWindow(const QString &windowClass, const QString &title, bool onTop = false);
+    // A child control, after the parent's other children.
+    WindowHandle AddChild(WindowHandle parent, const QString &windowClass, const QString &title = QString(),
+                          const QString &text = QString());
+    WindowHandle AddListBox(WindowHandle parent, const QString &windowClass, const QStringList &items);
+
+    void SetTitle(WindowHandle window, const QString &title);
+    void SetText(WindowHandle control, const QString &text);
+    void AppendText(WindowHandle control, const QString &text);
+    QString TextOf(WindowHandle control) const;
+    // The window and its children are gone; their handles find nothing.
+    void Close(WindowHandle window);
+    bool Exists(WindowHandle window) const { return m_windows.contains(window); }
+
+    // WindowSystem
+    WindowHandle FindWindow(const QString &windowClass) const override;
+    WindowHandle FindChildWindow(WindowHandle parent, const QString &windowClass,
+                                 const std::optional<QString> &title) const override;
+    WindowHandle NextWindow(WindowHandle window) const override;
+    QString WindowTitle(WindowHandle window, int maxLength) const override;
+    int TextLength(WindowHandle control) const override;
+    QString Text(WindowHandle control, int bufferSize) const override;
+    int ListCount(WindowHandle listBox) const override;
+    int ListItemLength(WindowHandle listBox, int index) const override;
+    QString ListItemText(WindowHandle listBox, int index, int bufferSize) const override;
+
+    // MessengerContacts
+    bool Create() override;
+    int Count() const override;
+    std::optional<QString> FriendlyName(int index) const override;
+
+    // Runs at the start of every window-system call, with the call's name
+    // ("FindWindow", "NextWindow", "WindowTitle", "TextLength", "Text", ...)
+    // and the window it is about.
+    std::function<void(const QString &call, WindowHandle window)> onCall;
+    mutable int windowCalls = 0;
+    // The controls' texts as read, in order, while recordTextReads is set.
+    bool recordTextReads = false;
+    mutable QStringList textReads;
+
+    bool messengerRunning = false;
+    QStringList contacts;
+    QSet<int> unreadableContacts; // FriendlyName fails for these
+    int creates = 0;
+
+private:
+    struct Window
+    {
+        QString windowClass;
+        QString title;
+        QString text;
+        QStringList items;
+        WindowHandle parent = NoWindow;
+    };
+    void called(const char *call, WindowHandle window) const;
+    const Window *find(WindowHandle window) const;
+    // The window's level: the top-level order or its parent's children.
+    const QList<WindowHandle> *levelOf(WindowHandle window) const;
+
+    QMap<WindowHandle, Window> m_windows;
+    QList<WindowHandle> m_topLevel;
+    QMap<WindowHandle, QList<WindowHandle>> m_children;
+    std::uint64_t m_next = 1;
+};
+
+} // namespace vocalia::test

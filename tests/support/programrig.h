@@ -1,0 +1,54 @@
+#pragma once
+
+#include "shell/program.h"
+#include "support/fakeeventpump.h"
+#include "support/fakespeakoutview.h"
+#include "support/memoryclipboard.h"
+#include "support/memorydesktop.h"
+#include "support/memorysettingsstore.h"
+#include "support/recordingspeech.h"
+#include "support/scriptedprompts.h"
+
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace vocalia::test {
+
+// The program's rules on stand-ins: a recording engine whose speech ends at
+// once, an in-memory desktop and clipboard, scripted message boxes and a
+// settings store in memory (or a given one). start() loads the settings as start-up does.
+struct ProgramRig
+{
+    MemorySettingsStore store;
+    RecordingSpeech speech;
+    FakeEventPump pump;
+    ScriptedPrompts prompts;
+    RunState viewState;
+    FakeSpeakOutView view{viewState};
+    MemoryDesktop desktop;
+    MemoryClipboard clipboard;
+    QTemporaryDir dictionaries;
+    std::unique_ptr<Program> program;
+
+    // settings: another store than the one in memory, such as a real file.
+    explicit ProgramRig(SettingsStore *settings = nullptr)
+    {
+        speech.readsUntilDone = 1;
+        program = std::make_unique<Program>(settings ? *settings : store, speech, pump, prompts, view,
+                                            Desktop{desktop, desktop, clipboard}, dictionaries.path());
+    }
+
+    // Runs the settings loading and forgets the greeting and what the
+    // engine was asked on the way.
+    Program &start()
+    {
+        program->GetSettings();
+        speech.spoken.clear();
+        speech.spokenVoices.clear();
+        speech.calls.clear();
+        return *program;
+    }
+};
+
+} // namespace vocalia::test
