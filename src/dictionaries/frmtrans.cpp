@@ -1,0 +1,414 @@
+#include "dictionaries/frmtrans.h"
+
+#include "dictionaries/dictionaryfolder.h"
+#include "dictionaries/dictionaryselection.h"
+#include "dictionaries/frmdict.h"
+#include "platform/platformfactory.h"
+#include "shell/userprompts.h"
+#include "speech/speechcontrol.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QScreen>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace vocalia::dictionaries {
+
+namespace {
+
+constexpr int TwipsPerPixel = 15;
+const QString ChooseText = QStringLiteral("Choose Dictionary File");
+
+} // namespace
+
+frmTrans::frmTrans(QString folder, int32_t &lSortType, UserPrompts &prompts, SpeechFactory speechFactory,
+                   QWidget *parent)
+    : QDialog(parent), m_folder(std::move(folder)), m_lSortType(lSortType), m_prompts(prompts),
+      m_speechFactory(std::move(speechFactory))
+{
+    setObjectName(QStringLiteral("frmTrans"));
+    setWindowTitle(QStringLiteral("Vocalia! Translation Dictionary"));
+    setWindowFlag(Qt::WindowMaximizeButtonHint, true);
+    setSizeGripEnabled(true);
+    if (!m_speechFactory)
+        m_speechFactory = [] { return CreateSpeechControl(); };
+
+    m_menuBar = new QMenuBar(this);
+    m_menuNew = m_menuBar->addAction(QStringLiteral("&New Translation Dictionary"));
+    m_menuNew->setObjectName(QStringLiteral("menuNew"));
+    connect(m_menuNew, &QAction::triggered, this, &frmTrans::menuNew_Click);
+
+    m_combo = new QComboBox(this);
+    m_combo->setObjectName(QStringLiteral("ComboD"));
+    m_combo->setPlaceholderText(ChooseText);
+    m_combo->installEventFilter(this);
+    connect(m_combo, &QComboBox::activated, this, &frmTrans::ComboD_Click);
+
+    m_table = new QTableWidget(this);
+    m_table->setObjectName(QStringLiteral("MSHT"));
+    m_table->setColumnCount(2);
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    m_table->verticalHeader()->hide();
+    m_table->setWordWrap(false);
+    m_table->horizontalHeader()->setSectionsClickable(true);
+    m_table->horizontalHeader()->setHighlightSections(false);
+    m_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_table->installEventFilter(this);
+    m_table->viewport()->installEventFilter(this);
+    connect(m_table->horizontalHeader(), &QHeaderView::sectionClicked, this, &frmTrans::MSHT_HeaderClick);
+    connect(m_table, &QTableWidget::cellDoubleClicked, this,
+            [this](int row, int column) { MSHT_DblClick(row + 1, column); });
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setMenuBar(m_menuBar);
+    layout->addWidget(m_combo);
+    layout->addWidget(m_table, 1);
+
+    // Opening: the header texts, then the dictionaries of the folder.
+    showEmptyTable();
+    m_combo->addItems(EditableDictionaryNames(ListDictionaryFiles(m_folder)));
+    m_combo->setCurrentIndex(-1);
+
+    resize(5280 / TwipsPerPixel, 3480 / TwipsPerPixel);
+    if (const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+frmTrans::~frmTrans() = default;
+
+void frmTrans::menuTranslate_Click(QWidget *parent, DictionarySelection &selection, ListControl &lstAcro,
+                                   int32_t &lSortType, UserPrompts &prompts, SpeechFactory speechFactory)
+{
+    {
+        frmTrans editor(selection.Folder(), lSortType, prompts, std::move(speechFactory), parent);
+        editor.exec();
+    }
+    lstAcro.ClearItems();
+    selection.LoadAcronyms();
+    selection.BuildDictionaryMenu();
+}
+
+int frmTrans::Rows() const
+{
+    return m_table->rowCount() + 1;
+}
+
+void frmTrans::SetRows(int rows)
+{
+    m_table->setRowCount(std::max(rows - 1, 0));
+}
+
+QString frmTrans::TextMatrix(int row, int column) const
+{
+    if (row == 0) {
+        const QTableWidgetItem *header = m_table->horizontalHeaderItem(column);
+        return header ? header->text() : QString();
+    }
+    const QTableWidgetItem *item = m_table->item(row - 1, column);
+    return item ? item->text() : QString();
+}
+
+void frmTrans::SetTextMatrix(int row, int column, const QString &text)
+{
+    if (row <= 0 || row >= Rows() || column < 0 || column > 1)
+        return;
+    if (QTableWidgetItem *item = m_table->item(row - 1, column))
+        item->setText(text);
+    else
+        m_table->setItem(row - 1, column, new QTableWidgetItem(text));
+}
+
+QList<EntryRow> frmTrans::EntryRows() const
+{
+    QList<EntryRow> rows;
+    rows.reserve(m_table->rowCount());
+    for (int row = 1; row < Rows(); ++row)
+        rows.append({TextMatrix(row, 0), TextMatrix(row, 1)});
+    return rows;
+}
+
+void frmTrans::setEntryRows(const QList<EntryRow> &rows)
+{
+    SetRows(static_cast<int>(rows.size()) + 1);
+    for (int i = 0; i < rows.size(); ++i) {
+        SetTextMatrix(i + 1, 0, rows[i].word);
+        SetTextMatrix(i + 1, 1, rows[i].translation);
+    }
+}
+
+void frmTrans::showEmptyTable()
+{
+    m_table->clearContents();
+    m_table->setHorizontalHeaderLabels({QStringLiteral("Word/Phrase"), QStringLiteral("Translate to")});
+    for (int column = 0; column < 2; ++column)
+        m_table->horizontalHeaderItem(column)->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_table->horizontalHeader()->setSortIndicatorShown(false);
+    SetRows(2);
+}
+
+void frmTrans::SortCols(int column)
+{
+    m_lSortType = m_lSortType == SortAscending ? SortDescending : SortAscending;
+    const bool ascending = m_lSortType == SortAscending;
+    QList<EntryRow> rows = EntryRows();
+    SortEntryRows(rows, column, ascending);
+    m_table->setUpdatesEnabled(false);
+    setEntryRows(rows);
+    m_table->setUpdatesEnabled(true);
+
+    QHeaderView *header = m_table->horizontalHeader();
+    header->setSortIndicatorShown(true);
+    header->setSortIndicator(column, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+    // Both columns of every entry row stand selected, column 0 current.
+    m_table->clearSelection();
+    if (m_table->rowCount() > 0) {
+        m_table->setCurrentCell(0, 0, QItemSelectionModel::NoUpdate);
+        m_table->setRangeSelected(QTableWidgetSelectionRange(0, 0, m_table->rowCount() - 1, 1), true);
+    }
+}
+
+QString frmTrans::ShownName() const
+{
+    return m_combo->currentIndex() < 0 ? QString() : m_combo->currentText();
+}
+
+QString frmTrans::filePath(const QString &name) const
+{
+    return DictionaryFilePath(m_folder, name);
+}
+
+bool frmTrans::LoadOrSaveDictionary(bool load, const QString &name)
+{
+    if (name.isEmpty() || name == ChooseText)
+        return false;
+    const QString path = filePath(name);
+
+    if (load) {
+        showEmptyTable();
+        m_saved.clear();
+        m_closeWarned = false;
+        if (path.isEmpty() || !QFileInfo::exists(path))
+            return true;
+        QString problem = DictionaryFileProblem(path);
+        if (problem.isEmpty() && !m_list1.LoadFromFile(path))
+            problem = QStringLiteral("The dictionary \"%1\" cannot be read; it is left as it is.").arg(name);
+        if (!problem.isEmpty()) {
+            // Nothing is shown, so nothing can be written over the file.
+            m_list1.ClearItems();
+            m_combo->setCurrentIndex(-1);
+            m_prompts.MessageBox(problem, UserPrompts::Icon::Critical);
+            return false;
+        }
+        QList<EntryRow> rows;
+        rows.reserve(m_list1.ItemCount() + 1);
+        for (int i = 0; i < m_list1.ItemCount(); ++i)
+            rows.append({m_list1.ItemText(i), m_list1.ItemSubText(i)});
+        rows.append(EntryRow{});
+        m_table->setUpdatesEnabled(false);
+        setEntryRows(rows);
+        SortCols(0);
+        m_table->setUpdatesEnabled(true);
+        m_saved = EntriesToSave(EntryRows());
+        return true;
+    }
+
+    const QList<EntryRow> entries = EntriesToSave(EntryRows());
+    m_list1.ClearItems();
+    for (const EntryRow &entry : entries)
+        m_list1.InsertItem(m_list1.ItemCount(), entry.word, entry.translation);
+    if (path.isEmpty() || !m_list1.SaveToFile(path))
+        return false;
+    m_saved = entries;
+    m_closeWarned = false;
+    return true;
+}
+
+bool frmTrans::reportSaveFailure(const QString &name, bool closing)
+{
+    const QString path = filePath(name);
+    const QFileInfo file(path);
+    const QFileInfo folder(m_folder);
+    QString reason;
+    if (file.exists() && !file.isWritable())
+        reason = QStringLiteral("the file is read-only");
+    else if (!folder.isDir())
+        reason = QStringLiteral("the dictionary folder %1 no longer exists")
+                     .arg(QDir::toNativeSeparators(m_folder));
+    else if (!folder.isWritable())
+        reason = QStringLiteral("the folder %1 cannot be written").arg(QDir::toNativeSeparators(m_folder));
+    else
+        reason = QStringLiteral("the file could not be written");
+    QString text = QStringLiteral("The dictionary \"%1\" could not be saved: %2. The file is left as it was.")
+                       .arg(name, reason);
+    const bool keepOpen = closing && !m_closeWarned && EntriesToSave(EntryRows()) != m_saved;
+    if (keepOpen)
+        text += QStringLiteral(" The editor stays open so that your changes are not lost; close it again to "
+                               "discard them.");
+    else if (!closing)
+        text += QStringLiteral(" Your entries are still in the table.");
+    m_prompts.MessageBox(text, UserPrompts::Icon::Critical);
+    if (keepOpen)
+        m_closeWarned = true;
+    return keepOpen;
+}
+
+void frmTrans::showName(const QString &name)
+{
+    int index = m_combo->findText(name, Qt::MatchFixedString | Qt::MatchCaseSensitive);
+    if (index < 0) {
+        m_combo->addItem(name);
+        index = m_combo->count() - 1;
+    }
+    m_combo->setCurrentIndex(index);
+}
+
+void frmTrans::ComboD_Click(int index)
+{
+    if (index < 0)
+        return;
+    LoadOrSaveDictionary(true, m_combo->itemText(index));
+}
+
+void frmTrans::menuNew_Click()
+{
+    const QString name = m_prompts.InputBox(QStringLiteral("Please Name Your Dictionary"),
+                                            QStringLiteral("Enter Name"), QString());
+    if (name.isEmpty())
+        return;
+    if (const QString problem = DictionaryNameProblem(name); !problem.isEmpty()) {
+        m_prompts.MessageBox(problem, UserPrompts::Icon::Critical);
+        return;
+    }
+
+    // An existing dictionary is shown, never emptied.
+    const int listed = m_combo->findText(name, Qt::MatchFixedString);
+    if (listed >= 0 || QFileInfo::exists(filePath(name))) {
+        const QString existing = listed >= 0 ? m_combo->itemText(listed) : name;
+        showName(existing);
+        LoadOrSaveDictionary(true, existing);
+        m_prompts.MessageBox(
+            QStringLiteral("The dictionary \"%1\" already exists; it is shown.").arg(existing),
+            UserPrompts::Icon::Information);
+        return;
+    }
+    for (const QString &file : ListDictionaryFiles(m_folder)) {
+        if (file.section(u'.', 0, 0).compare(name, Qt::CaseInsensitive) == 0) {
+            m_prompts.MessageBox(QStringLiteral("The file \"%1\" already holds a dictionary of that name. "
+                                                "Please choose another name.")
+                                     .arg(file),
+                                 UserPrompts::Icon::Critical);
+            return;
+        }
+    }
+
+    showName(name);
+    showEmptyTable();
+    m_saved.clear();
+    m_closeWarned = false;
+    m_list1.ClearItems();
+    if (!m_list1.SaveToFile(filePath(name))) {
+        reportSaveFailure(name, false);
+        m_combo->removeItem(m_combo->findText(name, Qt::MatchFixedString | Qt::MatchCaseSensitive));
+        m_combo->setCurrentIndex(-1);
+    }
+}
+
+void frmTrans::MSHT_HeaderClick(int column)
+{
+    SortCols(column);
+}
+
+void frmTrans::MSHT_DblClick(int row, int column)
+{
+    const QString name = ShownName();
+    if (name.isEmpty()) {
+        m_prompts.MessageBox(QStringLiteral("Select dictionary or create new dictionary."),
+                             UserPrompts::Icon::Information);
+        return;
+    }
+    // The header row holds no entry to change.
+    if (row <= 0 || row >= Rows() || column < 0 || column > 1)
+        return;
+
+    frmDict dialog(*this, m_speechFactory, this);
+    dialog.Row = row;
+    if (TextMatrix(row, column).isEmpty()) {
+        dialog.Mode = 0;
+    } else {
+        dialog.Mode = 1;
+        dialog.txtW()->setText(TextMatrix(row, 0));
+        dialog.txtT()->setText(TextMatrix(row, 1));
+    }
+    dialog.exec();
+    if (!LoadOrSaveDictionary(false, name))
+        reportSaveFailure(name, false);
+}
+
+void frmTrans::MSHT_DeleteKey()
+{
+    const int row = m_table->currentRow();
+    if (row < 0)
+        return;
+    // The last row is emptied instead: without a row there would be nothing
+    // left to double-click for adding an entry.
+    if (m_table->rowCount() == 1) {
+        SetTextMatrix(1, 0, QString());
+        SetTextMatrix(1, 1, QString());
+        return;
+    }
+    m_table->removeRow(row);
+}
+
+void frmTrans::done(int result)
+{
+    const QString name = ShownName();
+    if (!name.isEmpty() && !LoadOrSaveDictionary(false, name) && reportSaveFailure(name, true))
+        return;
+    QDialog::done(result);
+}
+
+bool frmTrans::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_combo && event->type() == QEvent::KeyPress) {
+        // A name can only be picked, not typed.
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (!key->text().isEmpty() && key->text().at(0).isPrint())
+            return true;
+    }
+    if (watched == m_table && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent *>(event)->key() == Qt::Key_Delete) {
+        MSHT_DeleteKey();
+        return true;
+    }
+    if (watched == m_table->viewport() && event->type() == QEvent::Resize)
+        fitColumns();
+    return QDialog::eventFilter(watched, event);
+}
+
+void frmTrans::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    fitColumns();
+}
+
+void frmTrans::fitColumns()
+{
+    if (isMinimized())
+        return;
+    const int width = m_table->viewport()->width();
+    const int first = static_cast<int>(std::nearbyint(width / 2.0)); // halves go to the even neighbour
+    m_table->setColumnWidth(0, first);
+    m_table->setColumnWidth(1, width - first);
+}
+
+} // namespace vocalia::dictionaries

@@ -1,0 +1,66 @@
+#include "extras/documentspeaker.h"
+
+#include "extras/commafieldreader.h"
+#include "extras/textwindowwriter.h"
+#include "shell/runstate.h"
+#include "shell/userprompts.h"
+#include "speech/speakroutine.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace vocalia::extras {
+
+namespace {
+
+// A text document holds no NUL byte near its start; a program, a picture or
+// an archive nearly always does.
+bool looksBinary(QFile &file)
+{
+    const QByteArray start = file.peek(4096);
+    return start.contains('\0');
+}
+
+} // namespace
+
+DocumentSpeaker::DocumentSpeaker(RunState &state, UserPrompts &prompts, SpeakRoutine &speaker,
+                                 TextWindowWriter &textWindow)
+    : m_state(state), m_prompts(prompts), m_speaker(speaker), m_textWindow(textWindow)
+{
+}
+
+void DocumentSpeaker::SpeakDocument()
+{
+    const QString path = m_prompts.OpenFileDialog(QStringLiteral("Speak Document"), DocumentFilter());
+    if (path.isEmpty())
+        return;
+    SpeakFile(path);
+}
+
+void DocumentSpeaker::SpeakFile(const QString &path)
+{
+    m_state.StopRequested = false;
+    // Only a plain file: a pipe or a device could block the reading forever.
+    if (!QFileInfo(path).isFile())
+        return;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    if (looksBinary(file)) {
+        m_prompts.MessageBox(QStringLiteral("%1 is not a text document, so it cannot be read aloud.")
+                                 .arg(QFileInfo(path).fileName()),
+                             UserPrompts::Icon::Critical);
+        return;
+    }
+
+    CommaFieldReader reader(file);
+    while (!reader.AtEnd() && !m_state.StopRequested && !m_state.MainClosing) {
+        const QString field = reader.NextField();
+        if (reader.HasError())
+            break;
+        m_textWindow.WriteWords(field);
+        m_speaker.SpeakOut(field, true);
+    }
+}
+
+} // namespace vocalia::extras

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+namespace vocalia::extras {
+
+// The text window as document reading needs it.
+class TextWindowWriter
+{
+public:
+    virtual ~TextWindowWriter() = default;
+
+    // Puts text into the text window's txtWords, replacing what it showed.
+    // When the window does not exist this creates it without showing it
+    // (which sets TextWindowOpen), so the speak routine finds it open and
+    // leaves it hidden too.
+    virtual void WriteWords(const QString &text) = 0;
+};
+
+} // namespace vocalia::extras

@@ -1,0 +1,88 @@
+#include "extras/timeandtemperature.h"
+
+#include "buddies/listcontrol.h"
+#include "extras/clocktext.h"
+#include "extras/httpclient.h"
+#include "extras/weatherpage.h"
+#include "shell/eventpump.h"
+#include "shell/runstate.h"
+#include "shell/settingskeys.h"
+#include "shell/settingsstore.h"
+#include "shell/userprompts.h"
+#include "speech/speakroutine.h"
+
+#include <QUrl>
+
+namespace vocalia::extras {
+
+TimeAndTemperature::TimeAndTemperature(RunState &state, SettingsStore &settings, UserPrompts &prompts,
+                                       EventPump &pump, SpeakRoutine &speaker, ListControl &lstTemp,
+                                       HttpClient &http, QString weatherServer, QObject *parent)
+    : QObject(parent), m_state(state), m_settings(settings), m_prompts(prompts), m_pump(pump),
+      m_speaker(speaker), m_lstTemp(lstTemp), m_http(http), m_weatherServer(std::move(weatherServer)),
+      m_now([] { return QDateTime::currentDateTime(); }), m_locale(QLocale::system())
+{
+    connect(&m_http, &HttpClient::DocumentOutput, this, &TimeAndTemperature::onDocumentOutput);
+}
+
+QString TimeAndTemperature::WeatherUrl(const QString &weatherServer, const QString &zip)
+{
+    return weatherServer + QStringLiteral("/forecast.cgi?Name=") +
+           QString::fromLatin1(QUrl::toPercentEncoding(zip));
+}
+
+void TimeAndTemperature::onDocumentOutput(int outputState, const QString &text)
+{
+    if (outputState == HttpClient::Data)
+        m_weatherPage += text;
+}
+
+void TimeAndTemperature::SpeakTimeAndTemperature()
+{
+    Q_EMIT TimeTempEnabled(false);
+    m_lstTemp.ClearItems();
+
+    QString zip = m_settings.ReadSetting(keys::Zip.key(), keys::Zip.defaultText());
+    if (zip.isEmpty())
+        zip = m_prompts.InputBox(QStringLiteral("Enter Zip Code for Weather"), QStringLiteral("Zip Code"),
+                                 QString());
+    if (zip.isEmpty()) {
+        Q_EMIT TimeTempEnabled(true);
+        return;
+    }
+
+    m_settings.WriteSetting(keys::Zip.key(), zip);
+    m_speaker.SpeakOut(QStringLiteral("one moment"), false);
+
+    const QDateTime now = m_now();
+    m_lstTemp.AddItem(WeekdaySentence(now.date()));
+    m_lstTemp.AddItem(DateSentence(now.date(), m_locale));
+    m_lstTemp.AddItem(TimeSentence(now.time(), m_locale));
+
+    fetchWeather(zip);
+    if (!m_weatherPage.isEmpty()) {
+        for (const QString &sentence : CutWeatherPage(m_weatherPage))
+            m_lstTemp.AddItem(sentence);
+    }
+    m_pump.ProcessEvents();
+    for (int i = 0; i < m_lstTemp.ItemCount(); ++i)
+        m_speaker.SpeakOut(m_lstTemp.ItemText(i), false);
+
+    Q_EMIT TimeTempEnabled(true);
+}
+
+void TimeAndTemperature::fetchWeather(const QString &zip)
+{
+    m_weatherPage.clear();
+    if (!m_http.GetDocument(WeatherUrl(m_weatherServer, zip)))
+        return;
+    // The client posts an event whenever data arrives or the transfer ends,
+    // so this sleeps until there is something to look at.
+    while (m_http.IsBusy() && !m_state.StopRequested && !m_state.MainClosing)
+        m_pump.WaitForEvents();
+    // A stopped fetch ends here; what arrived so far is used.
+    if (m_http.IsBusy())
+        m_http.Cancel();
+}
+
+} // namespace vocalia::extras

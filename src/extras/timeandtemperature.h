@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QDateTime>
+#include <QLocale>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+namespace vocalia {
+struct RunState;
+class EventPump;
+class ListControl;
+class SettingsStore;
+class SpeakRoutine;
+class UserPrompts;
+} // namespace vocalia
+
+namespace vocalia::extras {
+
+class HttpClient;
+
+// Speaks the weekday, the date, the time and the weather for the user's ZIP
+// code, the weather cut out of a page fetched from the weather server.
+class TimeAndTemperature : public QObject
+{
+    Q_OBJECT
+public:
+    // weatherServer: scheme and host of the weather service.
+    TimeAndTemperature(RunState &state, SettingsStore &settings, UserPrompts &prompts, EventPump &pump,
+                       SpeakRoutine &speaker, ListControl &lstTemp, HttpClient &http,
+                       QString weatherServer = QStringLiteral(VOCALIA_WEATHER_SERVER),
+                       QObject *parent = nullptr);
+
+    // menuTimeTemp (F2) and the "TimeTemp" toolbar button.
+    void SpeakTimeAndTemperature();
+
+    // The page received by the last run, as far as it arrived.
+    const QString &WeatherPage() const { return m_weatherPage; }
+    // The address asked for the ZIP code; the code is percent-encoded, so
+    // whatever was typed stays one query value.
+    static QString WeatherUrl(const QString &weatherServer, const QString &zip);
+
+    // The clock and the locale the sentences are made with.
+    void setClock(std::function<QDateTime()> now) { m_now = std::move(now); }
+    void setLocale(const QLocale &locale) { m_locale = locale; }
+
+Q_SIGNALS:
+    // The "TimeTemp" toolbar button is disabled while a run lasts.
+    void TimeTempEnabled(bool enabled);
+
+private:
+    void onDocumentOutput(int outputState, const QString &text);
+    void fetchWeather(const QString &zip);
+
+    RunState &m_state;
+    SettingsStore &m_settings;
+    UserPrompts &m_prompts;
+    EventPump &m_pump;
+    SpeakRoutine &m_speaker;
+    ListControl &m_lstTemp;
+    HttpClient &m_http;
+    QString m_weatherServer;
+    QString m_weatherPage;
+    std::function<QDateTime()> m_now;
+    QLocale m_locale;
+};
+
+} // namespace vocalia::extras

@@ -1,0 +1,528 @@
+#include "buddies/listcontrol.h"
+#include "dictionaries/dictionarymenumodel.h"
+#include "dictionaries/dictionaryselection.h"
+#include "dictionaries/frmdict.h"
+#include "dictionaries/frmtrans.h"
+#include "platform/espeakspeech.h"
+#include "platform/memorysink.h"
+#include "support/memorysettingsstore.h"
+#include "support/recordingspeech.h"
+#include "support/scriptedprompts.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <functional>
+
+using namespace vocalia;
+using namespace vocalia::dictionaries;
+
+namespace {
+
+// Runs action on the next modal dialog of type T as soon as it is up.
+// Gives up after a while, so that a dialog that never comes cannot leave an
+// action behind for a later test.
+template <typename T>
+void whenModal(std::function<void(T *)> action, int *seen = nullptr, int triesLeft = 500)
+{
+    QTimer::singleShot(triesLeft == 500 ? 0 : 5, [action, seen, triesLeft] {
+        if (auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget())) {
+            if (seen)
+                ++*seen;
+            action(dialog);
+        } else if (triesLeft > 0) {
+            whenModal<T>(action, seen, triesLeft - 1);
+        }
+    });
+}
+
+// Fails the test and closes the dialog if any modal dialog comes up while
+// this watch lives.
+struct NoDialogWatch
+{
+    QTimer timer;
+    bool opened = false;
+    NoDialogWatch()
+    {
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            if (QWidget *modal = QApplication::activeModalWidget()) {
+                opened = true;
+                modal->close();
+            }
+        });
+        timer.start(0);
+    }
+};
+
+void typeEntry(frmDict *dialog, const QString &word, const QString &translation, QPushButton *button)
+{
+    dialog->txtW()->setText(word);
+    dialog->txtT()->setText(translation);
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+struct Editor
+{
+    QTemporaryDir folder;
+    test::ScriptedPrompts prompts;
+    int32_t lSortType = 0;
+    std::unique_ptr<frmTrans> form;
+
+    frmTrans &open()
+    {
+        form = std::make_unique<frmTrans>(folder.path(), lSortType, prompts,
+                                          [] { return std::make_unique<test::RecordingSpeech>(); });
+        form->show();
+        return *form;
+    }
+    QString path(const QString &name) const { return folder.filePath(name + QStringLiteral(".imt")); }
+    QByteArray file(const QString &name) const
+    {
+        QFile f(path(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+    void write(const QString &name, const QByteArray &content) const
+    {
+        QFile f(path(name));
+        if (!f.open(QIODevice::WriteOnly) || f.write(content) != content.size())
+            qFatal("cannot write %s", qPrintable(name));
+    }
+    QStringList table() const
+    {
+        QStringList rows;
+        for (int row = 1; row < form->Rows(); ++row)
+            rows << form->TextMatrix(row, 0) + u'|' + form->TextMatrix(row, 1);
+        return rows;
+    }
+    void pick(const QString &name) const
+    {
+        const int index = form->ComboD()->findText(name);
+        form->ComboD()->setCurrentIndex(index);
+        Q_EMIT form->ComboD()->activated(index);
+    }
+    // Double-clicks the cell, runs action on the entry dialog that opens.
+    void doubleClick(int row, int column, std::function<void(frmDict *)> action) const
+    {
+        whenModal<frmDict>(std::move(action));
+        QTableWidget *table = form->MSHT();
+        const QRect cell = table->visualRect(table->model()->index(row - 1, column));
+        if (!cell.isValid())
+            qFatal("row %d is not on screen", row);
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+    }
+    QStringList folderFiles() const { return QDir(folder.path()).entryList(QDir::Files); }
+    void screenshot(QWidget *widget, const QString &name) const
+    {
+        const QString dir = qEnvironmentVariable("VOCALIA_SCREENSHOT_DIR");
+        if (!dir.isEmpty())
+            widget->grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
+    }
+};
+
+} // namespace
+
+class TestFrmTrans : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void addChangeSortDeleteReopen();
+    void refusedNames_data();
+    void refusedNames();
+    void existingNameIsShownNotEmptied();
+    void doubleClickWithoutDictionary();
+    void headerDoubleClickOpensNothing();
+    void clearedTranslationAndDuplicates();
+    void secondLoadSortsDescending();
+    void readOnlyDictionary();
+    void corruptDictionary_data();
+    void corruptDictionary();
+    void deletedWhileOpen();
+    void closingWithoutDictionaryWritesNothing();
+    void unwritableFolder();
+    void editTranslationsReloadsDictionaries();
+    void speakerSpeaksTheBoxUnchanged();
+    void speakerWaitsForTheRealEngine();
+};
+
+void TestFrmTrans::addChangeSortDeleteReopen()
+{
+    Editor e;
+    frmTrans &form = e.open();
+    QCOMPARE(form.windowTitle(), QStringLiteral("Vocalia! Translation Dictionary"));
+    QCOMPARE(form.ComboD()->placeholderText(), QStringLiteral("Choose Dictionary File"));
+    QCOMPARE(form.TextMatrix(0, 0), QStringLiteral("Word/Phrase"));
+    QCOMPARE(form.TextMatrix(0, 1), QStringLiteral("Translate to"));
+
+    // New dictionary: an empty file at once, one blank row.
+    e.prompts.inputs = {QStringLiteral("Slang")};
+    form.menuNew()->trigger();
+    QCOMPARE(e.prompts.prompts, QStringList{QStringLiteral("Please Name Your Dictionary")});
+    QCOMPARE(form.ShownName(), QStringLiteral("Slang"));
+    QCOMPARE(e.file(QStringLiteral("Slang")), QByteArray());
+    QCOMPARE(e.table(), QStringList{QStringLiteral("|")});
+
+    // Three entries with Next, then Cancel.
+    e.doubleClick(1, 0, [&e](frmDict *dialog) {
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Edit / Add Entry"));
+        QCOMPARE(dialog->Mode, 0);
+        QVERIFY(dialog->cmdNext()->isEnabled());
+        QCOMPARE(dialog->TS()->toolTip(), QStringLiteral("Click me to speak text with cursor"));
+        typeEntry(dialog, QStringLiteral("lol"), QStringLiteral("laughing out loud"), dialog->cmdNext());
+        typeEntry(dialog, QStringLiteral("brb"), QStringLiteral("be right back"), dialog->cmdNext());
+        dialog->txtW()->setText(QStringLiteral("LOL"));
+        dialog->txtT()->setText(QStringLiteral("LAUGHING"));
+        e.screenshot(dialog, QStringLiteral("frmdict-add"));
+        QTest::mouseClick(dialog->cmdNext(), Qt::LeftButton);
+        QVERIFY(dialog->txtW()->text().isEmpty());
+        QCOMPARE(dialog->Row, 1);
+        QTest::mouseClick(dialog->cmdCancel(), Qt::LeftButton);
+    });
+    QCOMPARE(e.table(), (QStringList{"|", "LOL|LAUGHING", "brb|be right back", "lol|laughing out loud"}));
+    QCOMPARE(e.file(QStringLiteral("Slang")),
+             QByteArray("LOL\tLAUGHING\nbrb\tbe right back\nlol\tlaughing out loud\n"));
+    QCOMPARE(e.lSortType, frmTrans::SortAscending);
+    e.screenshot(&form, QStringLiteral("frmtrans-entries"));
+
+    // Change one and OK: one more blank row than before.
+    const int rowsBefore = form.Rows();
+    e.doubleClick(3, 1, [](frmDict *dialog) {
+        QCOMPARE(dialog->Mode, 1);
+        QVERIFY(!dialog->cmdNext()->isEnabled());
+        QCOMPARE(dialog->txtW()->text(), QStringLiteral("brb"));
+        QCOMPARE(dialog->txtT()->text(), QStringLiteral("be right back"));
+        dialog->txtT()->setText(QStringLiteral("be right back soon"));
+        QTest::mouseClick(dialog->cmdOK(), Qt::LeftButton);
+    });
+    QCOMPARE(form.Rows(), rowsBefore + 1);
+    QCOMPARE(e.table(),
+             (QStringList{"|", "|", "LOL|LAUGHING", "brb|be right back soon", "lol|laughing out loud"}));
+    QCOMPARE(e.file(QStringLiteral("Slang")),
+             QByteArray("LOL\tLAUGHING\nbrb\tbe right back soon\nlol\tlaughing out loud\n"));
+
+    // Header clicks sort, each the other way round.
+    QHeaderView *header = form.MSHT()->horizontalHeader();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(0) + 5, header->height() / 2));
+    QCOMPARE(e.lSortType, frmTrans::SortDescending);
+    QCOMPARE(e.table(),
+             (QStringList{"lol|laughing out loud", "brb|be right back soon", "LOL|LAUGHING", "|", "|"}));
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(1) + 5, header->height() / 2));
+    QCOMPARE(e.lSortType, frmTrans::SortAscending);
+    QCOMPARE(e.table(),
+             (QStringList{"|", "|", "LOL|LAUGHING", "brb|be right back soon", "lol|laughing out loud"}));
+
+    // Delete removes the current row at once; the file follows at the next save.
+    form.MSHT()->setCurrentCell(2, 0); // "LOL", grid row 3
+    QTest::keyClick(form.MSHT(), Qt::Key_Delete);
+    QCOMPARE(e.table(), (QStringList{"|", "|", "brb|be right back soon", "lol|laughing out loud"}));
+    QCOMPARE(e.file(QStringLiteral("Slang")),
+             QByteArray("LOL\tLAUGHING\nbrb\tbe right back soon\nlol\tlaughing out loud\n"));
+    form.close();
+    QVERIFY(!form.isVisible());
+    QCOMPARE(e.file(QStringLiteral("Slang")),
+             QByteArray("brb\tbe right back soon\nlol\tlaughing out loud\n"));
+
+    // Reopen: listed, and loading sorts once more (descending this time).
+    frmTrans &again = e.open();
+    QCOMPARE(again.ComboD()->count(), 1);
+    QVERIFY(again.ShownName().isEmpty());
+    e.pick(QStringLiteral("Slang"));
+    QCOMPARE(e.lSortType, frmTrans::SortDescending);
+    QCOMPARE(e.table(), (QStringList{"lol|laughing out loud", "brb|be right back soon", "|"}));
+    again.close();
+    QCOMPARE(e.file(QStringLiteral("Slang")),
+             QByteArray("lol\tlaughing out loud\nbrb\tbe right back soon\n"));
+}
+
+void TestFrmTrans::refusedNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("leads out of the folder") << QStringLiteral("../outside");
+    QTest::newRow("dot dot") << QStringLiteral("..");
+    QTest::newRow("control character") << QStringLiteral("a\tb");
+    QTest::newRow("acronym dictionary") << QStringLiteral("internet chat acronyms");
+    QTest::newRow("None") << QStringLiteral("None");
+}
+
+void TestFrmTrans::refusedNames()
+{
+    QFETCH(QString, name);
+    Editor e;
+    frmTrans &form = e.open();
+    e.prompts.inputs = {name};
+    form.menuNew_Click();
+    QCOMPARE(e.prompts.messages.size(), 1);
+    QCOMPARE(e.prompts.messages[0].icon, UserPrompts::Icon::Critical);
+    QCOMPARE(form.ComboD()->count(), 0);
+    QVERIFY(form.ShownName().isEmpty());
+    QVERIFY(e.folderFiles().isEmpty());
+    QVERIFY(!QFileInfo::exists(QDir(e.folder.path()).filePath(QStringLiteral("../outside.imt"))));
+}
+
+void TestFrmTrans::existingNameIsShownNotEmptied()
+{
+    Editor e;
+    e.write(QStringLiteral("Slang"), "brb\tbe right back\n");
+    frmTrans &form = e.open();
+    e.prompts.inputs = {QStringLiteral("slang")};
+    form.menuNew_Click();
+    QCOMPARE(form.ShownName(), QStringLiteral("Slang"));
+    QCOMPARE(form.ComboD()->count(), 1);
+    QCOMPARE(e.table(), (QStringList{"|", "brb|be right back"}));
+    QCOMPARE(e.file(QStringLiteral("Slang")), QByteArray("brb\tbe right back\n"));
+    QCOMPARE(e.prompts.messages.last().icon, UserPrompts::Icon::Information);
+
+    // A file made after the editor opened is found too.
+    e.write(QStringLiteral("Later"), "afk\taway\n");
+    e.prompts.inputs = {QStringLiteral("Later")};
+    form.menuNew_Click();
+    QCOMPARE(form.ShownName(), QStringLiteral("Later"));
+    QCOMPARE(e.file(QStringLiteral("Later")), QByteArray("afk\taway\n"));
+    QCOMPARE(form.ComboD()->count(), 2);
+}
+
+void TestFrmTrans::doubleClickWithoutDictionary()
+{
+    Editor e;
+    frmTrans &form = e.open();
+    NoDialogWatch watch;
+    form.MSHT_DblClick(1, 0);
+    QCoreApplication::processEvents();
+    QVERIFY(!watch.opened);
+    QCOMPARE(e.prompts.texts(), QStringList{QStringLiteral("Select dictionary or create new dictionary.")});
+    QCOMPARE(e.prompts.messages[0].icon, UserPrompts::Icon::Information);
+}
+
+void TestFrmTrans::headerDoubleClickOpensNothing()
+{
+    Editor e;
+    e.write(QStringLiteral("Slang"), "brb\tbe right back\n");
+    frmTrans &form = e.open();
+    e.pick(QStringLiteral("Slang"));
+    NoDialogWatch watch;
+    form.MSHT_DblClick(0, 0);
+    QHeaderView *header = form.MSHT()->horizontalHeader();
+    QTest::mouseDClick(header->viewport(), Qt::LeftButton, {}, QPoint(5, header->height() / 2));
+    QCoreApplication::processEvents();
+    QVERIFY(!watch.opened);
+    QVERIFY(e.prompts.messages.isEmpty());
+}
+
+void TestFrmTrans::clearedTranslationAndDuplicates()
+{
+    Editor e;
+    e.write(QStringLiteral("Slang"), "afk\taway\nbrb\tbe right back\n");
+    e.open();
+    e.pick(QStringLiteral("Slang"));
+    QCOMPARE(e.table(), (QStringList{"|", "afk|away", "brb|be right back"}));
+    // Clearing the translation of an entry deletes it at the save.
+    e.doubleClick(2, 0, [](frmDict *dialog) {
+        dialog->txtT()->clear();
+        QTest::mouseClick(dialog->cmdOK(), Qt::LeftButton);
+    });
+    QCOMPARE(e.file(QStringLiteral("Slang")), QByteArray("brb\tbe right back\n"));
+    // The same Word/Phrase twice: only the upper row is written.
+    e.doubleClick(1, 0, [](frmDict *dialog) {
+        typeEntry(dialog, QStringLiteral("brb"), QStringLiteral("bathroom break"), dialog->cmdOK());
+    });
+    QCOMPARE(e.table(), (QStringList{"|", "|", "afk|", "brb|bathroom break", "brb|be right back"}));
+    QCOMPARE(e.file(QStringLiteral("Slang")), QByteArray("brb\tbathroom break\n"));
+}
+
+void TestFrmTrans::secondLoadSortsDescending()
+{
+    Editor e;
+    e.write(QStringLiteral("Slang"), "b\t2\na\t1\n");
+    frmTrans &form = e.open();
+    e.pick(QStringLiteral("Slang"));
+    QCOMPARE(e.table(), (QStringList{"|", "a|1", "b|2"}));
+    e.pick(QStringLiteral("Slang"));
+    QCOMPARE(e.table(), (QStringList{"b|2", "a|1", "|"}));
+    QVERIFY(form.isVisible());
+}
+
+void TestFrmTrans::readOnlyDictionary()
+{
+    Editor e;
+    e.write(QStringLiteral("Slang"), "brb\tbe right back\n");
+    QFile::setPermissions(e.path(QStringLiteral("Slang")), QFile::ReadOwner | QFile::ReadGroup);
+    if (QFileInfo(e.path(QStringLiteral("Slang"))).isWritable())
+        QSKIP("the file stays writable for this user");
+    frmTrans &form = e.open();
+    e.pick(QStringLiteral("Slang"));
+    e.doubleClick(1, 0, [](frmDict *dialog) {
+        typeEntry(dialog, QStringLiteral("afk"), QStringLiteral("away"), dialog->cmdOK());
+    });
+    QCOMPARE(e.prompts.messages.size(), 1);
+    QVERIFY(e.prompts.messages[0].text.contains(QStringLiteral("read-only")));
+    QCOMPARE(e.file(QStringLiteral("Slang")), QByteArray("brb\tbe right back\n"));
+    QVERIFY(e.table().contains(QStringLiteral("afk|away")));
+
+    // The first close keeps the editor open so the new entry is not lost.
+    form.close();
+    QVERIFY(form.isVisible());
+    QCOMPARE(e.prompts.messages.size(), 2);
+    form.close();
+    QVERIFY(!form.isVisible());
+    QCOMPARE(e.file(QStringLiteral("Slang")), QByteArray("brb\tbe right back\n"));
+}
+
+void TestFrmTrans::corruptDictionary_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("not UTF-8") << QByteArray("gr\xfc\xdf\tgreetings\n");
+    QTest::newRow("binary") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
+}
+
+void TestFrmTrans::corruptDictionary()
+{
+    QFETCH(QByteArray, content);
+    Editor e;
+    e.write(QStringLiteral("Slang"), content);
+    frmTrans &form = e.open();
+    e.pick(QStringLiteral("Slang"));
+    QCOMPARE(e.prompts.messages.size(), 1);
+    QVERIFY(e.prompts.messages[0].text.contains(QStringLiteral("damaged")));
+    QVERIFY(form.ShownName().isEmpty());
+    QCOMPARE(e.table(), QStringList{QStringLiteral("|")});
+    form.close();
+    QCOMPARE(e.file(QStringLiteral("Slang")), content);
+}
+
+void TestFrmTrans::deletedWhileOpen()
+{
+    Editor e;
+    e.write(QStringLiteral("Slang"), "brb\tbe right back\n");
+    e.open();
+    e.pick(QStringLiteral("Slang"));
+    QVERIFY(QFile::remove(e.path(QStringLiteral("Slang"))));
+    e.doubleClick(1, 0, [](frmDict *dialog) {
+        typeEntry(dialog, QStringLiteral("afk"), QStringLiteral("away"), dialog->cmdOK());
+    });
+    QCOMPARE(e.file(QStringLiteral("Slang")), QByteArray("afk\taway\nbrb\tbe right back\n"));
+    QVERIFY(e.prompts.messages.isEmpty());
+}
+
+void TestFrmTrans::closingWithoutDictionaryWritesNothing()
+{
+    Editor e;
+    frmTrans &form = e.open();
+    form.close();
+    QVERIFY(!form.isVisible());
+    QVERIFY(e.folderFiles().isEmpty());
+}
+
+void TestFrmTrans::unwritableFolder()
+{
+    Editor e;
+    QFile::setPermissions(e.folder.path(), QFile::ReadOwner | QFile::ExeOwner);
+    if (QFileInfo(e.folder.path()).isWritable())
+        QSKIP("the folder stays writable for this user");
+    frmTrans &form = e.open();
+    e.prompts.inputs = {QStringLiteral("Slang")};
+    form.menuNew_Click();
+    QFile::setPermissions(e.folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QCOMPARE(e.prompts.messages.size(), 1);
+    QVERIFY(e.prompts.messages[0].text.contains(QStringLiteral("cannot be written")));
+    QCOMPARE(form.ComboD()->count(), 0);
+    QVERIFY(form.ShownName().isEmpty());
+}
+
+void TestFrmTrans::editTranslationsReloadsDictionaries()
+{
+    Editor e;
+    e.write(QStringLiteral("Slang"), "brb\tbe right back\n");
+    QVERIFY(QFile::copy(QStringLiteral(VOCALIA_ACRONYM_FILE),
+                        QDir(e.folder.path()).filePath(QStringLiteral("INTERNET CHAT ACRONYMS.IMT"))));
+    test::MemorySettingsStore settings;
+    settings.values.insert(QStringLiteral("Dictionary"), QStringLiteral("Slang"));
+    DictionaryMenuModel menu;
+    ListControl lstTrans, lstAcro;
+    DictionarySelection selection(e.folder.path(), settings, menu, lstTrans, lstAcro);
+    selection.BuildDictionaryMenu();
+    QCOMPARE(lstTrans.ItemCount(), 1);
+    QCOMPARE(lstAcro.ItemCount(), 0); // not loaded yet, as after a failed engine set-up
+
+    int seen = 0;
+    whenModal<frmTrans>(
+        [&e](frmTrans *editor) {
+            const int index = editor->ComboD()->findText(QStringLiteral("Slang"));
+            editor->ComboD()->setCurrentIndex(index);
+            Q_EMIT editor->ComboD()->activated(index);
+            editor->SetTextMatrix(1, 0, QStringLiteral("afk"));
+            editor->SetTextMatrix(1, 1, QStringLiteral("away"));
+            e.prompts.inputs = {QStringLiteral("Fresh")};
+            editor->menuNew_Click();
+            // Shown "Fresh" is written on close; Slang keeps its edit only
+            // if saved before switching, as the table is a working copy.
+            editor->close();
+        },
+        &seen);
+    frmTrans::menuTranslate_Click(nullptr, selection, lstAcro, e.lSortType, e.prompts,
+                                  [] { return std::make_unique<test::RecordingSpeech>(); });
+
+    QCOMPARE(seen, 1);
+    QVERIFY(lstAcro.ItemCount() > 0);
+    QStringList entries;
+    for (int i = 0; i < menu.EntryCount(); ++i)
+        entries << menu.EntryText(i);
+    QCOMPARE(entries, (QStringList{"None", "Fresh", "* Slang"}));
+    QCOMPARE(lstTrans.ItemCount(), 1);
+}
+
+void TestFrmTrans::speakerSpeaksTheBoxUnchanged()
+{
+    Editor e;
+    frmTrans &form = e.open();
+    std::vector<test::RecordingSpeech *> made;
+    frmDict dialog(form, [&made] {
+        auto speech = std::make_unique<test::RecordingSpeech>();
+        speech->readsUntilDone = 1;
+        made.push_back(speech.get());
+        return speech;
+    });
+    // Before either box had the focus: nothing is spoken.
+    dialog.TS_Click();
+    QVERIFY(dialog.CurrentBox() == nullptr);
+    QVERIFY(made.empty() || made.front()->spoken.isEmpty());
+
+    dialog.txtT()->setText(QStringLiteral("lol :-) <b>"));
+    QCOMPARE(dialog.CurrentBox(), dialog.txtT());
+    QTest::mouseClick(dialog.TS(), Qt::LeftButton);
+    QCOMPARE(made.size(), size_t(1));
+    QCOMPARE(made.front()->spoken, QStringList{QStringLiteral("lol :-) <b>")});
+}
+
+void TestFrmTrans::speakerWaitsForTheRealEngine()
+{
+    Editor e;
+    frmTrans &form = e.open();
+    auto sink = std::make_shared<MemorySink>();
+    SpeechControl *engine = nullptr;
+    frmDict dialog(form, [&sink, &engine] {
+        auto speech = std::make_unique<EspeakSpeech>(sink);
+        engine = speech.get();
+        return speech;
+    });
+    dialog.txtW()->setText(QStringLiteral("hello"));
+    dialog.TS_Click();
+    QVERIFY(engine);
+    // The click returned once the speech had ended.
+    QCOMPARE(engine->SpeakingState(), int(SpeechControl::Idle));
+    QVERIFY(sink->sampleCount() > 1000);
+}
+
+QTEST_MAIN(TestFrmTrans)
+#include "tst_frmtrans.moc"

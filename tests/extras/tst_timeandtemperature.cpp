@@ -1,0 +1,295 @@
+#include "httpfixtures.h"
+
+#include "buddies/listcontrol.h"
+#include "extras/qthttpclient.h"
+#include "extras/timeandtemperature.h"
+#include "platform/qteventpump.h"
+#include "shell/runstate.h"
+#include "speech/speakroutine.h"
+#include "support/fakespeakoutview.h"
+#include "support/memorysettingsstore.h"
+#include "support/recordingspeech.h"
+#include "support/scriptedprompts.h"
+
+#include <QStringEncoder>
+#include <QTest>
+
+using namespace vocalia;
+using namespace vocalia::extras;
+
+namespace {
+
+QString weatherPage(const QString &place)
+{
+    return QStringLiteral("<html><body><h2>Latest Observation for ") + place +
+           QStringLiteral(
+               "</h2><p>Temp: 58F (14C)<br>Rel Hum: <b>45%<br>Skies: <b>Partly Cloudy</p></body></html>");
+}
+
+QStringList weatherSentences(const QString &town)
+{
+    return {QStringLiteral("The Weather in %1, is as follows").arg(town),
+            QStringLiteral("58 degrees fahrenheit , or ,  14 degrees celcius "),
+            QStringLiteral("The relative humidity is 45 percent"),
+            QStringLiteral("with Partly Cloudy skies")};
+}
+
+// The speak routine hands each text to the engine with single blanks.
+QStringList asSpoken(QStringList texts)
+{
+    for (QString &text : texts) {
+        while (text.contains(QStringLiteral("  ")))
+            text.replace(QStringLiteral("  "), QStringLiteral(" "));
+    }
+    return texts;
+}
+
+QStringList rows(const ListControl &list)
+{
+    QStringList out;
+    for (int i = 0; i < list.ItemCount(); ++i)
+        out << list.ItemText(i);
+    return out;
+}
+
+const QStringList timeSentences{QStringLiteral("one moment"), QStringLiteral("Today is Wednesday"),
+                                QStringLiteral("03/05/2003,"), QStringLiteral("The time is 1:04:05 PM")};
+
+// The routine on the real HTTP client and event loop, speaking into a
+// recording engine, on the fifth of March 2003 at 13:04:05 in the US.
+struct Rig
+{
+    RunState state;
+    test::MemorySettingsStore settings;
+    test::ScriptedPrompts prompts;
+    QtEventPump pump;
+    test::RecordingSpeech speech;
+    test::FakeSpeakOutView view{state};
+    SpeakRoutine speaker{state, speech, pump, prompts, view};
+    ListControl lstTemp;
+    QtHttpClient http;
+    TimeAndTemperature routine;
+    QList<bool> buttonStates;
+
+    explicit Rig(const QString &server)
+        : routine(state, settings, prompts, pump, speaker, lstTemp, http, server)
+    {
+        routine.setClock([] { return QDateTime(QDate(2003, 3, 5), QTime(13, 4, 5)); });
+        routine.setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+        QObject::connect(&routine, &TimeAndTemperature::TimeTempEnabled,
+                         [this](bool enabled) { buttonStates << enabled; });
+        settings.values.insert(QStringLiteral("Zip"), QStringLiteral("62701"));
+    }
+};
+
+QString serverAddress(const QTcpServer &server)
+{
+    return QStringLiteral("http://127.0.0.1:%1").arg(server.serverPort());
+}
+
+} // namespace
+
+class TestTimeAndTemperature : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void fullRun();
+    void zipAskedAndEncoded();
+    void zipCancelled();
+    void throughProxy();
+    void troublesome_data();
+    void troublesome();
+    void hugePageIsCapped();
+    void stopDuringFetch();
+};
+
+void TestTimeAndTemperature::fullRun()
+{
+    TestWebServer server;
+    server.body = weatherPage(QStringLiteral("Springfield, IL")).toUtf8();
+    Rig rig(serverAddress(server));
+
+    rig.routine.SpeakTimeAndTemperature();
+
+    QCOMPARE(rig.speech.spoken, asSpoken(timeSentences + weatherSentences(QStringLiteral("Springfield"))));
+    QCOMPARE(server.targets, QStringList{QStringLiteral("/forecast.cgi?Name=62701")});
+    // The sentences themselves keep their blanks; "one moment" is no row.
+    QCOMPARE(rows(rig.lstTemp), timeSentences.mid(1) + weatherSentences(QStringLiteral("Springfield")));
+    QCOMPARE(rig.buttonStates, (QList<bool>{false, true}));
+    QVERIFY(!rig.http.IsBusy());
+}
+
+void TestTimeAndTemperature::zipAskedAndEncoded()
+{
+    TestWebServer server;
+    server.body = weatherPage(QStringLiteral("Springfield, IL")).toUtf8();
+    Rig rig(serverAddress(server));
+    rig.settings.values.clear();
+    rig.prompts.inputs = {QStringLiteral("627 01&Name=x")};
+
+    rig.routine.SpeakTimeAndTemperature();
+
+    QCOMPARE(rig.prompts.prompts, QStringList{QStringLiteral("Enter Zip Code for Weather")});
+    QCOMPARE(rig.settings.values.value(QStringLiteral("Zip")), QStringLiteral("627 01&Name=x"));
+    QCOMPARE(server.targets, QStringList{QStringLiteral("/forecast.cgi?Name=627%2001%26Name%3Dx")});
+    QCOMPARE(rig.speech.spoken, asSpoken(timeSentences + weatherSentences(QStringLiteral("Springfield"))));
+}
+
+void TestTimeAndTemperature::zipCancelled()
+{
+    TestWebServer server;
+    Rig rig(serverAddress(server));
+    rig.settings.values.clear();
+
+    rig.routine.SpeakTimeAndTemperature();
+
+    QCOMPARE(rig.prompts.prompts.size(), 1);
+    QVERIFY(rig.speech.spoken.isEmpty());
+    QCOMPARE(rig.settings.writes, 0);
+    QVERIFY(server.targets.isEmpty());
+    QCOMPARE(rig.buttonStates, (QList<bool>{false, true}));
+}
+
+void TestTimeAndTemperature::throughProxy()
+{
+    TestWebServer server;
+    server.body = weatherPage(QStringLiteral("Troy, NY")).toUtf8();
+    TestProxy proxy;
+    Rig rig(serverAddress(server));
+    ApplyProxySettings(rig.http, QStringLiteral("127.0.0.1"), proxy.serverPort());
+
+    rig.routine.SpeakTimeAndTemperature();
+
+    QCOMPARE(
+        proxy.requestLines,
+        QStringList{QStringLiteral("GET %1/forecast.cgi?Name=62701 HTTP/1.1").arg(serverAddress(server))});
+    QCOMPARE(server.targets, QStringList{QStringLiteral("/forecast.cgi?Name=62701")});
+    QCOMPARE(rig.speech.spoken, asSpoken(timeSentences + weatherSentences(QStringLiteral("Troy"))));
+}
+
+enum class Trouble {
+    Latin1,
+    Utf16,
+    UnknownCharset,
+    NeverAnswers,
+    ClosesEarly,
+    NotFound,
+    ProxyRefuses,
+    NoProxy
+};
+
+void TestTimeAndTemperature::troublesome_data()
+{
+    QTest::addColumn<int>("trouble");
+    QTest::addColumn<QStringList>("weather");
+    const QStringList none;
+    QTest::newRow("Latin-1 page named so")
+        << int(Trouble::Latin1) << weatherSentences(QStringLiteral("Münster"));
+    QTest::newRow("UTF-16 page") << int(Trouble::Utf16) << weatherSentences(QStringLiteral("Zürich"));
+    QTest::newRow("charset unknown to Qt read as Latin-1")
+        << int(Trouble::UnknownCharset) << weatherSentences(QStringLiteral("Münster"));
+    QTest::newRow("server never answers") << int(Trouble::NeverAnswers) << none;
+    QTest::newRow("server closes early: what came is used")
+        << int(Trouble::ClosesEarly)
+        << QStringList{QStringLiteral("The Weather in Troy, is as follows"),
+                       QStringLiteral("5 degrees fahrenheit"), QStringLiteral("with  skies")};
+    QTest::newRow("error page with markers") << int(Trouble::NotFound) << none;
+    QTest::newRow("proxy refuses") << int(Trouble::ProxyRefuses) << none;
+    QTest::newRow("proxy not listening") << int(Trouble::NoProxy) << none;
+}
+
+void TestTimeAndTemperature::troublesome()
+{
+    QFETCH(int, trouble);
+    QFETCH(QStringList, weather);
+
+    TestWebServer server;
+    TestProxy proxy;
+    Rig rig(serverAddress(server));
+    rig.http.setStallTimeout(300);
+    server.body = weatherPage(QStringLiteral("Springfield, IL")).toUtf8();
+    switch (Trouble(trouble)) {
+    case Trouble::Latin1:
+        server.contentType = "text/html; charset=ISO-8859-1";
+        server.body = weatherPage(QStringLiteral("Münster, NRW")).toLatin1();
+        break;
+    case Trouble::Utf16: {
+        server.contentType = "text/html; charset=\"utf-16le\"";
+        QStringEncoder utf16(QStringConverter::Utf16LE);
+        server.body = utf16(weatherPage(QStringLiteral("Zürich, ZH")));
+        break;
+    }
+    case Trouble::UnknownCharset:
+        server.contentType = "text/html; charset=x-unheard-of";
+        server.body = weatherPage(QStringLiteral("Münster, NRW")).toLatin1();
+        break;
+    case Trouble::NeverAnswers:
+        server.mode = TestWebServer::Mode::Silent;
+        break;
+    case Trouble::ClosesEarly:
+        server.mode = TestWebServer::Mode::CloseEarly;
+        server.body = "Latest Observation for Troy, NY Temp: 5F<";
+        break;
+    case Trouble::NotFound:
+        server.status = 404;
+        break;
+    case Trouble::ProxyRefuses:
+        proxy.refuse = true;
+        ApplyProxySettings(rig.http, QStringLiteral("127.0.0.1"), proxy.serverPort());
+        break;
+    case Trouble::NoProxy: {
+        const quint16 port = proxy.serverPort();
+        proxy.close();
+        ApplyProxySettings(rig.http, QStringLiteral("127.0.0.1"), port);
+        break;
+    }
+    }
+
+    rig.routine.SpeakTimeAndTemperature();
+
+    QCOMPARE(rig.speech.spoken, asSpoken(timeSentences + weather));
+    QCOMPARE(rows(rig.lstTemp), timeSentences.mid(1) + weather);
+    QCOMPARE(rig.buttonStates, (QList<bool>{false, true}));
+    QVERIFY(!rig.http.IsBusy());
+}
+
+void TestTimeAndTemperature::hugePageIsCapped()
+{
+    TestWebServer server;
+    server.mode = TestWebServer::Mode::Stream;
+    server.body = weatherPage(QStringLiteral("Springfield, IL")).toUtf8();
+    server.streamBytes = 50 * 1024 * 1024;
+    Rig rig(serverAddress(server));
+
+    rig.routine.SpeakTimeAndTemperature();
+
+    QCOMPARE(rig.speech.spoken, asSpoken(timeSentences + weatherSentences(QStringLiteral("Springfield"))));
+    QCOMPARE(rig.http.receivedBytes(), QtHttpClient::DefaultPageLimit);
+    QCOMPARE(rig.routine.WeatherPage().size(), QtHttpClient::DefaultPageLimit);
+    // The rest of the page was never fetched.
+    QTRY_VERIFY(server.clientLeftEarly);
+    QVERIFY(server.bytesSent < server.streamBytes / 2);
+}
+
+void TestTimeAndTemperature::stopDuringFetch()
+{
+    TestWebServer server;
+    server.mode = TestWebServer::Mode::Stall;
+    server.body = "Latest Observation for Troy, NY Temp: 5F<br>Rel Hum: <b>9";
+    Rig rig(serverAddress(server));
+    // Stop is pressed as soon as the first piece of the page has come.
+    QObject::connect(&rig.http, &HttpClient::DocumentOutput, [&rig](int outputState, const QString &) {
+        if (outputState == HttpClient::Data)
+            rig.state.StopRequested = true;
+    });
+
+    rig.routine.SpeakTimeAndTemperature();
+
+    const QStringList partial{QStringLiteral("The Weather in Troy, is as follows"),
+                              QStringLiteral("5 degrees fahrenheit"), QStringLiteral("with  skies")};
+    QCOMPARE(rig.speech.spoken, asSpoken(timeSentences + partial));
+    QVERIFY(!rig.http.IsBusy());
+}
+
+QTEST_GUILESS_MAIN(TestTimeAndTemperature)
+#include "tst_timeandtemperature.moc"
