@@ -1,6 +1,8 @@
 #include "ui/artwork.h"
 
 #include <QFont>
+#include <QFontMetricsF>
+#include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -34,9 +36,213 @@ void drawMark(QPainter &p, const QRectF &r)
     for (int i = 0; i < 2; ++i) {
         const qreal radius = (2 + 1.8 * i) * u;
         const QPointF centre(r.left() + 10.5 * u, r.top() + 6 * u);
-        p.drawArc(QRectF(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius), -45 * 16, 90 * 16);
+        p.drawArc(QRectF(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius), -45 * 16,
+                  90 * 16);
     }
 }
+
+const QColor blue(0x1f, 0x6f, 0xc5);
+const QColor darkBlue(0x1f, 0x3f, 0x6f);
+const QColor orange(0xf0, 0x8a, 0x24);
+const QColor red(0xc8, 0x2a, 0x2a);
+
+// A loudspeaker facing right in the left part of a 16-unit square.
+void drawSpeaker(QPainter &p, qreal u)
+{
+    QPainterPath speaker;
+    speaker.moveTo(1.5 * u, 6 * u);
+    speaker.lineTo(4.5 * u, 6 * u);
+    speaker.lineTo(8.5 * u, 2.5 * u);
+    speaker.lineTo(8.5 * u, 13.5 * u);
+    speaker.lineTo(4.5 * u, 10 * u);
+    speaker.lineTo(1.5 * u, 10 * u);
+    speaker.closeSubpath();
+    p.setPen(QPen(darkBlue, 0.8 * u, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(blue);
+    p.drawPath(speaker);
+}
+
+void drawWaves(QPainter &p, qreal u, const QPointF &centre, int count)
+{
+    p.setPen(QPen(orange, 1.2 * u, Qt::SolidLine, Qt::RoundCap));
+    p.setBrush(Qt::NoBrush);
+    for (int i = 0; i < count; ++i) {
+        const qreal radius = (2.5 + 2.2 * i) * u;
+        p.drawArc(QRectF(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius), -50 * 16,
+                  100 * 16);
+    }
+}
+
+void drawBubble(QPainter &p, const QRectF &r, const QColor &fill, bool tailLeft)
+{
+    const qreal u = r.height() / 8;
+    QPainterPath bubble;
+    bubble.addRoundedRect(r, 1.8 * u, 1.8 * u);
+    QPainterPath tail;
+    const qreal x = tailLeft ? r.left() + 1.5 * u : r.right() - 1.5 * u;
+    const qreal dx = tailLeft ? 2.5 * u : -2.5 * u;
+    tail.moveTo(x, r.bottom() - 0.5 * u);
+    tail.lineTo(x - dx * 0.3, r.bottom() + 2.5 * u);
+    tail.lineTo(x + dx, r.bottom() - 0.5 * u);
+    tail.closeSubpath();
+    p.setPen(QPen(fill.darker(140), 0.5 * u));
+    p.setBrush(fill);
+    p.drawPath(bubble.united(tail));
+}
+
+void drawLetter(QPainter &p, const QRectF &r, const QString &letter, const QColor &colour)
+{
+    QFont font = p.font();
+    font.setPixelSize(qMax(1, qRound(r.height() * 0.8)));
+    font.setBold(true);
+    p.setFont(font);
+    p.setPen(colour);
+    p.drawText(r, Qt::AlignCenter, letter);
+}
+
+void drawToolbarPicture(QPainter &p, const QRectF &r, ToolbarPicture picture)
+{
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.translate(r.topLeft());
+    const qreal u = std::min(r.width(), r.height()) / 16.0;
+    switch (picture) {
+    case ToolbarPicture::Sources:
+        // Two conversations overlapping: the messaging programs watched.
+        drawBubble(p, QRectF(0.5 * u, 1 * u, 10 * u, 7 * u), QColor(0xdc, 0xe9, 0xf8), true);
+        drawBubble(p, QRectF(5.5 * u, 6 * u, 10 * u, 7 * u), blue, false);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::white);
+        for (int i = 0; i < 3; ++i)
+            p.drawEllipse(QPointF((8 + 2.5 * i) * u, 9.5 * u), 0.9 * u, 0.9 * u);
+        break;
+    case ToolbarPicture::Test:
+        drawSpeaker(p, u);
+        drawWaves(p, u, QPointF(8.5 * u, 8 * u), 2);
+        break;
+    case ToolbarPicture::Stop: {
+        QPainterPath octagon;
+        const qreal a = 4.5 * u, b = 11.5 * u, lo = 1 * u, hi = 15 * u;
+        octagon.moveTo(a, lo);
+        octagon.lineTo(b, lo);
+        octagon.lineTo(hi, a);
+        octagon.lineTo(hi, b);
+        octagon.lineTo(b, hi);
+        octagon.lineTo(a, hi);
+        octagon.lineTo(lo, b);
+        octagon.lineTo(lo, a);
+        octagon.closeSubpath();
+        p.setPen(QPen(red.darker(140), 0.8 * u));
+        p.setBrush(red);
+        p.drawPath(octagon);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::white);
+        p.drawRoundedRect(QRectF(4.5 * u, 7 * u, 7 * u, 2 * u), 0.5 * u, 0.5 * u);
+        break;
+    }
+    case ToolbarPicture::Save: {
+        // A disk with its label and shutter.
+        QPainterPath disk;
+        disk.moveTo(1.5 * u, 1.5 * u);
+        disk.lineTo(12 * u, 1.5 * u);
+        disk.lineTo(14.5 * u, 4 * u);
+        disk.lineTo(14.5 * u, 14.5 * u);
+        disk.lineTo(1.5 * u, 14.5 * u);
+        disk.closeSubpath();
+        p.setPen(QPen(darkBlue, 0.8 * u, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(blue);
+        p.drawPath(disk);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(4 * u, 8.5 * u, 8 * u, 5 * u));
+        p.setBrush(QColor(0xdc, 0xe9, 0xf8));
+        p.drawRect(QRectF(4.5 * u, 2 * u, 6.5 * u, 4 * u));
+        p.setBrush(darkBlue);
+        p.drawRect(QRectF(8.5 * u, 2.5 * u, 1.5 * u, 3 * u));
+        break;
+    }
+    case ToolbarPicture::Mute:
+        drawSpeaker(p, u);
+        p.setPen(QPen(red, 1.6 * u, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(10.5 * u, 5.5 * u), QPointF(15 * u, 10.5 * u));
+        p.drawLine(QPointF(15 * u, 5.5 * u), QPointF(10.5 * u, 10.5 * u));
+        break;
+    case ToolbarPicture::Weather: {
+        // The sun behind a cloud.
+        p.setPen(QPen(orange, 1 * u, Qt::SolidLine, Qt::RoundCap));
+        const QPointF sun(6 * u, 6 * u);
+        for (int i = 0; i < 8; ++i) {
+            p.save();
+            p.translate(sun);
+            p.rotate(45 * i);
+            p.drawLine(QPointF(3.6 * u, 0), QPointF(5.2 * u, 0));
+            p.restore();
+        }
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0xf8, 0xc0, 0x2c));
+        p.drawEllipse(sun, 2.8 * u, 2.8 * u);
+        QPainterPath cloud;
+        cloud.addEllipse(QPointF(7 * u, 11.5 * u), 3 * u, 2.6 * u);
+        cloud.addEllipse(QPointF(10.5 * u, 10 * u), 3.5 * u, 3.3 * u);
+        cloud.addEllipse(QPointF(13 * u, 12 * u), 2.5 * u, 2.3 * u);
+        cloud.addRoundedRect(QRectF(5 * u, 11.5 * u, 10.5 * u, 2.8 * u), 1.4 * u, 1.4 * u);
+        cloud.setFillRule(Qt::WindingFill);
+        p.setPen(QPen(QColor(0x8a, 0x9b, 0xb0), 0.7 * u));
+        p.setBrush(QColor(0xf4, 0xf7, 0xfb));
+        p.drawPath(cloud.simplified());
+        break;
+    }
+    case ToolbarPicture::Translate:
+        // One word becoming another.
+        drawBubble(p, QRectF(0.5 * u, 0.5 * u, 9 * u, 8 * u), QColor(0xdc, 0xe9, 0xf8), true);
+        drawLetter(p, QRectF(0.5 * u, 0.5 * u, 9 * u, 8 * u), QStringLiteral("A"), darkBlue);
+        drawBubble(p, QRectF(6.5 * u, 6 * u, 9 * u, 8 * u), blue, false);
+        drawLetter(p, QRectF(6.5 * u, 6 * u, 9 * u, 8 * u), QStringLiteral("Z"), Qt::white);
+        break;
+    }
+}
+
+// Paints a toolbar picture at whatever size and density the toolbar asks.
+class ToolbarIconEngine : public QIconEngine
+{
+public:
+    explicit ToolbarIconEngine(ToolbarPicture picture) : m_picture(picture) {}
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State) override
+    {
+        painter->save();
+        if (mode == QIcon::Disabled)
+            painter->setOpacity(0.35);
+        const qreal side = std::min(rect.width(), rect.height());
+        drawToolbarPicture(
+            *painter,
+            QRectF(rect.x() + (rect.width() - side) / 2, rect.y() + (rect.height() - side) / 2, side, side),
+            m_picture);
+        painter->restore();
+    }
+
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return scaledPixmap(size, mode, state, 1.0);
+    }
+
+    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state, qreal scale) override
+    {
+        QPixmap pixmap(size * scale);
+        pixmap.setDevicePixelRatio(scale);
+        pixmap.fill(Qt::transparent);
+        QPainter p(&pixmap);
+        paint(&p, QRect(QPoint(0, 0), size), mode, state);
+        return pixmap;
+    }
+
+    QSize actualSize(const QSize &size, QIcon::Mode, QIcon::State) override { return size; }
+    QIconEngine *clone() const override { return new ToolbarIconEngine(m_picture); }
+    QString key() const override { return QStringLiteral("VocaliaToolbarIcon"); }
+
+private:
+    ToolbarPicture m_picture;
+};
 
 } // namespace
 
@@ -48,13 +254,19 @@ QPixmap SplashPicture(int width, qreal devicePixelRatio)
     pixmap.fill(Qt::white);
     QPainter p(&pixmap);
     drawMark(p, QRectF(0, 0, height, height));
+    const QString name = QStringLiteral("Vocalia!");
+    const QRectF textArea(height, 0, width - height - height / 16.0, height);
     QFont font = p.font();
-    font.setPixelSize(height / 4);
     font.setBold(true);
+    // As large as the room allows, whatever font the desktop has.
+    for (int size = std::max(1, height / 4); size > 1; --size) {
+        font.setPixelSize(size);
+        if (QFontMetricsF(font).horizontalAdvance(name) <= textArea.width())
+            break;
+    }
     p.setFont(font);
     p.setPen(QColor(0x1f, 0x3f, 0x6f));
-    p.drawText(QRectF(height, 0, width - height, height), Qt::AlignVCenter | Qt::AlignLeft,
-               QStringLiteral("Vocalia!"));
+    p.drawText(textArea, Qt::AlignVCenter | Qt::AlignLeft, name);
     return pixmap;
 }
 
@@ -70,6 +282,11 @@ QIcon ProgramIcon()
         icon.addPixmap(pixmap);
     }
     return icon;
+}
+
+QIcon ToolbarIcon(ToolbarPicture picture)
+{
+    return QIcon(new ToolbarIconEngine(picture));
 }
 
 } // namespace vocalia

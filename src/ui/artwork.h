@@ -10,4 +10,9 @@ namespace vocalia {
 QPixmap SplashPicture(int width, qreal devicePixelRatio);
 QIcon ProgramIcon();
 
+// The toolbar's pictures.
+enum class ToolbarPicture { Sources, Test, Stop, Save, Mute, Weather, Translate };
+// Drawn afresh for every size and density asked for; greyed when disabled.
+QIcon ToolbarIcon(ToolbarPicture picture);
+
 } // namespace vocalia

@@ -1,0 +1,14 @@
+#include "shell/externalopener.h"
+
+#include "shell/userprompts.h"
+
+namespace vocalia {
+
+void OpenExternal(ExternalOpener &opener, UserPrompts &prompts, const QString &target)
+{
+    if (!opener.Open(target))
+        prompts.MessageBox(QStringLiteral("Error Executing Application or File Not Found"),
+                           UserPrompts::Icon::Critical);
+}
+
+} // namespace vocalia

@@ -1,0 +1,130 @@
+#include "shell/setupchoices.h"
+
+#include "shell/options.h"
+#include "shell/settingskeys.h"
+#include "shell/settingsstore.h"
+#include "shell/userprompts.h"
+
+namespace vocalia {
+
+namespace {
+QString flag(bool on)
+{
+    return on ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+// A whole number, perhaps signed and with blanks around it; as a wide
+// integer so that a long run of digits still counts as a (huge) number.
+std::optional<long double> wholeNumber(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return std::nullopt;
+    qsizetype i = 0;
+    const bool negative = t[0] == QLatin1Char('-');
+    if (negative || t[0] == QLatin1Char('+'))
+        ++i;
+    if (i == t.size())
+        return std::nullopt;
+    long double value = 0;
+    for (; i < t.size(); ++i) {
+        if (!t[i].isDigit() || t[i].unicode() > '9')
+            return std::nullopt;
+        value = value * 10 + (t[i].unicode() - '0');
+    }
+    return negative ? -value : value;
+}
+} // namespace
+
+SetupChoices::SetupChoices(Options &options, SettingsStore &store, UserPrompts &prompts)
+    : m_options(options), m_store(store), m_prompts(prompts)
+{
+}
+
+SetupChoices::Shown SetupChoices::Form_Load() const
+{
+    Shown s;
+    s.txtT = QString::number(m_options.PollInterval);
+    s.chkAR = m_options.AnnounceChatArrivals == 1;
+    s.chkACRO = m_options.AcronymsEnabled == 1;
+    s.chkMin = m_options.StartMinimized;
+    s.txtHost = ReadSetting(m_store, keys::ProxyHost);
+    s.txtPort = ReadSetting(m_store, keys::ProxyPort);
+    s.chkTray = ReadSetting(m_store, keys::Tray) == QLatin1String("1");
+    s.txtZip = ReadSetting(m_store, keys::Zip);
+    return s;
+}
+
+void SetupChoices::chkAR_Click(bool checked)
+{
+    m_options.AnnounceChatArrivals = checked ? 1 : 0;
+}
+
+void SetupChoices::chkACRO_Click(bool checked)
+{
+    m_options.AcronymsEnabled = checked ? 1 : 0;
+}
+
+void SetupChoices::chkMin_Click(bool checked)
+{
+    m_options.StartMinimized = checked;
+}
+
+void SetupChoices::chkTray_Click(bool checked)
+{
+    WriteSetting(m_store, keys::Tray, flag(checked));
+}
+
+QString SetupChoices::txtT_LostFocus(const QString &text)
+{
+    if (const auto value = wholeNumber(text)) {
+        if (*value < MinimumPollInterval)
+            m_options.PollInterval = MinimumPollInterval;
+        else if (*value > MaximumPollInterval)
+            m_options.PollInterval = MaximumPollInterval;
+        else
+            m_options.PollInterval = static_cast<int>(*value);
+    }
+    // Text that is no number leaves the interval alone; the field then shows
+    // the interval still in force rather than the pasted text.
+    return QString::number(m_options.PollInterval);
+}
+
+std::optional<int> SetupChoices::cmdOK_Click(const QString &txtHost, const QString &txtPort)
+{
+    const auto port = wholeNumber(txtPort);
+    if (!txtPort.trimmed().isEmpty() && (!port || *port < 0 || *port > MaximumPort)) {
+        m_prompts.MessageBox(QStringLiteral("The proxy port must be a number from 0 to 65535."),
+                             UserPrompts::Icon::Exclamation);
+        return std::nullopt;
+    }
+
+    WriteSetting(m_store, keys::MTimer, QString::number(m_options.PollInterval));
+    WriteSetting(m_store, keys::Announce, QString::number(m_options.AnnounceChatArrivals));
+    WriteSetting(m_store, keys::Acronyms, QString::number(m_options.AcronymsEnabled));
+    WriteSetting(m_store, keys::StartMin,
+                 m_options.StartMinimized ? QStringLiteral("True") : QStringLiteral("False"));
+
+    if (txtHost != ReadSetting(m_store, keys::ProxyHost) ||
+        txtPort != ReadSetting(m_store, keys::ProxyPort)) {
+        m_prompts.MessageBox(QStringLiteral("Please restart application after setting proxy information."),
+                             UserPrompts::Icon::Information);
+        WriteSetting(m_store, keys::ProxyHost, txtHost);
+        WriteSetting(m_store, keys::ProxyPort, txtPort);
+        m_options.CurrentProxyHost = txtHost;
+        m_options.CurrentProxyPort = port ? static_cast<int32_t>(*port) : 0;
+    }
+    return m_options.PollInterval;
+}
+
+void SetupChoices::Form_Unload(const QString &txtZip)
+{
+    WriteSetting(m_store, keys::Zip, txtZip);
+}
+
+bool SetupChoices::AcceptsTypedCharacter(QChar c)
+{
+    return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('\b');
+}
+
+} // namespace vocalia

@@ -1,0 +1,87 @@
+#include "shell/textwindowsettings.h"
+
+#include "shell/settingskeys.h"
+#include "shell/settingsstore.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vocalia {
+
+namespace {
+std::optional<double> number(const SettingsStore &store, const SettingKey &key)
+{
+    return SettingToNumber(ReadSetting(store, key, QString()));
+}
+
+bool usableSize(const std::optional<double> &value, double minimum, double maximum)
+{
+    return value && *value >= minimum && *value <= maximum;
+}
+} // namespace
+
+TextWindowSettings TextWindowSettings::Load(const SettingsStore &store, const QRectF &screen,
+                                            const QStringList &installedFonts, const QString &fallbackFont)
+{
+    TextWindowSettings s;
+
+    const QString storedFont = ReadSetting(store, keys::FFont);
+    s.font = fallbackFont;
+    for (const QString &family : installedFonts) {
+        if (family.compare(storedFont, Qt::CaseInsensitive) == 0) {
+            s.font = family;
+            break;
+        }
+    }
+
+    const auto size = SettingToInt(ReadSetting(store, keys::FSize));
+    if (size && *size >= MinimumFontSize && *size <= MaximumFontSize)
+        s.fontSize = *size;
+
+    const double screenWidth = screen.width() > 0 ? screen.width() : DefaultWidth;
+    const double screenHeight = screen.height() > 0 ? screen.height() : DefaultHeight;
+    const auto width = number(store, keys::FWidth);
+    const auto height = number(store, keys::FHeight);
+    s.placement.setWidth(usableSize(width, MinimumWidth, screenWidth) ? *width
+                                                                      : std::min(DefaultWidth, screenWidth));
+    s.placement.setHeight(
+        usableSize(height, MinimumHeight, screenHeight) ? *height : std::min(DefaultHeight, screenHeight));
+
+    // The default place is the top right corner of the screen.
+    const auto top = number(store, keys::FTop);
+    const auto left = number(store, keys::FLeft);
+    s.placement.moveTop(top ? *top : screen.top() + 1);
+    s.placement.moveLeft(left ? *left : screen.left() + screenWidth - s.placement.width());
+
+    // A window that does not lie wholly on the screen is pulled back onto it.
+    const QRectF area(screen.left(), screen.top(), screenWidth, screenHeight);
+    if (!area.contains(s.placement)) {
+        s.placement.moveLeft(std::clamp(s.placement.left(), area.left(), area.right() - s.placement.width()));
+        s.placement.moveTop(std::clamp(s.placement.top(), area.top(), area.bottom() - s.placement.height()));
+    }
+    return s;
+}
+
+void TextWindowSettings::Save(SettingsStore &store) const
+{
+    WriteSetting(store, keys::FWidth, NumberToSetting(std::round(placement.width())));
+    WriteSetting(store, keys::FHeight, NumberToSetting(std::round(placement.height())));
+    WriteSetting(store, keys::FTop, NumberToSetting(std::round(placement.top())));
+    WriteSetting(store, keys::FLeft, NumberToSetting(std::round(placement.left())));
+    WriteSetting(store, keys::FFont, font);
+    WriteSetting(store, keys::FSize, QString::number(fontSize));
+}
+
+std::optional<TextWindowLayout> TextWindowResize(double W, double H)
+{
+    const double width = W - 100;
+    const double height = H - 1150;
+    if (!(width > 0) || !(height > 0))
+        return std::nullopt;
+    TextWindowLayout l;
+    l.txtWords = QRectF(0, 0, width, height);
+    l.frameTop = l.txtWords.top() + l.txtWords.height() + 100;
+    return l;
+}
+
+} // namespace vocalia

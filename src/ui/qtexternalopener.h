@@ -1,0 +1,15 @@
+#pragma once
+
+#include "shell/externalopener.h"
+
+namespace vocalia {
+
+// Hands documents and web addresses to the desktop's default handler
+// (xdg-open and friends), with the busy pointer shown meanwhile.
+class QtExternalOpener : public ExternalOpener
+{
+public:
+    bool Open(const QString &target) override;
+};
+
+} // namespace vocalia

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "shell/externalopener.h"
+
+#include <QStringList>
+
+namespace vocalia::test {
+
+// Records what was to be opened; answers as told.
+class RecordingOpener : public ExternalOpener
+{
+public:
+    bool Open(const QString &target) override
+    {
+        targets.append(target);
+        return succeeds;
+    }
+
+    QStringList targets;
+    bool succeeds = true;
+};
+
+} // namespace vocalia::test
