@@ -1,7 +1,9 @@
 #include "buddies/messengercontacts.h"
 #include "monitor/clipboard.h"
 #include "monitor/windowsystem.h"
+#include "buddies/registry.h"
 #include "platform/platformfactory.h"
+#include "platform/registryfactory.h"
 #include "shell/eventpump.h"
 #include "shell/settingsstore.h"
 #include "speech/speechcontrol.h"
@@ -67,6 +69,8 @@ int main(int argc, char *argv[])
     vocalia::FrmMain frmMain(*settings, *speech, *pump, prompts, {*windows, *contacts, *clipboard},
                              vocalia::CurrentVersionRecord());
     prompts.setParentWindow(&frmMain);
+    const auto registry = vocalia::CreateRegistry();
+    frmMain.setRegistry(registry.get());
     closeOnTerminationSignals(&frmMain);
 
     frmMain.Form_Load();

@@ -1,6 +1,8 @@
 #include "shell/program.h"
 
+#include "buddies/enginecheck.h"
 #include "dictionaries/dictionaryfolder.h"
+#include "shell/makersite.h"
 #include "shell/eventpump.h"
 #include "shell/settingskeys.h"
 #include "shell/settingsstore.h"
@@ -23,7 +25,9 @@ Program::Program(SettingsStore &settings, SpeechControl &speech, EventPump &pump
                 desktop.clipboard, settings, prompts, state,
                 [this](int position) { dictionaries.ChooseDictionary(position); }),
       m_reader(state, options, desktop.windows, desktop.clipboard, pump, lstBuddies, lstSpeak, buddyProfiles,
-               m_voices, m_acroIndex, m_transIndex, m_speaker)
+               m_voices, m_acroIndex, m_transIndex, m_speaker),
+      timeTemp(state, settings, prompts, pump, m_speaker, lstTemp, http),
+      typeNSpeak(state, options, prompts, m_speaker, lstAcro, lstTrans)
 {
     tMsg.setInterval(500);
     connect(&tMsg, &QTimer::timeout, this, &Program::PollSource);
@@ -34,6 +38,9 @@ Program::Program(SettingsStore &settings, SpeechControl &speech, EventPump &pump
 
 void Program::GetSettings()
 {
+    if (m_registry && m_opener)
+        EngineCheck(*m_registry, lstTemp, m_pump, m_prompts, *m_opener, state, MakerSite()).RearrangeReg();
+    extras::ApplyProxySettings(http, options.CurrentProxyHost, options.CurrentProxyPort);
     m_view.SetTextWindowWanted(ReadSetting(m_settings, keys::TextWindow) == QLatin1String("1"));
     options.LoadMirrors(m_settings);
     tMsg.setInterval(options.PollInterval);

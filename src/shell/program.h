@@ -8,6 +8,9 @@
 #include "buddies/sourceswitch.h"
 #include "dictionaries/dictionarymenumodel.h"
 #include "dictionaries/dictionaryselection.h"
+#include "extras/qthttpclient.h"
+#include "extras/timeandtemperature.h"
+#include "extras/typenspeak.h"
 #include "monitor/windowreader.h"
 #include "shell/desktop.h"
 #include "shell/options.h"
@@ -21,6 +24,8 @@
 namespace vocalia {
 
 class EventPump;
+class ExternalOpener;
+class Registry;
 class SettingsStore;
 class SpeakOutView;
 class SpeechControl;
@@ -46,6 +51,13 @@ public:
     SpeakRoutine &speaker() { return m_speaker; }
     BuddyVoices &voices() { return m_voices; }
 
+    // The speech engine check runs against this registry at start, opening
+    // the download page through opener; without them it is skipped.
+    void SetEngineCheck(Registry *registry, ExternalOpener *opener)
+    {
+        m_registry = registry;
+        m_opener = opener;
+    }
     // Brings everything into the state the stored settings ask for.
     void GetSettings();
     // The voice list, the half-span speed and pitch, the sliders and the
@@ -115,6 +127,15 @@ private:
     BuddyVoices m_voices;
     SourceSwitch m_sources;
     monitor::WindowReader m_reader;
+    Registry *m_registry = nullptr;
+    ExternalOpener *m_opener = nullptr;
+
+public:
+    // The weather page's HTTP client, the time and temperature report and
+    // type-n-speak.
+    extras::QtHttpClient http;
+    extras::TimeAndTemperature timeTemp;
+    extras::TypeNSpeak typeNSpeak;
 };
 
 } // namespace vocalia

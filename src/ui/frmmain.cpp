@@ -5,7 +5,14 @@
 #include "shell/settingsstore.h"
 #include "shell/userprompts.h"
 #include "speech/speechcontrol.h"
+#include "dictionaries/frmtrans.h"
+#include "shell/externalopener.h"
+#include "shell/makersite.h"
 #include "ui/artwork.h"
+#include "ui/frmabout.h"
+#include "ui/frmfile.h"
+#include "ui/frmquickhelp.h"
+#include "ui/frmsetup.h"
 #include "ui/frmsplash.h"
 #include "ui/listview.h"
 
@@ -16,6 +23,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QSlider>
+#include <QTimer>
 #include <QWindow>
 
 namespace vocalia {
@@ -45,8 +53,10 @@ void bindSlider(QSlider *slider, SliderModel &model)
 FrmMain::FrmMain(SettingsStore &settings, SpeechControl &speech, EventPump &pump, UserPrompts &prompts,
                  Desktop desktop, VersionRecord version, const QString &dictionaryFolder, QWidget *parent)
     : QMainWindow(parent), m_pump(pump), m_prompts(prompts), m_version(version),
-      m_program(std::make_unique<Program>(settings, speech, pump, prompts, *this, desktop, dictionaryFolder))
+      m_program(std::make_unique<Program>(settings, speech, pump, prompts, *this, desktop, dictionaryFolder)),
+      m_documentSpeaker(m_program->state, prompts, m_program->speaker(), *this)
 {
+    m_program->SetEngineCheck(nullptr, &m_opener);
     setObjectName(QStringLiteral("frmMain"));
     setWindowIcon(ProgramIcon());
     buildMenus();
@@ -60,11 +70,34 @@ FrmMain::~FrmMain() = default;
 void FrmMain::buildMenus()
 {
     QMenu *file = menuBar()->addMenu(QStringLiteral("&File"));
-    QAction *repeat = file->addAction(QStringLiteral("&Repeat Last Text Spoken"));
-    repeat->setShortcut(Qt::Key_F5);
-    connect(repeat, &QAction::triggered, this, [this] { m_program->speaker().menuRepeat(); });
-    m_menutext = file->addAction(QStringLiteral("Show Text &Window"));
-    m_menutext->setCheckable(true);
+    file->addSeparator();
+    QAction *open = file->addAction(QStringLiteral("&Speak Document"));
+    open->setObjectName(QStringLiteral("menuOpen"));
+    connect(open, &QAction::triggered, this, [this] { m_documentSpeaker.SpeakDocument(); });
+    QAction *timeTemp = file->addAction(QStringLiteral("Speak Time and Temperature"));
+    timeTemp->setObjectName(QStringLiteral("menuTimeTemp"));
+    timeTemp->setShortcut(Qt::Key_F2);
+    connect(timeTemp, &QAction::triggered, this, [this] { m_program->timeTemp.SpeakTimeAndTemperature(); });
+    connect(&m_program->timeTemp, &extras::TimeAndTemperature::TimeTempEnabled, timeTemp, &QAction::setEnabled);
+    QAction *type = file->addAction(QStringLiteral("Type-n-speak"));
+    type->setObjectName(QStringLiteral("menuType"));
+    type->setShortcut(Qt::Key_F3);
+    connect(type, &QAction::triggered, this, [this] { m_program->typeNSpeak.menuType_Click(); });
+    file->addSeparator();
+    QAction *translate = file->addAction(QStringLiteral("&Edit Translations"));
+    translate->setObjectName(QStringLiteral("menuTranslate"));
+    connect(translate, &QAction::triggered, this, [this] {
+        dictionaries::frmTrans::menuTranslate_Click(this, m_program->dictionaries, m_program->lstAcro, m_lSortType,
+                                                    m_program->prompts());
+    });
+    QAction *setup = file->addAction(QStringLiteral("&Setup"));
+    setup->setObjectName(QStringLiteral("menuSetup"));
+    connect(setup, &QAction::triggered, this, [this] {
+        Program &program = *m_program;
+        FrmSetup dialog(program.options, program.settings(), program.prompts(),
+                        [&program](int ms) { program.tMsg.setInterval(ms); }, this);
+        dialog.exec();
+    });
     file->addSeparator();
     QAction *exit = file->addAction(QStringLiteral("E&xit"));
     exit->setObjectName(QStringLiteral("menuExit"));
@@ -77,7 +110,78 @@ void FrmMain::buildMenus()
     stop->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
     connect(stop, &QAction::triggered, this, [this] { m_program->menuVStop(); });
     buildVoiceCommands(voice);
+    voice->addSeparator();
+    m_menutext = voice->addAction(QStringLiteral("Show Text &Window"));
+    m_menutext->setObjectName(QStringLiteral("menutext"));
+    m_menutext->setCheckable(true);
+    connect(m_menutext, &QAction::triggered, this, &FrmMain::menutext_Click);
+    QAction *repeat = voice->addAction(QStringLiteral("Repeat Last Text Spoken"));
+    repeat->setObjectName(QStringLiteral("menuRepeat"));
+    repeat->setShortcut(Qt::Key_F5);
+    connect(repeat, &QAction::triggered, this, [this] { m_program->speaker().menuRepeat(); });
+    voice->addSeparator();
+    QAction *more = voice->addAction(QStringLiteral("Download More Voices"));
+    more->setObjectName(QStringLiteral("menuDownloadMore"));
+    connect(more, &QAction::triggered, this, [this] {
+        m_prompts.MessageBox(QStringLiteral("Please restart Vocalia! after installing voices to use them."),
+                             UserPrompts::Icon::Information);
+        OpenExternal(m_opener, m_prompts, MakerPage(MakerSite(), QString::fromUtf16(site::AddVoices)));
+    });
     buildSourceMenu();
+    buildHelpMenu();
+}
+
+void FrmMain::buildHelpMenu()
+{
+    QMenu *help = menuBar()->addMenu(QStringLiteral("&Help"));
+    QAction *quick = help->addAction(QStringLiteral("&Quick Help"));
+    quick->setObjectName(QStringLiteral("menuHelp2"));
+    quick->setShortcut(Qt::Key_F1);
+    connect(quick, &QAction::triggered, this, &FrmMain::showQuickHelp);
+    const auto page = [this](const QString &target) { OpenExternal(m_opener, m_prompts, target); };
+    QAction *demo = help->addAction(QStringLiteral("&Online Demo"));
+    demo->setObjectName(QStringLiteral("menuDemo"));
+    connect(demo, &QAction::triggered, this, [page] {
+        page(MakerProductPage(MakerSite(), QString::fromUtf16(site::Demo), ProductCode()));
+    });
+    QAction *support = help->addAction(QStringLiteral("&Support"));
+    support->setObjectName(QStringLiteral("menuSupport"));
+    connect(support, &QAction::triggered, this,
+            [page] { page(MakerPage(MakerSite(), QString::fromUtf16(site::Support))); });
+    help->addSeparator();
+    QAction *visit = help->addAction(QStringLiteral("&Visit Quillfen"));
+    visit->setObjectName(QStringLiteral("menuVisit"));
+    connect(visit, &QAction::triggered, this, [page] {
+        page(MakerProductPage(MakerSite(), QString::fromUtf16(site::About), ProductCode()));
+    });
+    help->addSeparator();
+    QAction *about = help->addAction(QStringLiteral("&About"));
+    about->setObjectName(QStringLiteral("menuAbout"));
+    connect(about, &QAction::triggered, this, [this] {
+        if (!m_frmAbout) {
+            m_frmAbout = new FrmAbout(this);
+            m_frmAbout->setAttribute(Qt::WA_DeleteOnClose);
+        }
+        m_frmAbout->show();
+        m_frmAbout->raise();
+    });
+}
+
+void FrmMain::showQuickHelp()
+{
+    FrmQuickHelp help(m_program->settings(), m_opener, m_prompts, MakerSite(), this);
+    // On a virtual display nobody can close it.
+    if (qEnvironmentVariableIsSet("VOCALIA_HEADLESS"))
+        QTimer::singleShot(5000, &help, &QDialog::accept);
+    help.exec();
+}
+
+void FrmMain::menutext_Click(bool checked)
+{
+    if (checked)
+        OpenTextWindow();
+    else if (m_frmFile)
+        m_frmFile->close();
 }
 
 void FrmMain::buildVoiceCommands(QMenu *voice)
@@ -187,6 +291,10 @@ void FrmMain::RunStartUp()
     Program &program = *m_program;
     FrmSplash splash([&program] { program.options.LoadProxy(program.settings()); }, this);
     splash.exec();
+    // The quick help comes up once, on the very first start; it records
+    // that it was shown.
+    if (ReadSetting(program.settings(), keys::QHShow).isEmpty())
+        showQuickHelp();
 
     setWindowTitle(QStringLiteral("Vocalia!") + QStringLiteral(" v") + QStringLiteral(VOCALIA_VERSION_TEXT));
     applyPlacement(PlaceMainWindow(program.settings(), placement(), screenWidthTwips(), screenHeightTwips()));
@@ -241,9 +349,27 @@ void FrmMain::SetTextWindowWanted(bool wanted)
     m_menutext->setChecked(wanted);
 }
 
-void FrmMain::OpenTextWindow() {}
+void FrmMain::OpenTextWindow()
+{
+    if (!m_frmFile)
+        m_frmFile = new FrmFile(m_program->settings(), m_program->state, this);
+    m_frmFile->show();
+}
 
-void FrmMain::ShowSpokenText(const QString &) {}
+void FrmMain::ShowSpokenText(const QString &text)
+{
+    if (m_frmFile)
+        m_frmFile->SetText(text);
+}
+
+// A document's words go to the text window; one that does not exist yet is
+// made without showing it.
+void FrmMain::WriteWords(const QString &text)
+{
+    if (!m_frmFile)
+        m_frmFile = new FrmFile(m_program->settings(), m_program->state, this);
+    m_frmFile->SetText(text);
+}
 
 void FrmMain::SetBusyPointer(bool busy)
 {
@@ -275,6 +401,8 @@ void FrmMain::closeEvent(QCloseEvent *event)
         m_pump.ProcessEvents();
     m_program->StopTimers();
     step(QStringLiteral("stop timers"));
+    if (m_frmFile)
+        m_frmFile->close();
     step(QStringLiteral("close windows"));
     SaveOnExit();
     SetBusyPointer(false);
@@ -284,6 +412,8 @@ void FrmMain::SaveOnExit()
 {
     if (isMinimized() || isMaximized())
         showNormal();
+    if (m_frmAbout)
+        m_frmAbout->close();
     m_pump.ProcessEvents();
     SaveMainWindowPlacement(m_program->settings(), placement());
     step(QStringLiteral("write placement"));

@@ -1,10 +1,15 @@
 #pragma once
 
+#include "extras/documentspeaker.h"
+#include "extras/textwindowwriter.h"
 #include "shell/program.h"
 #include "shell/startup.h"
 #include "speech/speakoutview.h"
 
+#include "ui/qtexternalopener.h"
+
 #include <QMainWindow>
+#include <QPointer>
 
 #include <functional>
 #include <memory>
@@ -17,6 +22,8 @@ class QSlider;
 namespace vocalia {
 
 class EventPump;
+class FrmAbout;
+class FrmFile;
 class ListView;
 class SettingsStore;
 class SpeechControl;
@@ -25,7 +32,7 @@ class UserPrompts;
 // The main window: the start-up window of the program. Loading it runs the
 // whole start-up; closing it stops speech and timers and writes the
 // placement back.
-class FrmMain : public QMainWindow, public SpeakOutView
+class FrmMain : public QMainWindow, public SpeakOutView, public extras::TextWindowWriter
 {
     Q_OBJECT
 public:
@@ -35,6 +42,8 @@ public:
     ~FrmMain() override;
 
     Program &program() { return *m_program; }
+    // The registry the speech engine check reads at start; none skips it.
+    void setRegistry(Registry *registry) { m_program->SetEngineCheck(registry, &m_opener); }
     // The close sequence has run (it may run while start-up is still going).
     bool closed() const { return m_closed; }
 
@@ -58,6 +67,8 @@ public:
     void OpenTextWindow() override;
     void ShowSpokenText(const QString &text) override;
     void SetBusyPointer(bool busy) override;
+    // TextWindowWriter
+    void WriteWords(const QString &text) override;
 
     // Lets tests watch the close sequence.
     std::function<void(const QString &step)> closeStepObserver;
@@ -67,6 +78,9 @@ protected:
 
 private:
     void buildMenus();
+    void buildHelpMenu();
+    void showQuickHelp();
+    void menutext_Click(bool checked);
     void buildSourceMenu();
     void buildVoiceCommands(QMenu *voice);
     void buildControls();
@@ -76,7 +90,13 @@ private:
     EventPump &m_pump;
     UserPrompts &m_prompts;
     VersionRecord m_version;
+    QtExternalOpener m_opener;
     std::unique_ptr<Program> m_program;
+    QPointer<FrmFile> m_frmFile;
+    QPointer<FrmAbout> m_frmAbout;
+    extras::DocumentSpeaker m_documentSpeaker;
+    // The dictionary editor's sort order, kept for the whole run.
+    int32_t m_lSortType = 0;
     QAction *m_menutext = nullptr;
     QLabel *m_lblSource = nullptr;
     ListView *m_lstBuddies = nullptr;

@@ -8,6 +8,7 @@
 
 #include <QLabel>
 #include <QMenuBar>
+#include <QApplication>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -36,8 +37,11 @@ struct Rig
         if (acronyms.open(QIODevice::WriteOnly))
             acronyms.write("LOL\thahahahah laughing out loud\nBRB\tbe right back\n");
     }
-    FrmMain &load()
+    // Most tests start as a second run, without the first-run quick help.
+    FrmMain &load(bool firstRun = false)
     {
+        if (!firstRun && !store.values.contains("QHShow"))
+            store.values.insert("QHShow", "1");
         frm = std::make_unique<FrmMain>(store, speech, pump, prompts, Desktop{desktop, desktop, clipboard},
                                         VersionRecord{5, 1, 2}, dictionaries.path());
         frm->closeStepObserver = [this](const QString &step) { closeSteps << step; };
@@ -88,6 +92,47 @@ private Q_SLOTS:
         QCOMPARE(rig.store.values.value("Top"), QString::number(60 * rig.twips()));
         QCOMPARE(rig.store.values.value("Width"), QString::number(frm.width() * rig.twips()));
         QCOMPARE(rig.store.values.value("ProxyPort"), QStringLiteral("1080"));
+        QCOMPARE(rig.store.values.value("TextWindow"), QStringLiteral("0"));
+    }
+
+    void quickHelpComesUpOnTheFirstRunOnly()
+    {
+        Rig rig;
+        QStringList dialogs;
+        QTimer closer;
+        closer.setInterval(50);
+        QObject::connect(&closer, &QTimer::timeout, [&dialogs] {
+            if (QWidget *modal = QApplication::activeModalWidget()) {
+                if (modal->objectName() != QLatin1String("frmSplash")) {
+                    dialogs << modal->objectName();
+                    modal->close();
+                }
+            }
+        });
+        closer.start();
+        rig.load(true);
+        QCOMPARE(dialogs, QStringList{"frmQuickHelp"});
+        QCOMPARE(rig.store.values.value("QHShow"), QStringLiteral("1"));
+        rig.frm->close();
+        rig.load(true); // QHShow is now stored
+        QCOMPARE(dialogs.size(), 1);
+    }
+
+    void textWindowFollowsTheMenuAndShowsWhatIsSpoken()
+    {
+        Rig rig;
+        FrmMain &frm = rig.load();
+        QAction *menutext = frm.findChild<QAction *>(QStringLiteral("menutext"));
+        QVERIFY(menutext);
+        menutext->trigger();
+        QVERIFY(frm.program().state.TextWindowOpen);
+        frm.program().speaker().SpeakOut(QStringLiteral("hello   there"), false);
+        QWidget *textWindow = frm.findChild<QWidget *>(QStringLiteral("frmFile"));
+        QVERIFY(textWindow);
+        QVERIFY(textWindow->isVisible());
+        menutext->trigger();
+        QVERIFY(!frm.program().state.TextWindowOpen);
+        frm.close();
         QCOMPARE(rig.store.values.value("TextWindow"), QStringLiteral("0"));
     }
 
