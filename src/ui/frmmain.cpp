@@ -7,6 +7,7 @@
 #include "speech/speechcontrol.h"
 #include "dictionaries/frmtrans.h"
 #include "shell/externalopener.h"
+#include "shell/mainlayout.h"
 #include "shell/makersite.h"
 #include "ui/artwork.h"
 #include "ui/frmabout.h"
@@ -18,12 +19,15 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QGridLayout>
+#include <QStatusBar>
 #include <QLabel>
 #include <QMenuBar>
 #include <QScreen>
 #include <QSlider>
+#include <QSystemTrayIcon>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 #include <QWindow>
 
 namespace vocalia {
@@ -60,7 +64,9 @@ FrmMain::FrmMain(SettingsStore &settings, SpeechControl &speech, EventPump &pump
     setObjectName(QStringLiteral("frmMain"));
     setWindowIcon(ProgramIcon());
     buildMenus();
+    buildToolbar();
     buildControls();
+    buildTray();
     connect(m_program.get(), &Program::startMinimizedRequested, this,
             [this] { setWindowState(windowState() | Qt::WindowMinimized); });
 }
@@ -167,6 +173,124 @@ void FrmMain::buildHelpMenu()
     });
 }
 
+void FrmMain::buildToolbar()
+{
+    auto *bar = addToolBar(QStringLiteral("Toolbar1"));
+    bar->setObjectName(QStringLiteral("Toolbar1"));
+    bar->setMovable(false);
+    bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    bar->setIconSize(QSize(20, 20));
+    // Every button should fit the narrowest window the layout allows.
+    bar->setStyleSheet(QStringLiteral("QToolButton { padding: 0px 1px; }"));
+
+    // 1: the current source, with the sources as its drop-down.
+    auto *sourceButton = new QToolButton(bar);
+    sourceButton->setObjectName(QStringLiteral("tbSource"));
+    sourceButton->setIcon(ToolbarIcon(ToolbarPicture::Sources));
+    sourceButton->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    sourceButton->setPopupMode(QToolButton::InstantPopup);
+    sourceButton->setText(m_program->source.Caption());
+    auto *sourceMenu = new QMenu(sourceButton);
+    const char16_t *const sourceNames[] = {sources::AolIm, sources::AolChat, sources::Msn, sources::ClipBoard};
+    for (int i = 0; i < 4; ++i) {
+        const QString name = QString::fromUtf16(sourceNames[i]);
+        connect(sourceMenu->addAction(name), &QAction::triggered, this,
+                [this, name, i] { m_program->SwitchSource(name, i + 1); });
+    }
+    sourceButton->setMenu(sourceMenu);
+    connect(&m_program->source, &CurrentSource::captionChanged, sourceButton, &QToolButton::setText);
+    bar->addWidget(sourceButton);
+    bar->addSeparator();
+
+    const auto button = [this, bar](const QString &caption, ToolbarPicture picture, auto handler) {
+        QAction *action = bar->addAction(ToolbarIcon(picture), caption);
+        action->setObjectName(QStringLiteral("tb") + QString(caption).remove(QLatin1Char(' ')));
+        connect(action, &QAction::triggered, this, handler);
+        return action;
+    };
+    button(QStringLiteral("Test Voice"), ToolbarPicture::Test, [this] { m_program->menuTest_Click(); });
+    button(QStringLiteral("Stop"), ToolbarPicture::Stop, [this] { m_program->menuVStop(); });
+    QAction *save = button(QStringLiteral("Save"), ToolbarPicture::Save, [this] { m_program->menuSave_Click(); });
+    QAction *mute = button(QStringLiteral("Mute"), ToolbarPicture::Mute, [this] { m_program->menuMute_Click(); });
+    mute->setCheckable(true);
+    BuddyVoices &voices = m_program->voices();
+    connect(mute, &QAction::triggered, mute, [mute, &voices] {
+        const QSignalBlocker block(mute);
+        mute->setChecked(voices.MuteDown());
+    });
+    connect(&voices, &BuddyVoices::muteDownChanged, mute, [mute](bool down) {
+        const QSignalBlocker block(mute);
+        mute->setChecked(down);
+    });
+    // Save and Mute wait for a buddy to be picked.
+    save->setEnabled(voices.BuddyButtonsEnabled());
+    mute->setEnabled(voices.BuddyButtonsEnabled());
+    connect(&voices, &BuddyVoices::buddyButtonsEnabledChanged, save, &QAction::setEnabled);
+    connect(&voices, &BuddyVoices::buddyButtonsEnabledChanged, mute, &QAction::setEnabled);
+    bar->addSeparator();
+    QAction *weather = button(QStringLiteral("TimeTemp"), ToolbarPicture::Weather,
+                              [this] { m_program->timeTemp.SpeakTimeAndTemperature(); });
+    connect(&m_program->timeTemp, &extras::TimeAndTemperature::TimeTempEnabled, weather, &QAction::setEnabled);
+    bar->addSeparator();
+
+    // 10: the translation dictionaries. A pick forgets what was read, as a
+    // source switch does, and keeps the buddies' voices; it never reaches the
+    // source switch, so a dictionary named like a source cannot switch it.
+    auto *translateButton = new QToolButton(bar);
+    translateButton->setObjectName(QStringLiteral("tbTranslate"));
+    translateButton->setIcon(ToolbarIcon(ToolbarPicture::Translate));
+    translateButton->setText(QStringLiteral("Translate"));
+    translateButton->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    translateButton->setPopupMode(QToolButton::InstantPopup);
+    auto *translateMenu = new QMenu(translateButton);
+    const auto fillTranslateMenu = [this, translateMenu] {
+        translateMenu->clear();
+        const dictionaries::DictionaryMenuModel &model = m_program->translateMenu;
+        for (int i = 0; i < model.EntryCount(); ++i) {
+            connect(translateMenu->addAction(model.EntryText(i)), &QAction::triggered, this, [this, i] {
+                m_program->buddyProfiles.ClearLastTexts();
+                m_program->dictionaries.ChooseDictionary(i + 1);
+            });
+        }
+    };
+    // Rebuilt after the pick's own handler has returned: its action goes away.
+    connect(&m_program->translateMenu, &dictionaries::DictionaryMenuModel::changed, translateMenu,
+            fillTranslateMenu, Qt::QueuedConnection);
+    fillTranslateMenu();
+    translateButton->setMenu(translateMenu);
+    bar->addWidget(translateButton);
+}
+
+// Minimised, the window goes to the tray when the user wants that and the
+// desktop has one; otherwise it stays on the task bar, within reach.
+void FrmMain::buildTray()
+{
+    m_tray = new QSystemTrayIcon(ProgramIcon(), this);
+    m_tray->setToolTip(QStringLiteral("Vocalia!") + QLatin1Char(' ') + QStringLiteral(VOCALIA_VERSION_TEXT));
+    connect(m_tray, &QSystemTrayIcon::activated, this, [this] {
+        m_tray->hide();
+        showNormal();
+        raise();
+        activateWindow();
+    });
+}
+
+void FrmMain::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange || !m_tray)
+        return;
+    switch (TrayStepFor(ReadSetting(m_program->settings(), keys::Tray), isMinimized(),
+                        QSystemTrayIcon::isSystemTrayAvailable())) {
+    case TrayStep::ShowIconAndHide:
+        m_tray->show();
+        QTimer::singleShot(0, this, &QWidget::hide);
+        break;
+    case TrayStep::RemoveIcon: m_tray->hide(); break;
+    case TrayStep::LeaveAlone: break;
+    }
+}
+
 void FrmMain::showQuickHelp()
 {
     FrmQuickHelp help(m_program->settings(), m_opener, m_prompts, MakerSite(), this);
@@ -242,30 +366,70 @@ void FrmMain::buildSourceMenu()
 void FrmMain::buildControls()
 {
     auto *central = new QWidget(this);
-    auto *grid = new QGridLayout(central);
-    // Stands in for the source button of the toolbar until there is one.
-    m_lblSource = new QLabel(m_program->Source(), central);
-    m_lblSource->setObjectName(QStringLiteral("lblSource"));
-    connect(&m_program->source, &CurrentSource::captionChanged, m_lblSource, &QLabel::setText);
+    const auto header = [central](const QString &caption, const char *name) {
+        auto *label = new QLabel(caption, central);
+        label->setObjectName(QString::fromLatin1(name));
+        QFont font = label->font();
+        font.setBold(true);
+        font.setPointSizeF(9.75);
+        label->setFont(font);
+        label->setAutoFillBackground(true);
+        QPalette pal = label->palette();
+        pal.setColor(QPalette::Window, pal.color(QPalette::Disabled, QPalette::WindowText));
+        pal.setColor(QPalette::WindowText, Qt::white);
+        label->setPalette(pal);
+        return label;
+    };
+    m_lblSearch = header(QStringLiteral("  Buddies"), "lblSearch");
+    m_lblVoice = header(QStringLiteral("  Voice"), "lblVoice");
     m_lstBuddies = new ListView(m_program->lstBuddies, central);
     m_lstBuddies->setObjectName(QStringLiteral("lstBuddies"));
     m_lstVoice = new ListView(m_program->lstVoice, central);
     m_lstVoice->setObjectName(QStringLiteral("lstVoice"));
+    m_labelS = new QLabel(QStringLiteral("Speed"), central);
+    QFont small = m_labelS->font();
+    small.setPointSizeF(8);
+    m_labelS->setFont(small);
+    m_labelS->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_labelP = new QLabel(QStringLiteral("Pitch"), central);
+    m_labelP->setAlignment(Qt::AlignCenter);
+    m_labelP->setFont(small);
     m_sspeed = new QSlider(Qt::Horizontal, central);
     m_sspeed->setObjectName(QStringLiteral("sspeed"));
     m_spitch = new QSlider(Qt::Horizontal, central);
     m_spitch->setObjectName(QStringLiteral("spitch"));
     bindSlider(m_sspeed, m_program->sspeed);
     bindSlider(m_spitch, m_program->spitch);
-
-    grid->addWidget(m_lblSource, 0, 0);
-    grid->addWidget(m_lstBuddies, 1, 0, 5, 1);
-    grid->addWidget(m_lstVoice, 1, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Speed"), central), 2, 1);
-    grid->addWidget(m_sspeed, 3, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Pitch"), central), 4, 1);
-    grid->addWidget(m_spitch, 5, 1);
     setCentralWidget(central);
+    statusBar()->setObjectName(QStringLiteral("StatusBar1"));
+    statusBar()->setSizeGripEnabled(true);
+}
+
+// Form_Resize: the controls follow the window's size; the arithmetic is in
+// twips, the widgets' places in pixels below the toolbar.
+void FrmMain::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    if (isMinimized())
+        return;
+    const double t = twipsPerPixel();
+    const QToolBar *bar = findChild<QToolBar *>(QStringLiteral("Toolbar1"));
+    const double toolbarTwips = bar ? bar->height() * t : MainLayout::DesignToolbarHeight;
+    const MainLayout l = Form_Resize(width() * t, height() * t, statusBar()->height() * t, toolbarTwips);
+    // The design places count from the top of a 570-twip toolbar; the
+    // central widget starts under the real one.
+    const auto place = [t](QWidget *w, QRectF r) {
+        r.translate(0, -MainLayout::DesignToolbarHeight);
+        w->setGeometry(TwipsToPixels(r, t));
+    };
+    place(m_lblSearch, l.lblSearch);
+    place(m_lblVoice, l.lblVoice);
+    place(m_lstBuddies, l.lstBuddies);
+    place(m_lstVoice, l.lstVoice);
+    place(m_labelS, l.LabelS);
+    place(m_sspeed, l.sspeed);
+    place(m_labelP, l.LabelP);
+    place(m_spitch, l.spitch);
 }
 
 void FrmMain::Form_Load()

@@ -18,6 +18,7 @@ class QAction;
 class QMenu;
 class QLabel;
 class QSlider;
+class QSystemTrayIcon;
 
 namespace vocalia {
 
@@ -75,10 +76,14 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void buildMenus();
     void buildHelpMenu();
+    void buildToolbar();
+    void buildTray();
     void showQuickHelp();
     void menutext_Click(bool checked);
     void buildSourceMenu();
@@ -94,11 +99,15 @@ private:
     std::unique_ptr<Program> m_program;
     QPointer<FrmFile> m_frmFile;
     QPointer<FrmAbout> m_frmAbout;
+    QSystemTrayIcon *m_tray = nullptr;
     extras::DocumentSpeaker m_documentSpeaker;
     // The dictionary editor's sort order, kept for the whole run.
     int32_t m_lSortType = 0;
     QAction *m_menutext = nullptr;
-    QLabel *m_lblSource = nullptr;
+    QLabel *m_lblSearch = nullptr;
+    QLabel *m_lblVoice = nullptr;
+    QLabel *m_labelS = nullptr;
+    QLabel *m_labelP = nullptr;
     ListView *m_lstBuddies = nullptr;
     ListView *m_lstVoice = nullptr;
     QSlider *m_sspeed = nullptr;

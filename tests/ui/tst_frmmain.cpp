@@ -10,6 +10,7 @@
 #include <QMenuBar>
 #include <QApplication>
 #include <QScreen>
+#include <QToolButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -253,9 +254,10 @@ private Q_SLOTS:
     {
         Rig rig;
         FrmMain &frm = rig.load();
-        auto *label = frm.findChild<QLabel *>(QStringLiteral("lblSource"));
-        QVERIFY(label);
-        QCOMPARE(label->text(), QStringLiteral("ClipBoard"));
+        // The toolbar's first button shows the current source.
+        auto *sourceButton = frm.findChild<QToolButton *>(QStringLiteral("tbSource"));
+        QVERIFY(sourceButton);
+        QCOMPARE(sourceButton->text(), QStringLiteral("ClipBoard"));
         auto *menu = frm.findChild<QMenu *>(QStringLiteral("menuChooseProgram"));
         QVERIFY(menu);
         QStringList entries;
@@ -267,7 +269,7 @@ private Q_SLOTS:
                  QStringList({"AOL Instant Messenger", "AOL IM Chat Room", "ClipBoard", "MSN Messenger"}));
 
         menu->actions()[1]->trigger();
-        QCOMPARE(label->text(), QStringLiteral("AOL IM - Chat"));
+        QCOMPARE(sourceButton->text(), QStringLiteral("AOL IM - Chat"));
         QCOMPARE(frm.program().lstBuddies.ItemText(0), QStringLiteral("AOL Chat Room"));
         for (int i = 0; i < 4; ++i)
             QCOMPARE(menu->actions()[i]->isChecked(), i == 1);
@@ -275,7 +277,7 @@ private Q_SLOTS:
         // No messenger: the message, then the clipboard carries the check mark.
         menu->actions()[3]->trigger();
         QCOMPARE(rig.prompts.texts(), QStringList{"MSN Messenger not loaded or not logged in."});
-        QCOMPARE(label->text(), QStringLiteral("ClipBoard"));
+        QCOMPARE(sourceButton->text(), QStringLiteral("ClipBoard"));
         for (int i = 0; i < 4; ++i)
             QCOMPARE(menu->actions()[i]->isChecked(), i == 2);
     }
