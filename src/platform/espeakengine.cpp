@@ -26,10 +26,10 @@ QList<QPair<int, QString>> languagesOf(const espeak_VOICE *voice)
     return languages;
 }
 
-QList<EspeakVoiceTable::EngineVoice> listVoices(espeak_VOICE *spec)
+QList<EspeakVoiceTable::EngineVoice> listVoices(espeak_VOICE *voiceSpec)
 {
     QList<EspeakVoiceTable::EngineVoice> voices;
-    const espeak_VOICE **list = espeak_ListVoices(spec);
+    const espeak_VOICE **list = espeak_ListVoices(voiceSpec);
     for (int i = 0; list && list[i]; ++i)
         voices.append(
             {QString::fromUtf8(list[i]->name), QByteArray(list[i]->identifier), languagesOf(list[i])});

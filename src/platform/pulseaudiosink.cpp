@@ -124,15 +124,15 @@ bool PulseAudioSink::connect(int sampleRate)
     if (server.isEmpty())
         return fail(QStringLiteral("No audio server can be reached"), error);
 
-    const pa_sample_spec spec{PA_SAMPLE_S16NE, static_cast<uint32_t>(sampleRate), 1};
+    const pa_sample_spec sampleSpec{PA_SAMPLE_S16NE, static_cast<uint32_t>(sampleRate), 1};
     pa_buffer_attr attributes;
     attributes.maxlength = static_cast<uint32_t>(-1);
-    attributes.tlength = static_cast<uint32_t>(pa_usec_to_bytes(BufferMicroseconds, &spec));
+    attributes.tlength = static_cast<uint32_t>(pa_usec_to_bytes(BufferMicroseconds, &sampleSpec));
     attributes.prebuf = static_cast<uint32_t>(-1);
     attributes.minreq = static_cast<uint32_t>(-1);
     attributes.fragsize = static_cast<uint32_t>(-1);
     m_stream = pa_simple_new(server.constData(), m_applicationName.toUtf8().constData(), PA_STREAM_PLAYBACK,
-                             nullptr, "Speech", &spec, nullptr, &attributes, &error);
+                             nullptr, "Speech", &sampleSpec, nullptr, &attributes, &error);
     if (!m_stream)
         return fail(QStringLiteral("Cannot open an audio stream"), error);
     m_sampleRate = sampleRate;

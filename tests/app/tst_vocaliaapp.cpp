@@ -18,13 +18,7 @@ private Q_SLOTS:
             QSKIP("needs an X server (./test starts Xvfb)");
         QTemporaryDir home;
         const QString transcript = home.filePath(QStringLiteral("spoken.log"));
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), home.path());
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        env.insert(QStringLiteral("VOCALIA_TRANSCRIPT"), transcript);
-        env.insert(QStringLiteral("VOCALIA_HEADLESS"), QStringLiteral("1"));
+        QProcessEnvironment env = appEnvironment(home, transcript);
 
         QProcess app;
         app.setProcessEnvironment(env);
@@ -60,12 +54,7 @@ private Q_SLOTS:
             QSKIP("needs an X server (./test starts Xvfb)");
         QTemporaryDir home;
         const QString transcript = home.filePath(QStringLiteral("spoken.log"));
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), home.path());
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        env.insert(QStringLiteral("VOCALIA_TRANSCRIPT"), transcript);
-        env.insert(QStringLiteral("VOCALIA_HEADLESS"), QStringLiteral("1"));
+        QProcessEnvironment env = appEnvironment(home, transcript);
         env.insert(QStringLiteral("PULSE_SERVER"), home.filePath(QStringLiteral("no-such-server")));
 
         QProcess app;
@@ -83,6 +72,19 @@ private Q_SLOTS:
     }
 
 private:
+    // A fresh user for the program, on the X server of the tests, with its
+    // spoken-text log in transcript.
+    static QProcessEnvironment appEnvironment(const QTemporaryDir &home, const QString &transcript)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), home.path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("VOCALIA_TRANSCRIPT"), transcript);
+        env.insert(QStringLiteral("VOCALIA_HEADLESS"), QStringLiteral("1"));
+        return env;
+    }
     static QString readFile(const QString &path)
     {
         QFile f(path);
