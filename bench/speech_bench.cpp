@@ -128,6 +128,9 @@ void FirstChunkLatency(benchmark::State &state)
         speech.SpeakText(TenWords);
         state.SetIterationTime(secondsSince(start, sink->waitForFirstChunk()));
         speech.StopSpeaking();
+        // The stopped utterance ends with a flush; wait for it so that it
+        // cannot be taken for the end of the next one.
+        sink->waitUntilDone();
         QCoreApplication::processEvents();
     }
 }
