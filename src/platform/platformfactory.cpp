@@ -1,12 +1,13 @@
 #include "platform/platformfactory.h"
 
+#include "platform/dbusmessengercontacts.h"
 #include "platform/espeakspeech.h"
 #include "platform/inisettingsstore.h"
-#include "platform/nomessengercontacts.h"
 #include "platform/nowindowsystem.h"
 #include "platform/pulseaudiosink.h"
 #include "platform/qtclipboard.h"
 #include "platform/qteventpump.h"
+#include "platform/x11windowsystem.h"
 
 namespace vocalia {
 
@@ -27,12 +28,16 @@ std::unique_ptr<EventPump> CreateEventPump()
 
 std::unique_ptr<WindowSystem> CreateWindowSystem()
 {
+    auto x11 = std::make_unique<X11WindowSystem>();
+    if (x11->Connected())
+        return x11;
+    // No X server (a Wayland session without Xwayland): no client windows.
     return std::make_unique<NoWindowSystem>();
 }
 
 std::unique_ptr<MessengerContacts> CreateMessengerContacts()
 {
-    return std::make_unique<NoMessengerContacts>();
+    return std::make_unique<DbusMessengerContacts>();
 }
 
 std::unique_ptr<Clipboard> CreateClipboard()

@@ -1,0 +1,111 @@
+#pragma once
+
+#include <QDeadlineTimer>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <tuple>
+
+typedef struct _AtspiAccessible AtspiAccessible;
+
+namespace vocalia {
+
+// Other programs' controls, texts and list items through the accessibility
+// bus (AT-SPI). Controls are handed out as small numbers that stay the same
+// for the same control while it lives.
+//
+// How the control classes the reader asks for are found (a search through
+// the window's accessible objects, depth first, in their order):
+//   "WndAte32Class", "RichEdit20A", "RichEdit20W"
+//        the first object with a text role (text, document, entry, editbar,
+//        terminal, paragraph) that offers its text. The clients' fixed
+//        titles ("AteWindow", the empty title) match any accessible name;
+//        another title must equal the name. Text of the RichEdit classes
+//        comes with CR LF line ends, as those controls give it.
+//   "_Oscar_TabGroup"
+//        the tabbed pane: a page tab list whose tabs hold their pages (GTK),
+//        or the parent of a tab bar whose pages are its siblings (Qt).
+//   "_Oscar_Tree"
+//        the first tree, tree table, table, list or list box.
+//   "#32770"
+//        the dialog pane: the object searched in itself.
+// A window is found from its X window: the application with the same
+// process id, then its top-level object named like the window's title.
+//
+// Every call to another program gives up after the time-out; a program that
+// lets one run out is left alone for a while, so a hung client costs one
+// time-out now and then, not one per call.
+class AtspiAccessibility
+{
+public:
+    using Id = std::uint32_t; // 0: none
+
+    explicit AtspiAccessibility(int timeoutMs = 300);
+    ~AtspiAccessibility();
+    AtspiAccessibility(const AtspiAccessibility &) = delete;
+    AtspiAccessibility &operator=(const AtspiAccessibility &) = delete;
+
+    // Whether the accessibility bus can be reached; says once in the log
+    // what to turn on when it cannot.
+    bool Available();
+    // The top-level object of process pid titled title. windowClass only
+    // names the window in the log.
+    Id WindowRoot(std::uint32_t pid, const QString &title, const QString &windowClass);
+    Id FindControl(Id parent, const QString &controlClass, const std::optional<QString> &title);
+    Id NextSibling(Id control);
+    QString Name(Id control);
+    // The control's whole text; nothing when it has none or cannot be read.
+    std::optional<QString> Text(Id control);
+    // The items of a list, tree or table, in order (the first column).
+    std::optional<QStringList> ListItems(Id list);
+
+    // Seconds a program that did not answer is left alone.
+    static constexpr int QuietSeconds = 10;
+
+private:
+    struct Node
+    {
+        AtspiAccessible *object = nullptr;
+        AtspiAccessible *parent = nullptr;
+        int index = -1;
+        std::uint32_t pid = 0;
+        bool crlf = false;
+    };
+    struct Call;
+
+    Id remember(AtspiAccessible *object, AtspiAccessible *parent, int index, std::uint32_t pid, bool crlf);
+    void forget(Id id);
+    void forgetAll();
+    const Node *node(Id id) const;
+    bool answering(std::uint32_t pid);
+    AtspiAccessible *application(std::uint32_t pid);
+    void refreshApplications();
+    Id windowNamed(AtspiAccessible *app, std::uint32_t pid, const QString &wanted);
+    QString textOf(AtspiAccessible *object, std::uint32_t pid, Call &call);
+    QString itemText(AtspiAccessible *item, std::uint32_t pid);
+    Id search(const Node &from, const QString &controlClass, const std::optional<QString> &title);
+    void noteOnce(const QString &key, const QString &text);
+
+    int m_timeoutMs;
+    bool m_busReady = false;
+    QDeadlineTimer m_busRetry; // expired: ask now
+    std::map<Id, Node> m_nodes;
+    QHash<AtspiAccessible *, Id> m_ids;
+    Id m_nextId = 1;
+    // Applications by process id (with a reference each), and when a process
+    // not among them may be looked for again.
+    std::map<std::uint32_t, AtspiAccessible *> m_applications;
+    std::map<std::uint32_t, QDeadlineTimer> m_lookAgain;
+    std::map<std::uint32_t, QDeadlineTimer> m_quiet;
+    std::map<std::uint32_t, QDeadlineTimer> m_missing;
+    std::map<std::tuple<Id, QString, QString>, Id> m_found;
+    std::map<std::pair<std::uint32_t, QString>, Id> m_roots;
+    std::set<QString> m_noted;
+};
+
+} // namespace vocalia

@@ -1,0 +1,230 @@
+#include "platform/x11desktop.h"
+
+#include <QList>
+
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace vocalia {
+
+namespace {
+
+constexpr int ClientKeptMs = 2000;
+
+template <typename T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
+
+template <typename T> Reply<T> Own(T *reply)
+{
+    return Reply<T>(reply, &std::free);
+}
+
+std::uint32_t Intern(xcb_connection_t *c, const char *name)
+{
+    auto reply = Own(xcb_intern_atom_reply(
+        c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr));
+    return reply ? reply->atom : std::uint32_t(XCB_ATOM_NONE);
+}
+
+} // namespace
+
+X11Desktop::X11Desktop(const QByteArray &display)
+{
+    int screenNumber = 0;
+    m_connection = xcb_connect(display.isEmpty() ? nullptr : display.constData(), &screenNumber);
+    if (xcb_connection_has_error(m_connection))
+        return;
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(m_connection));
+    for (int i = 0; i < screenNumber && it.rem; ++i)
+        xcb_screen_next(&it);
+    if (!it.rem)
+        return;
+    m_root = it.data->root;
+    m_atoms = {Intern(m_connection, "_NET_CLIENT_LIST_STACKING"),
+               Intern(m_connection, "_NET_SUPPORTING_WM_CHECK"),
+               Intern(m_connection, "_NET_WM_NAME"),
+               Intern(m_connection, "UTF8_STRING"),
+               Intern(m_connection, "_NET_WM_PID"),
+               Intern(m_connection, "_NET_WM_WINDOW_TYPE"),
+               Intern(m_connection, "_NET_WM_WINDOW_TYPE_DIALOG"),
+               Intern(m_connection, "WM_STATE")};
+}
+
+X11Desktop::~X11Desktop()
+{
+    xcb_disconnect(m_connection);
+}
+
+bool X11Desktop::Connected() const
+{
+    return m_root != 0 && !xcb_connection_has_error(m_connection);
+}
+
+std::optional<X11Desktop::Property> X11Desktop::property(std::uint32_t window, std::uint32_t atom,
+                                                         std::uint32_t maxBytes) const
+{
+    if (!Connected() || atom == XCB_ATOM_NONE)
+        return std::nullopt;
+    // The length is counted in 32-bit units.
+    const std::uint32_t units = std::max<std::uint32_t>(1, (maxBytes + 3) / 4);
+    auto reply = Own(xcb_get_property_reply(
+        m_connection, xcb_get_property(m_connection, 0, window, atom, XCB_GET_PROPERTY_TYPE_ANY, 0, units),
+        nullptr));
+    if (!reply || reply->type == XCB_ATOM_NONE)
+        return std::nullopt;
+    Property p;
+    const int length = xcb_get_property_value_length(reply.get());
+    p.data = QByteArray(static_cast<const char *>(xcb_get_property_value(reply.get())),
+                        std::min<qsizetype>(length, maxBytes));
+    p.type = reply->type;
+    p.format = reply->format;
+    return p;
+}
+
+std::vector<std::uint32_t> X11Desktop::windowList(std::uint32_t window, std::uint32_t atom) const
+{
+    std::vector<std::uint32_t> windows;
+    const auto p = property(window, atom, 4 * 65536);
+    if (!p || p->format != 32)
+        return windows;
+    windows.resize(static_cast<std::size_t>(p->data.size()) / 4);
+    std::memcpy(windows.data(), p->data.constData(), windows.size() * 4);
+    return windows;
+}
+
+bool X11Desktop::managedByWindowManager() const
+{
+    // A window manager that has gone leaves its properties behind; its check
+    // window, pointing at itself, shows that it still runs.
+    const auto check = windowList(m_root, m_atoms.netSupportingWmCheck);
+    if (check.empty())
+        return false;
+    const auto self = windowList(check.front(), m_atoms.netSupportingWmCheck);
+    return !self.empty() && self.front() == check.front();
+}
+
+std::vector<std::uint32_t> X11Desktop::rootChildren() const
+{
+    std::vector<std::uint32_t> children;
+    auto tree = Own(xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, m_root), nullptr));
+    if (!tree)
+        return children;
+    const xcb_window_t *list = xcb_query_tree_children(tree.get());
+    const int count = xcb_query_tree_children_length(tree.get());
+    // All attribute requests go out before the first reply is awaited.
+    std::vector<xcb_get_window_attributes_cookie_t> cookies;
+    cookies.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
+        cookies.push_back(xcb_get_window_attributes(m_connection, list[i]));
+    for (int i = 0; i < count; ++i) {
+        auto attributes =
+            Own(xcb_get_window_attributes_reply(m_connection, cookies[static_cast<std::size_t>(i)], nullptr));
+        if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE && !attributes->override_redirect)
+            children.push_back(list[i]);
+    }
+    return children;
+}
+
+std::optional<std::uint32_t> X11Desktop::clientInside(std::uint32_t frame, int depth) const
+{
+    if (property(frame, XCB_ATOM_WM_CLASS, 4) || property(frame, m_atoms.wmState, 4))
+        return frame;
+    if (depth == 0)
+        return std::nullopt;
+    auto tree = Own(xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, frame), nullptr));
+    if (!tree)
+        return std::nullopt;
+    const xcb_window_t *list = xcb_query_tree_children(tree.get());
+    for (int i = xcb_query_tree_children_length(tree.get()) - 1; i >= 0; --i) {
+        if (auto client = clientInside(list[i], depth - 1))
+            return client;
+    }
+    return std::nullopt;
+}
+
+std::vector<std::uint32_t> X11Desktop::TopLevelWindows() const
+{
+    std::vector<std::uint32_t> windows;
+    if (!Connected())
+        return windows;
+    if (managedByWindowManager()) {
+        windows = windowList(m_root, m_atoms.netClientListStacking);
+        if (!windows.empty()) {
+            std::reverse(windows.begin(), windows.end()); // the list runs bottom to top
+            return windows;
+        }
+    }
+    const auto children = rootChildren();
+    std::erase_if(m_clientOf, [&children](const auto &entry) {
+        return std::find(children.begin(), children.end(), entry.first) == children.end();
+    });
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        ClientOf &known = m_clientOf[*it];
+        if (known.valid.hasExpired()) {
+            known.client = clientInside(*it, 2);
+            known.valid = QDeadlineTimer(ClientKeptMs);
+        }
+        if (known.client)
+            windows.push_back(*known.client);
+    }
+    return windows;
+}
+
+std::pair<QString, QString> X11Desktop::WindowClass(std::uint32_t window) const
+{
+    const auto p = property(window, XCB_ATOM_WM_CLASS, 1024);
+    if (!p || p->format != 8)
+        return {};
+    const QList<QByteArray> parts = p->data.split('\0');
+    return {QString::fromLocal8Bit(parts.value(0)), QString::fromLocal8Bit(parts.value(1))};
+}
+
+bool X11Desktop::IsDialog(std::uint32_t window) const
+{
+    const auto types = windowList(window, m_atoms.netWmWindowType);
+    return std::find(types.begin(), types.end(), m_atoms.netWmWindowTypeDialog) != types.end();
+}
+
+QString X11Desktop::Title(std::uint32_t window, int maxLength) const
+{
+    if (maxLength <= 0)
+        return QString();
+    // A UTF-16 unit takes at most three bytes of UTF-8 (four for a pair).
+    const std::uint32_t bytes =
+        static_cast<std::uint32_t>(std::min<qint64>(qint64(maxLength) * 3 + 4, 1 << 28));
+    QString title;
+    if (const auto netName = property(window, m_atoms.netWmName, bytes); netName && netName->format == 8) {
+        title = QString::fromUtf8(netName->data);
+    } else if (const auto name = property(window, XCB_ATOM_WM_NAME, bytes); name && name->format == 8) {
+        title = name->type == m_atoms.utf8String ? QString::fromUtf8(name->data) : QString::fromLatin1(name->data);
+    }
+    if (title.size() > maxLength) {
+        title.truncate(maxLength);
+        if (title.back().isHighSurrogate())
+            title.chop(1);
+    }
+    return title;
+}
+
+bool X11Desktop::Exists(std::uint32_t window) const
+{
+    if (!Connected())
+        return false;
+    return Own(xcb_get_window_attributes_reply(m_connection, xcb_get_window_attributes(m_connection, window),
+                                               nullptr)) != nullptr;
+}
+
+std::optional<std::uint32_t> X11Desktop::ProcessId(std::uint32_t window) const
+{
+    const auto p = property(window, m_atoms.netWmPid, 4);
+    if (!p || p->format != 32 || p->data.size() < 4)
+        return std::nullopt;
+    std::uint32_t pid = 0;
+    std::memcpy(&pid, p->data.constData(), 4);
+    return pid;
+}
+
+} // namespace vocalia

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDeadlineTimer>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+struct xcb_connection_t;
+
+namespace vocalia {
+
+// The X server's view of the desktop's top-level windows: their stacking
+// order, class, title and owning process. With an EWMH window manager the
+// order is its client stacking list; without one it is the root window's
+// children (mapped ones only), looking inside frames a plain reparenting
+// manager may have put around them (which window is inside which frame is
+// kept for a couple of seconds). Every other answer is read from the server
+// when asked; a window that is gone gives empty answers.
+class X11Desktop
+{
+public:
+    // Connects to $DISPLAY (or the display given).
+    explicit X11Desktop(const QByteArray &display = QByteArray());
+    ~X11Desktop();
+    X11Desktop(const X11Desktop &) = delete;
+    X11Desktop &operator=(const X11Desktop &) = delete;
+
+    bool Connected() const;
+    // Top-level client windows, the topmost first.
+    std::vector<std::uint32_t> TopLevelWindows() const;
+    // WM_CLASS: the instance name and the class name.
+    std::pair<QString, QString> WindowClass(std::uint32_t window) const;
+    // _NET_WM_WINDOW_TYPE says dialog.
+    bool IsDialog(std::uint32_t window) const;
+    // _NET_WM_NAME, else WM_NAME; at most maxLength UTF-16 units, read no
+    // further than needed for that.
+    QString Title(std::uint32_t window, int maxLength) const;
+    // Whether the window is still there.
+    bool Exists(std::uint32_t window) const;
+    // _NET_WM_PID.
+    std::optional<std::uint32_t> ProcessId(std::uint32_t window) const;
+
+private:
+    struct Property
+    {
+        QByteArray data;
+        std::uint32_t type = 0;
+        std::uint8_t format = 0;
+    };
+    std::optional<Property> property(std::uint32_t window, std::uint32_t atom, std::uint32_t maxBytes) const;
+    std::vector<std::uint32_t> windowList(std::uint32_t window, std::uint32_t atom) const;
+    bool managedByWindowManager() const;
+    std::vector<std::uint32_t> rootChildren() const;
+    std::optional<std::uint32_t> clientInside(std::uint32_t frame, int depth) const;
+
+    // Without a window manager: the client window found in each root child,
+    // kept for a couple of seconds while the child is there.
+    struct ClientOf
+    {
+        std::optional<std::uint32_t> client;
+        QDeadlineTimer valid;
+    };
+    mutable std::unordered_map<std::uint32_t, ClientOf> m_clientOf;
+
+    xcb_connection_t *m_connection = nullptr;
+    std::uint32_t m_root = 0;
+    struct Atoms
+    {
+        std::uint32_t netClientListStacking, netSupportingWmCheck, netWmName, utf8String, netWmPid,
+            netWmWindowType, netWmWindowTypeDialog, wmState;
+    } m_atoms{};
+};
+
+} // namespace vocalia

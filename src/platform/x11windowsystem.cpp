@@ -1,0 +1,199 @@
+#include "platform/x11windowsystem.h"
+
+#include <algorithm>
+#include <limits>
+#include <tuple>
+
+namespace vocalia {
+
+namespace {
+
+constexpr std::uint64_t ControlFlag = std::uint64_t(1) << 32;
+constexpr int TitleMatched = 4096;
+constexpr int ItemsKeptMs = 2000;
+constexpr int FactsKeptMs = 2000;
+
+QString Cut(QString text, int bufferSize)
+{
+    const qsizetype room = bufferSize > 0 ? bufferSize - 1 : 0;
+    if (text.size() > room)
+        text.truncate(room);
+    return text;
+}
+
+} // namespace
+
+X11WindowSystem::X11WindowSystem(const QByteArray &display, int accessibilityTimeoutMs)
+    : m_x11(display), m_accessibility(accessibilityTimeoutMs)
+{
+}
+
+bool X11WindowSystem::isControl(WindowHandle h)
+{
+    return (static_cast<std::uint64_t>(h) & ControlFlag) != 0;
+}
+
+std::uint32_t X11WindowSystem::xid(WindowHandle h)
+{
+    return isControl(h) ? 0 : static_cast<std::uint32_t>(static_cast<std::uint64_t>(h));
+}
+
+AtspiAccessibility::Id X11WindowSystem::controlId(WindowHandle h)
+{
+    return isControl(h) ? static_cast<AtspiAccessibility::Id>(static_cast<std::uint64_t>(h) & 0xffffffffu)
+                        : 0;
+}
+
+WindowHandle X11WindowSystem::controlHandle(AtspiAccessibility::Id id)
+{
+    return id ? WindowHandle{ControlFlag | id} : NoWindow;
+}
+
+const X11WindowSystem::WindowFacts &X11WindowSystem::facts(std::uint32_t window) const
+{
+    WindowFacts &f = m_facts[window];
+    if (f.valid.hasExpired()) {
+        std::tie(f.instance, f.className) = m_x11.WindowClass(window);
+        f.pid = m_x11.ProcessId(window);
+        f.dialog = m_x11.IsDialog(window);
+        f.valid = QDeadlineTimer(FactsKeptMs);
+    }
+    return f;
+}
+
+WindowHandle X11WindowSystem::FindWindow(const QString &windowClass) const
+{
+    m_walk = m_x11.TopLevelWindows();
+    // Windows that are gone are forgotten, so that a number the server
+    // hands out again is never taken for the old window.
+    std::erase_if(m_facts, [this](const auto &entry) {
+        return std::find(m_walk.begin(), m_walk.end(), entry.first) == m_walk.end();
+    });
+    for (const std::uint32_t w : m_walk) {
+        const WindowFacts &f = facts(w);
+        if (f.instance == windowClass || f.className == windowClass ||
+            (windowClass == QLatin1String("#32770") && f.dialog))
+            return WindowHandle{w};
+    }
+    return NoWindow;
+}
+
+WindowHandle X11WindowSystem::NextWindow(WindowHandle window) const
+{
+    if (window == NoWindow)
+        return NoWindow;
+    if (isControl(window))
+        return controlHandle(m_accessibility.NextSibling(controlId(window)));
+    // A window that has gone has no place in the order any more.
+    if (!m_x11.Exists(xid(window)))
+        return NoWindow;
+    auto at = std::find(m_walk.begin(), m_walk.end(), xid(window));
+    if (at == m_walk.end()) {
+        m_walk = m_x11.TopLevelWindows();
+        at = std::find(m_walk.begin(), m_walk.end(), xid(window));
+    }
+    if (at == m_walk.end() || ++at == m_walk.end())
+        return NoWindow;
+    return WindowHandle{*at};
+}
+
+QString X11WindowSystem::WindowTitle(WindowHandle window, int maxLength) const
+{
+    if (window == NoWindow || maxLength <= 0)
+        return QString();
+    if (isControl(window))
+        return m_accessibility.Name(controlId(window)).left(maxLength);
+    return m_x11.Title(xid(window), maxLength);
+}
+
+WindowHandle X11WindowSystem::FindChildWindow(WindowHandle parent, const QString &windowClass,
+                                              const std::optional<QString> &title) const
+{
+    if (parent == NoWindow)
+        return NoWindow;
+    AtspiAccessibility::Id from = controlId(parent);
+    if (!isControl(parent)) {
+        const std::uint32_t w = xid(parent);
+        const WindowFacts &f = facts(w);
+        if (!f.pid)
+            return NoWindow;
+        from = m_accessibility.WindowRoot(*f.pid, m_x11.Title(w, TitleMatched), f.className);
+    }
+    return controlHandle(m_accessibility.FindControl(from, windowClass, title));
+}
+
+std::optional<QString> X11WindowSystem::textOf(WindowHandle control) const
+{
+    if (control == NoWindow)
+        return std::nullopt;
+    if (!isControl(control))
+        return m_x11.Title(xid(control), std::numeric_limits<int>::max() / 4);
+    return m_accessibility.Text(controlId(control));
+}
+
+int X11WindowSystem::TextLength(WindowHandle control) const
+{
+    auto text = textOf(control);
+    if (!text || text->isEmpty()) {
+        m_pendingControl = NoWindow;
+        m_pendingText.clear();
+        return 0;
+    }
+    // Kept for the read that follows, and only for that.
+    m_pendingControl = control;
+    m_pendingText = std::move(*text);
+    return static_cast<int>(std::min<qsizetype>(m_pendingText.size(), std::numeric_limits<int>::max() - 1));
+}
+
+QString X11WindowSystem::Text(WindowHandle control, int bufferSize) const
+{
+    QString text;
+    if (control != NoWindow && control == m_pendingControl) {
+        text = std::move(m_pendingText);
+    } else {
+        text = textOf(control).value_or(QString());
+    }
+    m_pendingControl = NoWindow;
+    m_pendingText.clear();
+    return Cut(std::move(text), bufferSize);
+}
+
+const QStringList *X11WindowSystem::items(WindowHandle listBox, bool fresh) const
+{
+    if (!isControl(listBox))
+        return nullptr;
+    if (fresh || listBox != m_itemsList || m_itemsValid.hasExpired()) {
+        m_itemsList = NoWindow;
+        auto read = m_accessibility.ListItems(controlId(listBox));
+        if (!read)
+            return nullptr;
+        m_items = std::move(*read);
+        m_itemsList = listBox;
+        m_itemsValid = QDeadlineTimer(ItemsKeptMs);
+    }
+    return &m_items;
+}
+
+int X11WindowSystem::ListCount(WindowHandle listBox) const
+{
+    const QStringList *list = items(listBox, true);
+    return list ? static_cast<int>(list->size()) : 0;
+}
+
+int X11WindowSystem::ListItemLength(WindowHandle listBox, int index) const
+{
+    const QStringList *list = items(listBox, false);
+    if (!list || index < 0 || index >= list->size())
+        return -1;
+    return static_cast<int>(list->at(index).size());
+}
+
+QString X11WindowSystem::ListItemText(WindowHandle listBox, int index, int bufferSize) const
+{
+    const QStringList *list = items(listBox, false);
+    if (!list || index < 0 || index >= list->size())
+        return QString();
+    return Cut(list->at(index), bufferSize);
+}
+
+} // namespace vocalia

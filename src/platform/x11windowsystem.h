@@ -1,0 +1,84 @@
+#pragma once
+
+#include "monitor/windowsystem.h"
+#include "platform/atspiaccessibility.h"
+#include "platform/x11desktop.h"
+
+#include <QDeadlineTimer>
+
+#include <unordered_map>
+#include <vector>
+
+namespace vocalia {
+
+// The messaging clients' windows on a Linux desktop: top-level windows,
+// their classes, titles and stacking order from the X server, the controls
+// inside them from the accessibility bus.
+//
+// Window classes are X window classes: a window is of class C when either
+// part of its WM_CLASS (instance or class name) is exactly C, so a client
+// gives its conversation windows WM_CLASS "AIM_IMessage", "AIM_ChatWnd",
+// "IMWindowClass" and its buddy list "_Oscar_BuddyListWin". "#32770", the
+// plain dialog class, also matches windows whose _NET_WM_WINDOW_TYPE says
+// dialog. Titles are _NET_WM_NAME (else WM_NAME). The controls inside are
+// found as AtspiAccessibility describes, in the accessible window of the same
+// process with the same title.
+//
+// A text's length is its exact length in UTF-16 units; reading it fetches the
+// text, which the following read of the same control uses instead of asking
+// again. List items are read once per ListCount and served from there.
+//
+// Between passes only what does not change while a window lives is kept: a
+// window's class, dialog type and process, for a couple of seconds and only
+// while it is on the desktop. A walk from FindWindow through NextWindow
+// follows the stacking order FindWindow saw. Titles and texts are always
+// asked afresh.
+class X11WindowSystem : public WindowSystem
+{
+public:
+    explicit X11WindowSystem(const QByteArray &display = QByteArray(), int accessibilityTimeoutMs = 300);
+
+    bool Connected() const { return m_x11.Connected(); }
+
+    WindowHandle FindWindow(const QString &windowClass) const override;
+    WindowHandle FindChildWindow(WindowHandle parent, const QString &windowClass,
+                                 const std::optional<QString> &title) const override;
+    WindowHandle NextWindow(WindowHandle window) const override;
+    QString WindowTitle(WindowHandle window, int maxLength) const override;
+    int TextLength(WindowHandle control) const override;
+    QString Text(WindowHandle control, int bufferSize) const override;
+    int ListCount(WindowHandle listBox) const override;
+    int ListItemLength(WindowHandle listBox, int index) const override;
+    QString ListItemText(WindowHandle listBox, int index, int bufferSize) const override;
+
+private:
+    static bool isControl(WindowHandle h);
+    static std::uint32_t xid(WindowHandle h);
+    static AtspiAccessibility::Id controlId(WindowHandle h);
+    static WindowHandle controlHandle(AtspiAccessibility::Id id);
+    std::optional<QString> textOf(WindowHandle control) const;
+    struct WindowFacts
+    {
+        QString instance;
+        QString className;
+        std::optional<std::uint32_t> pid;
+        bool dialog = false;
+        QDeadlineTimer valid;
+    };
+    const WindowFacts &facts(std::uint32_t window) const;
+    const QStringList *items(WindowHandle listBox, bool fresh) const;
+
+    X11Desktop m_x11;
+    // Reading other programs changes nothing the interface shows; the
+    // handle table and caches behind it are bookkeeping.
+    mutable AtspiAccessibility m_accessibility;
+    mutable WindowHandle m_pendingControl = NoWindow;
+    mutable QString m_pendingText;
+    mutable WindowHandle m_itemsList = NoWindow;
+    mutable QStringList m_items;
+    mutable QDeadlineTimer m_itemsValid;
+    mutable std::vector<std::uint32_t> m_walk;
+    mutable std::unordered_map<std::uint32_t, WindowFacts> m_facts;
+};
+
+} // namespace vocalia

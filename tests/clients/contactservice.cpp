@@ -1,0 +1,48 @@
+#include "contactservice.h"
+
+#include "platform/dbusmessengercontacts.h"
+
+#include <QDBusConnection>
+
+namespace vocalia::clients {
+
+QString ContactService::SignIn()
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return QStringLiteral("no session bus");
+    if (!m_signedIn && !bus.registerObject(QString::fromUtf16(messengerbus::ObjectPath), this,
+                                           QDBusConnection::ExportAllSlots))
+        return bus.lastError().message();
+    m_signedIn = true;
+    if (!bus.registerService(QString::fromUtf16(messengerbus::ServiceName)))
+        return bus.lastError().message();
+    return QString();
+}
+
+QString ContactService::SignOut()
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    bus.unregisterService(QString::fromUtf16(messengerbus::ServiceName));
+    bus.unregisterObject(QString::fromUtf16(messengerbus::ObjectPath));
+    m_signedIn = false;
+    return QString();
+}
+
+int ContactService::MyContactsCount() const
+{
+    return static_cast<int>(m_names.size());
+}
+
+QString ContactService::MyContactFriendlyName(int index, const QDBusMessage &message) const
+{
+    if (index < 0 || index >= m_names.size()) {
+        message.setDelayedReply(true);
+        QDBusConnection::sessionBus().send(
+            message.createErrorReply(QDBusError::InvalidArgs, QStringLiteral("no contact %1").arg(index)));
+        return QString();
+    }
+    return m_names.at(index);
+}
+
+} // namespace vocalia::clients

@@ -1,0 +1,73 @@
+#include "conversationset.h"
+
+#include <QCoreApplication>
+
+namespace vocalia::clients {
+
+ClientWindow *ConversationSet::find(const QString &name) const
+{
+    const auto it = m_windows.find(name);
+    return it == m_windows.end() ? nullptr : it->get();
+}
+
+QString ConversationSet::open(const QString &name, const QString &kind)
+{
+    if (find(name))
+        return QStringLiteral("error: %1 is already open").arg(name);
+    std::shared_ptr<ClientWindow> window;
+    if (m_client == Client::Msn)
+        window = std::make_shared<ClientWindow>(ClientWindow::Form::Msn, QStringLiteral("IMWindowClass"),
+                                                name + QStringLiteral(" - Conversation"));
+    else if (kind == QLatin1String("chat"))
+        window = std::make_shared<ClientWindow>(ClientWindow::Form::AolChat, QStringLiteral("AIM_ChatWnd"),
+                                                name + QStringLiteral(" - Chat Room"));
+    else
+        window =
+            std::make_shared<ClientWindow>(ClientWindow::Form::AolMessage, QStringLiteral("AIM_IMessage"),
+                                           name + QStringLiteral(" - Instant Message"));
+    // Cascade, so that screenshots show each window.
+    const int n = static_cast<int>(m_windows.size());
+    window->move(460 + 40 * (n % 8), 40 + 60 * (n % 8));
+    window->show();
+    m_windows.insert(name, window);
+    return QStringLiteral("ok");
+}
+
+QString ConversationSet::Handle(const QStringList &fields)
+{
+    const QString verb = fields.value(0);
+    const QString name = fields.value(1);
+    if (verb == QLatin1String("open"))
+        return open(name, fields.value(2));
+    static const QStringList verbs = {
+        QStringLiteral("say"),   QStringLiteral("show"),  QStringLiteral("clear"), QStringLiteral("text"),
+        QStringLiteral("title"), QStringLiteral("raise"), QStringLiteral("close")};
+    if (!verbs.contains(verb))
+        return QString();
+    ClientWindow *window = find(name);
+    if (!window)
+        return QStringLiteral("error: no window %1").arg(name);
+    if (verb == QLatin1String("say"))
+        window->Say(fields.value(2), fields.value(3));
+    else if (verb == QLatin1String("show"))
+        window->Show(fields.value(2));
+    else if (verb == QLatin1String("clear"))
+        window->Clear();
+    else if (verb == QLatin1String("text"))
+        window->SetRawText(fields.value(2));
+    else if (verb == QLatin1String("title"))
+        window->setWindowTitle(fields.value(2));
+    else if (verb == QLatin1String("raise")) {
+        // Mapped again, it lands on top even without a window manager.
+        window->hide();
+        window->show();
+        window->raise();
+    } else
+        m_windows.remove(name);
+    // Let the change reach the X server and the accessibility bus before
+    // the test hears "ok".
+    QCoreApplication::processEvents();
+    return QStringLiteral("ok");
+}
+
+} // namespace vocalia::clients

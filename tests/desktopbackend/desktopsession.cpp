@@ -1,0 +1,165 @@
+#include "desktopsession.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QStandardPaths>
+#include <QThread>
+
+#include <csignal>
+
+namespace vocalia::test {
+
+namespace {
+
+QString ReadLine(QProcess &process, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!process.canReadLine() && timer.elapsed() < timeoutMs)
+        process.waitForReadyRead(100);
+    return QString::fromUtf8(process.readLine()).trimmed();
+}
+
+} // namespace
+
+bool DesktopSession::missingTools()
+{
+    return QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty() ||
+           QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty() ||
+           QStandardPaths::findExecutable(QStringLiteral("dbus-run-session")).isEmpty();
+}
+
+QString DesktopSession::start()
+{
+    if (missingTools())
+        return QStringLiteral("Xvfb or dbus-run-session is not installed");
+    // Xvfb picks a free display and says which.
+    m_xvfb.setProcessChannelMode(QProcess::SeparateChannels);
+    m_xvfb.start(QStringLiteral("Xvfb"),
+                 {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                  QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
+                  QStringLiteral("tcp")});
+    if (!m_xvfb.waitForStarted())
+        return QStringLiteral("Xvfb did not start");
+    const QString number = ReadLine(m_xvfb, 20000);
+    if (number.isEmpty())
+        return QStringLiteral("Xvfb gave no display number");
+    m_display = QLatin1Char(':') + number;
+
+    // Services the bus starts (the accessibility bus among them) see this
+    // desktop and keep their sockets in this session's runtime folder, not
+    // in one shared with other tests running at the same time.
+    QProcessEnvironment busEnvironment = environment();
+    busEnvironment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    m_bus.setProcessEnvironment(busEnvironment);
+    m_bus.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                                                QStringLiteral("--print-address=1")});
+    if (!m_bus.waitForStarted())
+        return QStringLiteral("dbus-daemon did not start");
+    m_busAddress = ReadLine(m_bus, 20000);
+    if (m_busAddress.isEmpty())
+        return QStringLiteral("dbus-daemon gave no address");
+
+    qputenv("DISPLAY", m_display.toLocal8Bit());
+    qputenv("DBUS_SESSION_BUS_ADDRESS", m_busAddress.toLocal8Bit());
+    qunsetenv("AT_SPI_BUS_ADDRESS");
+    qputenv("XDG_RUNTIME_DIR", m_dir.path().toLocal8Bit());
+    return QString();
+}
+
+QProcessEnvironment DesktopSession::environment() const
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), m_display);
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_busAddress);
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir.path());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.remove(QStringLiteral("AT_SPI_BUS_ADDRESS"));
+    return env;
+}
+
+void DesktopSession::screenshot(const QString &name) const
+{
+    QDir().mkpath(QStringLiteral(VOCALIA_ARTIFACT_DIR));
+    QProcess import;
+    import.setProcessEnvironment(environment());
+    import.start(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"),
+                                            QStringLiteral(VOCALIA_ARTIFACT_DIR "/") + name});
+    import.waitForFinished(20000);
+}
+
+DesktopSession::~DesktopSession()
+{
+    for (QProcess *p : {&m_bus, &m_xvfb}) {
+        if (p->state() == QProcess::NotRunning)
+            continue;
+        p->terminate();
+        if (!p->waitForFinished(5000)) {
+            p->kill();
+            p->waitForFinished(5000);
+        }
+    }
+}
+
+bool ClientProcess::start(const QString &program, const QProcessEnvironment &environment)
+{
+    m_process.setProcessEnvironment(environment);
+    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_process.start(program, {});
+    return m_process.waitForStarted() && readAnswer(30000) && m_answer == QLatin1String("ready");
+}
+
+bool ClientProcess::readAnswer(int timeoutMs)
+{
+    m_answer = ReadLine(m_process, timeoutMs);
+    return !m_answer.isEmpty();
+}
+
+bool ClientProcess::command(const QStringList &fields)
+{
+    QByteArray line;
+    for (const QString &field : fields) {
+        if (!line.isEmpty())
+            line += '\t';
+        for (const char c : field.toUtf8()) {
+            switch (c) {
+            case '\\':
+                line += "\\\\";
+                break;
+            case '\t':
+                line += "\\t";
+                break;
+            case '\n':
+                line += "\\n";
+                break;
+            case '\r':
+                line += "\\r";
+                break;
+            default:
+                line += c;
+            }
+        }
+    }
+    m_process.write(line + '\n');
+    m_process.waitForBytesWritten(30000);
+    return readAnswer(60000) && m_answer == QLatin1String("ok");
+}
+
+void ClientProcess::stop()
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return;
+    ::kill(static_cast<pid_t>(m_process.processId()), SIGCONT);
+    m_process.closeWriteChannel();
+    if (!m_process.waitForFinished(5000)) {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+}
+
+ClientProcess::~ClientProcess()
+{
+    stop();
+}
+
+} // namespace vocalia::test

@@ -1,0 +1,293 @@
+// The Linux window system against real programs on an X server of the
+// test's own, read through X11 and the accessibility bus.
+#include "desktopsession.h"
+#include "platform/dbusmessengercontacts.h"
+#include "platform/x11windowsystem.h"
+
+#include <QtTest>
+
+#include <csignal>
+#include <memory>
+
+using namespace vocalia;
+using vocalia::test::ClientProcess;
+using vocalia::test::DesktopSession;
+
+namespace {
+
+const QString AolClient = QStringLiteral(VOCALIA_CLIENT_DIR "/vocalia-aolclient");
+const QString MsnClient = QStringLiteral(VOCALIA_CLIENT_DIR "/vocalia-msnclient");
+const QString Notice =
+    QStringLiteral("Never give out your password or credit card number in an instant message conversation.");
+
+} // namespace
+
+class TestX11WindowSystem : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        if (DesktopSession::missingTools())
+            QSKIP("needs Xvfb and dbus-run-session");
+        const QString failure = m_session.start();
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QVERIFY(m_aol.start(AolClient, m_session.environment()));
+        QVERIFY(m_msn.start(MsnClient, m_session.environment()));
+        m_x11 = std::make_unique<X11WindowSystem>(QByteArray(), 400);
+        m_windows = m_x11.get();
+        QVERIFY(m_x11->Connected());
+    }
+
+    // A failed hung-client check must not leave the client stopped.
+    void cleanup() { ::kill(static_cast<pid_t>(m_msn.pid()), SIGCONT); }
+
+    void cleanupTestCase()
+    {
+        m_aol.stop();
+        m_msn.stop();
+    }
+
+    // Windows are walked from the top down; a raised window comes first.
+    void stackingOrderClassAndTitle()
+    {
+        QVERIFY(m_aol.command({"open", "Bob"}));
+        QVERIFY(m_aol.command({"open", "Ann"}));
+        QVERIFY(m_aol.command({"open", "Lounge", "chat"}));
+        QVERIFY(m_msn.command({"open", "Carl"}));
+        QTRY_COMPARE(topTitles(), QStringList({"Carl - Conversation", "Lounge - Chat Room",
+                                               "Ann - Instant Message", "Bob - Instant Message"}));
+        QCOMPARE(m_windows->WindowTitle(m_windows->FindWindow("AIM_IMessage"), 255),
+                 QStringLiteral("Ann - Instant Message"));
+        QCOMPARE(m_windows->WindowTitle(m_windows->FindWindow("AIM_ChatWnd"), 255),
+                 QStringLiteral("Lounge - Chat Room"));
+        QCOMPARE(m_windows->WindowTitle(m_windows->FindWindow("IMWindowClass"), 255),
+                 QStringLiteral("Carl - Conversation"));
+        QCOMPARE(m_windows->FindWindow("NoSuchClass"), NoWindow);
+        QCOMPARE(m_windows->WindowTitle(m_windows->FindWindow("AIM_IMessage"), 3), QStringLiteral("Ann"));
+
+        QVERIFY(m_aol.command({"raise", "Bob"}));
+        QTRY_COMPARE(topTitles().value(0), QStringLiteral("Bob - Instant Message"));
+        QCOMPARE(m_windows->WindowTitle(m_windows->FindWindow("AIM_IMessage"), 255),
+                 QStringLiteral("Bob - Instant Message"));
+        m_session.screenshot(QStringLiteral("backend-windows.png"));
+    }
+
+    void conversationText_data()
+    {
+        QTest::addColumn<bool>("msn");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("controlClass");
+        QTest::addColumn<QString>("controlTitle");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("aol message") << false << "Bob"
+                                     << "WndAte32Class"
+                                     << "AteWindow"
+                                     << "<HTML><BODY BGCOLOR=\"#ffffff\"><FONT FACE=\"Arial\" SIZE=2>"
+                                        "<B><FONT COLOR=\"#ff0000\">Bob</FONT></B>: hi there"
+                                        "</FONT></BODY></HTML>";
+        QTest::newRow("aol chat")
+            << false << "Lounge"
+            << "WndAte32Class"
+            << "AteWindow"
+            << "<HTML><BODY BGCOLOR=\"#ffffff\"><B><FONT COLOR=\"#ff0000\">Bob</FONT></B>: "
+               "hi there</BODY></HTML>";
+        QTest::newRow("msn richedit A") << true << "Carl"
+                                        << "RichEdit20A"
+                                        << "" << Notice + "\r\n\r\n\r\nBob says:\r\nhi there\r\n";
+        QTest::newRow("msn richedit W") << true << "Carl"
+                                        << "RichEdit20W"
+                                        << "" << Notice + "\r\n\r\n\r\nBob says:\r\nhi there\r\n";
+    }
+
+    // The conversation control found by the reader's class and title gives
+    // the client's whole text, line ends as the control class has them.
+    void conversationText()
+    {
+        QFETCH(bool, msn);
+        QFETCH(QString, name);
+        QFETCH(QString, controlClass);
+        QFETCH(QString, controlTitle);
+        QFETCH(QString, expected);
+        ClientProcess &client = msn ? m_msn : m_aol;
+        QVERIFY(client.command({"clear", name}));
+        QVERIFY(client.command({"say", name, "Bob", "hi there"}));
+        const WindowHandle window = windowTitled(name);
+        QVERIFY(window != NoWindow);
+        QString text;
+        QTRY_COMPARE((text = readConversation(window, controlClass, controlTitle)), expected);
+        // A title the control does not carry finds nothing.
+        QCOMPARE(m_windows->FindChildWindow(window, controlClass, QStringLiteral("Elsewhere")), NoWindow);
+    }
+
+    // The reader goes on to the next control when the first is empty.
+    void siblingsAfterTheConversation()
+    {
+        QVERIFY(m_aol.command({"clear", "Ann"}));
+        QVERIFY(m_aol.command({"text", "Ann", ""}));
+        const WindowHandle window = windowTitled("Ann");
+        const WindowHandle log =
+            m_windows->FindChildWindow(window, "WndAte32Class", QStringLiteral("AteWindow"));
+        QVERIFY(log != NoWindow);
+        QCOMPARE(m_windows->TextLength(log), 0);
+        int siblings = 0;
+        for (WindowHandle c = m_windows->NextWindow(log); c != NoWindow && siblings < 20;
+             c = m_windows->NextWindow(c))
+            ++siblings;
+        QVERIFY(siblings >= 2); // the typing line and the send button
+    }
+
+    // The buddy list: the tree inside the tab group, group headings and
+    // buddies in their order.
+    void buddyListItems()
+    {
+        QVERIFY(m_aol.command({"buddylist", "me2", "Buddies (2/5)", "Bob", "Ann", "Family (1/3)", "Mum"}));
+        const WindowHandle list = m_windows->FindWindow("_Oscar_BuddyListWin");
+        QVERIFY(list != NoWindow);
+        QCOMPARE(m_windows->WindowTitle(list, 255), QStringLiteral("me2's Buddy List Window"));
+        WindowHandle tree = NoWindow;
+        QTRY_VERIFY((tree = m_windows->FindChildWindow(m_windows->FindChildWindow(list, "_Oscar_TabGroup"),
+                                                       "_Oscar_Tree")) != NoWindow);
+        QCOMPARE(m_windows->ListCount(tree), 5);
+        QStringList items;
+        for (int i = 0; i < 5; ++i) {
+            const int length = m_windows->ListItemLength(tree, i);
+            items << m_windows->ListItemText(tree, i, length + 1);
+        }
+        QCOMPARE(items, QStringList({"Buddies (2/5)", "Bob", "Ann", "Family (1/3)", "Mum"}));
+        QCOMPARE(m_windows->ListItemLength(tree, 5), -1);
+        QCOMPARE(m_windows->ListItemText(tree, 1, 3), QStringLiteral("Bo"));
+        // The dialog-pane path reaches the same tree.
+        QVERIFY(m_windows->FindChildWindow(m_windows->FindChildWindow(list, "#32770"), "_Oscar_Tree") !=
+                NoWindow);
+    }
+
+    // A window that closes: its handles find nothing, nothing blocks.
+    void closedWindow()
+    {
+        QVERIFY(m_aol.command({"open", "Dora"}));
+        QVERIFY(m_aol.command({"say", "Dora", "Dora", "bye"}));
+        const WindowHandle window = windowTitled("Dora");
+        WindowHandle log = NoWindow;
+        QTRY_VERIFY((log = m_windows->FindChildWindow(window, "WndAte32Class",
+                                                      QStringLiteral("AteWindow"))) != NoWindow);
+        QVERIFY(m_aol.command({"close", "Dora"}));
+        QTRY_COMPARE(m_windows->WindowTitle(window, 255), QString());
+        QCOMPARE(m_windows->NextWindow(window), NoWindow);
+        QCOMPARE(m_windows->FindChildWindow(window, "WndAte32Class", QStringLiteral("AteWindow")), NoWindow);
+        QCOMPARE(m_windows->TextLength(log), 0);
+        QCOMPARE(m_windows->Text(log, 100), QString());
+    }
+
+    // Several megabytes of title or text are read as far as asked.
+    void hugeTitleAndText()
+    {
+        const QString big = (QString(79, QLatin1Char('x')) + QLatin1Char('\n')).repeated(40000);
+        QVERIFY(m_aol.command({"open", "Eve"}));
+        QVERIFY(m_aol.command({"text", "Eve", big + "</FONT></BODY></HTML>"}));
+        QVERIFY(m_aol.command({"title", "Eve", "Eve - Instant Message " + big}));
+        WindowHandle window = NoWindow;
+        QTRY_VERIFY((window = windowTitled("Eve")) != NoWindow);
+        QCOMPARE(m_windows->WindowTitle(window, 255).size(), 255);
+        QString text;
+        QTRY_COMPARE((text = readConversation(window, "WndAte32Class", "AteWindow")).size(), big.size() + 21);
+        QVERIFY(text.endsWith("</FONT></BODY></HTML>"));
+        QVERIFY(m_aol.command({"close", "Eve"}));
+    }
+
+    // A client that stops answering: the calls give up, it is left alone for
+    // a while, and it is read again once it answers.
+    void hungClient()
+    {
+        QVERIFY(m_msn.command({"say", "Carl", "Carl", "still here"}));
+        const WindowHandle window = windowTitled("Carl");
+        QTRY_VERIFY(readConversation(window, "RichEdit20A", "").contains("still here"));
+        ::kill(static_cast<pid_t>(m_msn.pid()), SIGSTOP);
+        QCOMPARE(readConversation(window, "RichEdit20A", ""), QString());
+        // Left alone now: the next reads do not wait for it at all.
+        QCOMPARE(readConversation(window, "RichEdit20A", ""), QString());
+        // The other client is read as before.
+        QVERIFY(readConversation(windowTitled("Bob"), "WndAte32Class", "AteWindow").contains("hi there"));
+        ::kill(static_cast<pid_t>(m_msn.pid()), SIGCONT);
+        QTRY_VERIFY_WITH_TIMEOUT(readConversation(window, "RichEdit20A", "").contains("still here"),
+                                 (AtspiAccessibility::QuietSeconds + 10) * 1000);
+    }
+
+    // The contact list offered on the session bus.
+    void messengerContacts()
+    {
+        DbusMessengerContacts contacts;
+        QVERIFY(!contacts.Create());
+        QCOMPARE(contacts.Count(), 0);
+        QVERIFY(m_msn.command({"contacts", "Carl", "Dana", "Émile"}));
+        QVERIFY(m_msn.command({"signin"}));
+        QVERIFY(contacts.Create());
+        QCOMPARE(contacts.Count(), 3);
+        QCOMPARE(contacts.FriendlyName(0), std::optional<QString>("Carl"));
+        QCOMPARE(contacts.FriendlyName(2), std::optional<QString>("Émile"));
+        QCOMPARE(contacts.FriendlyName(3), std::nullopt);
+        QVERIFY(m_msn.command({"signout"}));
+        QVERIFY(!contacts.Create());
+        QCOMPARE(contacts.FriendlyName(0), std::nullopt);
+    }
+
+private:
+    QStringList topTitles() const
+    {
+        QStringList titles;
+        for (WindowHandle top = firstWindow(); top != NoWindow; top = m_windows->NextWindow(top))
+            titles << m_windows->WindowTitle(top, 255);
+        return titles;
+    }
+    WindowHandle firstWindow() const
+    {
+        for (const char *cls : {"IMWindowClass", "AIM_ChatWnd", "AIM_IMessage", "_Oscar_BuddyListWin"}) {
+            // The topmost of all is the one no other window of these is above.
+            const WindowHandle w = m_windows->FindWindow(QString::fromLatin1(cls));
+            if (w == NoWindow)
+                continue;
+            bool below = false;
+            for (const char *other :
+                 {"IMWindowClass", "AIM_ChatWnd", "AIM_IMessage", "_Oscar_BuddyListWin"}) {
+                for (WindowHandle o = m_windows->FindWindow(QString::fromLatin1(other)); o != NoWindow;
+                     o = m_windows->NextWindow(o)) {
+                    if (o == w && QString::fromLatin1(other) != QString::fromLatin1(cls))
+                        below = true;
+                }
+            }
+            if (!below)
+                return w;
+        }
+        return NoWindow;
+    }
+    WindowHandle windowTitled(const QString &name) const
+    {
+        for (const char *cls : {"AIM_IMessage", "AIM_ChatWnd", "IMWindowClass"}) {
+            for (WindowHandle w = m_windows->FindWindow(QString::fromLatin1(cls)); w != NoWindow;
+                 w = m_windows->NextWindow(w)) {
+                if (m_windows->WindowTitle(w, 255).startsWith(name + " - "))
+                    return w;
+            }
+        }
+        return NoWindow;
+    }
+    QString readConversation(WindowHandle window, const QString &controlClass, const QString &title) const
+    {
+        WindowHandle c = m_windows->FindChildWindow(window, controlClass, title);
+        for (int i = 0; c != NoWindow && i < 20; ++i, c = m_windows->NextWindow(c)) {
+            const int length = m_windows->TextLength(c);
+            if (length > 0)
+                return m_windows->Text(c, length + 1);
+        }
+        return QString();
+    }
+
+    DesktopSession m_session;
+    ClientProcess m_aol;
+    ClientProcess m_msn;
+    std::unique_ptr<X11WindowSystem> m_x11;
+    const WindowSystem *m_windows = nullptr;
+};
+
+QTEST_GUILESS_MAIN(TestX11WindowSystem)
+#include "tst_x11windowsystem.moc"
