@@ -147,6 +147,56 @@ private Q_SLOTS:
         stopVocalia();
     }
 
+    // Bob's stored voice is the slowest speed: his line lasts far longer
+    // than the same line from Ann, who has none. Once muted from the
+    // keyboard (Ctrl+M, the buddy last heard), Bob is not heard; Ann still is.
+    void storedVoiceAndMute()
+    {
+        ClientProcess im;
+        QVERIFY(im.start(QStringLiteral(VOCALIA_CLIENT_DIR "/vocalia-aolclient"), m_session.environment()));
+        for (const QStringList &c : Commands{{"buddylist", "me2", "Buddies (2/2)", "Bob", "Ann"},
+                                             {"open", "Bob"},
+                                             {"say", "Bob", "Bob", "old"},
+                                             {"open", "Ann"},
+                                             {"say", "Ann", "Ann", "old"}})
+            QVERIFY2(im.command(c), qPrintable(c.join(' ') + ": " + im.lastAnswer()));
+        QTemporaryDir home;
+        startVocalia(home, QStringLiteral("AOL IM"), false,
+                     {{QStringLiteral("BuddyVoice^A^Bob"), QStringLiteral("80/50/English (America)")}});
+        QTest::qWait(1500);
+        const QString line = QStringLiteral("the same words from each of them");
+        const QString heard = line.toUpper();
+
+        startRecording(home);
+        QVERIFY(im.command({"say", "Ann", "Ann", line}));
+        QTRY_COMPARE_WITH_TIMEOUT(Spoken(m_transcript).count(heard), 1, 30000);
+        QTest::qWait(6000);
+        const double ann = stopRecording();
+
+        startRecording(home);
+        QVERIFY(im.command({"say", "Bob", "Bob", line}));
+        QTRY_COMPARE_WITH_TIMEOUT(Spoken(m_transcript).count(heard), 2, 30000);
+        QTest::qWait(8000);
+        const double bob = stopRecording();
+        QVERIFY2(ann > 0.5 && bob > 2 * ann, qPrintable(QStringLiteral("Ann %1 s, Bob %2 s").arg(ann).arg(bob)));
+
+        // Bob, the buddy last heard, is the one chosen in the list.
+        QVERIFY2(xdotool({"search", "--pid", QString::number(m_vocalia.processId()), "--onlyvisible", "--name",
+                          "Vocalia", "windowfocus", "--sync", "key", "ctrl+m"}),
+                 "xdotool could not reach the main window");
+        QTest::qWait(1000);
+        m_session.screenshot(QStringLiteral("e2e-bob-muted.png"));
+        QVERIFY(im.command({"say", "Bob", "Bob", "bob is muted now"}));
+        QVERIFY(im.command({"say", "Ann", "Ann", "ann is still heard"}));
+        QTRY_VERIFY2_WITH_TIMEOUT(Spoken(m_transcript).contains(QStringLiteral("ANN IS STILL HEARD")),
+                                  qPrintable(ReadFile(m_transcript)), 30000);
+        QTest::qWait(1500);
+        QVERIFY2(!Spoken(m_transcript).contains(QStringLiteral("BOB IS MUTED NOW")),
+                 qPrintable(ReadFile(m_transcript)));
+        im.stop();
+        stopVocalia();
+    }
+
     // Text copied by another program is spoken once.
     void clipboard()
     {
@@ -207,10 +257,13 @@ private Q_SLOTS:
     void cleanupTestCase() { m_pulse.stop(); }
 
 private:
-    void startVocalia(QTemporaryDir &home, const QString &source, bool noBus = false)
+    void startVocalia(QTemporaryDir &home, const QString &source, bool noBus = false,
+                      const QList<std::pair<QString, QString>> &settings = {})
     {
         QSettings ini(home.filePath(QStringLiteral("config/Vocalia!/Vocalia!.ini")), QSettings::IniFormat);
         ini.setValue(QStringLiteral("Settings/TB"), source);
+        for (const auto &[key, value] : settings)
+            ini.setValue(QStringLiteral("Settings/") + key, value);
         ini.sync();
         m_transcript = home.filePath(QStringLiteral("spoken.log"));
         QProcessEnvironment env = m_session.environment();
@@ -236,6 +289,15 @@ private:
         // The greeting has been spoken; what follows is the messages.
         QVERIFY2(!ReadFile(m_transcript).contains(QStringLiteral("MESSAGE:")),
                  qPrintable(ReadFile(m_transcript)));
+    }
+
+    bool xdotool(const QStringList &arguments)
+    {
+        QProcess p;
+        p.setProcessEnvironment(m_session.environment());
+        p.setProcessChannelMode(QProcess::ForwardedChannels);
+        p.start(QStringLiteral("xdotool"), arguments);
+        return p.waitForFinished(20000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
     }
 
     void stopVocalia()
