@@ -13,7 +13,7 @@ VOCALIA_PACKAGES=(
   libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth x11-utils xclip xdotool imagemagick fonts-dejavu-core
-  libatspi2.0-dev at-spi2-core dbus dbus-x11 libxcb1-dev
+  libatspi2.0-dev at-spi2-core dbus dbus-x11 libxcb1-dev libgtk-3-dev
   sox
 )
 

@@ -313,9 +313,12 @@ void AtspiAccessibility::refreshApplications()
             continue;
         }
         // Roles and interfaces never change; children, names and texts are
-        // asked for afresh every time.
-        atspi_accessible_set_cache_mask(app,
-                                        static_cast<AtspiCache>(ATSPI_CACHE_ROLE | ATSPI_CACHE_INTERFACES));
+        // asked for afresh every time. States are kept as the program
+        // announces them: unkept, the library asks for them from inside its
+        // own handling of a GTK program's announcements, a nested call that
+        // deadlocks libdbus.
+        atspi_accessible_set_cache_mask(
+            app, static_cast<AtspiCache>(ATSPI_CACHE_ROLE | ATSPI_CACHE_INTERFACES | ATSPI_CACHE_STATES));
         m_applications.emplace(pid, app);
     }
     g_object_unref(desktop);

@@ -213,6 +213,45 @@ private Q_SLOTS:
                                  (AtspiAccessibility::QuietSeconds + 10) * 1000);
     }
 
+    // A GTK client: its tree table inside a notebook and its text view are
+    // found by the same classes as the Qt client's, with the same answers.
+    void gtkClient()
+    {
+#ifndef VOCALIA_GTK_CLIENT
+        QSKIP("built without GTK");
+#else
+        ClientProcess gtk;
+        QVERIFY(gtk.start(QStringLiteral(VOCALIA_GTK_CLIENT), m_session.environment()));
+        QVERIFY(gtk.command({"buddylist", "gtkme", "Buddies (2/5)", "Bob", "Ann", "Family (1/3)", "Mum"}));
+        WindowHandle list = NoWindow;
+        for (WindowHandle w = m_windows->FindWindow("_Oscar_BuddyListWin"); w != NoWindow;
+             w = m_windows->NextWindow(w)) {
+            if (m_windows->WindowTitle(w, 255) == QLatin1String("gtkme's Buddy List Window"))
+                list = w;
+        }
+        QVERIFY(list != NoWindow);
+        WindowHandle tree = NoWindow;
+        QTRY_VERIFY((tree = m_windows->FindChildWindow(m_windows->FindChildWindow(list, "_Oscar_TabGroup"),
+                                                       "_Oscar_Tree")) != NoWindow);
+        QStringList items;
+        const int count = m_windows->ListCount(tree);
+        for (int i = 0; i < count; ++i)
+            items << m_windows->ListItemText(tree, i, m_windows->ListItemLength(tree, i) + 1);
+        QCOMPARE(items, QStringList({"Buddies (2/5)", "Bob", "Ann", "Family (1/3)", "Mum"}));
+
+        const QString text = QStringLiteral("<HTML><BODY><B>Gus</B>: first line\nsecond line</BODY></HTML>");
+        QVERIFY(gtk.command({"open", "Gus"}));
+        QVERIFY(gtk.command({"text", "Gus", text}));
+        const WindowHandle window = windowTitled("Gus");
+        QVERIFY(window != NoWindow);
+        QTRY_COMPARE(readConversation(window, "WndAte32Class", "AteWindow"), text);
+        m_session.screenshot(QStringLiteral("backend-gtk-client.png"));
+        QVERIFY(gtk.command({"close", "Gus"}));
+        QTRY_COMPARE(m_windows->WindowTitle(window, 255), QString());
+        QCOMPARE(readConversation(window, "WndAte32Class", "AteWindow"), QString());
+#endif
+    }
+
     // The contact list offered on the session bus.
     void messengerContacts()
     {

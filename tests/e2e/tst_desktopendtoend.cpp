@@ -197,6 +197,32 @@ private Q_SLOTS:
         stopVocalia();
     }
 
+    // A client that stops answering in the middle of the reading: Vocalia
+    // still answers its keys at once (F5 repeats the last text) and reads
+    // the client again once it wakes up.
+    void hungClient()
+    {
+        ClientProcess im;
+        QVERIFY(im.start(QStringLiteral(VOCALIA_CLIENT_DIR "/vocalia-aolclient"), m_session.environment()));
+        QVERIFY(im.command({"open", "Lounge", "chat"}));
+        QVERIFY(im.command({"say", "Lounge", "Ann", "before the hang"}));
+        QTemporaryDir home;
+        startVocalia(home, QStringLiteral("AOL IM - Chat"));
+        QTest::qWait(1000);
+        const qsizetype spokenBefore = Spoken(m_transcript).size();
+        ::kill(static_cast<pid_t>(im.pid()), SIGSTOP);
+        QTest::qWait(1000);
+        QVERIFY(xdotool({"search", "--pid", QString::number(m_vocalia.processId()), "--onlyvisible", "--name",
+                         "Vocalia", "windowfocus", "--sync", "key", "F5"}));
+        QTRY_VERIFY_WITH_TIMEOUT(Spoken(m_transcript).size() > spokenBefore, 5000);
+        ::kill(static_cast<pid_t>(im.pid()), SIGCONT);
+        QVERIFY(im.command({"say", "Lounge", "Ann", "after the hang"}));
+        QTRY_VERIFY2_WITH_TIMEOUT(Spoken(m_transcript).contains(QStringLiteral("AFTER THE HANG")),
+                                  qPrintable(ReadFile(m_transcript)), 30000);
+        im.stop();
+        stopVocalia();
+    }
+
     // Text copied by another program is spoken once.
     void clipboard()
     {

@@ -1,0 +1,215 @@
+/* An AOL-style messaging client written with GTK, for the desktop backend's
+ * tests: GTK shows its lists, tabs and texts on the accessibility bus in
+ * other shapes than Qt does. Driven through standard input like the Qt
+ * clients: one command per line, fields separated by tabs, "\\", "\t",
+ * "\n" and "\r" escaped; each command is answered "ok" or "error: ...".
+ *   buddylist ME LINE...  the buddy list window of screen name ME; a line
+ *                         with "(", "/" and ")" is a group heading, the
+ *                         lines after it its buddies
+ *   open NAME             a message window "NAME - Instant Message"
+ *   text NAME TEXT        the message window's conversation text, exactly
+ *   close NAME
+ *   quit
+ */
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xatom.h>
+
+#include <stdio.h>
+#include <string.h>
+
+static GHashTable *windows; /* name -> GtkWindow */
+static GHashTable *logs;    /* name -> GtkTextView */
+static GtkWidget *buddyList;
+
+static void reply(const char *answer)
+{
+    printf("%s\n", answer);
+    fflush(stdout);
+}
+
+/* WM_CLASS is set on the X window before it is mapped, as the real clients
+ * have it from the start. */
+static void setWindowClass(GtkWidget *window, const char *windowClass)
+{
+    gtk_widget_realize(window);
+    GdkWindow *gdkWindow = gtk_widget_get_window(window);
+    Display *display = GDK_DISPLAY_XDISPLAY(gdk_window_get_display(gdkWindow));
+    XClassHint hint;
+    hint.res_name = (char *)windowClass;
+    hint.res_class = (char *)windowClass;
+    XSetClassHint(display, GDK_WINDOW_XID(gdkWindow), &hint);
+    XFlush(display);
+}
+
+static gboolean isHeading(const char *line)
+{
+    return strchr(line, '(') && strchr(line, '/') && strchr(line, ')');
+}
+
+static void showBuddyList(char **fields, int count)
+{
+    if (buddyList)
+        gtk_widget_destroy(buddyList);
+    buddyList = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gchar *title = g_strdup_printf("%s's Buddy List Window", count > 1 ? fields[1] : "");
+    gtk_window_set_title(GTK_WINDOW(buddyList), title);
+    g_free(title);
+    gtk_window_set_default_size(GTK_WINDOW(buddyList), 220, 420);
+    gtk_window_move(GTK_WINDOW(buddyList), 900, 40);
+
+    GtkTreeStore *store = gtk_tree_store_new(1, G_TYPE_STRING);
+    GtkTreeIter group;
+    gboolean haveGroup = FALSE;
+    for (int i = 2; i < count; ++i) {
+        GtkTreeIter row;
+        if (isHeading(fields[i]) || !haveGroup) {
+            gtk_tree_store_append(store, &group, NULL);
+            gtk_tree_store_set(store, &group, 0, fields[i], -1);
+            haveGroup = TRUE;
+        } else {
+            gtk_tree_store_append(store, &row, &group);
+            gtk_tree_store_set(store, &row, 0, fields[i], -1);
+        }
+    }
+    GtkWidget *tree = gtk_tree_view_new_with_model(GTK_TREE_MODEL(store));
+    g_object_unref(store);
+    gtk_tree_view_set_headers_visible(GTK_TREE_VIEW(tree), FALSE);
+    gtk_tree_view_append_column(
+        GTK_TREE_VIEW(tree),
+        gtk_tree_view_column_new_with_attributes("Buddy", gtk_cell_renderer_text_new(), "text", 0, NULL));
+    gtk_tree_view_expand_all(GTK_TREE_VIEW(tree));
+
+    GtkWidget *scroll = gtk_scrolled_window_new(NULL, NULL);
+    gtk_container_add(GTK_CONTAINER(scroll), tree);
+    GtkWidget *tabs = gtk_notebook_new();
+    gtk_notebook_append_page(GTK_NOTEBOOK(tabs), scroll, gtk_label_new("Online"));
+    gtk_notebook_append_page(GTK_NOTEBOOK(tabs), gtk_label_new(""), gtk_label_new("List Setup"));
+    gtk_container_add(GTK_CONTAINER(buddyList), tabs);
+    setWindowClass(buddyList, "_Oscar_BuddyListWin");
+    gtk_widget_show_all(buddyList);
+}
+
+static const char *openWindow(const char *name)
+{
+    if (g_hash_table_contains(windows, name))
+        return "error: already open";
+    GtkWidget *window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gchar *title = g_strdup_printf("%s - Instant Message", name);
+    gtk_window_set_title(GTK_WINDOW(window), title);
+    g_free(title);
+    gtk_window_set_default_size(GTK_WINDOW(window), 420, 300);
+    gtk_window_move(GTK_WINDOW(window), 700, 500);
+
+    GtkWidget *log = gtk_text_view_new();
+    gtk_text_view_set_editable(GTK_TEXT_VIEW(log), FALSE);
+    GtkWidget *scroll = gtk_scrolled_window_new(NULL, NULL);
+    gtk_container_add(GTK_CONTAINER(scroll), log);
+    GtkWidget *box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
+    gtk_box_pack_start(GTK_BOX(box), scroll, TRUE, TRUE, 0);
+    gtk_box_pack_start(GTK_BOX(box), gtk_entry_new(), FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(box), gtk_button_new_with_label("Send"), FALSE, FALSE, 0);
+    gtk_container_add(GTK_CONTAINER(window), box);
+    setWindowClass(window, "AIM_IMessage");
+    gtk_widget_show_all(window);
+    g_hash_table_insert(windows, g_strdup(name), window);
+    g_hash_table_insert(logs, g_strdup(name), log);
+    return "ok";
+}
+
+static char *unescape(const char *field)
+{
+    GString *out = g_string_new(NULL);
+    for (const char *c = field; *c; ++c) {
+        if (*c == '\\' && c[1]) {
+            ++c;
+            g_string_append_c(out, *c == 't' ? '\t' : *c == 'n' ? '\n' : *c == 'r' ? '\r' : *c);
+        } else {
+            g_string_append_c(out, *c);
+        }
+    }
+    return g_string_free(out, FALSE);
+}
+
+static void handle(char **fields, int count)
+{
+    const char *verb = count > 0 ? fields[0] : "";
+    const char *name = count > 1 ? fields[1] : "";
+    const char *answer = "ok";
+    if (strcmp(verb, "quit") == 0) {
+        reply("ok");
+        gtk_main_quit();
+        return;
+    } else if (strcmp(verb, "buddylist") == 0) {
+        showBuddyList(fields, count);
+    } else if (strcmp(verb, "open") == 0) {
+        answer = openWindow(name);
+    } else if (strcmp(verb, "text") == 0) {
+        GtkTextView *log = g_hash_table_lookup(logs, name);
+        if (log)
+            gtk_text_buffer_set_text(gtk_text_view_get_buffer(log), count > 2 ? fields[2] : "", -1);
+        else
+            answer = "error: no such window";
+    } else if (strcmp(verb, "close") == 0) {
+        GtkWidget *window = g_hash_table_lookup(windows, name);
+        if (window) {
+            g_hash_table_remove(logs, name);
+            g_hash_table_remove(windows, name);
+            gtk_widget_destroy(window);
+        } else {
+            answer = "error: no such window";
+        }
+    } else {
+        answer = "error: unknown command";
+    }
+    /* Let the change reach the X server and the accessibility bus before
+     * the test hears the answer. */
+    while (gtk_events_pending())
+        gtk_main_iteration();
+    gdk_display_sync(gdk_display_get_default());
+    reply(answer);
+}
+
+static gboolean onInput(GIOChannel *channel, GIOCondition condition, gpointer data)
+{
+    (void)condition;
+    (void)data;
+    gchar *line = NULL;
+    gsize length = 0;
+    const GIOStatus status = g_io_channel_read_line(channel, &line, &length, NULL, NULL);
+    if (status == G_IO_STATUS_EOF || status == G_IO_STATUS_ERROR) {
+        gtk_main_quit();
+        return FALSE;
+    }
+    if (!line)
+        return TRUE;
+    if (length > 0 && line[length - 1] == '\n')
+        line[length - 1] = '\0';
+    gchar **raw = g_strsplit(line, "\t", -1);
+    const int count = (int)g_strv_length(raw);
+    char **fields = g_new0(char *, count + 1);
+    for (int i = 0; i < count; ++i)
+        fields[i] = unescape(raw[i]);
+    handle(fields, count);
+    g_strfreev(fields);
+    g_strfreev(raw);
+    g_free(line);
+    return TRUE;
+}
+
+int main(int argc, char *argv[])
+{
+    /* The X11 backend, whatever else the desktop offers. */
+    gdk_set_allowed_backends("x11");
+    gtk_init(&argc, &argv);
+    windows = g_hash_table_new_full(g_str_hash, g_str_equal, g_free, NULL);
+    logs = g_hash_table_new_full(g_str_hash, g_str_equal, g_free, NULL);
+    GIOChannel *input = g_io_channel_unix_new(0);
+    g_io_add_watch(input, G_IO_IN | G_IO_HUP, onInput, NULL);
+    reply("ready");
+    gtk_main();
+    g_io_channel_unref(input);
+    return 0;
+}
