@@ -193,7 +193,7 @@ double Percentile(std::vector<double> values, double p)
 
 std::unique_ptr<RealDesktop> s_desktop;
 
-RealDesktop *Desktop(benchmark::State &state)
+RealDesktop *SharedDesktop(benchmark::State &state)
 {
     if (!s_desktop)
         s_desktop = std::make_unique<RealDesktop>();
@@ -210,7 +210,7 @@ constexpr int Messages = 50;
 // otherwise one pass is run as soon as the message is shown.
 void Latency(benchmark::State &state, bool usePoll)
 {
-    RealDesktop *d = Desktop(state);
+    RealDesktop *d = SharedDesktop(state);
     if (!d)
         return;
     const int interval = d->program->options.PollInterval;
@@ -270,7 +270,7 @@ BENCHMARK(MessageToFirstSampleReference)->Iterations(1)->UseManualTime()->Unit(b
 
 void IdlePass(benchmark::State &state)
 {
-    RealDesktop *d = Desktop(state);
+    RealDesktop *d = SharedDesktop(state);
     if (!d)
         return;
     d->program->PollSource();
@@ -287,7 +287,7 @@ BENCHMARK(IdlePass)->Unit(benchmark::kMillisecond);
 // What no pass can leave out: every conversation control's text, asked once.
 void IdlePassReference(benchmark::State &state)
 {
-    RealDesktop *d = Desktop(state);
+    RealDesktop *d = SharedDesktop(state);
     if (!d)
         return;
     WindowSystem &windows = *d->windows;
