@@ -14,7 +14,6 @@ namespace vocalia {
 
 namespace {
 
-constexpr int MaxNodes = 4096;    // handed-out controls kept before starting afresh
 constexpr int SearchBudget = 800; // objects looked at in one control search
 constexpr int SearchDepth = 24;
 constexpr int MaxListItems = 20000;
@@ -148,7 +147,10 @@ struct AtspiAccessibility::Call
     GError *error = nullptr;
 };
 
-AtspiAccessibility::AtspiAccessibility(int timeoutMs) : m_timeoutMs(timeoutMs) {}
+AtspiAccessibility::AtspiAccessibility(int timeoutMs, int nodesKept)
+    : m_timeoutMs(timeoutMs), m_nodesKept(std::max(nodesKept, 1))
+{
+}
 
 AtspiAccessibility::~AtspiAccessibility()
 {
@@ -213,11 +215,13 @@ AtspiAccessibility::Id AtspiAccessibility::remember(AtspiAccessible *object, Ats
         n.crlf = n.crlf || crlf;
         return it.value();
     }
-    if (m_nodes.size() >= MaxNodes)
-        forgetAll();
+    // Held before starting afresh: the parent may be known only through a
+    // node that is about to be forgotten.
     Node n;
     n.object = static_cast<AtspiAccessible *>(g_object_ref(object));
     n.parent = parent ? static_cast<AtspiAccessible *>(g_object_ref(parent)) : nullptr;
+    if (m_nodes.size() >= static_cast<std::size_t>(m_nodesKept))
+        forgetAll();
     n.index = index;
     n.pid = pid;
     n.crlf = crlf;
@@ -432,8 +436,10 @@ AtspiAccessibility::Id AtspiAccessibility::FindControl(Id parent, const QString 
     const auto key = std::make_tuple(parent, controlClass, title ? QLatin1Char('=') + *title : QString());
     if (const auto it = m_found.find(key); it != m_found.end() && node(it->second))
         return it->second;
-    const Id id = search(*from, controlClass, title);
-    if (id)
+    // A copy: finding may start the node table afresh.
+    const Node start = *from;
+    const Id id = search(start, controlClass, title);
+    if (id && node(parent))
         m_found[key] = id;
     return id;
 }

@@ -45,7 +45,9 @@ class AtspiAccessibility
 public:
     using Id = std::uint32_t; // 0: none
 
-    explicit AtspiAccessibility(int timeoutMs = 300);
+    // nodesKept: how many handed-out controls are kept before the table
+    // starts afresh (handles given out before then find nothing).
+    explicit AtspiAccessibility(int timeoutMs = 300, int nodesKept = 4096);
     ~AtspiAccessibility();
     AtspiAccessibility(const AtspiAccessibility &) = delete;
     AtspiAccessibility &operator=(const AtspiAccessibility &) = delete;
@@ -92,6 +94,7 @@ private:
     void noteOnce(const QString &key, const QString &text);
 
     int m_timeoutMs;
+    int m_nodesKept;
     bool m_busReady = false;
     QDeadlineTimer m_busRetry; // expired: ask now
     std::map<Id, Node> m_nodes;

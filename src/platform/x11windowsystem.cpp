@@ -23,8 +23,8 @@ QString Cut(QString text, int bufferSize)
 
 } // namespace
 
-X11WindowSystem::X11WindowSystem(const QByteArray &display, int accessibilityTimeoutMs)
-    : m_x11(display), m_accessibility(accessibilityTimeoutMs)
+X11WindowSystem::X11WindowSystem(const QByteArray &display, int accessibilityTimeoutMs, int controlsKept)
+    : m_x11(display), m_accessibility(accessibilityTimeoutMs, controlsKept)
 {
 }
 

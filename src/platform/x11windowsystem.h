@@ -36,7 +36,8 @@ namespace vocalia {
 class X11WindowSystem : public WindowSystem
 {
 public:
-    explicit X11WindowSystem(const QByteArray &display = QByteArray(), int accessibilityTimeoutMs = 300);
+    explicit X11WindowSystem(const QByteArray &display = QByteArray(), int accessibilityTimeoutMs = 300,
+                             int controlsKept = 4096);
 
     bool Connected() const { return m_x11.Connected(); }
 

@@ -179,6 +179,28 @@ private Q_SLOTS:
         QCOMPARE(m_windows->Text(log, 100), QString());
     }
 
+    // With room for only a few controls the backend's table starts afresh
+    // again and again, in the middle of walks too; every answer stays right.
+    void fewControlsKept()
+    {
+        X11WindowSystem small(QByteArray(), 400, 3);
+        QVERIFY(m_aol.command({"open", "Kim"}));
+        QVERIFY(m_aol.command({"say", "Kim", "Kim", "a short memory"}));
+        const WindowHandle window = windowTitled("Kim");
+        QVERIFY(window != NoWindow);
+        for (int round = 0; round < 4; ++round) {
+            const WindowHandle log = small.FindChildWindow(window, "WndAte32Class", QStringLiteral("AteWindow"));
+            QVERIFY(log != NoWindow);
+            const int length = small.TextLength(log);
+            QVERIFY(small.Text(log, length + 1).contains(QStringLiteral("a short memory")));
+            int siblings = 0;
+            for (WindowHandle c = small.NextWindow(log); c != NoWindow && siblings < 20; c = small.NextWindow(c))
+                ++siblings;
+            QVERIFY(siblings >= 2);
+        }
+        QVERIFY(m_aol.command({"close", "Kim"}));
+    }
+
     // Several megabytes of title or text are read as far as asked.
     void hugeTitleAndText()
     {
