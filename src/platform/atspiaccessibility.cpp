@@ -463,6 +463,7 @@ AtspiAccessibility::Id AtspiAccessibility::search(const Node &from, const QStrin
     };
     Call call(*this, pid);
     std::vector<Step> stack;
+    std::vector<AtspiAccessible *> parents;
     // Children are pushed last first, so that they are visited in order.
     auto pushChildren = [&](AtspiAccessible *object, int depth) {
         const int count = atspi_accessible_get_child_count(object, call.out());
@@ -521,10 +522,17 @@ AtspiAccessibility::Id AtspiAccessibility::search(const Node &from, const QStrin
                 found = remember(holder, holder == from.object ? from.parent : nullptr, index, pid, false);
             }
         }
-        if (!found && step.depth < SearchDepth && !IsListRole(role) && !IsTextRole(role))
+        if (!found && step.depth < SearchDepth && !IsListRole(role) && !IsTextRole(role)) {
             pushChildren(object, step.depth + 1);
-        g_object_unref(object);
+            // Held while its children wait on the stack: a window closing
+            // meanwhile must not free it under them.
+            parents.push_back(object);
+        } else {
+            g_object_unref(object);
+        }
     }
+    for (AtspiAccessible *parent : parents)
+        g_object_unref(parent);
     return found;
 }
 
