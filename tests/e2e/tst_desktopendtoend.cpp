@@ -181,9 +181,7 @@ private Q_SLOTS:
         QVERIFY2(ann > 0.5 && bob > 2 * ann, qPrintable(QStringLiteral("Ann %1 s, Bob %2 s").arg(ann).arg(bob)));
 
         // Bob, the buddy last heard, is the one chosen in the list.
-        QVERIFY2(xdotool({"search", "--pid", QString::number(m_vocalia.processId()), "--onlyvisible", "--name",
-                          "Vocalia", "windowfocus", "--sync", "key", "ctrl+m"}),
-                 "xdotool could not reach the main window");
+        QVERIFY2(pressKey(QStringLiteral("ctrl+m")), "xdotool could not reach the main window");
         QTest::qWait(1000);
         m_session.screenshot(QStringLiteral("e2e-bob-muted.png"));
         QVERIFY(im.command({"say", "Bob", "Bob", "bob is muted now"}));
@@ -212,8 +210,7 @@ private Q_SLOTS:
         const qsizetype spokenBefore = Spoken(m_transcript).size();
         ::kill(static_cast<pid_t>(im.pid()), SIGSTOP);
         QTest::qWait(1000);
-        QVERIFY(xdotool({"search", "--pid", QString::number(m_vocalia.processId()), "--onlyvisible", "--name",
-                         "Vocalia", "windowfocus", "--sync", "key", "F5"}));
+        QVERIFY2(pressKey(QStringLiteral("F5")), "xdotool could not reach the main window");
         QTRY_VERIFY_WITH_TIMEOUT(Spoken(m_transcript).size() > spokenBefore, 5000);
         ::kill(static_cast<pid_t>(im.pid()), SIGCONT);
         QVERIFY(im.command({"say", "Lounge", "Ann", "after the hang"}));
@@ -317,12 +314,16 @@ private:
                  qPrintable(ReadFile(m_transcript)));
     }
 
-    bool xdotool(const QStringList &arguments)
+    // A real key press in Vocalia's main window (xdotool, through XTEST).
+    bool pressKey(const QString &key)
     {
         QProcess p;
         p.setProcessEnvironment(m_session.environment());
         p.setProcessChannelMode(QProcess::ForwardedChannels);
-        p.start(QStringLiteral("xdotool"), arguments);
+        p.start(QStringLiteral("xdotool"),
+                {QStringLiteral("search"), QStringLiteral("--pid"), QString::number(m_vocalia.processId()),
+                 QStringLiteral("--onlyvisible"), QStringLiteral("--name"), QStringLiteral("Vocalia"),
+                 QStringLiteral("windowfocus"), QStringLiteral("--sync"), QStringLiteral("key"), key});
         return p.waitForFinished(20000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
     }
 
