@@ -56,7 +56,9 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vocalia!"));
     QApplication::setApplicationVersion(QStringLiteral(VOCALIA_VERSION_TEXT));
-    QApplication::setQuitOnLastWindowClosed(true);
+    // Only the main window's close sequence ends the program: the text window
+    // may be the last one shown while the main window sits in the tray.
+    QApplication::setQuitOnLastWindowClosed(false);
 
     auto settings = vocalia::CreateSettingsStore();
     auto pump = vocalia::CreateEventPump();
@@ -73,13 +75,13 @@ int main(int argc, char *argv[])
     frmMain.setRegistry(registry.get());
     closeOnTerminationSignals(&frmMain);
 
+    QObject::connect(&frmMain, &vocalia::FrmMain::closeSequenceDone, &app, &QCoreApplication::quit,
+                     Qt::QueuedConnection);
+
     frmMain.Form_Load();
     if (frmMain.closed())
         return 0;
-    if (frmMain.windowState() & Qt::WindowMinimized)
-        frmMain.showMinimized();
-    else
-        frmMain.show();
+    frmMain.showAfterLoad();
     vocalia::Transcript::instance().note(QStringLiteral("Vocalia is running."));
     return app.exec();
 }

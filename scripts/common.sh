@@ -12,7 +12,7 @@ VOCALIA_PACKAGES=(
   libpulse-dev pulseaudio pulseaudio-utils
   libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xauth x11-utils xclip xdotool imagemagick fonts-dejavu-core
+  xvfb xauth x11-utils xclip xdotool imagemagick fonts-dejavu-core openbox trayer wmctrl
   libatspi2.0-dev at-spi2-core dbus dbus-x11 libxcb1-dev libgtk-3-dev
   sox
 )

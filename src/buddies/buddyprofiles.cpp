@@ -23,8 +23,11 @@ void BuddyProfiles::ClearAll()
 
 void BuddyProfiles::ClearLastTexts()
 {
-    for (BuddyProfile &profile : m_records)
+    for (BuddyProfile &profile : m_records) {
         profile.LastText.clear();
+    profile.Seen = false;
+        profile.Seen = false;
+    }
 }
 
 QString SourceLetter(const QString &caption)

@@ -17,6 +17,9 @@ struct BuddyProfile
     int32_t Speed = 0;
     bool Muted = false;  // never stored
     QString VoiceNumber; // 1-based voice number in decimal; "" for no voice
+    // LastText holds what was seen, possibly nothing: an empty conversation
+    // seen is not the same as one never seen. Never stored.
+    bool Seen = false;
 };
 
 // The records of the buddy list's rows: record n belongs to row n of
@@ -44,7 +47,7 @@ QString SourceLetter(const QString &caption);
 // Loads a stored "speed/pitch/voice name" into a record. A part that is not
 // a number leaves its field as it was; the voice name, which may itself hold
 // "/", is looked up in lstVoice and leaves the voice as it was when no voice
-// has that name. The record's LastText is emptied.
+// has that name. The record's LastText is emptied and it counts as unseen.
 void ParseBuddyVoice(BuddyProfile &profile, const QString &value, const ListControl &lstVoice);
 
 // The stored form: speed + "/" + pitch + "/" + voice name.

@@ -79,7 +79,18 @@ QString DictionaryFilePath(const QString &folder, const QString &name)
     // in the folder ("." and ".." cannot end in ".imt").
     if (name.contains(u'/') || name.contains(u'\\') || name.contains(QChar(0)))
         return {};
-    return QDir(folder).filePath(name + QStringLiteral(".imt"));
+    const QDir dir(folder);
+    const QString usual = dir.filePath(name + QStringLiteral(".imt"));
+    if (QFileInfo::exists(usual))
+        return usual;
+    // The menu lists "Slang.IMT" as "Slang": the same file is the one read
+    // and written under that name.
+    const QStringList files = ListDictionaryFiles(folder);
+    for (const QString &file : files) {
+        if (file.section(u'.', 0, 0) == name && file.size() == name.size() + 4)
+            return dir.filePath(file);
+    }
+    return usual;
 }
 
 } // namespace vocalia::dictionaries

@@ -26,7 +26,8 @@ QStringList ListDictionaryFiles(const QString &folder);
 // of its name; the exact name's path when there is none.
 QString AcronymFilePath(const QString &folder);
 
-// The file of the dictionary named name (name + ".imt") in the folder, or
+// The file of the dictionary named name in the folder: name + ".imt", or
+// the listed file that the menu shows as name ("Slang.IMT" for "Slang");
 // an empty text when the name could lead out of the folder.
 QString DictionaryFilePath(const QString &folder, const QString &name);
 

@@ -90,10 +90,12 @@ QString WindowReader::controlText(WindowHandle control) const
     return m_windows.Text(control, length < std::numeric_limits<int>::max() ? length + 1 : length);
 }
 
-QString WindowReader::conversationText(const Client &client, WindowHandle window) const
+std::optional<QString> WindowReader::conversationText(const Client &client, WindowHandle window) const
 {
     const QString textClass = client.msn ? m_state.RichEditClass : client.textClass.toString();
     WindowHandle control = m_windows.FindChildWindow(window, textClass, client.textTitle.toString());
+    if (control == NoWindow)
+        return std::nullopt;
     while (control != NoWindow && !m_state.StopRequested) {
         QString text = controlText(control);
         if (!text.isEmpty())
@@ -108,9 +110,12 @@ void WindowReader::readWindow(const Client &client, WindowHandle window)
     const QString title = m_windows.WindowTitle(window, TitleLength);
     if (!title.contains(client.titleMarker) && !title.contains(ConversationMarker))
         return;
-    QString text = conversationText(client, window);
-    if (text.isEmpty())
+    // A window without its conversation control is not read; one whose
+    // control is empty is, so that its first message counts as new.
+    std::optional<QString> read = conversationText(client, window);
+    if (!read)
         return;
+    QString text = std::move(*read);
 
     QString sender;
     BuddyProfile *profile = nullptr;
@@ -137,6 +142,14 @@ void WindowReader::readWindow(const Client &client, WindowHandle window)
             *profile = BuddyProfile{};
     }
 
+    if (text.isEmpty()) {
+        if (!profile->Seen) {
+            profile->Seen = true;
+            profile->LastText.clear();
+        }
+        return;
+    }
+
     if (!client.msn) {
         std::optional<QString> trimmed =
             TrimConversation(text, client.windowClass.toString(), m_state, m_pump);
@@ -145,13 +158,14 @@ void WindowReader::readWindow(const Client &client, WindowHandle window)
         text = std::move(*trimmed);
     }
 
-    if (!profile->LastText.isEmpty() && text == profile->LastText)
+    if (profile->Seen && text == profile->LastText)
         return;
-    if (profile->LastText.isEmpty()) {
+    if (!profile->Seen) {
         // First sighting: what the window shows is remembered, not spoken.
         // Nothing goes on to the sender's voice either, so that a window
         // with no visible text does not grab the buddy list every pass.
         profile->LastText = text;
+        profile->Seen = true;
         return;
     }
     const qsizetype seen = text.indexOf(profile->LastText);
@@ -192,6 +206,7 @@ void WindowReader::readClipBoard()
     if (t == profile.LastText)
         return;
     profile.LastText = t;
+    profile.Seen = true;
     // A muted clipboard row: the text counts as seen.
     if (!m_voices.ApplySenderVoice(ClipBoardKind.toString()))
         return;

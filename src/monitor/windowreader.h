@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace vocalia {
 
 class BuddyProfiles;
@@ -44,7 +46,9 @@ private:
     struct Client;
     static const Client *clientFor(QStringView kind);
     void readWindow(const Client &client, WindowHandle window);
-    QString conversationText(const Client &client, WindowHandle window) const;
+    // The first non-empty text of the window's conversation controls; empty
+    // when they are all empty, nothing when the window has no such control.
+    std::optional<QString> conversationText(const Client &client, WindowHandle window) const;
     QString controlText(WindowHandle control) const;
     void speakPieces(const QString &sender);
     void readClipBoard();

@@ -43,7 +43,7 @@ void Program::GetSettings()
     extras::ApplyProxySettings(http, options.CurrentProxyHost, options.CurrentProxyPort);
     m_view.SetTextWindowWanted(ReadSetting(m_settings, keys::TextWindow) == QLatin1String("1"));
     options.LoadMirrors(m_settings);
-    tMsg.setInterval(options.PollInterval);
+    SetPollInterval(options.PollInterval);
     if (options.StartMinimized)
         Q_EMIT startMinimizedRequested();
     dictionaries.BuildDictionaryMenu();
@@ -55,6 +55,9 @@ void Program::GetSettings()
         state.SpeechUnavailable = true;
         return;
     }
+    // Closed while the greeting was spoken: no source, no messages now.
+    if (state.MainClosing)
+        return;
     SwitchSource(ReadSetting(m_settings, keys::TB), 0);
     dictionaries.LoadAcronyms();
 }
@@ -119,6 +122,27 @@ void Program::PollSource()
         m_reader.ReadSource(kind);
 }
 
+void Program::StartPolling()
+{
+    m_pollingWanted = true;
+    applyPollTimer();
+}
+
+void Program::SetPollInterval(int ms)
+{
+    tMsg.setInterval(ms);
+    applyPollTimer();
+}
+
+// A timer of interval 0 would fire on every pass of the event loop.
+void Program::applyPollTimer()
+{
+    if (m_pollingWanted && tMsg.interval() > 0)
+        tMsg.start();
+    else
+        tMsg.stop();
+}
+
 void Program::BeginClose()
 {
     state.MainClosing = true;
@@ -129,6 +153,7 @@ void Program::BeginClose()
 void Program::StopTimers()
 {
     m_speaker.stopTimer1();
+    m_pollingWanted = false;
     tMsg.stop();
     state.StopRequested = true;
 }

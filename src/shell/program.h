@@ -70,6 +70,10 @@ public:
 
     // tMsg's tick: one reader pass over the current source, if any.
     void PollSource();
+    // The poll timer runs from the main window's loading until closing, at
+    // the interval in force; an interval of 0 or less keeps it still.
+    void StartPolling();
+    void SetPollInterval(int ms);
     void ReadSource(const QString &kind) { m_reader.ReadSource(kind); }
     // The source now read; "IM Program" until one is chosen.
     const QString &Source() const { return source.Caption(); }
@@ -114,6 +118,7 @@ Q_SIGNALS:
 
 private:
     void applyHalfSpans();
+    void applyPollTimer();
     void showSliders();
 
     SettingsStore &m_settings;
@@ -129,6 +134,7 @@ private:
     monitor::WindowReader m_reader;
     Registry *m_registry = nullptr;
     ExternalOpener *m_opener = nullptr;
+    bool m_pollingWanted = false;
 
 public:
     // The weather page's HTTP client, the time and temperature report and

@@ -7,6 +7,8 @@
 #include "speech/speechcontrol.h"
 #include "speech/transcript.h"
 
+#include <QScopeGuard>
+
 #include <limits>
 
 namespace vocalia {
@@ -17,6 +19,16 @@ SpeakRoutine::SpeakRoutine(RunState &state, SpeechControl &speech, EventPump &pu
 {
     m_timer1.setInterval(1000);
     connect(&m_timer1, &QTimer::timeout, this, &SpeakRoutine::Timer1_Timer);
+    connect(&speech, &SpeechControl::stateChanged, this, &SpeakRoutine::onSpeechStateChanged);
+}
+
+void SpeakRoutine::onSpeechStateChanged()
+{
+    // A waiting SpeakOut reports its own failure.
+    if (m_waiting || m_state.AudioErrorShown || m_state.MainClosing)
+        return;
+    if (m_speech.SpeakingState() == SpeechControl::Failed)
+        reportFailure();
 }
 
 void SpeakRoutine::startTimer1()
@@ -76,6 +88,8 @@ void SpeakRoutine::SpeakOut(const QString &text, bool waitUntilDone)
     }
 
     if (waitUntilDone) {
+        m_waiting = true;
+        const auto waitEnds = qScopeGuard([this] { m_waiting = false; });
         for (;;) {
             const int speaking = m_speech.SpeakingState();
             if (speaking == SpeechControl::Failed || speaking == SpeechControl::Idle)

@@ -38,6 +38,9 @@ public:
 
 private:
     void reportFailure();
+    // Speech not waited for (Test, a Save's confirmation, typed text, the
+    // time) fails later, on the engine's side: reported the same way.
+    void onSpeechStateChanged();
 
     RunState &m_state;
     SpeechControl &m_speech;
@@ -45,6 +48,7 @@ private:
     UserPrompts &m_prompts;
     SpeakOutView &m_view;
     QTimer m_timer1;
+    bool m_waiting = false;
 };
 
 } // namespace vocalia

@@ -3,6 +3,7 @@
 #include "shell/mainlayout.h"
 #include "shell/runstate.h"
 #include "shell/textwindowsettings.h"
+#include "ui/normalgeometry.h"
 #include "ui/twips.h"
 
 #include <QCloseEvent>
@@ -70,6 +71,7 @@ FrmFile::FrmFile(SettingsStore &store, RunState &state, QWidget *parent)
     row->addWidget(m_HScroll1, 2);
     row->addWidget(m_lblSize);
 
+    m_normalGeometry = new NormalGeometry(this);
     Form_Load();
     connect(m_ComboF, &QComboBox::textActivated, this, &FrmFile::ComboF_Click);
     connect(m_HScroll1, &QScrollBar::valueChanged, this, &FrmFile::HScroll1_Change);
@@ -99,7 +101,7 @@ void FrmFile::Form_Load()
 
     setMinimumSize(TwipsToSize(this, TextWindowSettings::MinimumWidth, TextWindowSettings::MinimumHeight));
     resize(qRound(s.placement.width() / t), qRound(s.placement.height() / t));
-    move(qRound(s.placement.left() / t), qRound(s.placement.top() / t));
+    m_normalGeometry->placeFrame(QPoint(qRound(s.placement.left() / t), qRound(s.placement.top() / t)));
     Form_Resize();
 }
 
@@ -204,10 +206,9 @@ void FrmFile::Form_Unload()
     m_unloaded = true;
     // The normal size and place are stored, also when it is maximised.
     const double t = TwipsPerPixelOf(this);
-    const QRect normal = isMaximized() || isMinimized() ? normalGeometry() : geometry();
-    const QPoint corner = isMaximized() || isMinimized() ? normal.topLeft() : pos();
+    const QRect normal = m_normalGeometry->rect();
     TextWindowSettings s;
-    s.placement = QRectF(corner.x() * t, corner.y() * t, normal.width() * t, normal.height() * t);
+    s.placement = QRectF(normal.x() * t, normal.y() * t, normal.width() * t, normal.height() * t);
     s.font = m_ComboF->currentText();
     s.fontSize = m_HScroll1->value();
     s.Save(m_store);

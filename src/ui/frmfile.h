@@ -9,6 +9,7 @@ class QScrollBar;
 
 namespace vocalia {
 
+class NormalGeometry;
 class SettingsStore;
 struct RunState;
 
@@ -48,6 +49,7 @@ private:
     QComboBox *m_ComboF;
     QScrollBar *m_HScroll1;
     QLabel *m_lblSize;
+    NormalGeometry *m_normalGeometry = nullptr;
     bool m_unloaded = false;
     bool m_shown = false;
 };

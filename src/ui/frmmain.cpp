@@ -16,9 +16,12 @@
 #include "ui/frmsetup.h"
 #include "ui/frmsplash.h"
 #include "ui/listview.h"
+#include "ui/normalgeometry.h"
+#include "ui/sliderbinding.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QStatusBar>
 #include <QLabel>
 #include <QMenuBar>
@@ -31,28 +34,6 @@
 #include <QWindow>
 
 namespace vocalia {
-
-namespace {
-
-// Binds a slider widget to its model: the model's changes show, the user's
-// moves and clicks go back to it.
-void bindSlider(QSlider *slider, SliderModel &model)
-{
-    auto show = [slider, &model] {
-        const QSignalBlocker block(slider);
-        slider->setRange(model.Min(), model.Max());
-        slider->setValue(model.Value());
-    };
-    QObject::connect(&model, &SliderModel::changed, slider, show);
-    QObject::connect(slider, &QSlider::valueChanged, &model, [slider, &model](int value) {
-        if (slider->isSliderDown() || value != model.Value())
-            model.UserMove(value);
-    });
-    QObject::connect(slider, &QSlider::sliderReleased, &model, [&model] { model.UserClick(); });
-    show();
-}
-
-} // namespace
 
 FrmMain::FrmMain(SettingsStore &settings, SpeechControl &speech, EventPump &pump, UserPrompts &prompts,
                  Desktop desktop, VersionRecord version, const QString &dictionaryFolder, QWidget *parent)
@@ -67,6 +48,7 @@ FrmMain::FrmMain(SettingsStore &settings, SpeechControl &speech, EventPump &pump
     buildToolbar();
     buildControls();
     buildTray();
+    m_normalGeometry = new NormalGeometry(this);
     connect(m_program.get(), &Program::startMinimizedRequested, this,
             [this] { setWindowState(windowState() | Qt::WindowMinimized); });
 }
@@ -101,7 +83,7 @@ void FrmMain::buildMenus()
     connect(setup, &QAction::triggered, this, [this] {
         Program &program = *m_program;
         FrmSetup dialog(program.options, program.settings(), program.prompts(),
-                        [&program](int ms) { program.tMsg.setInterval(ms); }, this);
+                        [&program](int ms) { program.SetPollInterval(ms); }, this);
         dialog.exec();
     });
     file->addSeparator();
@@ -109,6 +91,8 @@ void FrmMain::buildMenus()
     exit->setObjectName(QStringLiteral("menuExit"));
     exit->setShortcut(Qt::Key_F12);
     connect(exit, &QAction::triggered, this, &QWidget::close);
+
+    buildSourceMenu();
 
     QMenu *voice = menuBar()->addMenu(QStringLiteral("&Voice"));
     QAction *stop = voice->addAction(QStringLiteral("&Stop"));
@@ -133,7 +117,6 @@ void FrmMain::buildMenus()
                              UserPrompts::Icon::Information);
         OpenExternal(m_opener, m_prompts, MakerPage(MakerSite(), QString::fromUtf16(site::AddVoices)));
     });
-    buildSourceMenu();
     buildHelpMenu();
 }
 
@@ -192,10 +175,12 @@ void FrmMain::buildToolbar()
     sourceButton->setText(m_program->source.Caption());
     auto *sourceMenu = new QMenu(sourceButton);
     const char16_t *const sourceNames[] = {sources::AolIm, sources::AolChat, sources::Msn, sources::ClipBoard};
-    for (int i = 0; i < 4; ++i) {
-        const QString name = QString::fromUtf16(sourceNames[i]);
+    // A pick here is the same choice as in the "Choose Program" menu, check
+    // mark included.
+    for (const char16_t *source : sourceNames) {
+        const QString name = QString::fromUtf16(source);
         connect(sourceMenu->addAction(name), &QAction::triggered, this,
-                [this, name, i] { m_program->SwitchSource(name, i + 1); });
+                [this, name] { m_program->ChooseSourceMenu(name); });
     }
     sourceButton->setMenu(sourceMenu);
     connect(&m_program->source, &CurrentSource::captionChanged, sourceButton, &QToolButton::setText);
@@ -398,8 +383,8 @@ void FrmMain::buildControls()
     m_sspeed->setObjectName(QStringLiteral("sspeed"));
     m_spitch = new QSlider(Qt::Horizontal, central);
     m_spitch->setObjectName(QStringLiteral("spitch"));
-    bindSlider(m_sspeed, m_program->sspeed);
-    bindSlider(m_spitch, m_program->spitch);
+    new SliderBinding(m_sspeed, m_program->sspeed);
+    new SliderBinding(m_spitch, m_program->spitch);
     setCentralWidget(central);
     statusBar()->setObjectName(QStringLiteral("StatusBar1"));
     statusBar()->setSizeGripEnabled(true);
@@ -434,9 +419,24 @@ void FrmMain::resizeEvent(QResizeEvent *event)
 
 void FrmMain::Form_Load()
 {
-    m_program->tMsg.start();
+    m_program->StartPolling();
     RunStartUp();
     m_program->state.RichEditClass = RichEditClassFor(WindowsVersionName(m_version));
+}
+
+void FrmMain::showAfterLoad()
+{
+    if (!(windowState() & Qt::WindowMinimized)) {
+        show();
+        return;
+    }
+    // A minimised start that goes to the tray leaves only the icon.
+    if (TrayStepFor(ReadSetting(m_program->settings(), keys::Tray), true,
+                    QSystemTrayIcon::isSystemTrayAvailable()) == TrayStep::ShowIconAndHide) {
+        m_tray->show();
+        return;
+    }
+    showMinimized();
 }
 
 bool FrmMain::UsesSmallFonts() const
@@ -453,17 +453,29 @@ void FrmMain::RunStartUp()
                              UserPrompts::Icon::Critical);
     }
     Program &program = *m_program;
-    FrmSplash splash([&program] { program.options.LoadProxy(program.settings()); }, this);
+    FrmSplash splash(
+        [this, &program] {
+            program.options.LoadProxy(program.settings());
+            m_proxyLoaded = true;
+        },
+        this);
     splash.exec();
+    // A close during start-up (Ctrl+C) ends it where it is.
+    if (m_closed)
+        return;
     // The quick help comes up once, on the very first start; it records
     // that it was shown.
     if (ReadSetting(program.settings(), keys::QHShow).isEmpty())
         showQuickHelp();
+    if (m_closed)
+        return;
 
     setWindowTitle(QStringLiteral("Vocalia!") + QStringLiteral(" v") + QStringLiteral(VOCALIA_VERSION_TEXT));
     applyPlacement(PlaceMainWindow(program.settings(), placement(), screenWidthTwips(), screenHeightTwips()));
+    m_placementLoaded = true;
     // The layout never lets the window be smaller than 7000 x 4470 twips.
     setMinimumSize(static_cast<int>(7000 / twipsPerPixel()), static_cast<int>(4470 / twipsPerPixel()));
+    m_normalGeometry->record();
     program.speaker().startTimer1();
     program.GetSettings();
 }
@@ -490,9 +502,8 @@ double FrmMain::screenHeightTwips() const
 Placement FrmMain::placement() const
 {
     const double t = twipsPerPixel();
-    const QRect normal = (isMinimized() || isMaximized()) ? normalGeometry() : geometry();
-    const QPoint corner = (isMinimized() || isMaximized()) ? normal.topLeft() : pos();
-    return Placement{corner.x() * t, corner.y() * t, normal.width() * t, normal.height() * t};
+    const QRect normal = m_normalGeometry->rect();
+    return Placement{normal.x() * t, normal.y() * t, normal.width() * t, normal.height() * t};
 }
 
 void FrmMain::applyPlacement(const Placement &p)
@@ -500,7 +511,8 @@ void FrmMain::applyPlacement(const Placement &p)
     const double t = twipsPerPixel();
     // Sizes beyond what any screen can show are cut back, never below one pixel.
     resize(qRound(qBound(1.0, p.width / t, 100000.0)), qRound(qBound(1.0, p.height / t, 100000.0)));
-    move(qRound(qBound(-100000.0, p.left / t, 100000.0)), qRound(qBound(-100000.0, p.top / t, 100000.0)));
+    m_normalGeometry->placeFrame(
+        QPoint(qRound(qBound(-100000.0, p.left / t, 100000.0)), qRound(qBound(-100000.0, p.top / t, 100000.0))));
 }
 
 bool FrmMain::TextWindowWanted() const
@@ -511,6 +523,7 @@ bool FrmMain::TextWindowWanted() const
 void FrmMain::SetTextWindowWanted(bool wanted)
 {
     m_menutext->setChecked(wanted);
+    m_textWindowMarkLoaded = true;
 }
 
 void FrmMain::OpenTextWindow()
@@ -567,29 +580,56 @@ void FrmMain::closeEvent(QCloseEvent *event)
     step(QStringLiteral("stop timers"));
     if (m_frmFile)
         m_frmFile->close();
+    closeDialogs();
     step(QStringLiteral("close windows"));
     SaveOnExit();
     SetBusyPointer(false);
+    if (m_tray)
+        m_tray->hide();
+    Q_EMIT closeSequenceDone();
+}
+
+void FrmMain::closeDialogs()
+{
+    // A dialog may refuse to go (an editor whose file cannot be written
+    // asks first); the close goes on without it.
+    for (int i = 0; i < 16; ++i) {
+        auto *modal = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!modal)
+            break;
+        modal->reject();
+    }
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget *window : windows) {
+        if (qobject_cast<QDialog *>(window) && window->isVisible())
+            window->close();
+    }
 }
 
 void FrmMain::SaveOnExit()
 {
+    // Read before leaving a maximised state: the window manager answers that
+    // later, and until then the window still has the maximised size.
+    const Placement normal = placement();
     if (isMinimized() || isMaximized())
         showNormal();
-    if (m_frmAbout)
-        m_frmAbout->close();
+    closeDialogs();
     m_pump.ProcessEvents();
-    SaveMainWindowPlacement(m_program->settings(), placement());
+    if (m_placementLoaded)
+        SaveMainWindowPlacement(m_program->settings(), normal);
     step(QStringLiteral("write placement"));
-    m_program->options.SaveProxy(m_program->settings());
+    if (m_proxyLoaded)
+        m_program->options.SaveProxy(m_program->settings());
     step(QStringLiteral("write proxy"));
     SaveSettings();
 }
 
 void FrmMain::SaveSettings()
 {
-    WriteSetting(m_program->settings(), keys::TextWindow,
-                 m_menutext->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    if (m_textWindowMarkLoaded) {
+        WriteSetting(m_program->settings(), keys::TextWindow,
+                     m_menutext->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    }
     step(QStringLiteral("write text window"));
 }
 

@@ -6,6 +6,7 @@
 #include "shell/startup.h"
 #include "speech/speakoutview.h"
 
+#include "ui/normalgeometry.h"
 #include "ui/qtexternalopener.h"
 
 #include <QMainWindow>
@@ -52,6 +53,9 @@ public:
     // picks the MSN text control class.
     void Form_Load();
     void RunStartUp();
+    // Shows the window once loading has ended: normal, minimised, or only
+    // as the tray icon when a minimised start goes to the tray.
+    void showAfterLoad();
     void SaveOnExit();
     void SaveSettings();
 
@@ -74,6 +78,12 @@ public:
     // Lets tests watch the close sequence.
     std::function<void(const QString &step)> closeStepObserver;
 
+Q_SIGNALS:
+    // The close sequence has ended; the program may end now. Closing another
+    // window, such as the text window while this one sits in the tray, never
+    // ends the program.
+    void closeSequenceDone();
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
@@ -91,6 +101,8 @@ private:
     void buildControls();
     bool UsesSmallFonts() const;
     void step(const QString &name);
+    // Closes the dialogs that are open, modal ones innermost first.
+    void closeDialogs();
 
     EventPump &m_pump;
     UserPrompts &m_prompts;
@@ -112,8 +124,14 @@ private:
     ListView *m_lstVoice = nullptr;
     QSlider *m_sspeed = nullptr;
     QSlider *m_spitch = nullptr;
+    NormalGeometry *m_normalGeometry = nullptr;
     bool m_busyPointer = false;
     bool m_closed = false;
+    // What start-up has loaded so far: a close that comes sooner writes back
+    // only these, never placeholders over the stored values.
+    bool m_proxyLoaded = false;
+    bool m_placementLoaded = false;
+    bool m_textWindowMarkLoaded = false;
 };
 
 } // namespace vocalia

@@ -46,9 +46,24 @@ FrmSplash::FrmSplash(std::function<void()> onTimer, QWidget *parent)
 void FrmSplash::Timer1_Timer()
 {
     m_timer1.stop();
+    runWorkOnce();
+    accept();
+}
+
+void FrmSplash::done(int result)
+{
+    m_timer1.stop();
+    runWorkOnce();
+    QDialog::done(result);
+}
+
+void FrmSplash::runWorkOnce()
+{
+    if (m_workDone)
+        return;
+    m_workDone = true;
     if (m_onTimer)
         m_onTimer();
-    accept();
 }
 
 } // namespace vocalia

@@ -2,6 +2,9 @@
 
 #include "buddies/listcontrol.h"
 
+#include <QKeyEvent>
+#include <QMouseEvent>
+
 namespace vocalia {
 
 ListView::ListView(ListControl &list, QWidget *parent) : QListView(parent), m_list(list)
@@ -11,11 +14,40 @@ ListView::ListView(ListControl &list, QWidget *parent) : QListView(parent), m_li
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setUniformItemSizes(true);
     connect(&list, &ListControl::currentChanged, this, &ListView::showCurrent);
+    // Keyboard moves; a mouse press reports its row itself, once.
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex &current) {
-                if (!m_syncing && current.isValid())
+                if (!m_syncing && !m_mousePress && current.isValid())
                     m_list.UserChoose(current.row());
             });
+}
+
+void ListView::mousePressEvent(QMouseEvent *event)
+{
+    m_mousePress = true;
+    QListView::mousePressEvent(event);
+    m_mousePress = false;
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (event->button() == Qt::LeftButton && index.isValid())
+        m_list.UserChoose(index.row());
+}
+
+// Space, Enter and Return choose the current row again.
+void ListView::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (currentIndex().isValid()) {
+            m_list.UserChoose(currentIndex().row());
+            event->accept();
+            return;
+        }
+        break;
+    default: break;
+    }
+    QListView::keyPressEvent(event);
 }
 
 void ListView::showCurrent(int row)

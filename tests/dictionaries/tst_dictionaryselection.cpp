@@ -149,6 +149,33 @@ private Q_SLOTS:
         QCOMPARE(f.lstTrans.ItemSubText(0), QStringLiteral("ahoy"));
     }
 
+    // The start and a pick from the menu find the same file, whatever the
+    // letter case of its ".imt".
+    void aFileNamedInCapitalsLoadsAtStartAndWhenPicked_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::newRow("upper case") << "Slang.IMT";
+        QTest::newRow("mixed case") << "Slang.Imt";
+    }
+
+    void aFileNamedInCapitalsLoadsAtStartAndWhenPicked()
+    {
+        QFETCH(QString, fileName);
+        Fixture f;
+        QVERIFY(writeDictionary(f.path(fileName), {QStringLiteral("CYA\tsee you")}));
+        f.settings.values.insert(QStringLiteral("Dictionary"), QStringLiteral("Slang"));
+        f.selection.BuildDictionaryMenu();
+        QCOMPARE(menuTexts(f.menu), QStringList({"None", "* Slang"}));
+        QCOMPARE(f.lstTrans.ItemCount(), 1);
+
+        f.selection.ChooseDictionary(1);
+        QCOMPARE(f.lstTrans.ItemCount(), 0);
+        f.selection.ChooseDictionary(2);
+        QCOMPARE(f.lstTrans.ItemCount(), 1);
+        QCOMPARE(f.lstTrans.ItemSubText(0), QStringLiteral("see you"));
+        QCOMPARE(DictionaryFilePath(f.dir.path(), QStringLiteral("Slang")), f.path(fileName));
+    }
+
     void choosingAVanishedFileLoadsNothing()
     {
         Fixture f;

@@ -213,6 +213,33 @@ private Q_SLOTS:
         QCOMPARE(rig.speech.spoken, QStringList({"SAID AFTER IT", "LAST"}));
     }
 
+    // A window that opens empty has been seen: its first message is new.
+    void windowFirstSeenEmptySpeaksItsFirstMessage_data() { addKinds(); }
+    void windowFirstSeenEmptySpeaksItsFirstMessage()
+    {
+        QFETCH(ClientKind, kind);
+        ReaderRig rig(kind);
+        Program &p = rig.begin();
+        Conversation c = rig.open(Bob);
+        rig.pass();
+        rig.pass();
+        QVERIFY(rig.speech.spoken.isEmpty());
+        rig.say(c, Bob, QStringLiteral("first words"));
+        rig.pass();
+        QCOMPARE(rig.speech.spoken, QStringList{"FIRST WORDS"});
+
+        // After a source switch an empty window is once more only seen. (Two
+        // chat rooms share one profile, and so speak each other's text.)
+        if (kind == ClientKind::AolChat)
+            return;
+        p.SwitchSource(ChatClients::SourceFor(kind), 0);
+        Conversation other = rig.open(Ann);
+        rig.pass();
+        rig.say(other, Ann, QStringLiteral("hello"));
+        rig.pass();
+        QCOMPARE(rig.speech.spoken.last(), QStringLiteral("HELLO"));
+    }
+
     void clearedHistoryIsSpokenAgainOnce_data() { addKinds(); }
     void clearedHistoryIsSpokenAgainOnce()
     {

@@ -197,6 +197,32 @@ private Q_SLOTS:
         QCOMPARE(rig.view.busy, false);
     }
 
+    // Speech nobody waits for fails later, when the engine finds the device
+    // gone: the same two messages, once per run.
+    void failureOfSpeechNotWaitedForIsReported()
+    {
+        Rig rig;
+        rig.speaker.SpeakOut(QStringLiteral("testing testing one two three"), false);
+        QVERIFY(rig.prompts.messages.isEmpty());
+        rig.speech.failWhilePlaying = true;
+        Q_EMIT rig.speech.stateChanged();
+        QCOMPARE(rig.prompts.texts(), QStringList({kAudio1, kAudio2}));
+        rig.speaker.SpeakOut(QStringLiteral("again"), false);
+        Q_EMIT rig.speech.stateChanged();
+        QCOMPARE(rig.prompts.messages.size(), 2);
+    }
+
+    void stateChangesOfHealthySpeechReportNothing()
+    {
+        Rig rig;
+        rig.speaker.SpeakOut(QStringLiteral("one"), false);
+        Q_EMIT rig.speech.stateChanged();
+        rig.speech.finish();
+        Q_EMIT rig.speech.stateChanged();
+        QVERIFY(rig.prompts.messages.isEmpty());
+        QVERIFY(!rig.state.AudioErrorShown);
+    }
+
     void textWindowOpensWhenWanted()
     {
         Rig rig;

@@ -3,6 +3,7 @@
 #include "shell/settingsstore.h"
 
 #include <QMap>
+#include <QStringList>
 
 namespace vocalia::test {
 
@@ -16,10 +17,12 @@ public:
     void WriteSetting(const QString &key, const QString &value) override
     {
         values.insert(key, value);
+        writtenKeys << key;
         ++writes;
     }
 
     QMap<QString, QString> values;
+    QStringList writtenKeys; // in the order written
     int writes = 0;
 };
 

@@ -6,7 +6,11 @@
 #include "support/scriptedprompts.h"
 #include "ui/frmmain.h"
 
+#include <QDialog>
 #include <QLabel>
+#include <QListView>
+#include <QSlider>
+#include <QWheelEvent>
 #include <QMenuBar>
 #include <QApplication>
 #include <QScreen>
@@ -280,6 +284,286 @@ private Q_SLOTS:
         QCOMPARE(sourceButton->text(), QStringLiteral("ClipBoard"));
         for (int i = 0; i < 4; ++i)
             QCOMPARE(menu->actions()[i]->isChecked(), i == 2);
+    }
+
+    void pollTimerRunsOnlyWithAnInterval_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<int>("interval"); // 0: the timer stays still
+        QTest::newRow("not a number") << "abc" << 0;
+        QTest::newRow("empty") << "" << 0;
+        QTest::newRow("zero") << "0" << 0;
+        QTest::newRow("negative") << "-250" << 0;
+        QTest::newRow("a number") << "1000" << 1000;
+    }
+    void pollTimerRunsOnlyWithAnInterval()
+    {
+        QFETCH(QString, stored);
+        QFETCH(int, interval);
+        Rig rig;
+        rig.store.values.insert("MTimer", stored);
+        FrmMain &frm = rig.load();
+        QCOMPARE(frm.program().tMsg.isActive(), interval > 0);
+        if (interval > 0)
+            QCOMPARE(frm.program().tMsg.interval(), interval);
+        // An interval chosen later in Setup starts it.
+        frm.program().SetPollInterval(500);
+        QVERIFY(frm.program().tMsg.isActive());
+        frm.program().SetPollInterval(0);
+        QVERIFY(!frm.program().tMsg.isActive());
+        frm.program().SetPollInterval(300);
+        frm.close();
+        QVERIFY(!frm.program().tMsg.isActive());
+        frm.program().SetPollInterval(400); // after closing it stays still
+        QVERIFY(!frm.program().tMsg.isActive());
+    }
+
+    // The program makes a sender's row current when it speaks; the user's
+    // click on that row must still show the buddy and enable Save and Mute.
+    void clickingTheCurrentRowCountsAsAChoice_data()
+    {
+        QTest::addColumn<bool>("byKey");
+        QTest::newRow("mouse") << false;
+        QTest::newRow("space bar") << true;
+    }
+    void clickingTheCurrentRowCountsAsAChoice()
+    {
+        QFETCH(bool, byKey);
+        Rig rig;
+        FrmMain &frm = rig.load();
+        Program &program = frm.program();
+        auto *buddies = frm.findChild<QListView *>(QStringLiteral("lstBuddies"));
+        auto *voices = frm.findChild<QListView *>(QStringLiteral("lstVoice"));
+        QAction *mute = frm.findChild<QAction *>(QStringLiteral("menuMute"));
+        QVERIFY(buddies && voices && mute);
+        program.lstBuddies.AddItem(QStringLiteral("Bob"));
+        program.lstBuddies.AddItem(QStringLiteral("Ann"));
+        const int bob = 1;
+        const int ann = 2;
+        program.buddyProfiles.At(ann)->Muted = true;
+
+        const auto click = [](QListView *view, int row) {
+            const QRect r = view->visualRect(view->model()->index(row, 0));
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, r.center());
+        };
+        const auto chooseCurrent = [byKey, click](QListView *view) {
+            if (byKey) {
+                view->setFocus();
+                QTest::keyClick(view, Qt::Key_Space);
+            } else {
+                click(view, view->currentIndex().row());
+            }
+        };
+        click(buddies, ann);
+        QVERIFY(mute->isChecked()); // Ann's mute shows
+
+        // Bob speaks: his row becomes current from code.
+        QVERIFY(program.ApplySenderVoice(QStringLiteral("Bob")));
+        QCOMPARE(program.lstBuddies.SelectedIndex(), bob);
+        QCOMPARE(buddies->currentIndex().row(), bob);
+        chooseCurrent(buddies);
+        QVERIFY(!mute->isChecked()); // now Bob's
+        mute->trigger();
+        QVERIFY(program.buddyProfiles.At(bob)->Muted);
+        QVERIFY(program.buddyProfiles.At(ann)->Muted);
+
+        // The same for the current voice: choosing it again resets speed and
+        // pitch to its half spans.
+        program.sspeed.UserMove(300);
+        QCOMPARE(rig.speech.SpeechSpeed(), 300);
+        QCOMPARE(voices->currentIndex().row(), 0);
+        chooseCurrent(voices);
+        QCOMPARE(rig.speech.SpeechSpeed(), 185);
+    }
+
+    void everySliderChangeOfTheUserEndsInAClick_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("arrow key") << "key right";
+        QTest::newRow("page up") << "key page up";
+        QTest::newRow("wheel") << "wheel";
+        QTest::newRow("groove") << "groove";
+    }
+    void everySliderChangeOfTheUserEndsInAClick()
+    {
+        QFETCH(QString, how);
+        Rig rig;
+        FrmMain &frm = rig.load();
+        Program &program = frm.program();
+        auto *slider = frm.findChild<QSlider *>(QStringLiteral("sspeed"));
+        QVERIFY(slider);
+        program.lstBuddies.SetSelectedIndex(-1);
+        const int before = rig.speech.SpeechSpeed();
+
+        const auto act = [&] {
+            if (how == QLatin1String("key right")) {
+                slider->setFocus();
+                QTest::keyClick(slider, Qt::Key_Right);
+            } else if (how == QLatin1String("key page up")) {
+                slider->setFocus();
+                QTest::keyClick(slider, Qt::Key_PageUp);
+            } else if (how == QLatin1String("wheel")) {
+                const QPointF at = QRectF(slider->rect()).center();
+                QWheelEvent wheel(at, slider->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                                  Qt::NoModifier, Qt::NoScrollPhase, false);
+                QApplication::sendEvent(slider, &wheel);
+            } else {
+                // Far right on the groove, away from the handle in the middle.
+                QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(slider->width() - 3, slider->height() / 2));
+            }
+        };
+        // No buddy: the engine changes, and the click asks for a buddy, once.
+        act();
+        QTRY_COMPARE(rig.prompts.texts(), QStringList{"Please select buddy first."});
+        QVERIFY(rig.speech.SpeechSpeed() != before);
+
+        // With a buddy the value goes into the buddy's profile.
+        program.lstBuddies.SetSelectedIndex(0);
+        act();
+        QTRY_COMPARE(program.buddyProfiles.At(0)->Speed, slider->value());
+        QCOMPARE(rig.prompts.messages.size(), 1);
+    }
+
+    // Esc or the window manager's close on the splash must not lose the
+    // stored proxy: it is read however the splash ends.
+    void splashClosedEarlyStillReadsTheProxy()
+    {
+        Rig rig;
+        rig.store.values = {{"ProxyHost", "px"}, {"ProxyPort", "3128"}};
+        QTimer escape;
+        escape.setInterval(10);
+        QObject::connect(&escape, &QTimer::timeout, [] {
+            if (QWidget *modal = QApplication::activeModalWidget()) {
+                if (modal->objectName() == QLatin1String("frmSplash"))
+                    QTest::keyClick(modal, Qt::Key_Escape);
+            }
+        });
+        escape.start();
+        FrmMain &frm = rig.load();
+        escape.stop();
+        QCOMPARE(frm.program().options.CurrentProxyHost, QStringLiteral("px"));
+        frm.close();
+        QCOMPARE(rig.store.values.value("ProxyHost"), QStringLiteral("px"));
+        QCOMPARE(rig.store.values.value("ProxyPort"), QStringLiteral("3128"));
+    }
+
+    // A close that comes while start-up runs writes back only what start-up
+    // had loaded, never placeholders over the stored values.
+    void closeDuringStartUpWritesOnlyWhatWasLoaded_data()
+    {
+        QTest::addColumn<QString>("when");
+        QTest::addColumn<QStringList>("written");
+        QTest::newRow("during the splash") << "frmSplash" << QStringList{"ProxyHost", "ProxyPort"};
+        QTest::newRow("during the greeting")
+            << "greeting" << QStringList{"ProxyHost", "ProxyPort", "Top", "Left", "Width", "Height", "TextWindow"};
+    }
+    void closeDuringStartUpWritesOnlyWhatWasLoaded()
+    {
+        QFETCH(QString, when);
+        QFETCH(QStringList, written);
+        Rig rig;
+        const QMap<QString, QString> stored = {{"ProxyHost", "px"}, {"ProxyPort", "3128"}, {"Top", "900"},
+                                               {"Left", "1500"}, {"Width", "9000"}, {"Height", "6000"},
+                                               {"TextWindow", "0"}, {"QHShow", "1"}};
+        rig.store.values = stored;
+        if (when == QLatin1String("greeting"))
+            rig.speech.readsUntilDone = 0; // the greeting goes on until stopped
+        QTimer closer;
+        closer.setInterval(10);
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            QWidget *modal = QApplication::activeModalWidget();
+            const bool now = when == QLatin1String("greeting")
+                                 ? !rig.speech.spoken.isEmpty()
+                                 : modal && modal->objectName() == when;
+            if (now && rig.frm && !rig.frm->closed())
+                rig.frm->close();
+        });
+        closer.start();
+        FrmMain &frm = rig.load();
+        closer.stop();
+        QVERIFY(frm.closed());
+        // Nothing after the close ran: no source was chosen.
+        QCOMPARE(frm.program().source.Caption(), QStringLiteral("IM Program"));
+        for (auto it = stored.begin(); it != stored.end(); ++it) {
+            if (it.key() == QLatin1String("QHShow"))
+                continue;
+            QCOMPARE(rig.store.values.value(it.key()), it.value());
+        }
+        QStringList writtenKeys = rig.store.writtenKeys;
+        writtenKeys.removeDuplicates();
+        writtenKeys.sort();
+        written.sort();
+        QCOMPARE(writtenKeys, written);
+    }
+
+    void menuBarOrderAndToolbarSourceCheck()
+    {
+        Rig rig;
+        FrmMain &frm = rig.load();
+        QStringList titles;
+        for (QAction *menu : frm.menuBar()->actions())
+            titles << menu->text();
+        QCOMPARE(titles, QStringList({"&File", "Choose &Program", "&Voice", "&Help"}));
+
+        auto *sourceButton = frm.findChild<QToolButton *>(QStringLiteral("tbSource"));
+        auto *menu = frm.findChild<QMenu *>(QStringLiteral("menuChooseProgram"));
+        QVERIFY(sourceButton && menu);
+        menu->actions()[1]->trigger(); // AOL IM Chat Room
+        QVERIFY(menu->actions()[1]->isChecked());
+        // The drop-down's "ClipBoard" moves the mark.
+        const QList<QAction *> drop = sourceButton->menu()->actions();
+        QCOMPARE(drop[3]->text(), QStringLiteral("ClipBoard"));
+        drop[3]->trigger();
+        QCOMPARE(sourceButton->text(), QStringLiteral("ClipBoard"));
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(menu->actions()[i]->isChecked(), i == 2);
+    }
+
+    // Ctrl+C while a modal dialog is open: the close sequence closes it.
+    void closingClosesOpenDialogs_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("dialog");
+        QTest::newRow("setup") << "menuSetup" << "frmSetup";
+        QTest::newRow("dictionary editor") << "menuTranslate" << "frmTrans";
+        QTest::newRow("quick help") << "menuHelp2" << "frmQuickHelp";
+    }
+    void closingClosesOpenDialogs()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, dialog);
+        Rig rig;
+        FrmMain &frm = rig.load();
+        QAction *action = frm.findChild<QAction *>(command);
+        QVERIFY(action);
+        bool sawDialog = false;
+        QTimer closer;
+        closer.setInterval(10);
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (modal && modal->objectName() == dialog && !frm.closed()) {
+                sawDialog = true;
+                frm.close();
+            }
+        });
+        // Were the dialog left open, its loop would never end: a last resort
+        // that fails the test instead of hanging it.
+        bool rescued = false;
+        QTimer::singleShot(20000, &frm, [&rescued] {
+            while (auto *modal = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+                rescued = true;
+                modal->reject();
+            }
+        });
+        closer.start();
+        action->trigger(); // runs the dialog modally until it closes
+        closer.stop();
+        QVERIFY(sawDialog);
+        QVERIFY(!rescued);
+        QVERIFY(frm.closed());
+        QCOMPARE(rig.closeSteps.last(), QStringLiteral("write text window"));
+        for (QWidget *w : QApplication::topLevelWidgets())
+            QVERIFY2(!(qobject_cast<QDialog *>(w) && w->isVisible()), qPrintable(w->objectName()));
     }
 
     void voiceCommands()
