@@ -79,7 +79,9 @@ void NormalGeometry::correctCorner()
     if (m_window->frameGeometry().topLeft() == m_window->geometry().topLeft())
         return;
     m_cornerPending = false;
-    if (m_window->pos() != m_wantedCorner)
+    // Only the window manager's reading of the corner is undone: the inside
+    // sits where the frame was meant to. A move by the user stays.
+    if (m_window->geometry().topLeft() == m_wantedCorner && m_window->pos() != m_wantedCorner)
         m_window->move(m_wantedCorner);
 }
 
