@@ -1,8 +1,11 @@
 #include "platform/atspiaccessibility.h"
 
+#include "platform/gobjectref.h"
 #include "speech/transcript.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QSocketNotifier>
 #include <QtGlobal>
 
 #include <atspi/atspi.h>
@@ -14,11 +17,21 @@ namespace vocalia {
 
 namespace {
 
+using Object = GObjectRef<AtspiAccessible>;
+
 constexpr int SearchBudget = 800; // objects looked at in one control search
 constexpr int SearchDepth = 24;
 constexpr int MaxListItems = 20000;
 constexpr qsizetype TitleCompared = 4096;
 constexpr int MissingGraceMs = 5000;
+
+// Roles and interfaces never change; children, names and texts are asked for
+// afresh every time. States are kept as each program announces them:
+// unkept, the library asks for them from inside its own handling of a
+// program's announcements, and a call from inside that handling deadlocks
+// libdbus on a GTK program's own connection.
+constexpr auto KeptOfEachProgram =
+    static_cast<AtspiCache>(ATSPI_CACHE_ROLE | ATSPI_CACHE_INTERFACES | ATSPI_CACHE_STATES);
 
 const QString AteClass = QStringLiteral("WndAte32Class");
 const QString AteTitle = QStringLiteral("AteWindow");
@@ -77,6 +90,13 @@ bool IsHeaderOrBar(AtspiRole role)
     }
 }
 
+// Text controls a user types into; the conversation view is read-only.
+bool IsEditable(AtspiAccessible *object)
+{
+    const auto states = GObjectRef<AtspiStateSet>::adopt(atspi_accessible_get_state_set(object));
+    return states && atspi_state_set_contains(states.get(), ATSPI_STATE_EDITABLE);
+}
+
 QString FromUtf8(gchar *text)
 {
     QString s = text ? QString::fromUtf8(text) : QString();
@@ -101,10 +121,32 @@ GMainContext *PrivateContext()
     return context;
 }
 
+// Every program on the bus announces its changes (children, states, names)
+// whether anyone asks or not, and the library keeps what it has read until
+// its context runs: left alone, the queue grows until libdbus stops reading
+// the socket, and then every answer is stuck behind it. Run between calls,
+// never from inside another library's dispatch.
 void Drain()
 {
     while (g_main_context_iteration(PrivateContext(), FALSE)) {
     }
+}
+
+// Announcements are also taken off the socket as they arrive, from the Qt
+// loop, so that none wait there between passes either.
+void DrainAsAnnouncementsArrive()
+{
+    DBusConnection *bus = atspi_get_a11y_bus();
+    int fd = -1;
+    if (!QCoreApplication::instance() || !bus || !dbus_connection_get_unix_fd(bus, &fd))
+        return;
+    auto *notifier = new QSocketNotifier(fd, QSocketNotifier::Read, QCoreApplication::instance());
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [notifier, bus] {
+        Drain();
+        // A closed connection gives its descriptor back to the system.
+        if (!dbus_connection_get_is_connected(bus))
+            notifier->setEnabled(false);
+    });
 }
 
 } // namespace
@@ -113,7 +155,11 @@ void Drain()
 // marks the program as not answering.
 struct AtspiAccessibility::Call
 {
-    Call(AtspiAccessibility &self, std::uint32_t pid) : self(self), pid(pid) { timer.start(); }
+    Call(AtspiAccessibility &self, std::uint32_t pid) : self(self), pid(pid)
+    {
+        Drain();
+        timer.start();
+    }
     ~Call()
     {
         if (error)
@@ -152,12 +198,7 @@ AtspiAccessibility::AtspiAccessibility(int timeoutMs, int nodesKept)
 {
 }
 
-AtspiAccessibility::~AtspiAccessibility()
-{
-    forgetAll();
-    for (auto &[pid, app] : m_applications)
-        g_object_unref(app);
-}
+AtspiAccessibility::~AtspiAccessibility() = default;
 
 void AtspiAccessibility::noteOnce(const QString &key, const QString &text)
 {
@@ -178,6 +219,7 @@ bool AtspiAccessibility::Available()
         // here between questions: Qt's event loop is never entered from
         // inside a call.
         atspi_set_main_context(PrivateContext());
+        DrainAsAnnouncementsArrive();
         return true;
     }();
     if (m_busReady)
@@ -186,13 +228,11 @@ bool AtspiAccessibility::Available()
         // The registry may still be starting: this one question may wait
         // longer. Asked again now and then until it answers.
         atspi_set_timeout(std::max(m_timeoutMs, 1000), std::max(m_timeoutMs, 1000));
-        AtspiAccessible *desktop = atspi_get_desktop(0);
+        const auto desktop = Object::adopt(atspi_get_desktop(0));
         GError *error = nullptr;
-        m_busReady = desktop && atspi_accessible_get_child_count(desktop, &error) >= 0 && !error;
+        m_busReady = desktop && atspi_accessible_get_child_count(desktop.get(), &error) >= 0 && !error;
         if (error)
             g_error_free(error);
-        if (desktop)
-            g_object_unref(desktop);
         atspi_set_timeout(m_timeoutMs, m_timeoutMs);
         m_busRetry = QDeadlineTimer(QuietSeconds * 1000);
     }
@@ -218,8 +258,8 @@ AtspiAccessibility::Id AtspiAccessibility::remember(AtspiAccessible *object, Ats
     // Held before starting afresh: the parent may be known only through a
     // node that is about to be forgotten.
     Node n;
-    n.object = static_cast<AtspiAccessible *>(g_object_ref(object));
-    n.parent = parent ? static_cast<AtspiAccessible *>(g_object_ref(parent)) : nullptr;
+    n.object = Object::share(object);
+    n.parent = Object::share(parent);
     if (m_nodes.size() >= static_cast<std::size_t>(m_nodesKept))
         forgetAll();
     n.index = index;
@@ -228,7 +268,7 @@ AtspiAccessibility::Id AtspiAccessibility::remember(AtspiAccessible *object, Ats
     const Id id = m_nextId++;
     if (m_nextId == 0)
         m_nextId = 1;
-    m_nodes.emplace(id, n);
+    m_nodes.emplace(id, std::move(n));
     m_ids.insert(object, id);
     return id;
 }
@@ -238,10 +278,7 @@ void AtspiAccessibility::forget(Id id)
     const auto it = m_nodes.find(id);
     if (it == m_nodes.end())
         return;
-    m_ids.remove(it->second.object);
-    g_object_unref(it->second.object);
-    if (it->second.parent)
-        g_object_unref(it->second.parent);
+    m_ids.remove(it->second.object.get());
     m_nodes.erase(it);
     std::erase_if(m_found,
                   [id](const auto &entry) { return entry.second == id || std::get<0>(entry.first) == id; });
@@ -250,11 +287,6 @@ void AtspiAccessibility::forget(Id id)
 
 void AtspiAccessibility::forgetAll()
 {
-    for (auto &[id, n] : m_nodes) {
-        g_object_unref(n.object);
-        if (n.parent)
-            g_object_unref(n.parent);
-    }
     m_nodes.clear();
     m_ids.clear();
     m_found.clear();
@@ -280,65 +312,52 @@ bool AtspiAccessibility::answering(std::uint32_t pid)
 
 void AtspiAccessibility::refreshApplications()
 {
-    for (auto &[pid, app] : m_applications)
-        g_object_unref(app);
     m_applications.clear();
-    AtspiAccessible *desktop = atspi_get_desktop(0);
+    const auto desktop = Object::adopt(atspi_get_desktop(0));
     if (!desktop)
         return;
-    // The registry is asked each time: its cached list lags behind programs
-    // that have just registered.
-    atspi_accessible_set_cache_mask(desktop, ATSPI_CACHE_NONE);
-    atspi_accessible_clear_cache(desktop);
+    // The registry is asked each time (its cached list lags behind programs
+    // that have just registered), and programs the library learns of later
+    // keep what every program here keeps. Nothing kept is ever cleared: a
+    // state the library no longer counts as kept is asked for from inside
+    // its handling of the next announcement.
+    atspi_accessible_set_cache_mask(desktop.get(), KeptOfEachProgram);
     Call call(*this, 0);
-    Drain();
-    int count = atspi_accessible_get_child_count(desktop, call.out());
+    int count = atspi_accessible_get_child_count(desktop.get(), call.out());
     // Right after connecting the library answers from a list the registry
     // has not sent yet.
     for (int attempt = 0; !call.failed() && count == 0 && attempt < 5; ++attempt) {
         g_usleep(20000);
         Drain();
-        atspi_accessible_clear_cache(desktop);
-        count = atspi_accessible_get_child_count(desktop, call.out());
+        count = atspi_accessible_get_child_count(desktop.get(), call.out());
     }
-    if (call.failed()) {
-        g_object_unref(desktop);
+    if (call.failed())
         return;
-    }
     const auto self = static_cast<std::uint32_t>(::getpid());
     for (int i = 0; i < count; ++i) {
-        AtspiAccessible *app = atspi_accessible_get_child_at_index(desktop, i, call.out());
+        auto app = Object::adopt(atspi_accessible_get_child_at_index(desktop.get(), i, call.out()));
         if (call.failed() || !app)
             continue;
-        const std::uint32_t pid = atspi_accessible_get_process_id(app, call.out());
+        const std::uint32_t pid = atspi_accessible_get_process_id(app.get(), call.out());
         // Never ask this program itself: it cannot answer while it waits.
-        if (call.failed() || pid == 0 || pid == self || m_applications.count(pid)) {
-            g_object_unref(app);
+        if (call.failed() || pid == 0 || pid == self || m_applications.count(pid))
             continue;
-        }
-        // Roles and interfaces never change; children, names and texts are
-        // asked for afresh every time. States are kept as the program
-        // announces them: unkept, the library asks for them from inside its
-        // own handling of a GTK program's announcements, a nested call that
-        // deadlocks libdbus.
-        atspi_accessible_set_cache_mask(
-            app, static_cast<AtspiCache>(ATSPI_CACHE_ROLE | ATSPI_CACHE_INTERFACES | ATSPI_CACHE_STATES));
-        m_applications.emplace(pid, app);
+        atspi_accessible_set_cache_mask(app.get(), KeptOfEachProgram);
+        m_applications.emplace(pid, std::move(app));
     }
-    g_object_unref(desktop);
 }
 
 AtspiAccessible *AtspiAccessibility::application(std::uint32_t pid)
 {
     if (const auto it = m_applications.find(pid); it != m_applications.end())
-        return it->second;
+        return it->second.get();
     auto &again = m_lookAgain[pid];
     if (!again.hasExpired())
         return nullptr;
     again = QDeadlineTimer(1000);
     refreshApplications();
     const auto it = m_applications.find(pid);
-    return it == m_applications.end() ? nullptr : it->second;
+    return it == m_applications.end() ? nullptr : it->second.get();
 }
 
 AtspiAccessibility::Id AtspiAccessibility::WindowRoot(std::uint32_t pid, const QString &title,
@@ -354,7 +373,7 @@ AtspiAccessibility::Id AtspiAccessibility::WindowRoot(std::uint32_t pid, const Q
         const Id id = it->second;
         const Node *n = node(id);
         if (n) {
-            atspi_accessible_get_index_in_parent(n->object, call.out());
+            atspi_accessible_get_index_in_parent(n->object.get(), call.out());
             if (!call.failed())
                 return id;
         }
@@ -380,17 +399,7 @@ AtspiAccessibility::Id AtspiAccessibility::WindowRoot(std::uint32_t pid, const Q
     }
     if (!app)
         return 0;
-    // A list the library kept from before may miss the newest windows: a
-    // second look asks the program itself.
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        if (attempt == 1)
-            atspi_accessible_clear_cache(app);
-        if (const Id id = windowNamed(app, pid, wanted))
-            return id;
-        if (!answering(pid) || !m_applications.count(pid))
-            return 0;
-    }
-    return 0;
+    return windowNamed(app, pid, wanted);
 }
 
 AtspiAccessibility::Id AtspiAccessibility::windowNamed(AtspiAccessible *app, std::uint32_t pid,
@@ -399,26 +408,23 @@ AtspiAccessibility::Id AtspiAccessibility::windowNamed(AtspiAccessible *app, std
     Call call(*this, pid);
     const int count = atspi_accessible_get_child_count(app, call.out());
     if (call.failed()) {
+        // Looked for afresh next time (app goes with it).
         m_applications.erase(pid);
-        g_object_unref(app);
         return 0;
     }
     for (int i = 0; i < count; ++i) {
-        AtspiAccessible *window = atspi_accessible_get_child_at_index(app, i, call.out());
+        const auto window = Object::adopt(atspi_accessible_get_child_at_index(app, i, call.out()));
         if (call.failed() || !window) {
             if (!answering(pid))
                 return 0;
             continue;
         }
-        const QString name = FromUtf8(atspi_accessible_get_name(window, call.out()));
-        Id id = 0;
+        const QString name = FromUtf8(atspi_accessible_get_name(window.get(), call.out()));
         if (!call.failed() && name.left(TitleCompared) == wanted) {
-            id = remember(window, app, i, pid, false);
+            const Id id = remember(window.get(), app, i, pid, false);
             m_roots[{pid, wanted}] = id;
-        }
-        g_object_unref(window);
-        if (id)
             return id;
+        }
         if (!answering(pid))
             return 0;
     }
@@ -454,85 +460,90 @@ AtspiAccessibility::Id AtspiAccessibility::search(const Node &from, const QStrin
     if (!textClass && controlClass != TabGroupClass && controlClass != TreeClass)
         return 0;
     const std::uint32_t pid = from.pid;
+    // Parents are borrowed from from or from held, which keeps each object
+    // whose children wait on the stack: a window closing meanwhile must not
+    // free it under them.
     struct Step
     {
-        AtspiAccessible *object;
         AtspiAccessible *parent;
         int index;
         int depth;
     };
+    struct Candidate
+    {
+        Object object;
+        AtspiAccessible *parent = nullptr;
+        int index = -1;
+    };
     Call call(*this, pid);
     std::vector<Step> stack;
-    std::vector<AtspiAccessible *> parents;
+    std::vector<Object> held;
     // Children are pushed last first, so that they are visited in order.
     auto pushChildren = [&](AtspiAccessible *object, int depth) {
         const int count = atspi_accessible_get_child_count(object, call.out());
         if (call.failed())
             return;
         for (int i = count - 1; i >= 0; --i)
-            stack.push_back({nullptr, object, i, depth});
+            stack.push_back({object, i, depth});
     };
-    pushChildren(from.object, 1);
+    pushChildren(from.object.get(), 1);
     Id found = 0;
+    // An editable text (the line typed into) is taken only when the window
+    // has no read-only one: the conversation view may come after it.
+    Candidate inputBox;
     int budget = SearchBudget;
     while (!stack.empty() && !found && budget-- > 0 && answering(pid)) {
-        Step step = stack.back();
+        const Step step = stack.back();
         stack.pop_back();
-        AtspiAccessible *object = atspi_accessible_get_child_at_index(step.parent, step.index, call.out());
+        auto object = Object::adopt(atspi_accessible_get_child_at_index(step.parent, step.index, call.out()));
         if (call.failed() || !object)
             continue;
-        const AtspiRole role = atspi_accessible_get_role(object, call.out());
-        if (call.failed()) {
-            g_object_unref(object);
+        const AtspiRole role = atspi_accessible_get_role(object.get(), call.out());
+        if (call.failed())
             continue;
-        }
         auto nameMatches = [&] {
             if (anyName)
                 return true;
-            const QString name = FromUtf8(atspi_accessible_get_name(object, call.out()));
+            const QString name = FromUtf8(atspi_accessible_get_name(object.get(), call.out()));
             return !call.failed() && name == *title;
         };
         if (textClass && IsTextRole(role)) {
-            AtspiText *text = atspi_accessible_get_text_iface(object);
-            if (text) {
-                g_object_unref(text);
-                if (nameMatches())
-                    found = remember(object, step.parent, step.index, pid, IsRichEdit(controlClass));
+            const auto text = GObjectRef<AtspiText>::adopt(atspi_accessible_get_text_iface(object.get()));
+            if (text && nameMatches()) {
+                if (!IsEditable(object.get()))
+                    found = remember(object.get(), step.parent, step.index, pid, IsRichEdit(controlClass));
+                else if (!inputBox.object)
+                    inputBox = {object, step.parent, step.index};
             }
         } else if (controlClass == TreeClass && IsListRole(role)) {
             if (nameMatches())
-                found = remember(object, step.parent, step.index, pid, false);
+                found = remember(object.get(), step.parent, step.index, pid, false);
         } else if (controlClass == TabGroupClass && role == ATSPI_ROLE_PAGE_TAB_LIST) {
             // GTK puts each page inside its tab; Qt keeps the pages beside the
             // tab bar, in the tab widget that holds both.
-            AtspiAccessible *tab = atspi_accessible_get_child_at_index(object, 0, call.out());
+            const auto tab = Object::adopt(atspi_accessible_get_child_at_index(object.get(), 0, call.out()));
             const bool pagesInTabs =
-                !call.failed() && tab && atspi_accessible_get_child_count(tab, call.out()) > 0;
+                !call.failed() && tab && atspi_accessible_get_child_count(tab.get(), call.out()) > 0;
             call.failed();
-            if (tab)
-                g_object_unref(tab);
             if (pagesInTabs) {
-                found = remember(object, step.parent, step.index, pid, false);
+                found = remember(object.get(), step.parent, step.index, pid, false);
             } else {
                 AtspiAccessible *holder = step.parent;
-                const int index = holder == from.object
-                                      ? from.index
-                                      : atspi_accessible_get_index_in_parent(holder, call.out());
+                const bool start = holder == from.object.get();
+                const int index =
+                    start ? from.index : atspi_accessible_get_index_in_parent(holder, call.out());
                 call.failed();
-                found = remember(holder, holder == from.object ? from.parent : nullptr, index, pid, false);
+                found = remember(holder, start ? from.parent.get() : nullptr, index, pid, false);
             }
         }
         if (!found && step.depth < SearchDepth && !IsListRole(role) && !IsTextRole(role)) {
-            pushChildren(object, step.depth + 1);
-            // Held while its children wait on the stack: a window closing
-            // meanwhile must not free it under them.
-            parents.push_back(object);
-        } else {
-            g_object_unref(object);
+            pushChildren(object.get(), step.depth + 1);
+            held.push_back(std::move(object));
         }
     }
-    for (AtspiAccessible *parent : parents)
-        g_object_unref(parent);
+    if (!found && inputBox.object)
+        found =
+            remember(inputBox.object.get(), inputBox.parent, inputBox.index, pid, IsRichEdit(controlClass));
     return found;
 }
 
@@ -541,18 +552,40 @@ AtspiAccessibility::Id AtspiAccessibility::NextSibling(Id control)
     const Node *n = node(control);
     if (!n || !n->parent || !answering(n->pid))
         return 0;
+    // A copy: remembering the sibling may start the table afresh.
     const Node current = *n;
+    // A walk goes on from the control it gave last; anything else starts one.
+    if (m_walk.last != control) {
+        m_walk.seen.clear();
+        m_walk.seen.push_back(current.object);
+    }
+    m_walk.last = 0;
+    if (m_walk.seen.size() > static_cast<std::size_t>(SearchBudget))
+        return 0;
     Call call(*this, current.pid);
-    const int count = atspi_accessible_get_child_count(current.parent, call.out());
-    if (call.failed() || current.index + 1 >= count)
+    // Where the control is now: one inserted before it since it was found
+    // moves it on, and the place it was found at would give it again.
+    const int index = atspi_accessible_get_index_in_parent(current.object.get(), call.out());
+    if (call.failed() || index < 0)
         return 0;
-    AtspiAccessible *next =
-        atspi_accessible_get_child_at_index(current.parent, current.index + 1, call.out());
-    if (call.failed() || !next)
+    const int count = atspi_accessible_get_child_count(current.parent.get(), call.out());
+    if (call.failed())
         return 0;
-    const Id id = remember(next, current.parent, current.index + 1, current.pid, current.crlf);
-    g_object_unref(next);
-    return id;
+    for (int i = index + 1; i < count && answering(current.pid); ++i) {
+        auto next = Object::adopt(atspi_accessible_get_child_at_index(current.parent.get(), i, call.out()));
+        if (call.failed() || !next)
+            return 0;
+        // Siblings that moved around meanwhile are not given twice.
+        const bool seen = std::any_of(m_walk.seen.begin(), m_walk.seen.end(),
+                                      [&next](const Object &o) { return o.get() == next.get(); });
+        if (seen)
+            continue;
+        const Id id = remember(next.get(), current.parent.get(), i, current.pid, current.crlf);
+        m_walk.seen.push_back(std::move(next));
+        m_walk.last = id;
+        return id;
+    }
+    return 0;
 }
 
 QString AtspiAccessibility::Name(Id control)
@@ -561,18 +594,16 @@ QString AtspiAccessibility::Name(Id control)
     if (!n || !answering(n->pid))
         return QString();
     Call call(*this, n->pid);
-    QString name = FromUtf8(atspi_accessible_get_name(n->object, call.out()));
+    QString name = FromUtf8(atspi_accessible_get_name(n->object.get(), call.out()));
     return call.failed() ? QString() : name;
 }
 
-QString AtspiAccessibility::textOf(AtspiAccessible *object, std::uint32_t pid, Call &call)
+QString AtspiAccessibility::textOf(AtspiAccessible *object, Call &call)
 {
-    AtspiText *text = atspi_accessible_get_text_iface(object);
+    const auto text = GObjectRef<AtspiText>::adopt(atspi_accessible_get_text_iface(object));
     if (!text)
         return QString();
-    QString s = FromUtf8(atspi_text_get_text(text, 0, -1, call.out()));
-    g_object_unref(text);
-    Q_UNUSED(pid);
+    QString s = FromUtf8(atspi_text_get_text(text.get(), 0, -1, call.out()));
     return call.failed() ? QString() : s;
 }
 
@@ -581,18 +612,18 @@ std::optional<QString> AtspiAccessibility::Text(Id control)
     const Node *n = node(control);
     if (!n || !answering(n->pid))
         return std::nullopt;
-    AtspiText *text = atspi_accessible_get_text_iface(n->object);
+    const auto text = GObjectRef<AtspiText>::adopt(atspi_accessible_get_text_iface(n->object.get()));
     if (!text)
         return std::nullopt;
+    const bool crlf = n->crlf;
     Call call(*this, n->pid);
-    QString s = FromUtf8(atspi_text_get_text(text, 0, -1, call.out()));
-    g_object_unref(text);
+    QString s = FromUtf8(atspi_text_get_text(text.get(), 0, -1, call.out()));
     if (call.failed()) {
         // Gone or hung: found afresh next time.
         forget(control);
         return std::nullopt;
     }
-    return LineEnds(std::move(s), n->crlf);
+    return LineEnds(std::move(s), crlf);
 }
 
 QString AtspiAccessibility::itemText(AtspiAccessible *item, std::uint32_t pid)
@@ -602,19 +633,17 @@ QString AtspiAccessibility::itemText(AtspiAccessible *item, std::uint32_t pid)
     if (call.failed())
         return QString();
     if (s.isEmpty())
-        s = textOf(item, pid, call);
+        s = textOf(item, call);
     if (s.isEmpty()) {
         // A row that shows its text in a label inside (GTK list boxes).
-        AtspiAccessible *label = atspi_accessible_get_child_at_index(item, 0, call.out());
+        const auto label = Object::adopt(atspi_accessible_get_child_at_index(item, 0, call.out()));
         if (!call.failed() && label) {
-            s = FromUtf8(atspi_accessible_get_name(label, call.out()));
+            s = FromUtf8(atspi_accessible_get_name(label.get(), call.out()));
             if (call.failed())
                 s.clear();
             if (s.isEmpty())
-                s = textOf(label, pid, call);
+                s = textOf(label.get(), call);
         }
-        if (label)
-            g_object_unref(label);
     }
     return LineEnds(std::move(s), false);
 }
@@ -627,38 +656,36 @@ std::optional<QStringList> AtspiAccessibility::ListItems(Id list)
     const Node current = *n;
     QStringList items;
     Call call(*this, current.pid);
-    if (AtspiTable *table = atspi_accessible_get_table_iface(current.object)) {
-        const int rows = atspi_table_get_n_rows(table, call.out());
-        const bool failed = call.failed();
-        for (int r = 0; !failed && r < std::min(rows, MaxListItems) && answering(current.pid); ++r) {
-            AtspiAccessible *cell = atspi_table_get_accessible_at(table, r, 0, call.out());
+    if (const auto table =
+            GObjectRef<AtspiTable>::adopt(atspi_accessible_get_table_iface(current.object.get()))) {
+        const int rows = atspi_table_get_n_rows(table.get(), call.out());
+        if (call.failed()) {
+            forget(list);
+            return std::nullopt;
+        }
+        for (int r = 0; r < std::min(rows, MaxListItems) && answering(current.pid); ++r) {
+            const auto cell = Object::adopt(atspi_table_get_accessible_at(table.get(), r, 0, call.out()));
             if (call.failed() || !cell) {
                 items << QString();
                 continue;
             }
-            items << itemText(cell, current.pid);
-            g_object_unref(cell);
-        }
-        g_object_unref(table);
-        if (failed) {
-            forget(list);
-            return std::nullopt;
+            items << itemText(cell.get(), current.pid);
         }
         return items;
     }
-    const int count = atspi_accessible_get_child_count(current.object, call.out());
+    const int count = atspi_accessible_get_child_count(current.object.get(), call.out());
     if (call.failed()) {
         forget(list);
         return std::nullopt;
     }
     for (int i = 0; i < std::min(count, MaxListItems) && answering(current.pid); ++i) {
-        AtspiAccessible *child = atspi_accessible_get_child_at_index(current.object, i, call.out());
+        const auto child =
+            Object::adopt(atspi_accessible_get_child_at_index(current.object.get(), i, call.out()));
         if (call.failed() || !child)
             continue;
-        const AtspiRole role = atspi_accessible_get_role(child, call.out());
+        const AtspiRole role = atspi_accessible_get_role(child.get(), call.out());
         if (!call.failed() && !IsHeaderOrBar(role))
-            items << itemText(child, current.pid);
-        g_object_unref(child);
+            items << itemText(child.get(), current.pid);
     }
     return items;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/gobjectref.h"
+
 #include <QDeadlineTimer>
 #include <QHash>
 #include <QString>
@@ -10,6 +12,7 @@
 #include <optional>
 #include <set>
 #include <tuple>
+#include <vector>
 
 typedef struct _AtspiAccessible AtspiAccessible;
 
@@ -23,10 +26,12 @@ namespace vocalia {
 // the window's accessible objects, depth first, in their order):
 //   "WndAte32Class", "RichEdit20A", "RichEdit20W"
 //        the first object with a text role (text, document, entry, editbar,
-//        terminal, paragraph) that offers its text. The clients' fixed
-//        titles ("AteWindow", the empty title) match any accessible name;
-//        another title must equal the name. Text of the RichEdit classes
-//        comes with CR LF line ends, as those controls give it.
+//        terminal, paragraph) that offers its text and is read-only; the
+//        first editable one (the line typed into) only when there is no
+//        read-only one. The clients' fixed titles ("AteWindow", the empty
+//        title) match any accessible name; another title must equal the
+//        name. Text of the RichEdit classes comes with CR LF line ends, as
+//        those controls give it.
 //   "_Oscar_TabGroup"
 //        the tabbed pane: a page tab list whose tabs hold their pages (GTK),
 //        or the parent of a tab bar whose pages are its siblings (Qt).
@@ -36,6 +41,12 @@ namespace vocalia {
 //        the dialog pane: the object searched in itself.
 // A window is found from its X window: the application with the same
 // process id, then its top-level object named like the window's title.
+// NextSibling goes on from where the control is now, and a walk from one
+// sibling to the next never gives a control twice, however the window's
+// children move meanwhile.
+//
+// What programs announce (new children, states, names) is taken off the bus
+// before every call and, from the Qt loop, as it arrives.
 //
 // Every call to another program gives up after the time-out; a program that
 // lets one run out is left alone for a while, so a hung client costs one
@@ -72,11 +83,17 @@ public:
 private:
     struct Node
     {
-        AtspiAccessible *object = nullptr;
-        AtspiAccessible *parent = nullptr;
+        GObjectRef<AtspiAccessible> object;
+        GObjectRef<AtspiAccessible> parent;
         int index = -1;
         std::uint32_t pid = 0;
         bool crlf = false;
+    };
+    // The siblings one walk has given, and the control it gave last.
+    struct Walk
+    {
+        Id last = 0;
+        std::vector<GObjectRef<AtspiAccessible>> seen;
     };
     struct Call;
 
@@ -88,7 +105,7 @@ private:
     AtspiAccessible *application(std::uint32_t pid);
     void refreshApplications();
     Id windowNamed(AtspiAccessible *app, std::uint32_t pid, const QString &wanted);
-    QString textOf(AtspiAccessible *object, std::uint32_t pid, Call &call);
+    QString textOf(AtspiAccessible *object, Call &call);
     QString itemText(AtspiAccessible *item, std::uint32_t pid);
     Id search(const Node &from, const QString &controlClass, const std::optional<QString> &title);
     void noteOnce(const QString &key, const QString &text);
@@ -100,15 +117,16 @@ private:
     std::map<Id, Node> m_nodes;
     QHash<AtspiAccessible *, Id> m_ids;
     Id m_nextId = 1;
-    // Applications by process id (with a reference each), and when a process
-    // not among them may be looked for again.
-    std::map<std::uint32_t, AtspiAccessible *> m_applications;
+    // Applications by process id, and when a process not among them may be
+    // looked for again.
+    std::map<std::uint32_t, GObjectRef<AtspiAccessible>> m_applications;
     std::map<std::uint32_t, QDeadlineTimer> m_lookAgain;
     std::map<std::uint32_t, QDeadlineTimer> m_quiet;
     std::map<std::uint32_t, QDeadlineTimer> m_missing;
     std::map<std::tuple<Id, QString, QString>, Id> m_found;
     std::map<std::pair<std::uint32_t, QString>, Id> m_roots;
     std::set<QString> m_noted;
+    Walk m_walk;
 };
 
 } // namespace vocalia

@@ -3,6 +3,8 @@
 #include "buddies/messengercontacts.h"
 
 #include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDeadlineTimer>
 
 namespace vocalia {
 
@@ -20,13 +22,18 @@ namespace vocalia {
 //                                            (from 0); an error past the end
 //
 // The service is never started on demand: no client running means Create()
-// fails. Every call gives up after a second, so a hung client cannot stall
-// the program.
+// fails. Every call gives up after a second, and a whole listing (Create,
+// Count and the names after it) after two: the buddy list is filled on the
+// GUI thread, and a messenger that hangs after giving the count must not
+// freeze it for a second per contact. Once a listing runs out of time, or a
+// call gets no answer, the names left are not asked for; the log says once
+// per listing that the messenger does not answer.
 namespace messengerbus {
 inline constexpr char16_t ServiceName[] = u"Messenger.UIAutomation1";
 inline constexpr char16_t ObjectPath[] = u"/Messenger/UIAutomation1";
 inline constexpr char16_t Interface[] = u"Messenger.UIAutomation1";
 inline constexpr int CallTimeoutMs = 1000;
+inline constexpr int ListingTimeoutMs = 2000;
 } // namespace messengerbus
 
 class DbusMessengerContacts : public MessengerContacts
@@ -40,8 +47,18 @@ public:
     std::optional<QString> FriendlyName(int index) const override;
 
 private:
+    // A call of the listing: nothing when the listing has given up.
+    std::optional<QDBusMessage> call(const QString &method, const QVariantList &arguments = {}) const;
+    void giveUp() const;
+
     QDBusConnection m_bus;
     bool m_created = false;
+    // The listing's own time and whether it has given up; reading the
+    // contacts changes nothing the interface shows.
+    mutable QDeadlineTimer m_listing;
+    mutable bool m_gaveUp = false;
+    mutable int m_namesRead = 0;
+    mutable int m_count = 0;
 };
 
 } // namespace vocalia

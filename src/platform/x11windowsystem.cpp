@@ -1,6 +1,7 @@
 #include "platform/x11windowsystem.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <tuple>
 
@@ -12,6 +13,26 @@ constexpr std::uint64_t ControlFlag = std::uint64_t(1) << 32;
 constexpr int TitleMatched = 4096;
 constexpr int ItemsKeptMs = 2000;
 constexpr int FactsKeptMs = 2000;
+
+const QString DialogClass = QStringLiteral("#32770");
+
+// Which windows hold each kind of control. On this desktop nearly every
+// program's window has text objects, lists and tabs, so a control is looked
+// for only in the windows of the client that has it: a web page titled like
+// a conversation is not one.
+struct ControlHome
+{
+    const char *controlClass;
+    std::array<const char *, 3> windowClasses; // "#32770": any dialog window
+};
+constexpr ControlHome ControlHomes[] = {
+    {"WndAte32Class", {"AIM_IMessage", "AIM_ChatWnd", nullptr}},
+    {"RichEdit20A", {"IMWindowClass", nullptr, nullptr}},
+    {"RichEdit20W", {"IMWindowClass", nullptr, nullptr}},
+    {"_Oscar_TabGroup", {"_Oscar_BuddyListWin", nullptr, nullptr}},
+    {"_Oscar_Tree", {"_Oscar_BuddyListWin", "#32770", nullptr}},
+    {"#32770", {"_Oscar_BuddyListWin", "#32770", nullptr}},
+};
 
 QString Cut(QString text, int bufferSize)
 {
@@ -70,12 +91,29 @@ WindowHandle X11WindowSystem::FindWindow(const QString &windowClass) const
         return std::find(m_walk.begin(), m_walk.end(), entry.first) == m_walk.end();
     });
     for (const std::uint32_t w : m_walk) {
-        const WindowFacts &f = facts(w);
-        if (f.instance == windowClass || f.className == windowClass ||
-            (windowClass == QLatin1String("#32770") && f.dialog))
+        if (isOfClass(facts(w), windowClass))
             return WindowHandle{w};
     }
     return NoWindow;
+}
+
+bool X11WindowSystem::isOfClass(const WindowFacts &f, const QString &windowClass)
+{
+    return f.instance == windowClass || f.className == windowClass ||
+           (windowClass == DialogClass && f.dialog);
+}
+
+bool X11WindowSystem::holds(const WindowFacts &f, const QString &controlClass)
+{
+    for (const ControlHome &home : ControlHomes) {
+        if (controlClass != QLatin1String(home.controlClass))
+            continue;
+        return std::any_of(home.windowClasses.begin(), home.windowClasses.end(),
+                           [&f](const char *windowClass) {
+                               return windowClass && isOfClass(f, QString::fromLatin1(windowClass));
+                           });
+    }
+    return false;
 }
 
 WindowHandle X11WindowSystem::NextWindow(WindowHandle window) const
@@ -115,7 +153,7 @@ WindowHandle X11WindowSystem::FindChildWindow(WindowHandle parent, const QString
     if (!isControl(parent)) {
         const std::uint32_t w = xid(parent);
         const WindowFacts &f = facts(w);
-        if (!f.pid)
+        if (!f.pid || !holds(f, windowClass))
             return NoWindow;
         from = m_accessibility.WindowRoot(*f.pid, m_x11.Title(w, TitleMatched), f.className);
     }

@@ -22,7 +22,12 @@ namespace vocalia {
 // plain dialog class, also matches windows whose _NET_WM_WINDOW_TYPE says
 // dialog. Titles are _NET_WM_NAME (else WM_NAME). The controls inside are
 // found as AtspiAccessibility describes, in the accessible window of the same
-// process with the same title.
+// process with the same title, and only in the windows of the client that has
+// them: "WndAte32Class" in "AIM_IMessage" and "AIM_ChatWnd" windows, the
+// "RichEdit20" classes in "IMWindowClass" windows, "_Oscar_TabGroup" in
+// "_Oscar_BuddyListWin" windows, "_Oscar_Tree" and the "#32770" pane in those
+// and in dialogs. Any other window (a web browser's page titled like a
+// conversation) has none of them.
 //
 // A text's length is its exact length in UTF-16 units; reading it fetches the
 // text, which the following read of the same control uses instead of asking
@@ -67,6 +72,9 @@ private:
         QDeadlineTimer valid;
     };
     const WindowFacts &facts(std::uint32_t window) const;
+    static bool isOfClass(const WindowFacts &f, const QString &windowClass);
+    // Whether a window of this kind holds controls of that class.
+    static bool holds(const WindowFacts &f, const QString &controlClass);
     const QStringList *items(WindowHandle listBox, bool fresh) const;
 
     X11Desktop m_x11;

@@ -59,6 +59,8 @@ int main(int argc, char *argv[])
     qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("aolclient"));
+    // Only the driving test ends the client, not its last window closing.
+    QApplication::setQuitOnLastWindowClosed(false);
 
     ConversationSet conversations(ConversationSet::Client::Aol);
     std::unique_ptr<QWidget> buddyList;

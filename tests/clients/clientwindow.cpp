@@ -1,6 +1,7 @@
 #include "clientwindow.h"
 
 #include <QGuiApplication>
+#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -29,7 +30,7 @@ void SetWindowClass(QWidget *window, const QString &windowClass)
     xcb_flush(x11->connection());
 }
 
-ClientWindow::ClientWindow(Form form, const QString &windowClass, const QString &title)
+ClientWindow::ClientWindow(Form form, const QString &windowClass, const QString &title, Layout layout)
     : m_form(form), m_log(new QPlainTextEdit(this)), m_compose(new QLineEdit(this))
 {
     setWindowTitle(title);
@@ -37,10 +38,18 @@ ClientWindow::ClientWindow(Form form, const QString &windowClass, const QString 
     // Long lines unwrapped: laying out megabytes of text would stall the client.
     m_log->setLineWrapMode(QPlainTextEdit::NoWrap);
     auto *send = new QPushButton(QStringLiteral("Send"), this);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(m_log, 1);
-    layout->addWidget(m_compose);
-    layout->addWidget(send);
+    m_layout = new QVBoxLayout(this);
+    if (layout == Layout::TypingLineFirst) {
+        // First among the window's children too, which is the order others
+        // see them in.
+        m_compose->lower();
+        m_layout->addWidget(m_compose);
+        m_layout->addWidget(m_log, 1);
+    } else {
+        m_layout->addWidget(m_log, 1);
+        m_layout->addWidget(m_compose);
+    }
+    m_layout->addWidget(send);
     resize(420, 300);
     SetWindowClass(this, windowClass);
     if (m_form == Form::Msn)
@@ -60,6 +69,14 @@ void ClientWindow::Show(const QString &line)
 {
     m_lines << line;
     m_log->setPlainText(render());
+}
+
+void ClientWindow::InsertLine(const QString &text)
+{
+    auto *line = new QLabel(text, this);
+    m_layout->insertWidget(0, line);
+    line->lower();
+    line->show();
 }
 
 void ClientWindow::Clear()

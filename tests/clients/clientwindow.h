@@ -4,6 +4,7 @@
 #include <QPlainTextEdit>
 #include <QString>
 #include <QStringList>
+#include <QVBoxLayout>
 #include <QWidget>
 
 namespace vocalia::clients {
@@ -15,19 +16,26 @@ void SetWindowClass(QWidget *window, const QString &windowClass);
 
 // A conversation window of an imitation client: the conversation on top as
 // the client's control holds it (HTML for the AOL client, plain text with
-// CR LF line ends for the MSN one), a line to type in below.
+// CR LF line ends for the MSN one), a line to type in below (or above).
 class ClientWindow : public QWidget
 {
 public:
     enum class Form { AolMessage, AolChat, Msn };
+    enum class Layout { ConversationFirst, TypingLineFirst };
 
-    ClientWindow(Form form, const QString &windowClass, const QString &title);
+    ClientWindow(Form form, const QString &windowClass, const QString &title,
+                 Layout layout = Layout::ConversationFirst);
 
     void Say(const QString &from, const QString &text);
     void Show(const QString &line);
     void Clear();
     // The whole conversation text, exactly as given.
     void SetRawText(const QString &text);
+    // Text in the line typed into.
+    void Type(const QString &text) { m_compose->setText(text); }
+    // A line shown above everything else, the first of the window's
+    // controls from now on.
+    void InsertLine(const QString &text);
     QString ConversationText() const { return m_log->toPlainText(); }
 
 private:
@@ -37,6 +45,7 @@ private:
     QStringList m_lines;
     QPlainTextEdit *m_log;
     QLineEdit *m_compose;
+    QVBoxLayout *m_layout = nullptr;
 };
 
 } // namespace vocalia::clients

@@ -3,6 +3,9 @@
 #include "platform/dbusmessengercontacts.h"
 
 #include <QDBusConnection>
+#include <QTimer>
+
+#include <utility>
 
 namespace vocalia::clients {
 
@@ -34,15 +37,38 @@ int ContactService::MyContactsCount() const
     return static_cast<int>(m_names.size());
 }
 
-QString ContactService::MyContactFriendlyName(int index, const QDBusMessage &message) const
+void ContactService::SetNameDelay(int delayMs)
 {
+    m_nameDelayMs = delayMs;
+    // Calls held unanswered are let go: their callers gave up long ago.
+    m_unanswered.clear();
+}
+
+int ContactService::TakeNamesAsked()
+{
+    return std::exchange(m_namesAsked, 0);
+}
+
+QString ContactService::MyContactFriendlyName(int index, const QDBusMessage &message)
+{
+    ++m_namesAsked;
     if (index < 0 || index >= m_names.size()) {
         message.setDelayedReply(true);
         QDBusConnection::sessionBus().send(
             message.createErrorReply(QDBusError::InvalidArgs, QStringLiteral("no contact %1").arg(index)));
         return QString();
     }
-    return m_names.at(index);
+    if (m_nameDelayMs == 0)
+        return m_names.at(index);
+    message.setDelayedReply(true);
+    if (m_nameDelayMs < 0) {
+        m_unanswered << message;
+        return QString();
+    }
+    QTimer::singleShot(m_nameDelayMs, this, [message, name = m_names.at(index)] {
+        QDBusConnection::sessionBus().send(message.createReply(name));
+    });
+    return QString();
 }
 
 } // namespace vocalia::clients

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDBusMessage>
+#include <QList>
 #include <QObject>
 #include <QStringList>
 
@@ -17,14 +18,22 @@ public:
     // An error text, empty on success.
     QString SignIn();
     QString SignOut();
+    // How names are answered from now on: at once (delayMs 0), each after
+    // delayMs, or never (delayMs < 0; the count is still answered).
+    void SetNameDelay(int delayMs);
+    // How many names were asked for since the last call.
+    int TakeNamesAsked();
 
 public Q_SLOTS:
     int MyContactsCount() const;
-    QString MyContactFriendlyName(int index, const QDBusMessage &message) const;
+    QString MyContactFriendlyName(int index, const QDBusMessage &message);
 
 private:
     QStringList m_names;
     bool m_signedIn = false;
+    int m_nameDelayMs = 0;
+    int m_namesAsked = 0;
+    QList<QDBusMessage> m_unanswered;
 };
 
 } // namespace vocalia::clients

@@ -21,10 +21,15 @@ QString ConversationSet::open(const QString &name, const QString &kind)
     else if (kind == QLatin1String("chat"))
         window = std::make_shared<ClientWindow>(ClientWindow::Form::AolChat, QStringLiteral("AIM_ChatWnd"),
                                                 name + QStringLiteral(" - Chat Room"));
+    else if (kind == QLatin1String("browser"))
+        window = std::make_shared<ClientWindow>(ClientWindow::Form::AolMessage, QStringLiteral("WebBrowser"),
+                                                name + QStringLiteral(" - Instant Message"));
     else
-        window =
-            std::make_shared<ClientWindow>(ClientWindow::Form::AolMessage, QStringLiteral("AIM_IMessage"),
-                                           name + QStringLiteral(" - Instant Message"));
+        window = std::make_shared<ClientWindow>(
+            ClientWindow::Form::AolMessage, QStringLiteral("AIM_IMessage"),
+            name + QStringLiteral(" - Instant Message"),
+            kind == QLatin1String("typingfirst") ? ClientWindow::Layout::TypingLineFirst
+                                                 : ClientWindow::Layout::ConversationFirst);
     // Cascade, so that screenshots show each window.
     const int n = static_cast<int>(m_windows.size());
     window->move(460 + 40 * (n % 8), 40 + 60 * (n % 8));
@@ -40,8 +45,9 @@ QString ConversationSet::Handle(const QStringList &fields)
     if (verb == QLatin1String("open"))
         return open(name, fields.value(2));
     static const QStringList verbs = {
-        QStringLiteral("say"),   QStringLiteral("show"),  QStringLiteral("clear"), QStringLiteral("text"),
-        QStringLiteral("title"), QStringLiteral("raise"), QStringLiteral("close")};
+        QStringLiteral("say"),   QStringLiteral("show"),  QStringLiteral("clear"),
+        QStringLiteral("text"),  QStringLiteral("title"), QStringLiteral("raise"),
+        QStringLiteral("close"), QStringLiteral("type"),  QStringLiteral("insert")};
     if (!verbs.contains(verb))
         return QString();
     ClientWindow *window = find(name);
@@ -57,6 +63,10 @@ QString ConversationSet::Handle(const QStringList &fields)
         window->SetRawText(fields.value(2));
     else if (verb == QLatin1String("title"))
         window->setWindowTitle(fields.value(2));
+    else if (verb == QLatin1String("type"))
+        window->Type(fields.value(2));
+    else if (verb == QLatin1String("insert"))
+        window->InsertLine(fields.value(2));
     else if (verb == QLatin1String("raise")) {
         // Mapped again, it lands on top even without a window manager.
         window->hide();

@@ -11,13 +11,19 @@ namespace vocalia::clients {
 
 // An imitation client's open conversation windows, by the name in their
 // title, and the commands every client understands:
-//   open NAME [KIND]      a new window (KIND "chat" for an AOL chat room)
+//   open NAME [KIND]      a new window (KIND "chat" for an AOL chat room,
+//                         "typingfirst" for a message window with the line
+//                         typed into above the conversation, "browser" for
+//                         another program's window titled like a message
+//                         window: "NAME - Instant Message", class WebBrowser)
 //   say NAME FROM TEXT    a message arrives
 //   show NAME LINE        a line exactly as given (notices, announcements)
 //   clear NAME            the history is cleared
 //   text NAME TEXT        the whole conversation replaced by TEXT
 //   title NAME TITLE      the window's title changed
 //   raise NAME            the window comes to the top
+//   type NAME TEXT        TEXT in the line typed into
+//   insert NAME LINE      LINE shown above the window's other controls
 //   close NAME            the window closes
 // Answers "ok" or an error text; an empty answer means "not mine".
 class ConversationSet

@@ -8,21 +8,49 @@
  *                         lines after it its buddies
  *   open NAME             a message window "NAME - Instant Message"
  *   text NAME TEXT        the message window's conversation text, exactly
+ *   churn NAME COUNT      starts changing the message window's widgets COUNT
+ *                         times (a long status line, the Send button turned
+ *                         on and off, a line added and removed), a few at a
+ *                         time between other work; answered at once
+ *   churned NAME          "ok" once every change asked for is done
  *   close NAME
  *   quit
  */
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
-#include <X11/Xlib.h>
 #include <X11/Xatom.h>
+#include <X11/Xlib.h>
 
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
-static GHashTable *windows; /* name -> GtkWindow */
-static GHashTable *logs;    /* name -> GtkTextView */
+/* One message window and the widgets the commands change. */
+typedef struct
+{
+    GtkWidget *window;
+    GtkWidget *box;
+    GtkWidget *log;
+    GtkWidget *status;
+    GtkWidget *send;
+    GtkWidget *extra; /* the line churning adds and removes */
+    int churnLeft;    /* changes still to make */
+    int churnDone;
+    guint churnSource;
+} MessageWindow;
+
+static GHashTable *windows; /* name -> MessageWindow */
 static GtkWidget *buddyList;
+
+static void freeMessageWindow(gpointer data)
+{
+    MessageWindow *parts = data;
+    if (parts->churnSource)
+        g_source_remove(parts->churnSource);
+    gtk_widget_destroy(parts->window);
+    g_free(parts);
+}
 
 static void reply(const char *answer)
 {
@@ -103,19 +131,81 @@ static const char *openWindow(const char *name)
     gtk_window_set_default_size(GTK_WINDOW(window), 420, 300);
     gtk_window_move(GTK_WINDOW(window), 700, 500);
 
-    GtkWidget *log = gtk_text_view_new();
-    gtk_text_view_set_editable(GTK_TEXT_VIEW(log), FALSE);
+    MessageWindow *parts = g_new0(MessageWindow, 1);
+    parts->window = window;
+    parts->log = gtk_text_view_new();
+    gtk_text_view_set_editable(GTK_TEXT_VIEW(parts->log), FALSE);
     GtkWidget *scroll = gtk_scrolled_window_new(NULL, NULL);
-    gtk_container_add(GTK_CONTAINER(scroll), log);
-    GtkWidget *box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
-    gtk_box_pack_start(GTK_BOX(box), scroll, TRUE, TRUE, 0);
-    gtk_box_pack_start(GTK_BOX(box), gtk_entry_new(), FALSE, FALSE, 0);
-    gtk_box_pack_start(GTK_BOX(box), gtk_button_new_with_label("Send"), FALSE, FALSE, 0);
-    gtk_container_add(GTK_CONTAINER(window), box);
+    gtk_container_add(GTK_CONTAINER(scroll), parts->log);
+    parts->box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
+    gtk_box_pack_start(GTK_BOX(parts->box), scroll, TRUE, TRUE, 0);
+    gtk_box_pack_start(GTK_BOX(parts->box), gtk_entry_new(), FALSE, FALSE, 0);
+    parts->send = gtk_button_new_with_label("Send");
+    gtk_box_pack_start(GTK_BOX(parts->box), parts->send, FALSE, FALSE, 0);
+    parts->status = gtk_label_new("");
+    /* A long status line must not widen the window. */
+    gtk_label_set_ellipsize(GTK_LABEL(parts->status), PANGO_ELLIPSIZE_END);
+    gtk_box_pack_start(GTK_BOX(parts->box), parts->status, FALSE, FALSE, 0);
+    gtk_container_add(GTK_CONTAINER(window), parts->box);
     setWindowClass(window, "AIM_IMessage");
     gtk_widget_show_all(window);
-    g_hash_table_insert(windows, g_strdup(name), window);
-    g_hash_table_insert(logs, g_strdup(name), log);
+    g_hash_table_insert(windows, g_strdup(name), parts);
+    return "ok";
+}
+
+/* A few changes at a time, so that commands are still answered meanwhile.
+ * Every change is one each programs announce to the accessibility bus
+ * whether anyone listens or not: a name, a state, a child added and one
+ * removed. */
+static gboolean churnSome(gpointer data)
+{
+    MessageWindow *parts = data;
+    for (int i = 0; i < 20 && parts->churnLeft > 0; ++i, --parts->churnLeft, ++parts->churnDone) {
+        GString *status = g_string_new(NULL);
+        g_string_printf(status, "status %d ", parts->churnDone);
+        while (status->len < 2000)
+            g_string_append(status, "all quiet on this line ");
+        gtk_label_set_text(GTK_LABEL(parts->status), status->str);
+        g_string_free(status, TRUE);
+        gtk_widget_set_sensitive(parts->send, parts->churnDone % 2 == 0);
+        if (parts->extra)
+            gtk_widget_destroy(parts->extra);
+        gchar *line = g_strdup_printf("line %d", parts->churnDone);
+        parts->extra = gtk_label_new(line);
+        g_free(line);
+        gtk_box_pack_start(GTK_BOX(parts->box), parts->extra, FALSE, FALSE, 0);
+        gtk_widget_show(parts->extra);
+    }
+    if (parts->churnLeft > 0)
+        return G_SOURCE_CONTINUE;
+    parts->churnSource = 0;
+    return G_SOURCE_REMOVE;
+}
+
+static void pauseChurn(gpointer key, gpointer value, gpointer data)
+{
+    (void)key;
+    (void)data;
+    MessageWindow *parts = value;
+    if (parts->churnSource)
+        g_source_remove(parts->churnSource);
+    parts->churnSource = 0;
+}
+
+static void resumeChurn(gpointer key, gpointer value, gpointer data)
+{
+    (void)key;
+    (void)data;
+    MessageWindow *parts = value;
+    if (parts->churnLeft > 0 && !parts->churnSource)
+        parts->churnSource = g_idle_add(churnSome, parts);
+}
+
+static const char *churn(MessageWindow *parts, const char *count)
+{
+    parts->churnLeft += atoi(count);
+    if (!parts->churnSource)
+        parts->churnSource = g_idle_add(churnSome, parts);
     return "ok";
 }
 
@@ -146,28 +236,30 @@ static void handle(char **fields, int count)
         showBuddyList(fields, count);
     } else if (strcmp(verb, "open") == 0) {
         answer = openWindow(name);
-    } else if (strcmp(verb, "text") == 0) {
-        GtkTextView *log = g_hash_table_lookup(logs, name);
-        if (log)
-            gtk_text_buffer_set_text(gtk_text_view_get_buffer(log), count > 2 ? fields[2] : "", -1);
+    } else if (strcmp(verb, "text") == 0 || strcmp(verb, "churn") == 0 || strcmp(verb, "churned") == 0 ||
+               strcmp(verb, "close") == 0) {
+        MessageWindow *parts = g_hash_table_lookup(windows, name);
+        if (!parts)
+            answer = "error: no such window";
+        else if (strcmp(verb, "text") == 0)
+            gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(parts->log)),
+                                     count > 2 ? fields[2] : "", -1);
+        else if (strcmp(verb, "churn") == 0)
+            answer = churn(parts, count > 2 ? fields[2] : "0");
+        else if (strcmp(verb, "churned") == 0)
+            answer = parts->churnLeft > 0 ? "error: still changing" : "ok";
         else
-            answer = "error: no such window";
-    } else if (strcmp(verb, "close") == 0) {
-        GtkWidget *window = g_hash_table_lookup(windows, name);
-        if (window) {
-            g_hash_table_remove(logs, name);
             g_hash_table_remove(windows, name);
-            gtk_widget_destroy(window);
-        } else {
-            answer = "error: no such window";
-        }
     } else {
         answer = "error: unknown command";
     }
     /* Let the change reach the X server and the accessibility bus before
-     * the test hears the answer. */
+     * the test hears the answer; changes still to make wait meanwhile, or
+     * there would always be something pending. */
+    g_hash_table_foreach(windows, pauseChurn, NULL);
     while (gtk_events_pending())
         gtk_main_iteration();
+    g_hash_table_foreach(windows, resumeChurn, NULL);
     gdk_display_sync(gdk_display_get_default());
     reply(answer);
 }
@@ -204,8 +296,7 @@ int main(int argc, char *argv[])
     /* The X11 backend, whatever else the desktop offers. */
     gdk_set_allowed_backends("x11");
     gtk_init(&argc, &argv);
-    windows = g_hash_table_new_full(g_str_hash, g_str_equal, g_free, NULL);
-    logs = g_hash_table_new_full(g_str_hash, g_str_equal, g_free, NULL);
+    windows = g_hash_table_new_full(g_str_hash, g_str_equal, g_free, freeMessageWindow);
     GIOChannel *input = g_io_channel_unix_new(0);
     g_io_add_watch(input, G_IO_IN | G_IO_HUP, onInput, NULL);
     reply("ready");

@@ -4,6 +4,10 @@
 // src/platform/dbusmessengercontacts.h), plus
 //   contacts NAME...  the contact list
 //   signin / signout  the contact service appears on / leaves the bus
+//   namedelay MS      names are answered MS milliseconds late from now on;
+//                     never when MS is "never" (the count still is)
+//   namesasked        answered "ok N": the names asked for since the last
+//                     time
 //   quit
 #include "clientwindow.h"
 #include "commandchannel.h"
@@ -19,6 +23,8 @@ int main(int argc, char *argv[])
     qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("msnclient"));
+    // Only the driving test ends the client, not its last window closing.
+    QApplication::setQuitOnLastWindowClosed(false);
 
     ConversationSet conversations(ConversationSet::Client::Msn);
     ContactService contacts;
@@ -33,6 +39,16 @@ int main(int argc, char *argv[])
         if (verb == QLatin1String("contacts")) {
             contacts.SetContacts(fields.mid(1));
             CommandChannel::Reply(QStringLiteral("ok"));
+            return;
+        }
+        if (verb == QLatin1String("namedelay")) {
+            const QString delay = fields.value(1);
+            contacts.SetNameDelay(delay == QLatin1String("never") ? -1 : delay.toInt());
+            CommandChannel::Reply(QStringLiteral("ok"));
+            return;
+        }
+        if (verb == QLatin1String("namesasked")) {
+            CommandChannel::Reply(QStringLiteral("ok %1").arg(contacts.TakeNamesAsked()));
             return;
         }
         if (verb == QLatin1String("signin") || verb == QLatin1String("signout")) {

@@ -142,7 +142,8 @@ bool ClientProcess::command(const QStringList &fields)
     }
     m_process.write(line + '\n');
     m_process.waitForBytesWritten(30000);
-    return readAnswer(60000) && m_answer == QLatin1String("ok");
+    return readAnswer(60000) &&
+           (m_answer == QLatin1String("ok") || m_answer.startsWith(QLatin1String("ok ")));
 }
 
 void ClientProcess::stop()

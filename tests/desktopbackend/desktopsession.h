@@ -49,7 +49,8 @@ public:
     ClientProcess &operator=(const ClientProcess &) = delete;
 
     bool start(const QString &program, const QProcessEnvironment &environment);
-    // Sends one command and waits for its answer; true on "ok".
+    // Sends one command and waits for its answer; true on "ok" (which may
+    // carry more after a blank, in lastAnswer()).
     bool command(const QStringList &fields);
     QString lastAnswer() const { return m_answer; }
     qint64 pid() const { return m_process.processId(); }

@@ -3,11 +3,19 @@
 #include "desktopsession.h"
 #include "platform/dbusmessengercontacts.h"
 #include "platform/x11windowsystem.h"
+#include "speech/transcript.h"
 
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <csignal>
+#include <fstream>
 #include <memory>
+
+#include <unistd.h>
 
 using namespace vocalia;
 using vocalia::test::ClientProcess;
@@ -19,6 +27,15 @@ const QString AolClient = QStringLiteral(VOCALIA_CLIENT_DIR "/vocalia-aolclient"
 const QString MsnClient = QStringLiteral(VOCALIA_CLIENT_DIR "/vocalia-msnclient");
 const QString Notice =
     QStringLiteral("Never give out your password or credit card number in an instant message conversation.");
+
+qint64 ResidentBytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    qint64 pages = 0;
+    qint64 resident = 0;
+    statm >> pages >> resident;
+    return resident * ::sysconf(_SC_PAGESIZE);
+}
 
 } // namespace
 
@@ -137,6 +154,81 @@ private Q_SLOTS:
         QVERIFY(siblings >= 2); // the typing line and the send button
     }
 
+    void siblingWalkEnds_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("insertAfter"); // siblings walked before a line is inserted; -1: every step
+        QTest::newRow("line inserted before the walk") << "Ivy" << 0;
+        QTest::newRow("line inserted during the walk") << "Ira" << 1;
+        QTest::newRow("lines inserted at every step") << "Ike" << -1;
+    }
+
+    // Lines inserted above an empty conversation once it was found: the
+    // walk over its siblings still ends and gives no control twice.
+    void siblingWalkEnds()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, insertAfter);
+        QVERIFY(m_aol.command({"open", name}));
+        QVERIFY(m_aol.command({"text", name, ""}));
+        WindowHandle window = NoWindow;
+        QTRY_VERIFY((window = windowTitled(name)) != NoWindow);
+        WindowHandle log = NoWindow;
+        QTRY_VERIFY((log = m_windows->FindChildWindow(window, "WndAte32Class",
+                                                      QStringLiteral("AteWindow"))) != NoWindow);
+        QCOMPARE(m_windows->TextLength(log), 0);
+        QList<WindowHandle> walk{log};
+        auto insertNow = [&] { return insertAfter < 0 || walk.size() - 1 == insertAfter; };
+        if (insertNow())
+            QVERIFY(m_aol.command({"insert", name, "inserted"}));
+        for (WindowHandle c = m_windows->NextWindow(log); c != NoWindow && walk.size() < 50;
+             c = m_windows->NextWindow(c)) {
+            walk << c;
+            if (insertNow())
+                QVERIFY(m_aol.command({"insert", name, "inserted"}));
+        }
+        QVERIFY2(walk.size() < 50, "the walk does not end");
+        QCOMPARE(QSet<WindowHandle>(walk.begin(), walk.end()).size(), walk.size());
+        QVERIFY(walk.size() >= 3); // the typing line and the send button after it
+        QVERIFY(m_aol.command({"close", name}));
+    }
+
+    void onlyTheClientsConversationView_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("read");
+        QTest::newRow("conversation above the typing line") << "" << true;
+        QTest::newRow("typing line above the conversation") << "typingfirst" << true;
+        QTest::newRow("another program's window titled alike") << "browser" << false;
+    }
+
+    // Only a client's own windows hold its conversation, and in them the
+    // read-only conversation view, not the line being typed into, whichever
+    // comes first.
+    void onlyTheClientsConversationView()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, read);
+        const QString name = QStringLiteral("Joy") + kind;
+        QVERIFY(m_aol.command({"open", name, kind}));
+        QVERIFY(m_aol.command({"say", name, "Joy", "the conversation"}));
+        QVERIFY(m_aol.command({"type", name, "being typed"}));
+        WindowHandle window = NoWindow;
+        const QString title = name + " - Instant Message";
+        QTRY_VERIFY((window = windowTitledExactly(title)) != NoWindow);
+        if (read) {
+            QTRY_VERIFY(readConversation(window, "WndAte32Class", "AteWindow").contains("the conversation"));
+        } else {
+            // The same window's text is there to be read by whoever would.
+            QTRY_COMPARE(m_windows->WindowTitle(window, 255), title);
+            QCOMPARE(m_windows->FindChildWindow(window, "WndAte32Class", QStringLiteral("AteWindow")),
+                     NoWindow);
+            QCOMPARE(m_windows->FindChildWindow(window, "RichEdit20A", QString()), NoWindow);
+            QCOMPARE(m_windows->FindChildWindow(window, "#32770"), NoWindow);
+        }
+        QVERIFY(m_aol.command({"close", name}));
+    }
+
     // The buddy list: the tree inside the tab group, group headings and
     // buddies in their order.
     void buddyListItems()
@@ -189,12 +281,14 @@ private Q_SLOTS:
         const WindowHandle window = windowTitled("Kim");
         QVERIFY(window != NoWindow);
         for (int round = 0; round < 4; ++round) {
-            const WindowHandle log = small.FindChildWindow(window, "WndAte32Class", QStringLiteral("AteWindow"));
+            const WindowHandle log =
+                small.FindChildWindow(window, "WndAte32Class", QStringLiteral("AteWindow"));
             QVERIFY(log != NoWindow);
             const int length = small.TextLength(log);
             QVERIFY(small.Text(log, length + 1).contains(QStringLiteral("a short memory")));
             int siblings = 0;
-            for (WindowHandle c = small.NextWindow(log); c != NoWindow && siblings < 20; c = small.NextWindow(c))
+            for (WindowHandle c = small.NextWindow(log); c != NoWindow && siblings < 20;
+                 c = small.NextWindow(c))
                 ++siblings;
             QVERIFY(siblings >= 2);
         }
@@ -274,6 +368,88 @@ private Q_SLOTS:
 #endif
     }
 
+    void readsWhileAClientKeepsChanging_data()
+    {
+        QTest::addColumn<bool>("pollMeanwhile");
+        QTest::addColumn<QString>("gtkName");
+        QTest::addColumn<QString>("qtName");
+        QTest::newRow("passes meanwhile") << true << "Hal"
+                                          << "Ida";
+        QTest::newRow("no pass meanwhile") << false << "Hank"
+                                           << "Ivo";
+    }
+
+    // A GTK client changes its widgets thousands of times while reader
+    // passes run from a timer, as the program's poll runs them (or while
+    // the program waits, on another source): every read still gives the
+    // conversation, and what the client announces does not pile up in this
+    // process.
+    void readsWhileAClientKeepsChanging()
+    {
+#ifndef VOCALIA_GTK_CLIENT
+        QSKIP("built without GTK");
+#else
+        QFETCH(bool, pollMeanwhile);
+        QFETCH(QString, gtkName);
+        QFETCH(QString, qtName);
+        ClientProcess gtk;
+        QVERIFY(gtk.start(QStringLiteral(VOCALIA_GTK_CLIENT), m_session.environment()));
+        const QString text = QStringLiteral("<HTML><BODY><B>Hal</B>: still readable</BODY></HTML>");
+        QVERIFY(gtk.command({"open", gtkName}));
+        QVERIFY(gtk.command({"text", gtkName, text}));
+        // The new client's window may have the number a window of the
+        // client before had: what is known of that one is kept a moment.
+        WindowHandle window = NoWindow;
+        QTRY_VERIFY((window = windowTitled(gtkName)) != NoWindow);
+        QTRY_COMPARE(readConversation(window, "WndAte32Class", "AteWindow"), text);
+        // A Qt client's window is read in the same passes: Qt programs are
+        // asked over the accessibility bus itself, where the GTK client's
+        // announcements arrive.
+        QVERIFY(m_aol.command({"open", qtName}));
+        QVERIFY(m_aol.command({"say", qtName, qtName, "also readable"}));
+        const WindowHandle qtWindow = windowTitled(qtName);
+        QVERIFY(qtWindow != NoWindow);
+        QString qtText;
+        QTRY_VERIFY(
+            (qtText = readConversation(qtWindow, "WndAte32Class", "AteWindow")).contains("also readable"));
+
+        int passes = 0;
+        QStringList wrong;
+        QTimer poll;
+        poll.setInterval(20);
+        connect(&poll, &QTimer::timeout, this, [&] {
+            ++passes;
+            for (const auto &[w, expected] : {std::pair(window, text), std::pair(qtWindow, qtText)}) {
+                const QString read = readConversation(w, "WndAte32Class", "AteWindow");
+                if (read != expected)
+                    wrong << read.left(80);
+            }
+        });
+        poll.start();
+        QTRY_VERIFY(passes >= 10);
+        if (!pollMeanwhile)
+            poll.stop();
+        const qint64 before = ResidentBytes();
+        QVERIFY(gtk.command({"churn", gtkName, "20000"}));
+        QTRY_VERIFY_WITH_TIMEOUT(gtk.command({"churned", gtkName}), 120000);
+        // A few passes more, over what was announced last.
+        poll.start();
+        const int passesWhileChanging = passes;
+        QTRY_VERIFY(passes >= passesWhileChanging + 10);
+        poll.stop();
+        const qint64 growth = ResidentBytes() - before;
+        qInfo("%d passes, resident memory grew by %lld KB", passes, growth / 1024);
+        QVERIFY2(wrong.isEmpty(),
+                 qPrintable(QStringLiteral("%1 of %2 passes read something else, first: \"%3\"")
+                                .arg(wrong.size())
+                                .arg(passes)
+                                .arg(wrong.value(0))));
+        QVERIFY2(growth < 24 * 1024 * 1024, qPrintable(QStringLiteral("grew by %1 KB").arg(growth / 1024)));
+        QVERIFY(gtk.command({"close", gtkName}));
+        QVERIFY(m_aol.command({"close", qtName}));
+#endif
+    }
+
     // The contact list offered on the session bus.
     void messengerContacts()
     {
@@ -290,6 +466,66 @@ private Q_SLOTS:
         QVERIFY(m_msn.command({"signout"}));
         QVERIFY(!contacts.Create());
         QCOMPARE(contacts.FriendlyName(0), std::nullopt);
+    }
+
+    void messengerThatStopsAnswering_data()
+    {
+        QTest::addColumn<QString>("delay");
+        QTest::addColumn<int>("mostAsked");
+        // A call that gets no answer ends the listing.
+        QTest::newRow("hangs after the count") << "never" << 1;
+        // Names that come ever so slowly: no more than fit in the listing's
+        // time are asked for.
+        QTest::newRow("answers slowly") << "100" << messengerbus::ListingTimeoutMs / 100 + 1;
+    }
+
+    // A messenger answers the count of its 200 contacts, then answers names
+    // late or not at all: the listing gives up after its time instead of
+    // waiting for every name, keeps the names it got, says once in the log
+    // that the messenger does not answer, and lists all once it answers.
+    void messengerThatStopsAnswering()
+    {
+        QFETCH(QString, delay);
+        QFETCH(int, mostAsked);
+        QStringList names;
+        for (int i = 0; i < 200; ++i)
+            names << QStringLiteral("Contact %1").arg(i);
+        QVERIFY(m_msn.command(QStringList{"contacts"} + names));
+        QVERIFY(m_msn.command({"signin"}));
+        QVERIFY(m_msn.command({"namedelay", delay}));
+        QVERIFY(m_msn.command({"namesasked"}));
+        QTemporaryDir dir;
+        const QString log = dir.filePath("transcript.log");
+        Transcript::instance().open(log);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("MSN Messenger does not answer"));
+        QTest::failOnWarning(QRegularExpression("MSN Messenger does not answer"));
+
+        DbusMessengerContacts contacts;
+        QVERIFY(contacts.Create());
+        QCOMPARE(contacts.Count(), 200);
+        QStringList got;
+        for (int i = 0; i < 200; ++i) {
+            if (const auto name = contacts.FriendlyName(i))
+                got << *name;
+        }
+        QVERIFY(m_msn.command({"namesasked"}));
+        const int asked = m_msn.lastAnswer().mid(3).toInt();
+        Transcript::instance().open(QString());
+        QVERIFY2(asked <= mostAsked, qPrintable(QStringLiteral("%1 names asked for").arg(asked)));
+        QVERIFY(got.size() < names.size());
+        QCOMPARE(got, names.mid(0, got.size()));
+        QFile file(log);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(file.readAll()).count("MSN Messenger does not answer"), 1);
+
+        QVERIFY(m_msn.command({"namedelay", "0"}));
+        QVERIFY(contacts.Create());
+        QCOMPARE(contacts.Count(), 200);
+        got.clear();
+        for (int i = 0; i < 200; ++i)
+            got << contacts.FriendlyName(i).value_or(QString());
+        QCOMPARE(got, names);
+        QVERIFY(m_msn.command({"signout"}));
     }
 
 private:
@@ -327,6 +563,18 @@ private:
             for (WindowHandle w = m_windows->FindWindow(QString::fromLatin1(cls)); w != NoWindow;
                  w = m_windows->NextWindow(w)) {
                 if (m_windows->WindowTitle(w, 255).startsWith(name + " - "))
+                    return w;
+            }
+        }
+        return NoWindow;
+    }
+    // Any window with that title, whatever its class.
+    WindowHandle windowTitledExactly(const QString &title) const
+    {
+        for (const char *cls : {"AIM_IMessage", "AIM_ChatWnd", "IMWindowClass", "WebBrowser"}) {
+            for (WindowHandle w = m_windows->FindWindow(QString::fromLatin1(cls)); w != NoWindow;
+                 w = m_windows->NextWindow(w)) {
+                if (m_windows->WindowTitle(w, 255) == title)
                     return w;
             }
         }

@@ -1,0 +1,17 @@
+#include "platform/gobjectref.h"
+
+#include <glib-object.h>
+
+namespace vocalia::gobject {
+
+void *Ref(void *object)
+{
+    return g_object_ref(object);
+}
+
+void Unref(void *object)
+{
+    g_object_unref(object);
+}
+
+} // namespace vocalia::gobject
