@@ -17,14 +17,37 @@ QClipboard *systemClipboard()
 
 } // namespace
 
+QtClipboard::QtClipboard()
+{
+    if (QClipboard *clipboard = systemClipboard()) {
+        m_changed = QObject::connect(clipboard, &QClipboard::changed, [this](QClipboard::Mode mode) {
+            if (mode == QClipboard::Clipboard)
+                m_text.reset();
+        });
+    }
+}
+
+QtClipboard::~QtClipboard()
+{
+    QObject::disconnect(m_changed);
+}
+
 QString QtClipboard::Text() const
 {
     QClipboard *clipboard = systemClipboard();
-    return clipboard ? clipboard->text(QClipboard::Clipboard) : QString();
+    if (!clipboard)
+        return QString();
+    // Without the change reports nothing read can be trusted to stay.
+    if (!m_changed)
+        return clipboard->text(QClipboard::Clipboard);
+    if (!m_text)
+        m_text = clipboard->text(QClipboard::Clipboard);
+    return *m_text;
 }
 
 void QtClipboard::Clear()
 {
+    m_text.reset();
     if (QClipboard *clipboard = systemClipboard())
         clipboard->clear(QClipboard::Clipboard);
 }

@@ -1,0 +1,349 @@
+// What Vocalia costs while nothing happens: the real program (bin/vocalia)
+// on a desktop of its own (Xvfb, a session bus, a PulseAudio null sink) with
+// the default settings, started and past its greeting. The figure is the CPU
+// time its process uses per second of wall time, as a share of one core
+// (core_pct; the goal is under 0.5), with its wake-ups per second.
+//
+// Idle: the clipboard, the default source, stays as the program left it at
+// start: empty.
+// IdleAfterACopy: another program (xclip) has copied a text, which Vocalia
+// has spoken, and keeps it on the clipboard: the usual state of a desktop.
+// IdleReference: a plain Qt window on the same desktop doing nothing (this
+// program started again with --plain-window), the least any Qt program costs.
+//
+// Each iteration is one second of idle, after two seconds of warm-up that
+// let the last of the start-up pass; --benchmark_min_time=60 gives the
+// figure over a minute.
+#include "desktopsession.h"
+#include "speech/pulseserver.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <QWidget>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <memory>
+#include <optional>
+
+#include <csignal>
+#include <sys/types.h>
+
+using namespace vocalia;
+using vocalia::test::DesktopSession;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr char PlainWindowFlag[] = "--plain-window";
+const QString CopiedText = QStringLiteral("copied by another program");
+
+struct Usage
+{
+    double cpuSeconds = 0;
+    long long switches = 0;
+};
+
+// Everything a process has used so far, over all its threads: CPU time from
+// its CPU clock, and how often its threads gave up the processor.
+std::optional<Usage> UsageOf(qint64 pid)
+{
+    clockid_t clock;
+    timespec now;
+    if (clock_getcpuclockid(static_cast<pid_t>(pid), &clock) != 0 || clock_gettime(clock, &now) != 0)
+        return std::nullopt;
+    Usage usage;
+    usage.cpuSeconds = double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+    const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
+    for (const QString &task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile status(tasks + QLatin1Char('/') + task + QStringLiteral("/status"));
+        if (!status.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (line.startsWith("voluntary_ctxt_switches:"))
+                usage.switches +=
+                    line.mid(int(std::strlen("voluntary_ctxt_switches:"))).trimmed().toLongLong();
+        }
+    }
+    return usage;
+}
+
+// Share of one core and wake-ups per second over a stretch of idle.
+struct IdleFigures
+{
+    double corePercent = 0;
+    double wakeupsPerSecond = 0;
+};
+
+std::optional<IdleFigures> MeasureIdle(qint64 pid, std::chrono::milliseconds span)
+{
+    const auto before = UsageOf(pid);
+    const Clock::time_point start = Clock::now();
+    QThread::msleep(static_cast<unsigned long>(span.count()));
+    const auto after = UsageOf(pid);
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    if (!before || !after)
+        return std::nullopt;
+    return IdleFigures{100.0 * (after->cpuSeconds - before->cpuSeconds) / seconds,
+                       double(after->switches - before->switches) / seconds};
+}
+
+// A text being spoken keeps the program busy: it is given until a quarter
+// second passes with it under 1 % of a core, or fifteen seconds at most.
+// False when it has ended.
+bool Settle(qint64 pid)
+{
+    const QDeadlineTimer deadline(15000);
+    while (!deadline.hasExpired()) {
+        const auto idle = MeasureIdle(pid, std::chrono::milliseconds(250));
+        if (!idle)
+            return false;
+        if (idle->corePercent < 1.0)
+            break;
+    }
+    return true;
+}
+
+QString ReadFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+bool WaitForFileText(const QString &path, const QString &text, int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!ReadFile(path).contains(text, Qt::CaseInsensitive)) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(20);
+    }
+    return true;
+}
+
+void Stop(QProcess &process)
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    ::kill(static_cast<pid_t>(process.processId()), SIGINT);
+    if (!process.waitForFinished(20000)) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+}
+
+// The desktop with Vocalia and the plain window on it, both started once.
+struct IdleDesktop
+{
+    DesktopSession session;
+    PulseServer pulse;
+    QTemporaryDir home;
+    QString transcript;
+    QProcess vocalia;
+    QProcess plainWindow;
+    QProcess copier;
+    QString failure;
+
+    IdleDesktop()
+    {
+        if (DesktopSession::missingTools()) {
+            failure = QStringLiteral("needs Xvfb and dbus-run-session");
+            return;
+        }
+        failure = session.start();
+        if (failure.isEmpty() && !pulse.start())
+            failure = QStringLiteral("no PulseAudio server: ") + pulse.errorString();
+        if (failure.isEmpty())
+            failure = startVocalia();
+        if (failure.isEmpty())
+            failure = startPlainWindow();
+    }
+
+    ~IdleDesktop()
+    {
+        Stop(vocalia);
+        Stop(plainWindow);
+        Stop(copier);
+    }
+
+    QString startVocalia()
+    {
+        // Default settings, except that the quick help has been seen: on a
+        // first start it would stay on the screen for a while.
+        QSettings ini(home.filePath(QStringLiteral("config/Vocalia!/Vocalia!.ini")), QSettings::IniFormat);
+        ini.setValue(QStringLiteral("Settings/QHShow"), QStringLiteral("1"));
+        ini.sync();
+        transcript = home.filePath(QStringLiteral("spoken.log"));
+        QProcessEnvironment env = session.environment();
+        env.insert(QStringLiteral("PULSE_SERVER"), QString::fromLocal8Bit(pulse.serverString()));
+        env.insert(QStringLiteral("HOME"), home.path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+        env.insert(QStringLiteral("VOCALIA_TRANSCRIPT"), transcript);
+        env.insert(QStringLiteral("VOCALIA_HEADLESS"), QStringLiteral("1"));
+        vocalia.setProcessEnvironment(env);
+        vocalia.setStandardOutputFile(QProcess::nullDevice());
+        vocalia.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        vocalia.start(QStringLiteral(VOCALIA_BIN_DIR "/vocalia"), {});
+        if (!vocalia.waitForStarted())
+            return QStringLiteral("vocalia does not start");
+        if (!WaitForFileText(transcript, QStringLiteral("NOTE: Vocalia is running."), 60000))
+            return QStringLiteral("vocalia did not finish starting: ") + ReadFile(transcript);
+        return QString();
+    }
+
+    QString startPlainWindow()
+    {
+        plainWindow.setProcessEnvironment(session.environment());
+        plainWindow.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        plainWindow.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(PlainWindowFlag)});
+        if (!plainWindow.waitForStarted())
+            return QStringLiteral("the plain window does not start");
+        const QDeadlineTimer deadline(30000);
+        while (!plainWindow.canReadLine() && !deadline.hasExpired())
+            plainWindow.waitForReadyRead(100);
+        if (plainWindow.readLine().trimmed() != "shown")
+            return QStringLiteral("the plain window was not shown");
+        return QString();
+    }
+
+    // Another program copies a text and keeps it; Vocalia speaks it.
+    QString copy()
+    {
+        if (copier.state() != QProcess::NotRunning)
+            return QString();
+        if (QStandardPaths::findExecutable(QStringLiteral("xclip")).isEmpty())
+            return QStringLiteral("needs xclip");
+        copier.setProcessEnvironment(session.environment());
+        copier.setStandardOutputFile(QProcess::nullDevice());
+        copier.setStandardErrorFile(QProcess::nullDevice());
+        copier.start(QStringLiteral("xclip"),
+                     {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-quiet")});
+        if (!copier.waitForStarted())
+            return QStringLiteral("xclip does not start");
+        // Nothing runs this program's event loop: the text is pushed out here.
+        copier.write(CopiedText.toUtf8());
+        copier.waitForBytesWritten(5000);
+        copier.closeWriteChannel();
+        if (!WaitForFileText(transcript, QStringLiteral("SPEAK: ") + CopiedText, 30000))
+            return QStringLiteral("the copied text was not spoken: ") + ReadFile(transcript);
+        return QString();
+    }
+
+    // The copying program quits; the clipboard is empty again.
+    void uncopy() { Stop(copier); }
+};
+
+std::unique_ptr<IdleDesktop> s_desktop;
+
+IdleDesktop *SharedDesktop(benchmark::State &state)
+{
+    if (!s_desktop)
+        s_desktop = std::make_unique<IdleDesktop>();
+    if (!s_desktop->failure.isEmpty()) {
+        state.SkipWithError(qPrintable(s_desktop->failure));
+        return nullptr;
+    }
+    return s_desktop.get();
+}
+
+void Measure(benchmark::State &state, QProcess &process, const char *what)
+{
+    const qint64 pid = process.processId();
+    if (!Settle(pid) || !MeasureIdle(pid, std::chrono::seconds(2))) {
+        state.SkipWithError("the program ended");
+        return;
+    }
+    double percent = 0;
+    double wakeups = 0;
+    int seconds = 0;
+    for (auto _ : state) {
+        const auto idle = MeasureIdle(pid, std::chrono::seconds(1));
+        if (!idle || process.state() != QProcess::Running) {
+            state.SkipWithError("the program ended");
+            return;
+        }
+        percent += idle->corePercent;
+        wakeups += idle->wakeupsPerSecond;
+        ++seconds;
+    }
+    state.counters["core_pct"] = percent / seconds;
+    state.counters["wakeups_per_s"] = wakeups / seconds;
+    std::fprintf(stderr, "%s: %.3f %% of a core, %.1f wake-ups a second, over %d s\n", what,
+                 percent / seconds, wakeups / seconds, seconds);
+}
+
+void Idle(benchmark::State &state)
+{
+    IdleDesktop *d = SharedDesktop(state);
+    if (!d)
+        return;
+    d->uncopy();
+    Measure(state, d->vocalia, "Vocalia idle");
+}
+BENCHMARK(Idle)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void IdleAfterACopy(benchmark::State &state)
+{
+    IdleDesktop *d = SharedDesktop(state);
+    if (!d)
+        return;
+    const QString failure = d->copy();
+    if (!failure.isEmpty()) {
+        state.SkipWithError(qPrintable(failure));
+        return;
+    }
+    Measure(state, d->vocalia, "Vocalia idle after a copy");
+}
+BENCHMARK(IdleAfterACopy)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void IdleReference(benchmark::State &state)
+{
+    IdleDesktop *d = SharedDesktop(state);
+    if (!d)
+        return;
+    Measure(state, d->plainWindow, "a plain Qt window idle");
+}
+BENCHMARK(IdleReference)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The reference program: an empty window and Qt's event loop.
+int RunPlainWindow(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QWidget window;
+    window.resize(480, 320);
+    window.show();
+    QTimer::singleShot(0, &window, [] {
+        std::printf("shown\n");
+        std::fflush(stdout);
+    });
+    return app.exec();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc > 1 && std::strcmp(argv[1], PlainWindowFlag) == 0)
+        return RunPlainWindow(argc, argv);
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    s_desktop.reset();
+    return 0;
+}
