@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <optional>
 
 namespace vocalia::transcription {
@@ -65,6 +66,23 @@ inline QString ReplaceText(const QString &s, const QString &find, const QString 
     return out + s.mid(from);
 }
 
+// ReplaceText, unless the result would be longer than limit characters:
+// then the text stays as it is.
+inline QString ReplaceTextWithin(const QString &s, const QString &find, const QString &with, qsizetype limit)
+{
+    if (find.isEmpty())
+        return s;
+    const QString upper = UpperCase(s);
+    const QString upperFind = UpperCase(find);
+    qsizetype copies = 0;
+    for (qsizetype hit = upper.indexOf(upperFind); hit >= 0;
+         hit = upper.indexOf(upperFind, hit + find.size()))
+        ++copies;
+    if (s.size() + copies * (with.size() - find.size()) > limit)
+        return s;
+    return ReplaceText(s, find, with);
+}
+
 inline QString ReplaceBinary(const QString &s, const QString &find, const QString &with)
 {
     if (find.isEmpty())
@@ -96,20 +114,23 @@ inline QString RewriteText(QString text, const ListControl &list)
     if (Left(text, 1) == QStringLiteral(":"))
         text = Mid(text, 2);
     text = Trim(UpperCase(text));
+    // No entry may grow the text past sixteen times its length here, or
+    // 65536 characters where that is more.
+    const qsizetype limit = std::max<qsizetype>(65536, 16 * text.size());
     const int count = list.ItemCount();
     for (int i = 0; i < count; ++i) {
         const QString w = list.ItemText(i);
         const QString t = list.ItemSubText(i);
         if (InStr(1, w, QStringLiteral("*")) > 0) {
-            text = ReplaceText(text, Mid(w, InStr(1, w, QStringLiteral("*")) + 1), t);
+            text = ReplaceTextWithin(text, Mid(w, InStr(1, w, QStringLiteral("*")) + 1), t, limit);
         } else if (InStr(1, UpperCase(text), UpperCase(Trim(w))) == 1 &&
                    UpperCase(Trim(text)) == UpperCase(Trim(w))) {
-            text = ReplaceText(text, Trim(w), t);
+            text = ReplaceTextWithin(text, Trim(w), t, limit);
         } else if (InStr(1, UpperCase(text), QStringLiteral(" ") + UpperCase(w) + QStringLiteral(" ")) > 0) {
-            text = ReplaceText(text, w, t);
+            text = ReplaceTextWithin(text, w, t, limit);
         } else if (InStr(1, UpperCase(text), QStringLiteral(" ") + UpperCase(w)) > 0 &&
                    InStr(1, UpperCase(text), QStringLiteral(" ") + UpperCase(w)) == text.size() - w.size()) {
-            text = ReplaceText(text, w, t);
+            text = ReplaceTextWithin(text, w, t, limit);
         }
     }
     const qsizetype a = InStr(1, text, QStringLiteral("<A HREF"));

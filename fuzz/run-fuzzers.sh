@@ -31,7 +31,8 @@ for fuzzer in "$build"/fuzz/fuzz_*; do
         tail -n 1 "$work/$name.log"
     else
         failed=$((failed + 1))
-        echo "$name FAILED; the input that failed is beside it in $build/fuzz/" >&2
+        echo "$name FAILED; the input that failed is beside it in $build/fuzz/;" \
+            "keep it in fuzz/regressions/${name#fuzz_}/ with the fix" >&2
         tail -n 40 "$work/$name.log" >&2
     fi
 done

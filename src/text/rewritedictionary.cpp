@@ -71,6 +71,17 @@ struct TextState
     }
 };
 
+// The length the text would have with every copy of upperFind replaced by
+// a text of replacementLength characters.
+qsizetype replacedLength(QStringView upperText, QStringView upperFind, qsizetype replacementLength)
+{
+    qsizetype copies = 0;
+    for (qsizetype at = upperText.indexOf(upperFind); at >= 0;
+         at = upperText.indexOf(upperFind, at + upperFind.size()))
+        ++copies;
+    return upperText.size() + copies * (replacementLength - upperFind.size());
+}
+
 } // namespace
 
 RewriteDictionary::RewriteDictionary(const QList<Entry> &entries)
@@ -112,7 +123,11 @@ QString RewriteDictionary::Apply(const QString &text) const
     QString t = text;
     TextState state;
     state.reset(t);
+    const qsizetype limit = std::max(MinimumLengthLimit, GrowthLimit * text.size());
     auto replace = [&](const QString &upperFind, const QString &translation) {
+        if (translation.size() > upperFind.size() &&
+            replacedLength(state.upper, upperFind, translation.size()) > limit)
+            return;
         t = ReplaceIgnoringCase(t, state.upper, upperFind, translation);
         state.reset(t);
     };

@@ -34,7 +34,17 @@ public:
 
     // Applies every entry in order, each to the text the earlier ones left.
     // The text is expected upper-cased and trimmed already.
+    //
+    // Entries that feed one another (a translation holding its own search
+    // text, or a later entry's, more than once) grow the text exponentially;
+    // a few dozen such lines reach gigabytes. So a replacement that would
+    // make the text longer than GrowthLimit times its length on arrival, or
+    // than MinimumLengthLimit characters where that is more, is not made:
+    // that entry then changes nothing.
     QString Apply(const QString &text) const;
+
+    static constexpr qsizetype GrowthLimit = 16;
+    static constexpr qsizetype MinimumLengthLimit = 65536;
 
 private:
     enum class Kind { Inert, Substring, Word };

@@ -137,6 +137,40 @@ private Q_SLOTS:
         QCOMPARE(text::RewriteText(text, text::RewriteDictionary::FromList(list)), expected);
     }
 
+    // Entries that feed one another would grow the text without end; a
+    // replacement past sixteen times the length the text came with (or
+    // 65536 characters, where that is more) is left out.
+    void growthIsBounded_data()
+    {
+        QTest::addColumn<QStringList>("entries");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+
+        QStringList doubling;
+        for (int i = 0; i < 30; ++i)
+            doubling << QStringLiteral("*A\tAA");
+        QTest::newRow("doubling stops at 65536 characters") << doubling << "a" << QString(65536, u'A');
+        QTest::newRow("a long text may grow sixteenfold, no further")
+            << QStringList{QStringLiteral("*X\t") + QString(16, u'X'), QStringLiteral("*X\tXX")}
+            << QString(70000, u'x') << QString(16 * 70000, u'X');
+        QTest::newRow("an entry left out leaves the text to the next")
+            << QStringList{QStringLiteral("*A\t") + QString(17, u'A'), QStringLiteral("*A\tb")}
+            << QString(4096, u'a') << QString(4096, u'b');
+        QTest::newRow("a word entry left out changes nothing")
+            << QStringList{QStringLiteral("LOL\t") + QString(70000, u'z'), QStringLiteral("*Z\ty")} << "lol"
+            << "LOL";
+    }
+
+    void growthIsBounded()
+    {
+        QFETCH(QStringList, entries);
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        ListControl list;
+        fill(list, entries);
+        QCOMPARE(text::RewriteText(text, text::RewriteDictionary::FromList(list)), expected);
+    }
+
     void selectorChoosesTheList_data()
     {
         QTest::addColumn<QString>("selector");
