@@ -7,7 +7,10 @@
 #include "platform/pulseaudiosink.h"
 #include "platform/qtclipboard.h"
 #include "platform/qteventpump.h"
+#include "platform/x11selectionprobe.h"
 #include "platform/x11windowsystem.h"
+
+#include <QGuiApplication>
 
 namespace vocalia {
 
@@ -42,6 +45,13 @@ std::unique_ptr<MessengerContacts> CreateMessengerContacts()
 
 std::unique_ptr<Clipboard> CreateClipboard()
 {
+    // On X11 the program holding the clipboard is first asked, briefly,
+    // whether it answers at all.
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        auto probe = std::make_shared<X11SelectionProbe>();
+        if (probe->Connected())
+            return std::make_unique<QtClipboard>([probe] { return probe->OwnerAnswers(); });
+    }
     return std::make_unique<QtClipboard>();
 }
 

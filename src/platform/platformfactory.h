@@ -27,7 +27,8 @@ std::unique_ptr<WindowSystem> CreateWindowSystem();
 // MSN Messenger's contacts, from the messenger's service on the session bus
 // (DbusMessengerContacts); connecting fails while no such service runs.
 std::unique_ptr<MessengerContacts> CreateMessengerContacts();
-// The desktop clipboard; needs a QGuiApplication.
+// The desktop clipboard (QtClipboard, checking on X11 that the program
+// holding it answers before Qt waits for it); needs a QGuiApplication.
 std::unique_ptr<Clipboard> CreateClipboard();
 VersionRecord CurrentVersionRecord();
 

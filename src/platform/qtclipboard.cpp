@@ -1,5 +1,7 @@
 #include "platform/qtclipboard.h"
 
+#include "speech/transcript.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
 
@@ -17,12 +19,14 @@ QClipboard *systemClipboard()
 
 } // namespace
 
-QtClipboard::QtClipboard()
+QtClipboard::QtClipboard(std::function<bool()> holderAnswers) : m_holderAnswers(std::move(holderAnswers))
 {
     if (QClipboard *clipboard = systemClipboard()) {
         m_changed = QObject::connect(clipboard, &QClipboard::changed, [this](QClipboard::Mode mode) {
-            if (mode == QClipboard::Clipboard)
-                m_text.reset();
+            if (mode != QClipboard::Clipboard)
+                return;
+            m_text.reset();
+            m_askAgain.reset();
         });
     }
 }
@@ -39,15 +43,39 @@ QString QtClipboard::Text() const
         return QString();
     // Without the change reports nothing read can be trusted to stay.
     if (!m_changed)
-        return clipboard->text(QClipboard::Clipboard);
+        return fetch();
+    if (m_askAgain && m_askAgain->hasExpired())
+        m_text.reset();
     if (!m_text)
-        m_text = clipboard->text(QClipboard::Clipboard);
+        m_text = fetch();
     return *m_text;
+}
+
+QString QtClipboard::fetch() const
+{
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    // What this program holds Qt answers itself; it could not answer the
+    // check while this waits.
+    if (clipboard->ownsClipboard() || !m_holderAnswers || m_holderAnswers()) {
+        m_askAgain.reset();
+        return clipboard->text(QClipboard::Clipboard);
+    }
+    if (!m_askAgain) {
+        const QString note =
+            QStringLiteral("The program holding the clipboard does not answer; what it holds is "
+                           "not read, and it is asked again every %1 seconds.")
+                .arg(QuietSeconds);
+        qWarning("%s", qPrintable(note));
+        Transcript::instance().note(note);
+    }
+    m_askAgain = QDeadlineTimer(QuietSeconds * 1000);
+    return QString();
 }
 
 void QtClipboard::Clear()
 {
     m_text.reset();
+    m_askAgain.reset();
     if (QClipboard *clipboard = systemClipboard())
         clipboard->clear(QClipboard::Clipboard);
 }

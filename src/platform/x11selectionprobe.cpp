@@ -1,0 +1,95 @@
+#include "platform/x11selectionprobe.h"
+
+#include <QDeadlineTimer>
+
+#include <xcb/xcb.h>
+
+#include <poll.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace vocalia {
+
+namespace {
+
+template <typename T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
+
+template <typename T> Reply<T> Own(T *reply)
+{
+    return Reply<T>(reply, &std::free);
+}
+
+std::uint32_t Intern(xcb_connection_t *c, const char *name)
+{
+    auto reply = Own(xcb_intern_atom_reply(
+        c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr));
+    return reply ? reply->atom : std::uint32_t(XCB_ATOM_NONE);
+}
+
+} // namespace
+
+X11SelectionProbe::X11SelectionProbe(const QByteArray &display, int timeoutMs) : m_timeoutMs(timeoutMs)
+{
+    int screenNumber = 0;
+    m_connection = xcb_connect(display.isEmpty() ? nullptr : display.constData(), &screenNumber);
+    if (xcb_connection_has_error(m_connection))
+        return;
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(m_connection));
+    for (int i = 0; i < screenNumber && it.rem; ++i)
+        xcb_screen_next(&it);
+    if (!it.rem)
+        return;
+    // The answer is put on a window of this connection's own.
+    m_window = xcb_generate_id(m_connection);
+    xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, it.data->root, 0, 0, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, it.data->root_visual, 0, nullptr);
+    m_clipboard = Intern(m_connection, "CLIPBOARD");
+    m_targets = Intern(m_connection, "TARGETS");
+    m_property = Intern(m_connection, "VOCALIA_SELECTION_PROBE");
+}
+
+X11SelectionProbe::~X11SelectionProbe()
+{
+    xcb_disconnect(m_connection);
+}
+
+bool X11SelectionProbe::Connected() const
+{
+    return m_window != 0 && !xcb_connection_has_error(m_connection);
+}
+
+bool X11SelectionProbe::OwnerAnswers()
+{
+    if (!Connected())
+        return true;
+    auto owner = Own(xcb_get_selection_owner_reply(
+        m_connection, xcb_get_selection_owner(m_connection, m_clipboard), nullptr));
+    if (!owner || owner->owner == XCB_NONE)
+        return true;
+    xcb_convert_selection(m_connection, m_window, m_clipboard, m_targets, m_property, XCB_CURRENT_TIME);
+    xcb_flush(m_connection);
+    const QDeadlineTimer deadline(m_timeoutMs);
+    pollfd wait{xcb_get_file_descriptor(m_connection), POLLIN, 0};
+    while (true) {
+        while (auto event = Own(xcb_poll_for_event(m_connection))) {
+            if ((event->response_type & 0x7f) != XCB_SELECTION_NOTIFY)
+                continue;
+            const auto *notify = reinterpret_cast<const xcb_selection_notify_event_t *>(event.get());
+            if (notify->requestor != m_window || notify->selection != m_clipboard)
+                continue;
+            // The answer itself is not needed, only that it came.
+            if (notify->property != XCB_NONE)
+                xcb_delete_property(m_connection, m_window, notify->property);
+            xcb_flush(m_connection);
+            return true;
+        }
+        const qint64 left = deadline.remainingTime();
+        if (left == 0 || xcb_connection_has_error(m_connection))
+            return false;
+        ::poll(&wait, 1, static_cast<int>(left));
+    }
+}
+
+} // namespace vocalia
