@@ -444,7 +444,11 @@ private Q_SLOTS:
                                 .arg(wrong.size())
                                 .arg(passes)
                                 .arg(wrong.value(0))));
+#ifndef __SANITIZE_ADDRESS__
+        // AddressSanitizer keeps freed memory in quarantine (up to 256 MB):
+        // the resident size says nothing about leaks there.
         QVERIFY2(growth < 24 * 1024 * 1024, qPrintable(QStringLiteral("grew by %1 KB").arg(growth / 1024)));
+#endif
         QVERIFY(gtk.command({"close", gtkName}));
         QVERIFY(m_aol.command({"close", qtName}));
 #endif
