@@ -1,13 +1,13 @@
-#include "buddies/messengercontacts.h"
-#include "monitor/clipboard.h"
-#include "monitor/windowsystem.h"
-#include "buddies/registry.h"
+#include "base/clipboard.h"
+#include "base/eventpump.h"
+#include "base/messengercontacts.h"
+#include "base/registry.h"
+#include "base/settingsstore.h"
+#include "base/speechcontrol.h"
+#include "base/transcript.h"
+#include "base/windowsystem.h"
 #include "platform/platformfactory.h"
 #include "platform/registryfactory.h"
-#include "shell/eventpump.h"
-#include "shell/settingsstore.h"
-#include "speech/speechcontrol.h"
-#include "speech/transcript.h"
 #include "ui/frmmain.h"
 #include "ui/qtprompts.h"
 
@@ -71,6 +71,7 @@ int main(int argc, char *argv[])
     vocalia::FrmMain frmMain(*settings, *speech, *pump, prompts, {*windows, *contacts, *clipboard},
                              vocalia::CurrentVersionRecord());
     prompts.setParentWindow(&frmMain);
+    frmMain.setEditorSpeechFactory([] { return vocalia::CreateSpeechControl(); });
     const auto registry = vocalia::CreateRegistry();
     frmMain.setRegistry(registry.get());
     closeOnTerminationSignals(&frmMain);

@@ -7,8 +7,8 @@
 // ClipboardFetchReference: fetching the text from its holder, which is what
 // Qt's QClipboard::text() does on X11 each time it is asked: a round trip to
 // the holding program, which wakes up and sends the whole text.
+#include "base/clipboard.h"
 #include "desktopsession.h"
-#include "monitor/clipboard.h"
 #include "platform/platformfactory.h"
 
 #include <QClipboard>

@@ -10,8 +10,8 @@
 //
 // IdlePass: a pass over five conversation windows with nothing new, against
 // the least such a pass must do: ask each window's text once.
+#include "base/windowsystem.h"
 #include "desktopsession.h"
-#include "monitor/windowsystem.h"
 #include "platform/audiosink.h"
 #include "platform/espeakspeech.h"
 #include "platform/qteventpump.h"
@@ -251,9 +251,11 @@ void Latency(benchmark::State &state, bool usePoll)
     state.counters["poll_ms"] = interval;
     state.counters["messages"] = double(latencies.size());
     if (usePoll)
-        std::fprintf(stderr, "message to first sample over %zu messages: p50 %.1f ms, p95 %.1f ms "
-                             "(goal: p95 under %d ms)\n",
-                     latencies.size(), Percentile(latencies, 0.5), Percentile(latencies, 0.95), interval + 30);
+        std::fprintf(stderr,
+                     "message to first sample over %zu messages: p50 %.1f ms, p95 %.1f ms "
+                     "(goal: p95 under %d ms)\n",
+                     latencies.size(), Percentile(latencies, 0.5), Percentile(latencies, 0.95),
+                     interval + 30);
 }
 
 void MessageToFirstSample(benchmark::State &state)
@@ -294,7 +296,8 @@ void IdlePassReference(benchmark::State &state)
     std::vector<WindowHandle> controls;
     for (WindowHandle w = windows.FindWindow(QStringLiteral("AIM_IMessage")); w != NoWindow;
          w = windows.NextWindow(w)) {
-        const WindowHandle c = windows.FindChildWindow(w, QStringLiteral("WndAte32Class"), QStringLiteral("AteWindow"));
+        const WindowHandle c =
+            windows.FindChildWindow(w, QStringLiteral("WndAte32Class"), QStringLiteral("AteWindow"));
         if (c != NoWindow)
             controls.push_back(c);
     }

@@ -1,12 +1,12 @@
 // What the speak routine's wait costs while speech plays: the processor time
 // used by SpeakOut(text, true) over one second of "speech", against a plain
 // polling wait that lets events run in a loop without blocking.
+#include "base/runstate.h"
+#include "base/speechcontrol.h"
+#include "base/userprompts.h"
 #include "platform/qteventpump.h"
-#include "shell/runstate.h"
 #include "speech/speakoutview.h"
 #include "speech/speakroutine.h"
-#include "speech/speechcontrol.h"
-#include "shell/userprompts.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -4,7 +4,7 @@
 
 #include "text_transcription.h"
 
-#include "buddies/listcontrol.h"
+#include "base/listcontrol.h"
 #include "monitor/conversation.h"
 #include "text/profileshorthand.h"
 #include "text/rewritetext.h"

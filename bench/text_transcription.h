@@ -5,9 +5,9 @@
 // are the yardstick the fast versions are measured against, for speed in
 // the benchmarks and for identical output in the tests.
 
-#include "buddies/listcontrol.h"
-#include "shell/eventpump.h"
-#include "shell/runstate.h"
+#include "base/eventpump.h"
+#include "base/listcontrol.h"
+#include "base/runstate.h"
 #include "text/textcase.h"
 
 #include <QString>

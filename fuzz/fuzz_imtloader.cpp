@@ -1,6 +1,6 @@
 #include "fuzzinput.h"
 
-#include "buddies/listcontrol.h"
+#include "base/listcontrol.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "fuzzinput.h"
 #include "text_transcription.h"
 
-#include "buddies/listcontrol.h"
+#include "base/listcontrol.h"
 #include "text/rewritetext.h"
 
 using namespace vocalia;

@@ -2,10 +2,10 @@
 // of standard input as UTF-8 and writes the result to standard output as it
 // is, with no line end added.
 
-#include "buddies/listcontrol.h"
+#include "base/eventpump.h"
+#include "base/listcontrol.h"
+#include "base/runstate.h"
 #include "monitor/conversation.h"
-#include "shell/eventpump.h"
-#include "shell/runstate.h"
 #include "text/dictionaryindex.h"
 #include "text/profileshorthand.h"
 #include "text/rewritetext.h"

@@ -1,8 +1,8 @@
 #include "buddies/buddyprofiles.h"
 
+#include "base/listcontrol.h"
+#include "base/settingskeys.h"
 #include "buddies/currentsource.h"
-#include "buddies/listcontrol.h"
-#include "shell/settingskeys.h"
 
 namespace vocalia {
 
@@ -25,7 +25,7 @@ void BuddyProfiles::ClearLastTexts()
 {
     for (BuddyProfile &profile : m_records) {
         profile.LastText.clear();
-    profile.Seen = false;
+        profile.Seen = false;
         profile.Seen = false;
     }
 }

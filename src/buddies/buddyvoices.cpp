@@ -1,14 +1,14 @@
 #include "buddies/buddyvoices.h"
 
+#include "base/listcontrol.h"
+#include "base/settingskeys.h"
+#include "base/settingsstore.h"
+#include "base/speechcontrol.h"
+#include "base/userprompts.h"
 #include "buddies/buddyprofiles.h"
 #include "buddies/currentsource.h"
-#include "buddies/listcontrol.h"
 #include "buddies/slidermodel.h"
-#include "shell/settingskeys.h"
-#include "shell/settingsstore.h"
-#include "shell/userprompts.h"
 #include "speech/speakroutine.h"
-#include "speech/speechcontrol.h"
 
 namespace vocalia {
 

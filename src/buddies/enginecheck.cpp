@@ -1,11 +1,11 @@
 #include "buddies/enginecheck.h"
 
-#include "buddies/listcontrol.h"
-#include "shell/eventpump.h"
-#include "shell/externalopener.h"
-#include "shell/makersite.h"
-#include "shell/runstate.h"
-#include "shell/userprompts.h"
+#include "base/eventpump.h"
+#include "base/externalopener.h"
+#include "base/listcontrol.h"
+#include "base/makersite.h"
+#include "base/runstate.h"
+#include "base/userprompts.h"
 
 namespace vocalia {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "buddies/registry.h"
+#include "base/speechenginekey.h"
 
 #include <QList>
 #include <QString>
@@ -12,14 +12,6 @@ class ExternalOpener;
 class ListControl;
 class UserPrompts;
 struct RunState;
-
-// The speech engines key: the value named "MSTTSSyn" is the engine the
-// program speaks with and has to come first.
-namespace engines {
-inline constexpr RegistryRoot Root = RegistryRoot::LocalMachine;
-inline constexpr char16_t KeyPath[] = u"SOFTWARE\\Voice\\TextToSpeech\\Engine";
-inline constexpr char16_t EngineName[] = u"MSTTSSyn";
-} // namespace engines
 
 // The check run once at every start, before the voices are set up: leaves
 // a right key alone, moves the engine to the front when it is elsewhere and

@@ -1,9 +1,9 @@
 #include "dictionaries/dictionaryselection.h"
 
-#include "buddies/listcontrol.h"
+#include "base/listcontrol.h"
+#include "base/settingsstore.h"
 #include "dictionaries/dictionaryfolder.h"
 #include "dictionaries/dictionarymenumodel.h"
-#include "shell/settingsstore.h"
 #include "text/textcase.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "dictionaries/frmdict.h"
 
+#include "base/speechcontrol.h"
 #include "dictionaries/frmtrans.h"
-#include "speech/speechcontrol.h"
 
 #include <QEvent>
 #include <QEventLoop>

@@ -1,11 +1,10 @@
 #include "dictionaries/frmtrans.h"
 
+#include "base/speechcontrol.h"
+#include "base/userprompts.h"
 #include "dictionaries/dictionaryfolder.h"
 #include "dictionaries/dictionaryselection.h"
 #include "dictionaries/frmdict.h"
-#include "platform/platformfactory.h"
-#include "shell/userprompts.h"
-#include "speech/speechcontrol.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -39,8 +38,6 @@ frmTrans::frmTrans(QString folder, int32_t &lSortType, UserPrompts &prompts, Spe
     setWindowTitle(QStringLiteral("Vocalia! Translation Dictionary"));
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
     setSizeGripEnabled(true);
-    if (!m_speechFactory)
-        m_speechFactory = [] { return CreateSpeechControl(); };
 
     m_menuBar = new QMenuBar(this);
     m_menuNew = m_menuBar->addAction(QStringLiteral("&New Translation Dictionary"));

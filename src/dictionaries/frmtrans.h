@@ -1,6 +1,6 @@
 #pragma once
 
-#include "buddies/listcontrol.h"
+#include "base/listcontrol.h"
 #include "dictionaries/dictionarytable.h"
 
 #include <QDialog>
@@ -42,7 +42,7 @@ public:
 
     // folder: the dictionary folder. lSortType: the last sort order, kept by
     // the caller for the whole run (0 before the first sort). speechFactory:
-    // empty for the desktop's speech engine.
+    // makes the speech of the spoken preview; empty for none.
     frmTrans(QString folder, int32_t &lSortType, UserPrompts &prompts, SpeechFactory speechFactory = {},
              QWidget *parent = nullptr);
     ~frmTrans() override;

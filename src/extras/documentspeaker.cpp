@@ -1,9 +1,9 @@
 #include "extras/documentspeaker.h"
 
+#include "base/runstate.h"
+#include "base/userprompts.h"
 #include "extras/commafieldreader.h"
 #include "extras/textwindowwriter.h"
-#include "shell/runstate.h"
-#include "shell/userprompts.h"
 #include "speech/speakroutine.h"
 
 #include <QFile>

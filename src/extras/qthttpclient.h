@@ -1,6 +1,6 @@
 #pragma once
 
-#include "extras/httpclient.h"
+#include "base/httpclient.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>

@@ -1,14 +1,14 @@
 #include "extras/timeandtemperature.h"
 
-#include "buddies/listcontrol.h"
+#include "base/eventpump.h"
+#include "base/httpclient.h"
+#include "base/listcontrol.h"
+#include "base/runstate.h"
+#include "base/settingskeys.h"
+#include "base/settingsstore.h"
+#include "base/userprompts.h"
 #include "extras/clocktext.h"
-#include "extras/httpclient.h"
 #include "extras/weatherpage.h"
-#include "shell/eventpump.h"
-#include "shell/runstate.h"
-#include "shell/settingskeys.h"
-#include "shell/settingsstore.h"
-#include "shell/userprompts.h"
 #include "speech/speakroutine.h"
 
 #include <QUrl>

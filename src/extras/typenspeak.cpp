@@ -1,8 +1,8 @@
 #include "extras/typenspeak.h"
 
-#include "shell/options.h"
-#include "shell/runstate.h"
-#include "shell/userprompts.h"
+#include "base/options.h"
+#include "base/runstate.h"
+#include "base/userprompts.h"
 #include "speech/speakroutine.h"
 #include "text/profileshorthand.h"
 #include "text/rewritetext.h"

@@ -1,8 +1,8 @@
 #include "monitor/conversation.h"
 
-#include "buddies/listcontrol.h"
-#include "shell/eventpump.h"
-#include "shell/runstate.h"
+#include "base/eventpump.h"
+#include "base/listcontrol.h"
+#include "base/runstate.h"
 #include "text/stripmarkup.h"
 #include "text/textcase.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "monitor/windowsystem.h"
+#include "base/windowsystem.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "platform/atspiaccessibility.h"
 
+#include "base/transcript.h"
 #include "platform/gobjectref.h"
-#include "speech/transcript.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
 #include "platform/dbusmessengercontacts.h"
 
-#include "speech/transcript.h"
+#include "base/transcript.h"
 
 #include <QDBusError>
 

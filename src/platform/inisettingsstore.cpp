@@ -12,7 +12,8 @@ const QString kGroup = QStringLiteral("Settings");
 } // namespace
 
 IniSettingsStore::IniSettingsStore()
-    : m_settings(std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, kApplication, kApplication))
+    : m_settings(
+          std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, kApplication, kApplication))
 {
     keepDamagedFile();
 }
@@ -36,8 +37,8 @@ void IniSettingsStore::keepDamagedFile()
     if (m_settings->status() != QSettings::FormatError)
         return;
     const QString name = m_settings->fileName();
-    const QString copy = name + QStringLiteral(".damaged-")
-                         + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString copy = name + QStringLiteral(".damaged-") +
+                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QFile::copy(name, copy);
     qWarning("Settings file %s could not be read; kept a copy as %s and started from defaults.",
              qUtf8Printable(name), qUtf8Printable(copy));
@@ -53,8 +54,8 @@ QString IniSettingsStore::EncodeKey(const QString &key)
     for (qsizetype i = 0; i < key.size(); ++i) {
         const QChar c = key[i];
         const bool atEnd = i == 0 || i == key.size() - 1;
-        if (c == QLatin1Char('%') || c == QLatin1Char('/') || c == QLatin1Char('\\')
-            || (atEnd && c.isSpace())) {
+        if (c == QLatin1Char('%') || c == QLatin1Char('/') || c == QLatin1Char('\\') ||
+            (atEnd && c.isSpace())) {
             out += QLatin1Char('%');
             out += QStringLiteral("%1").arg(c.unicode(), 4, 16, QLatin1Char('0')).toUpper();
         } else {

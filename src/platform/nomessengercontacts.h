@@ -1,6 +1,6 @@
 #pragma once
 
-#include "buddies/messengercontacts.h"
+#include "base/messengercontacts.h"
 
 namespace vocalia {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/startup.h"
+#include "base/versionrecord.h"
 
 #include <QObject>
 

@@ -1,6 +1,6 @@
 #include "platform/qtclipboard.h"
 
-#include "speech/transcript.h"
+#include "base/transcript.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

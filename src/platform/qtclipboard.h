@@ -1,6 +1,6 @@
 #pragma once
 
-#include "monitor/clipboard.h"
+#include "base/clipboard.h"
 
 #include <QDeadlineTimer>
 #include <QMetaObject>

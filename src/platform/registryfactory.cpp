@@ -1,6 +1,6 @@
 #include "platform/registryfactory.h"
 
-#include "buddies/enginecheck.h"
+#include "base/speechenginekey.h"
 #include "platform/espeakengine.h"
 #include "platform/registryfile.h"
 

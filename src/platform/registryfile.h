@@ -1,6 +1,6 @@
 #pragma once
 
-#include "buddies/registry.h"
+#include "base/registry.h"
 
 #include <QHash>
 #include <QList>

@@ -199,7 +199,8 @@ QString X11Desktop::Title(std::uint32_t window, int maxLength) const
     if (const auto netName = property(window, m_atoms.netWmName, bytes); netName && netName->format == 8) {
         title = QString::fromUtf8(netName->data);
     } else if (const auto name = property(window, XCB_ATOM_WM_NAME, bytes); name && name->format == 8) {
-        title = name->type == m_atoms.utf8String ? QString::fromUtf8(name->data) : QString::fromLatin1(name->data);
+        title = name->type == m_atoms.utf8String ? QString::fromUtf8(name->data)
+                                                 : QString::fromLatin1(name->data);
     }
     if (title.size() > maxLength) {
         title.truncate(maxLength);

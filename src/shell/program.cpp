@@ -1,14 +1,14 @@
 #include "shell/program.h"
 
+#include "base/eventpump.h"
+#include "base/makersite.h"
+#include "base/settingskeys.h"
+#include "base/settingsstore.h"
+#include "base/speechcontrol.h"
+#include "base/userprompts.h"
 #include "buddies/enginecheck.h"
 #include "dictionaries/dictionaryfolder.h"
-#include "shell/makersite.h"
-#include "shell/eventpump.h"
-#include "shell/settingskeys.h"
-#include "shell/settingsstore.h"
-#include "shell/userprompts.h"
 #include "speech/speakoutview.h"
-#include "speech/speechcontrol.h"
 
 namespace vocalia {
 

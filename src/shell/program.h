@@ -1,9 +1,12 @@
 #pragma once
 
+#include "base/desktop.h"
+#include "base/listcontrol.h"
+#include "base/options.h"
+#include "base/runstate.h"
 #include "buddies/buddyprofiles.h"
 #include "buddies/buddyvoices.h"
 #include "buddies/currentsource.h"
-#include "buddies/listcontrol.h"
 #include "buddies/slidermodel.h"
 #include "buddies/sourceswitch.h"
 #include "dictionaries/dictionarymenumodel.h"
@@ -12,9 +15,6 @@
 #include "extras/timeandtemperature.h"
 #include "extras/typenspeak.h"
 #include "monitor/windowreader.h"
-#include "shell/desktop.h"
-#include "shell/options.h"
-#include "shell/runstate.h"
 #include "speech/speakroutine.h"
 #include "text/dictionaryindex.h"
 

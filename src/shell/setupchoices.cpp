@@ -1,9 +1,9 @@
 #include "shell/setupchoices.h"
 
-#include "shell/options.h"
-#include "shell/settingskeys.h"
-#include "shell/settingsstore.h"
-#include "shell/userprompts.h"
+#include "base/options.h"
+#include "base/settingskeys.h"
+#include "base/settingsstore.h"
+#include "base/userprompts.h"
 
 namespace vocalia {
 

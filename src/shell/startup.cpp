@@ -1,32 +1,12 @@
 #include "shell/startup.h"
 
-#include "shell/settingskeys.h"
-#include "shell/settingsstore.h"
+#include "base/settingskeys.h"
+#include "base/settingsstore.h"
 
 namespace vocalia {
 
-QString WindowsVersionName(const VersionRecord &version)
-{
-    const bool nt = version.platformKind == 2;
-    switch (version.major) {
-    case 3: return nt ? QStringLiteral("Windows NT 3.x") : QStringLiteral("Windows 3.x");
-    case 4:
-        if (nt)
-            return QStringLiteral("Windows NT 4.0");
-        return version.minor == 0 ? QStringLiteral("Windows 95") : QStringLiteral("Windows 98");
-    case 5: return QStringLiteral("Windows 2000");
-    default: return QStringLiteral("Unknown Windows Version");
-    }
-}
-
-QString RichEditClassFor(const QString &versionName)
-{
-    if (versionName == QLatin1String("Windows 2000") || versionName == QLatin1String("Windows NT 4.0"))
-        return QStringLiteral("RichEdit20W");
-    return QStringLiteral("RichEdit20A");
-}
-
-Placement PlaceMainWindow(const SettingsStore &store, Placement current, double screenWidth, double screenHeight)
+Placement PlaceMainWindow(const SettingsStore &store, Placement current, double screenWidth,
+                          double screenHeight)
 {
     Placement p = current;
     // Stored sizes are single-precision numbers.

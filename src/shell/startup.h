@@ -6,18 +6,6 @@ namespace vocalia {
 
 class SettingsStore;
 
-// The platform's version record: major, minor and platform kind (2 = NT).
-struct VersionRecord
-{
-    int major = 0;
-    int minor = 0;
-    int platformKind = 0;
-};
-
-QString WindowsVersionName(const VersionRecord &version);
-// Class of the text control inside MSN conversation windows.
-QString RichEditClassFor(const QString &versionName);
-
 // A window's place and size, in twips.
 struct Placement
 {
@@ -33,7 +21,8 @@ struct Placement
 // nothing is stored, with the corner pulled back to the middle of the screen
 // when it lies outside it. A stored text that is not a number leaves that
 // property as it is in current.
-Placement PlaceMainWindow(const SettingsStore &store, Placement current, double screenWidth, double screenHeight);
+Placement PlaceMainWindow(const SettingsStore &store, Placement current, double screenWidth,
+                          double screenHeight);
 // Writes the four placement keys as decimal text.
 void SaveMainWindowPlacement(SettingsStore &store, const Placement &placement);
 

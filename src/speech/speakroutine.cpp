@@ -1,11 +1,11 @@
 #include "speech/speakroutine.h"
 
-#include "shell/eventpump.h"
-#include "shell/runstate.h"
-#include "shell/userprompts.h"
+#include "base/eventpump.h"
+#include "base/runstate.h"
+#include "base/speechcontrol.h"
+#include "base/transcript.h"
+#include "base/userprompts.h"
 #include "speech/speakoutview.h"
-#include "speech/speechcontrol.h"
-#include "speech/transcript.h"
 
 #include <QScopeGuard>
 
@@ -51,7 +51,9 @@ void SpeakRoutine::Timer1_Timer()
 
 QString SpeakRoutine::CleanWhitespace(QString text, const RunState &state)
 {
-    text.replace(QChar(10), QLatin1Char(' ')).replace(QChar(11), QLatin1Char(' ')).replace(QChar(13), QLatin1Char(' '));
+    text.replace(QChar(10), QLatin1Char(' '))
+        .replace(QChar(11), QLatin1Char(' '))
+        .replace(QChar(13), QLatin1Char(' '));
     const QString doubleSpace = QStringLiteral("  ");
     while (text.contains(doubleSpace) && !state.StopRequested)
         text.replace(doubleSpace, QStringLiteral(" "));
@@ -117,9 +119,11 @@ void SpeakRoutine::reportFailure()
     if (m_state.AudioErrorShown)
         return;
     m_state.AudioErrorShown = true;
-    m_prompts.MessageBox(QStringLiteral("Unable to access audio device (in use)."), UserPrompts::Icon::Critical);
-    m_prompts.MessageBox(QStringLiteral("Be sure you have disabled your IM sounds in your program of choice."),
+    m_prompts.MessageBox(QStringLiteral("Unable to access audio device (in use)."),
                          UserPrompts::Icon::Critical);
+    m_prompts.MessageBox(
+        QStringLiteral("Be sure you have disabled your IM sounds in your program of choice."),
+        UserPrompts::Icon::Critical);
 }
 
 } // namespace vocalia

@@ -1,6 +1,6 @@
 #include "text/dictionaryindex.h"
 
-#include "buddies/listcontrol.h"
+#include "base/listcontrol.h"
 
 namespace vocalia::text {
 

@@ -1,6 +1,6 @@
 #include "text/profileshorthand.h"
 
-#include "shell/runstate.h"
+#include "base/runstate.h"
 #include "text/textcase.h"
 
 #include <QHash>

@@ -1,6 +1,6 @@
 #include "text/rewritedictionary.h"
 
-#include "buddies/listcontrol.h"
+#include "base/listcontrol.h"
 #include "text/textcase.h"
 
 #include <algorithm>

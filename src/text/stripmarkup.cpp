@@ -1,7 +1,7 @@
 #include "text/stripmarkup.h"
 
-#include "shell/eventpump.h"
-#include "shell/runstate.h"
+#include "base/eventpump.h"
+#include "base/runstate.h"
 
 namespace vocalia::text {
 

@@ -1,7 +1,7 @@
 #include "ui/frmfile.h"
 
+#include "base/runstate.h"
 #include "shell/mainlayout.h"
-#include "shell/runstate.h"
 #include "shell/textwindowsettings.h"
 #include "ui/normalgeometry.h"
 #include "ui/twips.h"

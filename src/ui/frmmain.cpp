@@ -1,14 +1,14 @@
 #include "ui/frmmain.h"
 
-#include "shell/eventpump.h"
-#include "shell/settingskeys.h"
-#include "shell/settingsstore.h"
-#include "shell/userprompts.h"
-#include "speech/speechcontrol.h"
+#include "base/eventpump.h"
+#include "base/externalopener.h"
+#include "base/makersite.h"
+#include "base/settingskeys.h"
+#include "base/settingsstore.h"
+#include "base/speechcontrol.h"
+#include "base/userprompts.h"
 #include "dictionaries/frmtrans.h"
-#include "shell/externalopener.h"
 #include "shell/mainlayout.h"
-#include "shell/makersite.h"
 #include "ui/artwork.h"
 #include "ui/frmabout.h"
 #include "ui/frmfile.h"
@@ -22,11 +22,11 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
-#include <QStatusBar>
 #include <QLabel>
 #include <QMenuBar>
 #include <QScreen>
 #include <QSlider>
+#include <QStatusBar>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QToolBar>
@@ -66,7 +66,8 @@ void FrmMain::buildMenus()
     timeTemp->setObjectName(QStringLiteral("menuTimeTemp"));
     timeTemp->setShortcut(Qt::Key_F2);
     connect(timeTemp, &QAction::triggered, this, [this] { m_program->timeTemp.SpeakTimeAndTemperature(); });
-    connect(&m_program->timeTemp, &extras::TimeAndTemperature::TimeTempEnabled, timeTemp, &QAction::setEnabled);
+    connect(&m_program->timeTemp, &extras::TimeAndTemperature::TimeTempEnabled, timeTemp,
+            &QAction::setEnabled);
     QAction *type = file->addAction(QStringLiteral("Type-n-speak"));
     type->setObjectName(QStringLiteral("menuType"));
     type->setShortcut(Qt::Key_F3);
@@ -75,15 +76,16 @@ void FrmMain::buildMenus()
     QAction *translate = file->addAction(QStringLiteral("&Edit Translations"));
     translate->setObjectName(QStringLiteral("menuTranslate"));
     connect(translate, &QAction::triggered, this, [this] {
-        dictionaries::frmTrans::menuTranslate_Click(this, m_program->dictionaries, m_program->lstAcro, m_lSortType,
-                                                    m_program->prompts());
+        dictionaries::frmTrans::menuTranslate_Click(this, m_program->dictionaries, m_program->lstAcro,
+                                                    m_lSortType, m_program->prompts(), m_editorSpeechFactory);
     });
     QAction *setup = file->addAction(QStringLiteral("&Setup"));
     setup->setObjectName(QStringLiteral("menuSetup"));
     connect(setup, &QAction::triggered, this, [this] {
         Program &program = *m_program;
-        FrmSetup dialog(program.options, program.settings(), program.prompts(),
-                        [&program](int ms) { program.SetPollInterval(ms); }, this);
+        FrmSetup dialog(
+            program.options, program.settings(), program.prompts(),
+            [&program](int ms) { program.SetPollInterval(ms); }, this);
         dialog.exec();
     });
     file->addSeparator();
@@ -130,9 +132,8 @@ void FrmMain::buildHelpMenu()
     const auto page = [this](const QString &target) { OpenExternal(m_opener, m_prompts, target); };
     QAction *demo = help->addAction(QStringLiteral("&Online Demo"));
     demo->setObjectName(QStringLiteral("menuDemo"));
-    connect(demo, &QAction::triggered, this, [page] {
-        page(MakerProductPage(MakerSite(), QString::fromUtf16(site::Demo), ProductCode()));
-    });
+    connect(demo, &QAction::triggered, this,
+            [page] { page(MakerProductPage(MakerSite(), QString::fromUtf16(site::Demo), ProductCode())); });
     QAction *support = help->addAction(QStringLiteral("&Support"));
     support->setObjectName(QStringLiteral("menuSupport"));
     connect(support, &QAction::triggered, this,
@@ -140,9 +141,8 @@ void FrmMain::buildHelpMenu()
     help->addSeparator();
     QAction *visit = help->addAction(QStringLiteral("&Visit Quillfen"));
     visit->setObjectName(QStringLiteral("menuVisit"));
-    connect(visit, &QAction::triggered, this, [page] {
-        page(MakerProductPage(MakerSite(), QString::fromUtf16(site::About), ProductCode()));
-    });
+    connect(visit, &QAction::triggered, this,
+            [page] { page(MakerProductPage(MakerSite(), QString::fromUtf16(site::About), ProductCode())); });
     help->addSeparator();
     QAction *about = help->addAction(QStringLiteral("&About"));
     about->setObjectName(QStringLiteral("menuAbout"));
@@ -174,7 +174,8 @@ void FrmMain::buildToolbar()
     sourceButton->setPopupMode(QToolButton::InstantPopup);
     sourceButton->setText(m_program->source.Caption());
     auto *sourceMenu = new QMenu(sourceButton);
-    const char16_t *const sourceNames[] = {sources::AolIm, sources::AolChat, sources::Msn, sources::ClipBoard};
+    const char16_t *const sourceNames[] = {sources::AolIm, sources::AolChat, sources::Msn,
+                                           sources::ClipBoard};
     // A pick here is the same choice as in the "Choose Program" menu, check
     // mark included.
     for (const char16_t *source : sourceNames) {
@@ -195,8 +196,10 @@ void FrmMain::buildToolbar()
     };
     button(QStringLiteral("Test Voice"), ToolbarPicture::Test, [this] { m_program->menuTest_Click(); });
     button(QStringLiteral("Stop"), ToolbarPicture::Stop, [this] { m_program->menuVStop(); });
-    QAction *save = button(QStringLiteral("Save"), ToolbarPicture::Save, [this] { m_program->menuSave_Click(); });
-    QAction *mute = button(QStringLiteral("Mute"), ToolbarPicture::Mute, [this] { m_program->menuMute_Click(); });
+    QAction *save =
+        button(QStringLiteral("Save"), ToolbarPicture::Save, [this] { m_program->menuSave_Click(); });
+    QAction *mute =
+        button(QStringLiteral("Mute"), ToolbarPicture::Mute, [this] { m_program->menuMute_Click(); });
     mute->setCheckable(true);
     BuddyVoices &voices = m_program->voices();
     connect(mute, &QAction::triggered, mute, [mute, &voices] {
@@ -215,7 +218,8 @@ void FrmMain::buildToolbar()
     bar->addSeparator();
     QAction *weather = button(QStringLiteral("TimeTemp"), ToolbarPicture::Weather,
                               [this] { m_program->timeTemp.SpeakTimeAndTemperature(); });
-    connect(&m_program->timeTemp, &extras::TimeAndTemperature::TimeTempEnabled, weather, &QAction::setEnabled);
+    connect(&m_program->timeTemp, &extras::TimeAndTemperature::TimeTempEnabled, weather,
+            &QAction::setEnabled);
     bar->addSeparator();
 
     // 10: the translation dictionaries. A pick forgets what was read, as a
@@ -271,8 +275,11 @@ void FrmMain::changeEvent(QEvent *event)
         m_tray->show();
         QTimer::singleShot(0, this, &QWidget::hide);
         break;
-    case TrayStep::RemoveIcon: m_tray->hide(); break;
-    case TrayStep::LeaveAlone: break;
+    case TrayStep::RemoveIcon:
+        m_tray->hide();
+        break;
+    case TrayStep::LeaveAlone:
+        break;
     }
 }
 
@@ -511,8 +518,8 @@ void FrmMain::applyPlacement(const Placement &p)
     const double t = twipsPerPixel();
     // Sizes beyond what any screen can show are cut back, never below one pixel.
     resize(qRound(qBound(1.0, p.width / t, 100000.0)), qRound(qBound(1.0, p.height / t, 100000.0)));
-    m_normalGeometry->placeFrame(
-        QPoint(qRound(qBound(-100000.0, p.left / t, 100000.0)), qRound(qBound(-100000.0, p.top / t, 100000.0))));
+    m_normalGeometry->placeFrame(QPoint(qRound(qBound(-100000.0, p.left / t, 100000.0)),
+                                        qRound(qBound(-100000.0, p.top / t, 100000.0))));
 }
 
 bool FrmMain::TextWindowWanted() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/versionrecord.h"
 #include "extras/documentspeaker.h"
 #include "extras/textwindowwriter.h"
 #include "shell/program.h"
@@ -44,6 +45,11 @@ public:
     ~FrmMain() override;
 
     Program &program() { return *m_program; }
+    // Makes the speech of the dictionary editor's spoken preview.
+    void setEditorSpeechFactory(std::function<std::unique_ptr<SpeechControl>()> factory)
+    {
+        m_editorSpeechFactory = std::move(factory);
+    }
     // The registry the speech engine check reads at start; none skips it.
     void setRegistry(Registry *registry) { m_program->SetEngineCheck(registry, &m_opener); }
     // The close sequence has run (it may run while start-up is still going).
@@ -115,6 +121,7 @@ private:
     extras::DocumentSpeaker m_documentSpeaker;
     // The dictionary editor's sort order, kept for the whole run.
     int32_t m_lSortType = 0;
+    std::function<std::unique_ptr<SpeechControl>()> m_editorSpeechFactory;
     QAction *m_menutext = nullptr;
     QLabel *m_lblSearch = nullptr;
     QLabel *m_lblVoice = nullptr;

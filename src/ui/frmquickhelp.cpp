@@ -1,9 +1,9 @@
 #include "ui/frmquickhelp.h"
 
-#include "shell/externalopener.h"
-#include "shell/makersite.h"
-#include "shell/settingskeys.h"
-#include "shell/settingsstore.h"
+#include "base/externalopener.h"
+#include "base/makersite.h"
+#include "base/settingskeys.h"
+#include "base/settingsstore.h"
 #include "ui/artwork.h"
 #include "ui/twips.h"
 

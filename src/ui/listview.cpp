@@ -1,6 +1,6 @@
 #include "ui/listview.h"
 
-#include "buddies/listcontrol.h"
+#include "base/listcontrol.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -15,11 +15,10 @@ ListView::ListView(ListControl &list, QWidget *parent) : QListView(parent), m_li
     setUniformItemSizes(true);
     connect(&list, &ListControl::currentChanged, this, &ListView::showCurrent);
     // Keyboard moves; a mouse press reports its row itself, once.
-    connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex &current) {
-                if (!m_syncing && !m_mousePress && current.isValid())
-                    m_list.UserChoose(current.row());
-            });
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex &current) {
+        if (!m_syncing && !m_mousePress && current.isValid())
+            m_list.UserChoose(current.row());
+    });
 }
 
 void ListView::mousePressEvent(QMouseEvent *event)
@@ -45,7 +44,8 @@ void ListView::keyPressEvent(QKeyEvent *event)
             return;
         }
         break;
-    default: break;
+    default:
+        break;
     }
     QListView::keyPressEvent(event);
 }

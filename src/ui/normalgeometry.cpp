@@ -106,7 +106,8 @@ bool NormalGeometry::eventFilter(QObject *watched, QEvent *event)
             if (m_window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
                 undoMovesOnTheWay();
             break;
-        default: break;
+        default:
+            break;
         }
     }
     return QObject::eventFilter(watched, event);

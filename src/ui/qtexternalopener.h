@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/externalopener.h"
+#include "base/externalopener.h"
 
 namespace vocalia {
 

@@ -1,6 +1,6 @@
 #include "ui/qtprompts.h"
 
-#include "speech/transcript.h"
+#include "base/transcript.h"
 
 #include <QFileDialog>
 #include <QInputDialog>

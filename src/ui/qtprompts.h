@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/userprompts.h"
+#include "base/userprompts.h"
 
 class QWidget;
 

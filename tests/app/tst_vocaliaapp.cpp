@@ -27,7 +27,8 @@ private Q_SLOTS:
         QVERIFY(app.waitForStarted());
 
         QString spoken;
-        QTRY_VERIFY_WITH_TIMEOUT((spoken = readFile(transcript)).contains("SPEAK: Welcome to Vocalia"), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT((spoken = readFile(transcript)).contains("SPEAK: Welcome to Vocalia"),
+                                 30000);
         // With an audio server the greeting plays without any message box.
         if (!qEnvironmentVariableIsEmpty("PULSE_SERVER"))
             QVERIFY2(!spoken.contains("MESSAGE:"), qPrintable(spoken));
@@ -63,9 +64,10 @@ private Q_SLOTS:
         QVERIFY(app.waitForStarted());
         QTRY_VERIFY_WITH_TIMEOUT(readFile(transcript).contains("NOTE: Vocalia is running."), 40000);
         const QStringList lines = readFile(transcript).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        QCOMPARE(lines, QStringList({"SPEAK: Welcome to Vocalia", "MESSAGE: Unable to access audio device (in use).",
-                                     "MESSAGE: Be sure you have disabled your IM sounds in your program of choice.",
-                                     "NOTE: Vocalia is running."}));
+        QCOMPARE(lines,
+                 QStringList({"SPEAK: Welcome to Vocalia", "MESSAGE: Unable to access audio device (in use).",
+                              "MESSAGE: Be sure you have disabled your IM sounds in your program of choice.",
+                              "NOTE: Vocalia is running."}));
         ::kill(static_cast<pid_t>(app.processId()), SIGINT);
         QVERIFY(app.waitForFinished(15000));
         QCOMPARE(app.exitCode(), 0);
@@ -94,9 +96,8 @@ private:
     static void screenshot(const QString &name)
     {
         QDir().mkpath(QStringLiteral(VOCALIA_ARTIFACT_DIR));
-        QProcess::execute(QStringLiteral("import"),
-                          {QStringLiteral("-window"), QStringLiteral("root"),
-                           QStringLiteral(VOCALIA_ARTIFACT_DIR "/") + name});
+        QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"),
+                                                     QStringLiteral(VOCALIA_ARTIFACT_DIR "/") + name});
     }
 };
 

@@ -119,9 +119,9 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(tool(QStringLiteral("wmctrl"), {QStringLiteral("-m")}).contains("Openbox"),
                                  30000);
         m_tray.setProcessEnvironment(m_env);
-        m_tray.start(QStringLiteral("trayer"), {QStringLiteral("--edge"), QStringLiteral("top"),
-                                                QStringLiteral("--align"), QStringLiteral("right"),
-                                                QStringLiteral("--widthtype"), QStringLiteral("request")});
+        m_tray.start(QStringLiteral("trayer"),
+                     {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
+                      QStringLiteral("right"), QStringLiteral("--widthtype"), QStringLiteral("request")});
         QVERIFY(m_tray.waitForStarted());
         QTRY_VERIFY_WITH_TIMEOUT(clientList().contains(QStringLiteral("panel")), 30000);
     }
@@ -144,7 +144,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("prefix"); // of the stored keys
         QTest::newRow("main window") << MainTitle << "";
-        QTest::newRow("text window") << "Text Window" << "F";
+        QTest::newRow("text window") << "Text Window"
+                                     << "F";
     }
     void maximisedWindowStoresItsNormalPlacement()
     {
@@ -152,8 +153,8 @@ private Q_SLOTS:
         QFETCH(QString, prefix);
         QTemporaryDir home;
         QMap<QString, QString> settings{{"QHShow", "1"}, {"Tray", "0"}, {"TextWindow", "1"}};
-        for (const auto &[key, value] : {std::pair{"Left", "3000"}, {"Top", "3000"}, {"Width", "9000"},
-                                         {"Height", "6000"}})
+        for (const auto &[key, value] :
+             {std::pair{"Left", "3000"}, {"Top", "3000"}, {"Width", "9000"}, {"Height", "6000"}})
             settings.insert(prefix + QLatin1String(key), QLatin1String(value));
         storeSettings(home, settings);
         const auto stored = [&home, &prefix](const char *key) {
@@ -171,7 +172,8 @@ private Q_SLOTS:
                                            QStringLiteral("add,maximized_vert,maximized_horz")}) == 0);
                 QTRY_VERIFY_WITH_TIMEOUT(windowWidth(title) > 1000, 20000);
                 if (run == 0)
-                    m_session.screenshot(QStringLiteral("vocalia-maximised-%1.png").arg(prefix.isEmpty() ? "main" : "text"));
+                    m_session.screenshot(
+                        QStringLiteral("vocalia-maximised-%1.png").arg(prefix.isEmpty() ? "main" : "text"));
             }
             QVERIFY(vocalia.interrupt());
             QCOMPARE(vocalia.exitCode(), 0);
@@ -213,13 +215,14 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(vocalia.transcript().contains("NOTE: Vocalia is running."), 40000);
         QTRY_VERIFY_WITH_TIMEOUT(clientList().contains(QStringLiteral("Text Window")), 20000);
         QVERIFY(!clientList().contains(MainTitle));
-        QVERIFY(QProcess::execute(QStringLiteral("wmctrl"), {QStringLiteral("-c"), QStringLiteral("Text Window")}) ==
-                0);
+        QVERIFY(QProcess::execute(QStringLiteral("wmctrl"),
+                                  {QStringLiteral("-c"), QStringLiteral("Text Window")}) == 0);
         // The text window stores its own place as it closes.
         QTRY_VERIFY_WITH_TIMEOUT(!storedSetting(home, QStringLiteral("FWidth")).isEmpty(), 20000);
         QVERIFY(vocalia.interrupt());
         QCOMPARE(vocalia.exitCode(), 0);
-        QVERIFY2(vocalia.transcript().contains("NOTE: Closing on request."), qPrintable(vocalia.transcript()));
+        QVERIFY2(vocalia.transcript().contains("NOTE: Closing on request."),
+                 qPrintable(vocalia.transcript()));
         QVERIFY(!storedSetting(home, QStringLiteral("Top")).isEmpty());
         QCOMPARE(storedSetting(home, QStringLiteral("TextWindow")), QStringLiteral("1"));
     }
@@ -245,7 +248,8 @@ private:
     // The program's small icon window, reparented into trayer's panel.
     bool trayIconDocked() const
     {
-        const QString tree = tool(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")});
+        const QString tree =
+            tool(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")});
         static const QRegularExpression icon(QStringLiteral("\\(\"vocalia\" \"[^\"]*\"\\)\\s+(\\d+)x(\\d+)"));
         auto it = icon.globalMatch(tree);
         while (it.hasNext()) {

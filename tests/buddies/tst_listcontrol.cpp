@@ -1,4 +1,4 @@
-#include "buddies/listcontrol.h"
+#include "base/listcontrol.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -123,13 +123,15 @@ private Q_SLOTS:
         QTest::newRow("CRLF line ends") << QByteArray("a\tb\r\nc\td\r\n") << Rows{{"a", "b"}, {"c", "d"}};
         QTest::newRow("no final line end") << QByteArray("a\tb\nc\td") << Rows{{"a", "b"}, {"c", "d"}};
         QTest::newRow("missing tab") << QByteArray("lonely\nx\ty\n") << Rows{{"lonely", ""}, {"x", "y"}};
-        QTest::newRow("second tab stays in the translation") << QByteArray("a\tb\tc\n") << Rows{{"a", "b\tc"}};
+        QTest::newRow("second tab stays in the translation")
+            << QByteArray("a\tb\tc\n") << Rows{{"a", "b\tc"}};
         QTest::newRow("stray escapes") << QByteArray("a\\q\\\tb\\\n") << Rows{{"a\\q\\", "b\\"}};
         QTest::newRow("bad UTF-8") << QByteArray("ok\t\xff\xfe\n\xc3\tz\n")
                                    << Rows{{"ok", QString(2, QChar::ReplacementCharacter)},
                                            {QString(QChar::ReplacementCharacter), "z"}};
         QTest::newRow("blank lines") << QByteArray("\n\na\tb\n") << Rows{{"", ""}, {"", ""}, {"a", "b"}};
-        QTest::newRow("NUL bytes") << QByteArray("a\0b\tc\n", 6) << Rows{{QString::fromUtf16(u"a\0b", 3), "c"}};
+        QTest::newRow("NUL bytes") << QByteArray("a\0b\tc\n", 6)
+                                   << Rows{{QString::fromUtf16(u"a\0b", 3), "c"}};
         QTest::newRow("empty file") << QByteArray() << Rows{};
     }
     void damagedFilesLoadWhatTheyCan()
@@ -173,7 +175,8 @@ private Q_SLOTS:
         QCOMPARE(list.rowCount(), 1);
         QCOMPARE(list.data(list.index(0), Qt::DisplayRole).toString(), QStringLiteral("Bob"));
         QCOMPARE(list.data(list.index(0), ListControl::IconRole).toInt(), 3);
-        QCOMPARE(list.data(list.index(0), ListControl::SubTextRole).toString(), QStringLiteral("150/100/Sam"));
+        QCOMPARE(list.data(list.index(0), ListControl::SubTextRole).toString(),
+                 QStringLiteral("150/100/Sam"));
     }
 };
 

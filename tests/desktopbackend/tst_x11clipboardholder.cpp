@@ -2,8 +2,8 @@
 // server of the test's own: Vocalia asks it one question with a short time
 // limit, never Qt's own questions (five seconds each, the program frozen
 // meanwhile), and asks again only after a while or another copy.
+#include "base/clipboard.h"
 #include "desktopsession.h"
-#include "monitor/clipboard.h"
 #include "platform/platformfactory.h"
 #include "platform/qtclipboard.h"
 #include "platform/x11selectionprobe.h"

@@ -1,8 +1,8 @@
 // The acronym dictionary shipped with the program: its content, its order,
 // and how real chat lines sound after the whole text chain.
 
-#include "buddies/listcontrol.h"
-#include "shell/runstate.h"
+#include "base/listcontrol.h"
+#include "base/runstate.h"
 #include "text/dictionaryindex.h"
 #include "text/profileshorthand.h"
 #include "text/rewritetext.h"

@@ -1,4 +1,4 @@
-#include "buddies/listcontrol.h"
+#include "base/listcontrol.h"
 #include "dictionaries/dictionaryfolder.h"
 #include "dictionaries/dictionarymenumodel.h"
 #include "dictionaries/dictionaryselection.h"

@@ -178,7 +178,8 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(Spoken(m_transcript).count(heard), 2, 30000);
         QTest::qWait(8000);
         const double bob = stopRecording();
-        QVERIFY2(ann > 0.5 && bob > 2 * ann, qPrintable(QStringLiteral("Ann %1 s, Bob %2 s").arg(ann).arg(bob)));
+        QVERIFY2(ann > 0.5 && bob > 2 * ann,
+                 qPrintable(QStringLiteral("Ann %1 s, Bob %2 s").arg(ann).arg(bob)));
 
         // Bob, the buddy last heard, is the one chosen in the list.
         QVERIFY2(pressKey(QStringLiteral("ctrl+m")), "xdotool could not reach the main window");

@@ -1,10 +1,10 @@
 #include "httpfixtures.h"
 
-#include "buddies/listcontrol.h"
+#include "base/listcontrol.h"
+#include "base/runstate.h"
 #include "extras/qthttpclient.h"
 #include "extras/timeandtemperature.h"
 #include "platform/qteventpump.h"
-#include "shell/runstate.h"
 #include "speech/speakroutine.h"
 #include "support/fakespeakoutview.h"
 #include "support/memorysettingsstore.h"

@@ -1,6 +1,6 @@
-#include "buddies/listcontrol.h"
+#include "base/listcontrol.h"
+#include "base/runstate.h"
 #include "monitor/conversation.h"
-#include "shell/runstate.h"
 #include "support/fakeeventpump.h"
 
 #include <QTest>

@@ -2,9 +2,9 @@
 // the texts that are spoken out, kept as golden files. Set
 // VOCALIA_UPDATE_GOLDEN=1 to write the files anew after a deliberate change.
 
-#include "buddies/listcontrol.h"
+#include "base/listcontrol.h"
+#include "base/runstate.h"
 #include "monitor/conversation.h"
-#include "shell/runstate.h"
 #include "support/fakeeventpump.h"
 #include "text/dictionaryindex.h"
 #include "text/profileshorthand.h"

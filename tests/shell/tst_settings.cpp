@@ -1,6 +1,6 @@
+#include "base/options.h"
+#include "base/settingskeys.h"
 #include "platform/inisettingsstore.h"
-#include "shell/options.h"
-#include "shell/settingskeys.h"
 #include "support/memorysettingsstore.h"
 
 #include <QDir>
@@ -38,18 +38,30 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("value");
-        QTest::newRow("plain") << "BuddyVoice^A^Bob" << "150/100/English (America)";
-        QTest::newRow("slashes") << "BuddyVoice^M^a/b//c/" << "1/2/x";
-        QTest::newRow("backslashes") << "BuddyVoice^M^dom\\user\\" << "v";
-        QTest::newRow("ini syntax") << "BuddyVoice^A^x=y;z#w" << "=;#[]";
-        QTest::newRow("percent") << "BuddyVoice^A^100%25 %2F" << "%";
-        QTest::newRow("brackets") << "BuddyVoice^A^[Settings]" << "[x]";
-        QTest::newRow("blanks at the ends") << "BuddyVoice^A^  spaced  " << "  v  ";
-        QTest::newRow("non-ASCII") << "BuddyVoice^A^Zoë 日本 🙂" << "Ünïcödé 🙂";
-        QTest::newRow("quotes and commas") << "BuddyVoice^A^\"q\",r" << "a, b, \"c\"";
-        QTest::newRow("at sign value") << "BuddyVoice^A^@at" << "@Variant(x)";
-        QTest::newRow("line breaks in value") << "k" << "line1\nline2\r\n";
-        QTest::newRow("empty value") << "Zip" << "";
+        QTest::newRow("plain") << "BuddyVoice^A^Bob"
+                               << "150/100/English (America)";
+        QTest::newRow("slashes") << "BuddyVoice^M^a/b//c/"
+                                 << "1/2/x";
+        QTest::newRow("backslashes") << "BuddyVoice^M^dom\\user\\"
+                                     << "v";
+        QTest::newRow("ini syntax") << "BuddyVoice^A^x=y;z#w"
+                                    << "=;#[]";
+        QTest::newRow("percent") << "BuddyVoice^A^100%25 %2F"
+                                 << "%";
+        QTest::newRow("brackets") << "BuddyVoice^A^[Settings]"
+                                  << "[x]";
+        QTest::newRow("blanks at the ends") << "BuddyVoice^A^  spaced  "
+                                            << "  v  ";
+        QTest::newRow("non-ASCII") << "BuddyVoice^A^Zoë 日本 🙂"
+                                   << "Ünïcödé 🙂";
+        QTest::newRow("quotes and commas") << "BuddyVoice^A^\"q\",r"
+                                           << "a, b, \"c\"";
+        QTest::newRow("at sign value") << "BuddyVoice^A^@at"
+                                       << "@Variant(x)";
+        QTest::newRow("line breaks in value") << "k"
+                                              << "line1\nline2\r\n";
+        QTest::newRow("empty value") << "Zip"
+                                     << "";
     }
     void keysRoundTripExactly()
     {
@@ -67,7 +79,8 @@ private Q_SLOTS:
         IniSettingsStore reopened(path);
         QCOMPARE(reopened.ReadSetting(key, QStringLiteral("default")), value);
         // Distinct keys stay distinct.
-        QCOMPARE(reopened.ReadSetting(key + QLatin1Char('x'), QStringLiteral("default")), QStringLiteral("default"));
+        QCOMPARE(reopened.ReadSetting(key + QLatin1Char('x'), QStringLiteral("default")),
+                 QStringLiteral("default"));
     }
 
     void similarKeysDoNotCollide()
@@ -126,11 +139,21 @@ private Q_SLOTS:
         QTest::addColumn<int>("interval");
         QTest::addColumn<bool>("minimized");
         QTest::addColumn<int>("proxyPort");
-        QTest::newRow("good values") << "1000" << "True" << "8080" << 1000 << true << 8080;
-        QTest::newRow("texts that are not numbers") << "fast" << "maybe" << "http" << 0 << false << 0;
-        QTest::newRow("false and blanks") << " 300 " << "False" << "" << 300 << false << 0;
-        QTest::newRow("port too large") << "250" << "0" << "99999999999" << 250 << false << 0;
-        QTest::newRow("negative") << "-5" << "-1" << "-1" << -5 << true << -1;
+        QTest::newRow("good values") << "1000"
+                                     << "True"
+                                     << "8080" << 1000 << true << 8080;
+        QTest::newRow("texts that are not numbers") << "fast"
+                                                    << "maybe"
+                                                    << "http" << 0 << false << 0;
+        QTest::newRow("false and blanks") << " 300 "
+                                          << "False"
+                                          << "" << 300 << false << 0;
+        QTest::newRow("port too large") << "250"
+                                        << "0"
+                                        << "99999999999" << 250 << false << 0;
+        QTest::newRow("negative") << "-5"
+                                  << "-1"
+                                  << "-1" << -5 << true << -1;
     }
     void mirrorsKeepTheirValueOnBadText()
     {
@@ -216,7 +239,8 @@ private Q_SLOTS:
             store.WriteSetting(QStringLiteral("Zip"), QStringLiteral("1")); // ignored, no message
             QCOMPARE(store.ReadSetting(QStringLiteral("TB"), QString()), QStringLiteral("MSN"));
         }
-        QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(dir.path(),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         IniSettingsStore again(path);
         QCOMPARE(again.ReadSetting(QStringLiteral("TB"), QString()), QStringLiteral("MSN"));
     }

@@ -1,3 +1,4 @@
+#include "base/versionrecord.h"
 #include "shell/startup.h"
 #include "support/memorysettingsstore.h"
 
@@ -19,15 +20,24 @@ private Q_SLOTS:
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("richEdit");
-        QTest::newRow("NT 3") << 3 << 51 << 2 << "Windows NT 3.x" << "RichEdit20A";
-        QTest::newRow("3.1") << 3 << 10 << 0 << "Windows 3.x" << "RichEdit20A";
-        QTest::newRow("NT 4") << 4 << 0 << 2 << "Windows NT 4.0" << "RichEdit20W";
-        QTest::newRow("95") << 4 << 0 << 1 << "Windows 95" << "RichEdit20A";
-        QTest::newRow("98") << 4 << 10 << 1 << "Windows 98" << "RichEdit20A";
-        QTest::newRow("Me") << 4 << 90 << 1 << "Windows 98" << "RichEdit20A";
-        QTest::newRow("2000") << 5 << 0 << 2 << "Windows 2000" << "RichEdit20W";
-        QTest::newRow("XP") << 5 << 1 << 2 << "Windows 2000" << "RichEdit20W";
-        QTest::newRow("later") << 6 << 0 << 2 << "Unknown Windows Version" << "RichEdit20A";
+        QTest::newRow("NT 3") << 3 << 51 << 2 << "Windows NT 3.x"
+                              << "RichEdit20A";
+        QTest::newRow("3.1") << 3 << 10 << 0 << "Windows 3.x"
+                             << "RichEdit20A";
+        QTest::newRow("NT 4") << 4 << 0 << 2 << "Windows NT 4.0"
+                              << "RichEdit20W";
+        QTest::newRow("95") << 4 << 0 << 1 << "Windows 95"
+                            << "RichEdit20A";
+        QTest::newRow("98") << 4 << 10 << 1 << "Windows 98"
+                            << "RichEdit20A";
+        QTest::newRow("Me") << 4 << 90 << 1 << "Windows 98"
+                            << "RichEdit20A";
+        QTest::newRow("2000") << 5 << 0 << 2 << "Windows 2000"
+                              << "RichEdit20W";
+        QTest::newRow("XP") << 5 << 1 << 2 << "Windows 2000"
+                            << "RichEdit20W";
+        QTest::newRow("later") << 6 << 0 << 2 << "Unknown Windows Version"
+                               << "RichEdit20A";
     }
     void versionNames()
     {
@@ -44,8 +54,7 @@ private Q_SLOTS:
         QTest::addColumn<Stored>("stored");
         QTest::addColumn<Placement>("expected");
         // Screen 19200 x 14400 twips; the window before placing is 300,300 4800x3600.
-        QTest::newRow("first run centres 1000 x 1000")
-            << Stored{} << Placement{9100, 6700, 1000, 1000};
+        QTest::newRow("first run centres 1000 x 1000") << Stored{} << Placement{9100, 6700, 1000, 1000};
         QTest::newRow("stored placement")
             << Stored{{"Top", "150"}, {"Left", "300"}, {"Width", "7000"}, {"Height", "4470"}}
             << Placement{300, 150, 7000, 4470};

@@ -1,4 +1,4 @@
-#include "shell/runstate.h"
+#include "base/runstate.h"
 #include "speech/speakroutine.h"
 #include "support/fakeeventpump.h"
 #include "support/fakespeakoutview.h"
@@ -34,11 +34,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("before");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("remembered");
-        QTest::newRow("plain text") << "old" << "hello there" << "hello there";
-        QTest::newRow("empty text empties it") << "old" << "" << "";
-        QTest::newRow("save confirmation") << "old" << "Voice Assigned to Bob" << "old";
-        QTest::newRow("confirmation in other case") << "old" << "vOiCe aSSigned TO bob" << "old";
-        QTest::newRow("kept as passed") << "old" << "a\r\n\r\nb   c" << "a\r\n\r\nb   c";
+        QTest::newRow("plain text") << "old"
+                                    << "hello there"
+                                    << "hello there";
+        QTest::newRow("empty text empties it") << "old"
+                                               << ""
+                                               << "";
+        QTest::newRow("save confirmation") << "old"
+                                           << "Voice Assigned to Bob"
+                                           << "old";
+        QTest::newRow("confirmation in other case") << "old"
+                                                    << "vOiCe aSSigned TO bob"
+                                                    << "old";
+        QTest::newRow("kept as passed") << "old"
+                                        << "a\r\n\r\nb   c"
+                                        << "a\r\n\r\nb   c";
     }
     void remembersForRepeat()
     {
@@ -58,8 +68,7 @@ private Q_SLOTS:
         rig.speaker.SpeakOut(QStringLiteral("first message"), false);
         rig.speaker.SpeakOut(QStringLiteral("Voice Assigned to Ann"), false);
         rig.speaker.menuRepeat();
-        QCOMPARE(rig.speech.spoken,
-                 QStringList({"first message", "Voice Assigned to Ann", "first message"}));
+        QCOMPARE(rig.speech.spoken, QStringList({"first message", "Voice Assigned to Ann", "first message"}));
     }
 
     void emptyTextDoesNothing()
@@ -78,10 +87,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("spoken");
-        QTest::newRow("line breaks and a run of spaces") << "one\r\n\r\ntwo three   four" << "one two three four";
-        QTest::newRow("vertical tab") << "a\vb" << "a b";
-        QTest::newRow("long run") << QString("a") + QString(1000, ' ') + "b" << "a b";
-        QTest::newRow("tabs stay") << "a\tb" << "a\tb";
+        QTest::newRow("line breaks and a run of spaces") << "one\r\n\r\ntwo three   four"
+                                                         << "one two three four";
+        QTest::newRow("vertical tab") << "a\vb"
+                                      << "a b";
+        QTest::newRow("long run") << QString("a") + QString(1000, ' ') + "b"
+                                  << "a b";
+        QTest::newRow("tabs stay") << "a\tb"
+                                   << "a\tb";
     }
     void cleansWhitespace()
     {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "speech/speechcontrol.h"
+#include "base/speechcontrol.h"
 
 #include <chrono>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/eventpump.h"
+#include "base/eventpump.h"
 
 #include <functional>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/runstate.h"
+#include "base/runstate.h"
 #include "speech/speakoutview.h"
 
 #include <QStringList>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "buddies/messengercontacts.h"
-#include "monitor/windowsystem.h"
+#include "base/messengercontacts.h"
+#include "base/windowsystem.h"
 
 #include <QList>
 #include <QMap>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "speech/speechcontrol.h"
+#include "base/speechcontrol.h"
 
 #include <QStringList>
 
@@ -13,8 +13,11 @@ namespace vocalia::test {
 class RecordingSpeech : public SpeechControl
 {
 public:
-    RecordingSpeech() { voices = {QStringLiteral("English (America)"), QStringLiteral("English (Great Britain)"),
-                                  QStringLiteral("German")}; }
+    RecordingSpeech()
+    {
+        voices = {QStringLiteral("English (America)"), QStringLiteral("English (Great Britain)"),
+                  QStringLiteral("German")};
+    }
 
     bool SpeakText(const QString &text) override
     {
@@ -45,7 +48,10 @@ public:
     void finish() { speaking = false; }
 
     int VoiceCount() const override { return failVoices ? 0 : static_cast<int>(voices.size()); }
-    QString VoiceNameAt(int n) const override { return n >= 1 && n <= voices.size() ? voices[n - 1] : QString(); }
+    QString VoiceNameAt(int n) const override
+    {
+        return n >= 1 && n <= voices.size() ? voices[n - 1] : QString();
+    }
     int CurrentVoice() const override { return current; }
     bool SetCurrentVoice(int n) override
     {

@@ -2,9 +2,9 @@
 // right answer. A rule that rescanned the whole text per step would not
 // finish these within the test's time limit.
 
-#include "buddies/listcontrol.h"
+#include "base/listcontrol.h"
+#include "base/runstate.h"
 #include "monitor/conversation.h"
-#include "shell/runstate.h"
 #include "support/fakeeventpump.h"
 #include "text/profileshorthand.h"
 #include "text/rewritetext.h"

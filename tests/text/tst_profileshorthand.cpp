@@ -1,4 +1,4 @@
-#include "shell/runstate.h"
+#include "base/runstate.h"
 #include "text/profileshorthand.h"
 
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "buddies/listcontrol.h"
+#include "base/listcontrol.h"
 #include "text/dictionaryindex.h"
 #include "text/rewritetext.h"
 

@@ -1,4 +1,4 @@
-#include "shell/runstate.h"
+#include "base/runstate.h"
 #include "support/fakeeventpump.h"
 #include "text/stripmarkup.h"
 

@@ -5,7 +5,7 @@
 #include "support/fakeeventpump.h"
 #include "text_transcription.h"
 
-#include "buddies/listcontrol.h"
+#include "base/listcontrol.h"
 #include "monitor/conversation.h"
 #include "text/profileshorthand.h"
 #include "text/rewritetext.h"

@@ -6,17 +6,17 @@
 #include "support/scriptedprompts.h"
 #include "ui/frmmain.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QLabel>
 #include <QListView>
-#include <QSlider>
-#include <QWheelEvent>
 #include <QMenuBar>
-#include <QApplication>
 #include <QScreen>
-#include <QToolButton>
+#include <QSlider>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolButton>
+#include <QWheelEvent>
 #include <QtTest>
 
 using namespace vocalia;
@@ -88,8 +88,8 @@ private Q_SLOTS:
 
         frm.move(40, 60);
         QVERIFY(frm.close());
-        QCOMPARE(rig.closeSteps, QStringList({"stop speech", "stop timers", "close windows", "write placement",
-                                              "write proxy", "write text window"}));
+        QCOMPARE(rig.closeSteps, QStringList({"stop speech", "stop timers", "close windows",
+                                              "write placement", "write proxy", "write text window"}));
         QVERIFY(frm.program().state.MainClosing);
         QVERIFY(rig.speech.calls.contains("StopSpeaking"));
         QVERIFY(!frm.program().tMsg.isActive());
@@ -163,10 +163,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("left");
         QTest::addColumn<bool>("topMoved");
         QTest::addColumn<bool>("leftMoved");
-        QTest::newRow("above") << "-200" << "300" << true << false;
-        QTest::newRow("below") << "99999999" << "300" << true << false;
-        QTest::newRow("left of it") << "300" << "-15" << false << true;
-        QTest::newRow("right of it") << "300" << "1e9" << false << true;
+        QTest::newRow("above") << "-200"
+                               << "300" << true << false;
+        QTest::newRow("below") << "99999999"
+                               << "300" << true << false;
+        QTest::newRow("left of it") << "300"
+                                    << "-15" << false << true;
+        QTest::newRow("right of it") << "300"
+                                     << "1e9" << false << true;
     }
     void cornerOffTheScreenComesBack()
     {
@@ -212,7 +216,10 @@ private Q_SLOTS:
     void storedOptionsAreApplied()
     {
         Rig rig;
-        rig.store.values = {{"StartMin", "True"}, {"MTimer", "1000"}, {"TextWindow", "1"}, {"ProxyHost", "px"},
+        rig.store.values = {{"StartMin", "True"},
+                            {"MTimer", "1000"},
+                            {"TextWindow", "1"},
+                            {"ProxyHost", "px"},
                             {"ProxyPort", "3128"}};
         FrmMain &frm = rig.load();
         QVERIFY(frm.windowState() & Qt::WindowMinimized);
@@ -409,7 +416,8 @@ private Q_SLOTS:
                 QApplication::sendEvent(slider, &wheel);
             } else {
                 // Far right on the groove, away from the handle in the middle.
-                QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(slider->width() - 3, slider->height() / 2));
+                QTest::mouseClick(slider, Qt::LeftButton, {},
+                                  QPoint(slider->width() - 3, slider->height() / 2));
             }
         };
         // No buddy: the engine changes, and the click asks for a buddy, once.
@@ -455,7 +463,8 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("written");
         QTest::newRow("during the splash") << "frmSplash" << QStringList{"ProxyHost", "ProxyPort"};
         QTest::newRow("during the greeting")
-            << "greeting" << QStringList{"ProxyHost", "ProxyPort", "Top", "Left", "Width", "Height", "TextWindow"};
+            << "greeting"
+            << QStringList{"ProxyHost", "ProxyPort", "Top", "Left", "Width", "Height", "TextWindow"};
     }
     void closeDuringStartUpWritesOnlyWhatWasLoaded()
     {
@@ -463,7 +472,7 @@ private Q_SLOTS:
         QFETCH(QStringList, written);
         Rig rig;
         const QMap<QString, QString> stored = {{"ProxyHost", "px"}, {"ProxyPort", "3128"}, {"Top", "900"},
-                                               {"Left", "1500"}, {"Width", "9000"}, {"Height", "6000"},
+                                               {"Left", "1500"},    {"Width", "9000"},     {"Height", "6000"},
                                                {"TextWindow", "0"}, {"QHShow", "1"}};
         rig.store.values = stored;
         if (when == QLatin1String("greeting"))
@@ -472,9 +481,8 @@ private Q_SLOTS:
         closer.setInterval(10);
         QObject::connect(&closer, &QTimer::timeout, [&] {
             QWidget *modal = QApplication::activeModalWidget();
-            const bool now = when == QLatin1String("greeting")
-                                 ? !rig.speech.spoken.isEmpty()
-                                 : modal && modal->objectName() == when;
+            const bool now = when == QLatin1String("greeting") ? !rig.speech.spoken.isEmpty()
+                                                               : modal && modal->objectName() == when;
             if (now && rig.frm && !rig.frm->closed())
                 rig.frm->close();
         });
@@ -524,9 +532,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("command");
         QTest::addColumn<QString>("dialog");
-        QTest::newRow("setup") << "menuSetup" << "frmSetup";
-        QTest::newRow("dictionary editor") << "menuTranslate" << "frmTrans";
-        QTest::newRow("quick help") << "menuHelp2" << "frmQuickHelp";
+        QTest::newRow("setup") << "menuSetup"
+                               << "frmSetup";
+        QTest::newRow("dictionary editor") << "menuTranslate"
+                                           << "frmTrans";
+        QTest::newRow("quick help") << "menuHelp2"
+                                    << "frmQuickHelp";
     }
     void closingClosesOpenDialogs()
     {

@@ -1,9 +1,9 @@
+#include "base/listcontrol.h"
+#include "base/runstate.h"
 #include "buddies/enginecheck.h"
-#include "buddies/listcontrol.h"
 #include "platform/registryfactory.h"
 #include "platform/registryfile.h"
 #include "recordingopener.h"
-#include "shell/runstate.h"
 #include "support/fakeeventpump.h"
 #include "support/scriptedprompts.h"
 

@@ -1,5 +1,5 @@
+#include "base/runstate.h"
 #include "platform/inisettingsstore.h"
-#include "shell/runstate.h"
 #include "ui/frmfile.h"
 
 #include <QComboBox>

@@ -1,5 +1,5 @@
+#include "base/makersite.h"
 #include "shell/mainlayout.h"
-#include "shell/makersite.h"
 
 #include <QtTest>
 

@@ -1,8 +1,8 @@
 // Draws every window of this module into PNG files in the given folder, to
 // be looked at: window_screenshots OUTDIR
+#include "base/options.h"
+#include "base/runstate.h"
 #include "recordingopener.h"
-#include "shell/options.h"
-#include "shell/runstate.h"
 #include "support/memorysettingsstore.h"
 #include "support/scriptedprompts.h"
 #include "ui/artwork.h"

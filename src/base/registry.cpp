@@ -1,4 +1,4 @@
-#include "buddies/registry.h"
+#include "base/registry.h"
 
 namespace vocalia {
 

@@ -1,4 +1,4 @@
-#include "shell/makersite.h"
+#include "base/makersite.h"
 
 #include <QCoreApplication>
 #include <QDir>

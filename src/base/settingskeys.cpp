@@ -1,6 +1,6 @@
-#include "shell/settingskeys.h"
+#include "base/settingskeys.h"
 
-#include "shell/settingsstore.h"
+#include "base/settingsstore.h"
 
 #include <cmath>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "buddies/listcontrol.h"
+#include "base/listcontrol.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -89,7 +89,8 @@ void ListControl::SetSelectedIndex(int index)
 
 int ListControl::SelectedCount() const
 {
-    return static_cast<int>(std::count_if(m_rows.cbegin(), m_rows.cend(), [](const Row &r) { return r.selected; }));
+    return static_cast<int>(
+        std::count_if(m_rows.cbegin(), m_rows.cend(), [](const Row &r) { return r.selected; }));
 }
 
 void ListControl::ItemSelected(int index, bool flag)
@@ -196,11 +197,20 @@ static void appendEscaped(QString &out, const QString &text)
 {
     for (const QChar c : text) {
         switch (c.unicode()) {
-        case '\\': out += QLatin1String("\\\\"); break;
-        case '\t': out += QLatin1String("\\t"); break;
-        case '\n': out += QLatin1String("\\n"); break;
-        case '\r': out += QLatin1String("\\r"); break;
-        default: out += c;
+        case '\\':
+            out += QLatin1String("\\\\");
+            break;
+        case '\t':
+            out += QLatin1String("\\t");
+            break;
+        case '\n':
+            out += QLatin1String("\\n");
+            break;
+        case '\r':
+            out += QLatin1String("\\r");
+            break;
+        default:
+            out += c;
         }
     }
 }
@@ -227,7 +237,11 @@ std::pair<QString, QString> DecodeLine(QStringView line)
         }
         if (c == QLatin1Char('\\') && i + 1 < line.size()) {
             const char16_t next = line[i + 1].unicode();
-            const char16_t decoded = next == 't' ? u'\t' : next == 'n' ? u'\n' : next == 'r' ? u'\r' : next == '\\' ? u'\\' : 0;
+            const char16_t decoded = next == 't'    ? u'\t'
+                                     : next == 'n'  ? u'\n'
+                                     : next == 'r'  ? u'\r'
+                                     : next == '\\' ? u'\\'
+                                                    : 0;
             if (decoded) {
                 parts[part] += QChar(decoded);
                 ++i;

@@ -1,6 +1,6 @@
-#include "shell/externalopener.h"
+#include "base/externalopener.h"
 
-#include "shell/userprompts.h"
+#include "base/userprompts.h"
 
 namespace vocalia {
 

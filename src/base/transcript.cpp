@@ -1,4 +1,4 @@
-#include "speech/transcript.h"
+#include "base/transcript.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -17,9 +17,9 @@ struct RunState
     bool AudioErrorShown = false; // the audio failure messages were shown this run
     bool ReaderBusy = false;      // a reader pass is in progress
     bool SpeechUnavailable = false;
-    QString LastSpokenText;       // what Repeat speaks
-    QString MyScreenName;         // the user's own screen name in the AOL client
-    QString RichEditClass;        // class of the MSN conversation text control
+    QString LastSpokenText; // what Repeat speaks
+    QString MyScreenName;   // the user's own screen name in the AOL client
+    QString RichEditClass;  // class of the MSN conversation text control
 };
 
 } // namespace vocalia

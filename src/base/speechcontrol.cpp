@@ -1,4 +1,4 @@
-#include "speech/speechcontrol.h"
+#include "base/speechcontrol.h"
 
 #include <cmath>
 

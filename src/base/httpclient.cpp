@@ -1,4 +1,4 @@
-#include "extras/httpclient.h"
+#include "base/httpclient.h"
 
 namespace vocalia::extras {
 

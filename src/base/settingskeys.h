@@ -46,9 +46,9 @@ inline constexpr SettingKey TextWindow{"TextWindow", "0"};
 inline constexpr SettingKey Tray{"Tray", "1"};
 inline constexpr SettingKey Zip{"Zip", ""};
 
-inline constexpr SettingKey All[] = {Acronyms, Announce, Dictionary, FWidth, FHeight, FTop, FLeft, FFont,
-                                     FSize, Width, Height, Top, Left, MTimer, ProxyHost, ProxyPort,
-                                     QHShow, StartMin, TB, TextWindow, Tray, Zip};
+inline constexpr SettingKey All[] = {
+    Acronyms, Announce, Dictionary, FWidth,    FHeight,   FTop,   FLeft,    FFont, FSize,      Width, Height,
+    Top,      Left,     MTimer,     ProxyHost, ProxyPort, QHShow, StartMin, TB,    TextWindow, Tray,  Zip};
 } // namespace keys
 
 QString ReadSetting(const SettingsStore &store, const SettingKey &key);

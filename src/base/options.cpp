@@ -1,7 +1,7 @@
-#include "shell/options.h"
+#include "base/options.h"
 
-#include "shell/settingskeys.h"
-#include "shell/settingsstore.h"
+#include "base/settingskeys.h"
+#include "base/settingsstore.h"
 
 #include <limits>
 
