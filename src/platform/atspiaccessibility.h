@@ -1,9 +1,11 @@
 #pragma once
 
+#include "platform/accessibleapplications.h"
+#include "platform/accessiblehandletable.h"
 #include "platform/gobjectref.h"
+#include "platform/unansweringprograms.h"
 
 #include <QDeadlineTimer>
-#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -81,14 +83,7 @@ public:
     static constexpr int QuietSeconds = 10;
 
 private:
-    struct Node
-    {
-        GObjectRef<AtspiAccessible> object;
-        GObjectRef<AtspiAccessible> parent;
-        int index = -1;
-        std::uint32_t pid = 0;
-        bool crlf = false;
-    };
+    using Node = AccessibleHandleTable::Node;
     // The siblings one walk has given, and the control it gave last.
     struct Walk
     {
@@ -97,13 +92,7 @@ private:
     };
     struct Call;
 
-    Id remember(AtspiAccessible *object, AtspiAccessible *parent, int index, std::uint32_t pid, bool crlf);
     void forget(Id id);
-    void forgetAll();
-    const Node *node(Id id) const;
-    bool answering(std::uint32_t pid);
-    AtspiAccessible *application(std::uint32_t pid);
-    void refreshApplications();
     Id windowNamed(AtspiAccessible *app, std::uint32_t pid, const QString &wanted);
     QString textOf(AtspiAccessible *object, Call &call);
     QString itemText(AtspiAccessible *item, std::uint32_t pid);
@@ -111,18 +100,14 @@ private:
     void noteOnce(const QString &key, const QString &text);
 
     int m_timeoutMs;
-    int m_nodesKept;
     bool m_busReady = false;
     QDeadlineTimer m_busRetry; // expired: ask now
-    std::map<Id, Node> m_nodes;
-    QHash<AtspiAccessible *, Id> m_ids;
-    Id m_nextId = 1;
-    // Applications by process id, and when a process not among them may be
-    // looked for again.
-    std::map<std::uint32_t, GObjectRef<AtspiAccessible>> m_applications;
-    std::map<std::uint32_t, QDeadlineTimer> m_lookAgain;
-    std::map<std::uint32_t, QDeadlineTimer> m_quiet;
+    AccessibleHandleTable m_handles;
+    UnansweringPrograms m_unanswering;
+    AccessibleApplications m_applications;
     std::map<std::uint32_t, QDeadlineTimer> m_missing;
+    // Controls already found and windows by title, by handle: they go with
+    // the handles they name.
     std::map<std::tuple<Id, QString, QString>, Id> m_found;
     std::map<std::pair<std::uint32_t, QString>, Id> m_roots;
     std::set<QString> m_noted;

@@ -1,0 +1,110 @@
+#include "platform/accessibleroles.h"
+
+#include <atspi/atspi-constants.h>
+
+namespace vocalia::accessibleroles {
+
+Sought SoughtFor(const QString &controlClass)
+{
+    if (controlClass == QLatin1String("WndAte32Class") || IsRichEdit(controlClass))
+        return Sought::Text;
+    if (controlClass == QLatin1String("_Oscar_TabGroup"))
+        return Sought::TabbedPane;
+    if (controlClass == QLatin1String("_Oscar_Tree"))
+        return Sought::List;
+    if (controlClass == QLatin1String("#32770"))
+        return Sought::Pane;
+    return Sought::Nothing;
+}
+
+bool IsSought(Sought sought, int role)
+{
+    switch (sought) {
+    case Sought::Text:
+        return IsTextRole(role);
+    case Sought::TabbedPane:
+        return role == ATSPI_ROLE_PAGE_TAB_LIST;
+    case Sought::List:
+        return IsListRole(role);
+    case Sought::Pane:
+    case Sought::Nothing:
+        return false;
+    }
+    return false;
+}
+
+bool AnyName(const QString &controlClass, const std::optional<QString> &title)
+{
+    if (!title)
+        return true;
+    if (controlClass == QLatin1String("WndAte32Class"))
+        return *title == QLatin1String("AteWindow");
+    return (IsRichEdit(controlClass) || controlClass == QLatin1String("_Oscar_Tree")) && title->isEmpty();
+}
+
+bool IsRichEdit(const QString &controlClass)
+{
+    return controlClass == QLatin1String("RichEdit20A") || controlClass == QLatin1String("RichEdit20W");
+}
+
+bool IsTextRole(int role)
+{
+    switch (role) {
+    case ATSPI_ROLE_TEXT:
+    case ATSPI_ROLE_DOCUMENT_TEXT:
+    case ATSPI_ROLE_DOCUMENT_FRAME:
+    case ATSPI_ROLE_DOCUMENT_WEB:
+    case ATSPI_ROLE_ENTRY:
+    case ATSPI_ROLE_EDITBAR:
+    case ATSPI_ROLE_TERMINAL:
+    case ATSPI_ROLE_PARAGRAPH:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool IsListRole(int role)
+{
+    switch (role) {
+    case ATSPI_ROLE_TREE:
+    case ATSPI_ROLE_TREE_TABLE:
+    case ATSPI_ROLE_TABLE:
+    case ATSPI_ROLE_LIST:
+    case ATSPI_ROLE_LIST_BOX:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool IsHeaderOrBar(int role)
+{
+    switch (role) {
+    case ATSPI_ROLE_TABLE_COLUMN_HEADER:
+    case ATSPI_ROLE_TABLE_ROW_HEADER:
+    case ATSPI_ROLE_COLUMN_HEADER:
+    case ATSPI_ROLE_ROW_HEADER:
+    case ATSPI_ROLE_HEADER:
+    case ATSPI_ROLE_SCROLL_BAR:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool SearchesInside(int role)
+{
+    return !IsListRole(role) && !IsTextRole(role);
+}
+
+QString LineEnds(QString text, bool crlf)
+{
+    text.replace(QChar(0x2029), QLatin1Char('\n')).replace(QChar(0x2028), QLatin1Char('\n'));
+    if (crlf)
+        text.replace(QLatin1String("\r\n"), QLatin1String("\n"))
+            .replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+    return text;
+}
+
+} // namespace vocalia::accessibleroles

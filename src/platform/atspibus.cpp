@@ -1,0 +1,61 @@
+#include "platform/atspibus.h"
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+
+#include <atspi/atspi.h>
+
+namespace vocalia::atspibus {
+
+namespace {
+
+GMainContext *PrivateContext()
+{
+    static GMainContext *context = g_main_context_new();
+    return context;
+}
+
+// Announcements are also taken off the socket as they arrive, from the Qt
+// loop, so that none wait there between passes either.
+void DrainAsAnnouncementsArrive()
+{
+    DBusConnection *bus = atspi_get_a11y_bus();
+    int fd = -1;
+    if (!QCoreApplication::instance() || !bus || !dbus_connection_get_unix_fd(bus, &fd))
+        return;
+    auto *notifier = new QSocketNotifier(fd, QSocketNotifier::Read, QCoreApplication::instance());
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [notifier, bus] {
+        Drain();
+        // A closed connection gives its descriptor back to the system.
+        if (!dbus_connection_get_is_connected(bus))
+            notifier->setEnabled(false);
+    });
+}
+
+} // namespace
+
+bool Connect()
+{
+    // The library keeps one connection for everyone.
+    static const bool connected = [] {
+        const int result = atspi_init();
+        if ((result != 0 && result != 1) || atspi_get_a11y_bus() == nullptr)
+            return false;
+        atspi_set_main_context(PrivateContext());
+        DrainAsAnnouncementsArrive();
+        return true;
+    }();
+    return connected;
+}
+
+// Every program on the bus announces its changes (children, states, names)
+// whether anyone asks or not, and the library keeps what it has read until
+// its context runs: left alone, the queue grows until libdbus stops reading
+// the socket, and then every answer is stuck behind it.
+void Drain()
+{
+    while (g_main_context_iteration(PrivateContext(), FALSE)) {
+    }
+}
+
+} // namespace vocalia::atspibus
