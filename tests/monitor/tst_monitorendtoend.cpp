@@ -5,13 +5,13 @@
 #include "speech/speechwait.h"
 
 #include "platform/espeakspeech.h"
-#include "platform/memorysink.h"
 #include "platform/qteventpump.h"
 #include "shell/program.h"
 #include "support/chatclients.h"
 #include "support/fakespeakoutview.h"
 #include "support/memoryclipboard.h"
 #include "support/memorysettingsstore.h"
+#include "support/memorysink.h"
 #include "support/scriptedprompts.h"
 
 #include <QTemporaryDir>

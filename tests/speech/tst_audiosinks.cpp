@@ -3,8 +3,8 @@
 #include "wavreader.h"
 
 #include "platform/espeakspeech.h"
-#include "platform/memorysink.h"
 #include "platform/wavfilesink.h"
+#include "support/memorysink.h"
 
 #include <QTemporaryDir>
 #include <QTest>

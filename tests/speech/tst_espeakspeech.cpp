@@ -4,7 +4,7 @@
 #include "speechwait.h"
 
 #include "platform/espeakspeech.h"
-#include "platform/memorysink.h"
+#include "support/memorysink.h"
 
 #include <QElapsedTimer>
 #include <QSet>
