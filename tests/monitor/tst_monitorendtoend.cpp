@@ -1,8 +1,8 @@
 // End to end: a message typed into a client's window on the in-memory
 // desktop is found by the poll and heard, through the real espeak-ng, in
 // the voice stored for its sender.
-#include "speech/audiomeasure.h"
-#include "speech/speechwait.h"
+#include "support/audiomeasure.h"
+#include "support/speechwait.h"
 
 #include "platform/espeakspeech.h"
 #include "platform/qteventpump.h"

@@ -1,7 +1,7 @@
-#include "audiomeasure.h"
-#include "failingsink.h"
-#include "pacedsink.h"
-#include "speechwait.h"
+#include "support/audiomeasure.h"
+#include "support/failingsink.h"
+#include "support/pacedsink.h"
+#include "support/speechwait.h"
 
 #include "platform/espeakspeech.h"
 #include "support/memorysink.h"

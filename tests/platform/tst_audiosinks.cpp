@@ -1,6 +1,6 @@
-#include "audiomeasure.h"
-#include "speechwait.h"
-#include "wavreader.h"
+#include "support/audiomeasure.h"
+#include "support/speechwait.h"
+#include "support/wavreader.h"
 
 #include "platform/espeakspeech.h"
 #include "platform/wavfilesink.h"
