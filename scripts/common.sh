@@ -11,7 +11,7 @@ VOCALIA_PACKAGES=(
   libespeak-ng-dev espeak-ng-data
   libpulse-dev pulseaudio pulseaudio-utils
   libbenchmark-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   xvfb xauth x11-utils xclip xdotool imagemagick fonts-dejavu-core openbox trayer wmctrl
   libatspi2.0-dev at-spi2-core dbus dbus-x11 libxcb1-dev libgtk-3-dev
   sox

@@ -6,13 +6,16 @@ QString WindowsVersionName(const VersionRecord &version)
 {
     const bool nt = version.platformKind == 2;
     switch (version.major) {
-    case 3: return nt ? QStringLiteral("Windows NT 3.x") : QStringLiteral("Windows 3.x");
+    case 3:
+        return nt ? QStringLiteral("Windows NT 3.x") : QStringLiteral("Windows 3.x");
     case 4:
         if (nt)
             return QStringLiteral("Windows NT 4.0");
         return version.minor == 0 ? QStringLiteral("Windows 95") : QStringLiteral("Windows 98");
-    case 5: return QStringLiteral("Windows 2000");
-    default: return QStringLiteral("Unknown Windows Version");
+    case 5:
+        return QStringLiteral("Windows 2000");
+    default:
+        return QStringLiteral("Unknown Windows Version");
     }
 }
 
