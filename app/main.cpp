@@ -1,3 +1,4 @@
+#include "base/buildinfo.h"
 #include "base/clipboard.h"
 #include "base/eventpump.h"
 #include "base/messengercontacts.h"
@@ -55,7 +56,7 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vocalia!"));
-    QApplication::setApplicationVersion(QStringLiteral(VOCALIA_VERSION_TEXT));
+    QApplication::setApplicationVersion(QString::fromUtf16(vocalia::buildinfo::Version));
     // Only the main window's close sequence ends the program: the text window
     // may be the last one shown while the main window sits in the tray.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -8,8 +8,8 @@
 // Qt's QClipboard::text() does on X11 each time it is asked: a round trip to
 // the holding program, which wakes up and sends the whole text.
 #include "base/clipboard.h"
-#include "desktopsession.h"
 #include "platform/platformfactory.h"
+#include "support/desktopsession.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -11,12 +11,12 @@
 // IdlePass: a pass over five conversation windows with nothing new, against
 // the least such a pass must do: ask each window's text once.
 #include "base/windowsystem.h"
-#include "desktopsession.h"
 #include "platform/audiosink.h"
 #include "platform/espeakspeech.h"
 #include "platform/qteventpump.h"
 #include "platform/x11windowsystem.h"
 #include "shell/program.h"
+#include "support/desktopsession.h"
 #include "support/fakespeakoutview.h"
 #include "support/memoryclipboard.h"
 #include "support/memorydesktop.h"

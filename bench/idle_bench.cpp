@@ -14,8 +14,8 @@
 // Each iteration is one second of idle, after two seconds of warm-up that
 // let the last of the start-up pass; --benchmark_min_time=60 gives the
 // figure over a minute.
-#include "desktopsession.h"
-#include "speech/pulseserver.h"
+#include "support/desktopsession.h"
+#include "support/pulseserver.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>

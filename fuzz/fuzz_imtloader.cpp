@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 
 #include <unistd.h>
 
@@ -15,6 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static const QString path = QDir::temp().filePath(
         QStringLiteral("vocalia-fuzz-imt-%1.imt").arg(static_cast<qlonglong>(getpid())));
+    // Gone after each input, so that no run leaves it behind.
+    const auto removeFile = qScopeGuard([] { QFile::remove(path); });
     {
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))

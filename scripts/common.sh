@@ -11,7 +11,7 @@ VOCALIA_PACKAGES=(
   libespeak-ng-dev espeak-ng-data
   libpulse-dev pulseaudio pulseaudio-utils
   libbenchmark-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   xvfb xauth x11-utils xclip xdotool imagemagick fonts-dejavu-core openbox trayer wmctrl
   libatspi2.0-dev at-spi2-core dbus dbus-x11 libxcb1-dev libgtk-3-dev
   sox
@@ -51,16 +51,32 @@ build_tree() {
   cmake --build "$dir" -j "$jobs"
 }
 
-# Starts Xvfb on a free display number and exports DISPLAY.
+# Temporary folders of the script, removed by stop_services.
+VOCALIA_TEMP_DIRS=()
+
+# make_temp_dir NAME VAR: makes /tmp/vocalia-NAME.XXXXXX and puts its path in
+# VAR; stop_services removes it.
+make_temp_dir() {
+  local made
+  made="$(mktemp -d "/tmp/vocalia-$1.XXXXXX")" || return 1
+  VOCALIA_TEMP_DIRS+=("$made")
+  printf -v "$2" '%s' "$made"
+}
+
+# Starts Xvfb and exports DISPLAY. Xvfb picks a free display itself and
+# writes its number to the pipe given with -displayfd.
 start_xvfb() {
-  local n=90
-  while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
-  Xvfb ":$n" -screen 0 1280x1024x24 -dpi 96 -nolisten tcp >/dev/null 2>&1 &
+  local dir n=""
+  make_temp_dir xvfb dir || return 1
+  mkfifo "$dir/display"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp 3>"$dir/display" >"$dir/xvfb.log" 2>&1 &
   VOCALIA_XVFB_PID=$!
-  for _ in $(seq 1 50); do
-    [ -e "/tmp/.X11-unix/X$n" ] && break
-    sleep 0.1
-  done
+  read -r -t 30 n <"$dir/display" || true
+  if [ -z "$n" ]; then
+    log "Xvfb did not start:"
+    cat "$dir/xvfb.log" >&2
+    return 1
+  fi
   export DISPLAY=":$n"
   log "Virtual display $DISPLAY started."
 }
@@ -70,10 +86,11 @@ audio_server_running() {
 }
 
 # Starts a private PulseAudio server with a null sink and points
-# PULSE_SERVER at it. The sink's monitor source can be recorded.
+# PULSE_SERVER at it. The sink's monitor source can be recorded. Fails when
+# the server does not answer pactl within ten seconds.
 start_null_audio() {
   local dir
-  dir="$(mktemp -d /tmp/vocalia-pulse.XXXXXX)"
+  make_temp_dir pulse dir || return 1
   mkdir -p "$dir/runtime" && chmod 700 "$dir/runtime"
   # No display and no session bus for the server: a second server on the same
   # bus would clash with this one over its bus name.
@@ -84,15 +101,34 @@ start_null_audio() {
     --load="module-always-sink" >"$dir/pulse.log" 2>&1 &
   VOCALIA_PULSE_PID=$!
   export PULSE_SERVER="unix:$dir/pulse.sock"
-  for _ in $(seq 1 50); do
-    timeout 2 pactl info >/dev/null 2>&1 && break
+  local up=0 deadline=$((SECONDS + 10))
+  while [ "$SECONDS" -lt "$deadline" ] && kill -0 "$VOCALIA_PULSE_PID" 2>/dev/null; do
+    if timeout 2 pactl info >/dev/null 2>&1; then
+      up=1
+      break
+    fi
     sleep 0.1
   done
+  if [ "$up" -eq 0 ]; then
+    log "The audio server did not answer ($PULSE_SERVER):"
+    cat "$dir/pulse.log" >&2
+    return 1
+  fi
   log "Audio server with a null sink started ($PULSE_SERVER)."
 }
 
+# Stops the servers this script started and removes its temporary folders.
 stop_services() {
-  [ -n "${VOCALIA_PULSE_PID:-}" ] && kill "$VOCALIA_PULSE_PID" 2>/dev/null
-  [ -n "${VOCALIA_XVFB_PID:-}" ] && kill "$VOCALIA_XVFB_PID" 2>/dev/null
+  local pid
+  for pid in "${VOCALIA_PULSE_PID:-}" "${VOCALIA_XVFB_PID:-}"; do
+    [ -n "$pid" ] || continue
+    # Waiting lets Xvfb remove its lock file and socket before the script ends.
+    { kill "$pid" && wait "$pid"; } 2>/dev/null || true
+  done
+  VOCALIA_PULSE_PID="" VOCALIA_XVFB_PID=""
+  if [ ${#VOCALIA_TEMP_DIRS[@]} -gt 0 ]; then
+    rm -rf "${VOCALIA_TEMP_DIRS[@]}"
+  fi
+  VOCALIA_TEMP_DIRS=()
   return 0
 }

@@ -1,6 +1,7 @@
 // vocalia-say: speaks a text with the program's speech engine, or writes it
 // to a WAV file, and lists the voices.
 
+#include "base/buildinfo.h"
 #include "platform/espeakspeech.h"
 #include "platform/pulseaudiosink.h"
 #include "platform/wavfilesink.h"
@@ -68,7 +69,7 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("vocalia-say"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(VOCALIA_VERSION_TEXT));
+    QCoreApplication::setApplicationVersion(QString::fromUtf16(buildinfo::Version));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Speaks a text aloud, or writes it to a WAV file."));

@@ -1,5 +1,7 @@
 #include "base/makersite.h"
 
+#include "base/buildinfo.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QUrl>
@@ -10,7 +12,7 @@ QString MakerSite()
 {
     const QString folder =
         QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
-    return MakerSiteFor(QStringLiteral(VOCALIA_MAKER_SITE), folder);
+    return MakerSiteFor(QString::fromUtf16(buildinfo::MakerSite), folder);
 }
 
 QString MakerSiteFor(const QString &configured, const QString &programFolder)
@@ -26,7 +28,7 @@ QString MakerSiteFor(const QString &configured, const QString &programFolder)
 
 QString ProductCode()
 {
-    return QStringLiteral(VOCALIA_PRODUCT_CODE);
+    return QString::fromUtf16(buildinfo::ProductCode);
 }
 
 QString MakerPage(const QString &makerSite, const QString &path)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/buildinfo.h"
+
 #include <QDateTime>
 #include <QLocale>
 #include <QObject>
@@ -29,7 +31,7 @@ public:
     // weatherServer: scheme and host of the weather service.
     TimeAndTemperature(RunState &state, SettingsStore &settings, UserPrompts &prompts, EventPump &pump,
                        SpeakRoutine &speaker, ListControl &lstTemp, HttpClient &http,
-                       QString weatherServer = QStringLiteral(VOCALIA_WEATHER_SERVER),
+                       QString weatherServer = QString::fromUtf16(buildinfo::WeatherServer),
                        QObject *parent = nullptr);
 
     // menuTimeTemp (F2) and the "TimeTemp" toolbar button.

@@ -1,5 +1,6 @@
 #include "ui/frmmain.h"
 
+#include "base/buildinfo.h"
 #include "base/eventpump.h"
 #include "base/externalopener.h"
 #include "base/makersite.h"
@@ -255,7 +256,8 @@ void FrmMain::buildToolbar()
 void FrmMain::buildTray()
 {
     m_tray = new QSystemTrayIcon(ProgramIcon(), this);
-    m_tray->setToolTip(QStringLiteral("Vocalia!") + QLatin1Char(' ') + QStringLiteral(VOCALIA_VERSION_TEXT));
+    m_tray->setToolTip(QStringLiteral("Vocalia!") + QLatin1Char(' ') +
+                       QString::fromUtf16(buildinfo::Version));
     connect(m_tray, &QSystemTrayIcon::activated, this, [this] {
         m_tray->hide();
         showNormal();
@@ -477,7 +479,8 @@ void FrmMain::RunStartUp()
     if (m_closed)
         return;
 
-    setWindowTitle(QStringLiteral("Vocalia!") + QStringLiteral(" v") + QStringLiteral(VOCALIA_VERSION_TEXT));
+    setWindowTitle(QStringLiteral("Vocalia!") + QStringLiteral(" v") +
+                   QString::fromUtf16(buildinfo::Version));
     applyPlacement(PlaceMainWindow(program.settings(), placement(), screenWidthTwips(), screenHeightTwips()));
     m_placementLoaded = true;
     // The layout never lets the window be smaller than 7000 x 4470 twips.

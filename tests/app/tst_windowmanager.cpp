@@ -3,7 +3,7 @@
 // its normal placement, a minimised start goes to the tray alone, and
 // closing the text window while the main window sits in the tray does not
 // end the program.
-#include "desktopsession.h"
+#include "support/desktopsession.h"
 
 #include <QFile>
 #include <QProcess>

@@ -1,17 +1,17 @@
 // End to end: a message typed into a client's window on the in-memory
 // desktop is found by the poll and heard, through the real espeak-ng, in
 // the voice stored for its sender.
-#include "speech/audiomeasure.h"
-#include "speech/speechwait.h"
+#include "support/audiomeasure.h"
+#include "support/speechwait.h"
 
 #include "platform/espeakspeech.h"
-#include "platform/memorysink.h"
 #include "platform/qteventpump.h"
 #include "shell/program.h"
 #include "support/chatclients.h"
 #include "support/fakespeakoutview.h"
 #include "support/memoryclipboard.h"
 #include "support/memorysettingsstore.h"
+#include "support/memorysink.h"
 #include "support/scriptedprompts.h"
 
 #include <QTemporaryDir>

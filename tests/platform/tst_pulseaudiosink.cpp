@@ -1,6 +1,6 @@
-#include "audiomeasure.h"
-#include "pulseserver.h"
-#include "speechwait.h"
+#include "support/audiomeasure.h"
+#include "support/pulseserver.h"
+#include "support/speechwait.h"
 
 #include "platform/espeakspeech.h"
 #include "platform/pulseaudiosink.h"

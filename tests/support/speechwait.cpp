@@ -1,4 +1,4 @@
-#include "speechwait.h"
+#include "support/speechwait.h"
 
 #include <QEventLoop>
 #include <QTimer>

@@ -1,10 +1,10 @@
-#include "audiomeasure.h"
-#include "failingsink.h"
-#include "pacedsink.h"
-#include "speechwait.h"
+#include "support/audiomeasure.h"
+#include "support/failingsink.h"
+#include "support/pacedsink.h"
+#include "support/speechwait.h"
 
 #include "platform/espeakspeech.h"
-#include "platform/memorysink.h"
+#include "support/memorysink.h"
 
 #include <QElapsedTimer>
 #include <QSet>

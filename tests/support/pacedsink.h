@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/memorysink.h"
+#include "support/memorysink.h"
 
 #include <chrono>
 #include <mutex>

@@ -4,8 +4,8 @@
 #include "dictionaries/frmdict.h"
 #include "dictionaries/frmtrans.h"
 #include "platform/espeakspeech.h"
-#include "platform/memorysink.h"
 #include "support/memorysettingsstore.h"
+#include "support/memorysink.h"
 #include "support/recordingspeech.h"
 #include "support/scriptedprompts.h"
 

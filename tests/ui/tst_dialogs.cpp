@@ -1,6 +1,6 @@
 #include "base/options.h"
 #include "platform/inisettingsstore.h"
-#include "recordingopener.h"
+#include "support/recordingopener.h"
 #include "support/scriptedprompts.h"
 #include "ui/frmabout.h"
 #include "ui/frmquickhelp.h"

@@ -1,8 +1,8 @@
 // Vocalia as a user runs it: the real program on a desktop of the test's own,
 // switched to a source, an imitation client receiving messages, and what
 // Vocalia spoke checked in its spoken-text log and in the recorded audio.
-#include "desktopsession.h"
-#include "speech/pulseserver.h"
+#include "support/desktopsession.h"
+#include "support/pulseserver.h"
 
 #include <QFile>
 #include <QSettings>

@@ -1,8 +1,8 @@
 // The clipboard adapter on a real X server of the test's own, with another
 // program (xclip) owning the clipboard: what that program copies is read,
 // and a clipboard that has not changed is not asked for again.
-#include "desktopsession.h"
 #include "platform/qtclipboard.h"
+#include "support/desktopsession.h"
 
 #include <QGuiApplication>
 #include <QRegularExpression>

@@ -1,4 +1,4 @@
-#include "desktopsession.h"
+#include "support/desktopsession.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,4 +1,4 @@
-#include "wavreader.h"
+#include "support/wavreader.h"
 
 #include <QFile>
 

@@ -1,4 +1,4 @@
-#include "failingsink.h"
+#include "support/failingsink.h"
 
 namespace vocalia {
 

@@ -2,8 +2,8 @@
 // be looked at: window_screenshots OUTDIR
 #include "base/options.h"
 #include "base/runstate.h"
-#include "recordingopener.h"
 #include "support/memorysettingsstore.h"
+#include "support/recordingopener.h"
 #include "support/scriptedprompts.h"
 #include "ui/artwork.h"
 #include "ui/frmabout.h"

@@ -1,4 +1,4 @@
-#include "audiomeasure.h"
+#include "support/audiomeasure.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "platform/memorysink.h"
+#include "support/memorysink.h"
 
 namespace vocalia {
 

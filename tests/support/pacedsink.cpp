@@ -1,4 +1,4 @@
-#include "pacedsink.h"
+#include "support/pacedsink.h"
 
 #include <thread>
 

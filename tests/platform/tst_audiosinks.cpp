@@ -1,10 +1,10 @@
-#include "audiomeasure.h"
-#include "speechwait.h"
-#include "wavreader.h"
+#include "support/audiomeasure.h"
+#include "support/speechwait.h"
+#include "support/wavreader.h"
 
 #include "platform/espeakspeech.h"
-#include "platform/memorysink.h"
 #include "platform/wavfilesink.h"
+#include "support/memorysink.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -3,10 +3,10 @@
 // limit, never Qt's own questions (five seconds each, the program frozen
 // meanwhile), and asks again only after a while or another copy.
 #include "base/clipboard.h"
-#include "desktopsession.h"
 #include "platform/platformfactory.h"
 #include "platform/qtclipboard.h"
 #include "platform/x11selectionprobe.h"
+#include "support/desktopsession.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

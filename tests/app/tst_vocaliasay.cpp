@@ -1,6 +1,6 @@
-#include "audiomeasure.h"
-#include "pulseserver.h"
-#include "wavreader.h"
+#include "support/audiomeasure.h"
+#include "support/pulseserver.h"
+#include "support/wavreader.h"
 
 #include <QProcess>
 #include <QRegularExpression>

@@ -3,8 +3,8 @@
 #include "buddies/enginecheck.h"
 #include "platform/registryfactory.h"
 #include "platform/registryfile.h"
-#include "recordingopener.h"
 #include "support/fakeeventpump.h"
+#include "support/recordingopener.h"
 #include "support/scriptedprompts.h"
 
 #include <QDir>
