@@ -1,8 +1,8 @@
 #include "buddies/buddyprofiles.h"
 
-#include "base/listcontrol.h"
 #include "base/settingskeys.h"
 #include "buddies/currentsource.h"
+#include "buddies/picklistmodel.h"
 
 namespace vocalia {
 
@@ -59,12 +59,12 @@ void takeNumber(QStringView &rest, int32_t &field)
 
 } // namespace
 
-void ParseBuddyVoice(BuddyProfile &profile, const QString &value, const ListControl &lstVoice)
+void ParseBuddyVoice(BuddyProfile &profile, const QString &value, const PickListModel &lstVoice)
 {
     QStringView rest(value);
     takeNumber(rest, profile.Speed);
     takeNumber(rest, profile.Pitch);
-    const int voice = lstVoice.FindItem(rest.toString());
+    const int voice = lstVoice.indexOf(rest.toString());
     if (voice >= 0)
         profile.VoiceNumber = QString::number(voice + 1);
     profile.LastText.clear();

@@ -7,7 +7,7 @@
 
 namespace vocalia {
 
-class ListControl;
+class PickListModel;
 
 // One buddy's voice and what the reader has already seen from them.
 struct BuddyProfile
@@ -48,7 +48,7 @@ QString SourceLetter(const QString &caption);
 // a number leaves its field as it was; the voice name, which may itself hold
 // "/", is looked up in lstVoice and leaves the voice as it was when no voice
 // has that name. The record's LastText is emptied and it counts as unseen.
-void ParseBuddyVoice(BuddyProfile &profile, const QString &value, const ListControl &lstVoice);
+void ParseBuddyVoice(BuddyProfile &profile, const QString &value, const PickListModel &lstVoice);
 
 // The stored form: speed + "/" + pitch + "/" + voice name.
 QString BuddyVoiceValue(int speed, int pitch, const QString &voiceName);

@@ -7,7 +7,7 @@ namespace vocalia {
 
 class BuddyProfiles;
 class CurrentSource;
-class ListControl;
+class PickListModel;
 class SettingsStore;
 class SliderModel;
 class SpeakRoutine;
@@ -21,8 +21,8 @@ class BuddyVoices : public QObject
 {
     Q_OBJECT
 public:
-    BuddyVoices(BuddyProfiles &profiles, const CurrentSource &source, ListControl &lstBuddies,
-                ListControl &lstVoice, SliderModel &sspeed, SliderModel &spitch, SpeechControl &speech,
+    BuddyVoices(BuddyProfiles &profiles, const CurrentSource &source, PickListModel &lstBuddies,
+                PickListModel &lstVoice, SliderModel &sspeed, SliderModel &spitch, SpeechControl &speech,
                 SettingsStore &settings, UserPrompts &prompts, SpeakRoutine &speaker,
                 QObject *parent = nullptr);
 
@@ -54,8 +54,8 @@ private:
 
     BuddyProfiles &m_profiles;
     const CurrentSource &m_source;
-    ListControl &m_lstBuddies;
-    ListControl &m_lstVoice;
+    PickListModel &m_lstBuddies;
+    PickListModel &m_lstVoice;
     SliderModel &m_sspeed;
     SliderModel &m_spitch;
     SpeechControl &m_speech;

@@ -1,7 +1,6 @@
 #include "buddies/sourceswitch.h"
 
 #include "base/clipboard.h"
-#include "base/listcontrol.h"
 #include "base/messengercontacts.h"
 #include "base/runstate.h"
 #include "base/settingskeys.h"
@@ -11,6 +10,7 @@
 #include "buddies/buddyprofiles.h"
 #include "buddies/buddyvoices.h"
 #include "buddies/currentsource.h"
+#include "buddies/picklistmodel.h"
 #include "text/textcase.h"
 
 namespace vocalia {
@@ -32,7 +32,7 @@ bool isGroupHeading(const QString &line)
 } // namespace
 
 SourceSwitch::SourceSwitch(CurrentSource &source, BuddyProfiles &profiles, BuddyVoices &voices,
-                           ListControl &lstBuddies, ListControl &lstVoice, WindowSystem &windows,
+                           PickListModel &lstBuddies, PickListModel &lstVoice, WindowSystem &windows,
                            MessengerContacts &contacts, Clipboard &clipboard, SettingsStore &settings,
                            UserPrompts &prompts, RunState &state, std::function<void(int)> chooseDictionary)
     : m_source(source), m_profiles(profiles), m_voices(voices), m_lstBuddies(lstBuddies),
@@ -56,13 +56,13 @@ void SourceSwitch::SwitchSource(const QString &name, int position)
     }
     m_profiles.ClearAll();
     if (name == QStringView(sources::AolIm)) {
-        m_lstBuddies.ClearItems();
+        m_lstBuddies.clear();
         m_source.SetPicture(pictures::AolSource);
         m_source.SetCaption(name);
         FindMyScreenName();
         FillBuddyList(QStringLiteral("wAOL"));
     } else if (name == QStringView(sources::AolChat)) {
-        m_lstBuddies.ClearItems();
+        m_lstBuddies.clear();
         m_source.SetPicture(pictures::AolSource);
         m_source.SetCaption(name);
         WriteSetting(m_settings, keys::TB, name);
@@ -88,7 +88,7 @@ void SourceSwitch::ChooseSourceMenu(const QString &source)
 
 void SourceSwitch::FillBuddyList(const QString &tag)
 {
-    m_lstBuddies.ClearItems();
+    m_lstBuddies.clear();
     if (tag == u"wClipBoard") {
         // Text copied before the switch is not spoken.
         m_clipboard.Clear();
@@ -124,10 +124,10 @@ void SourceSwitch::FillBuddyList(const QString &tag)
 
 void SourceSwitch::fillSingleRow(const QString &name, const QString &subText, int icon)
 {
-    m_lstBuddies.InsertItem(m_lstBuddies.ItemCount(), name, subText, 0, icon);
+    m_lstBuddies.append(name, subText, icon);
     loadStoredVoices();
-    m_lstBuddies.ItemSelected(0, true);
-    m_lstBuddies.SetSelectedIndex(0);
+    m_lstBuddies.setSelected(0, true);
+    m_lstBuddies.setCurrentIndex(0);
     m_voices.lstBuddies_Click();
 }
 
@@ -142,7 +142,7 @@ bool SourceSwitch::fillFromAolBuddyList()
     if (tree == NoWindow) {
         WindowHandle w = m_windows.FindWindow(DialogClass);
         while (w != NoWindow &&
-               !text::UpperCase(m_windows.WindowTitle(w, TitleLength)).contains(u"BUDDY LIST"))
+               !text::upperCase(m_windows.WindowTitle(w, TitleLength)).contains(u"BUDDY LIST"))
             w = m_windows.NextWindow(w);
         if (w != NoWindow) {
             if (const WindowHandle inner = m_windows.FindChildWindow(w, DialogClass); inner != NoWindow)
@@ -161,11 +161,11 @@ bool SourceSwitch::fillFromAolBuddyList()
             line.remove(QChar(0));
             if (isGroupHeading(line))
                 continue;
-            if (m_lstBuddies.FindItem(line, 1, 0) == -1)
-                m_lstBuddies.InsertItem(m_lstBuddies.ItemCount(), line, QString(), 0, pictures::AolBuddy);
+            if (m_lstBuddies.indexOf(line) == -1)
+                m_lstBuddies.append(line, QString(), pictures::AolBuddy);
         }
     }
-    return m_lstBuddies.ItemCount() > 0;
+    return m_lstBuddies.count() > 0;
 }
 
 bool SourceSwitch::fillFromMessenger()
@@ -174,20 +174,19 @@ bool SourceSwitch::fillFromMessenger()
         const int count = m_contacts.Count();
         for (int i = 0; i < count; ++i) {
             const std::optional<QString> name = m_contacts.FriendlyName(i);
-            if (name && m_lstBuddies.FindItem(*name, 1, 0) == -1)
-                m_lstBuddies.InsertItem(m_lstBuddies.ItemCount(), *name, QString(), 0, pictures::MsnContact);
+            if (name && m_lstBuddies.indexOf(*name) == -1)
+                m_lstBuddies.append(*name, QString(), pictures::MsnContact);
         }
     }
-    return m_lstBuddies.ItemCount() > 0;
+    return m_lstBuddies.count() > 0;
 }
 
 void SourceSwitch::loadStoredVoices()
 {
     const QString letter = SourceLetter(m_source.Caption());
-    const int rows = std::min(m_lstBuddies.ItemCount(), BuddyProfiles::Count);
+    const int rows = std::min(m_lstBuddies.count(), BuddyProfiles::Count);
     for (int i = 0; i < rows; ++i) {
-        const QString value =
-            m_settings.ReadSetting(BuddyVoiceKey(letter, m_lstBuddies.ItemText(i)), QString());
+        const QString value = m_settings.ReadSetting(BuddyVoiceKey(letter, m_lstBuddies.text(i)), QString());
         if (!value.isEmpty())
             ParseBuddyVoice(*m_profiles.At(i), value, m_lstVoice);
     }

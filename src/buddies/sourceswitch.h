@@ -10,7 +10,7 @@ class BuddyProfiles;
 class BuddyVoices;
 class Clipboard;
 class CurrentSource;
-class ListControl;
+class PickListModel;
 class MessengerContacts;
 class SettingsStore;
 class UserPrompts;
@@ -25,10 +25,10 @@ class SourceSwitch
 {
 public:
     // chooseDictionary: the dictionary drop-down's entry at a 1-based position.
-    SourceSwitch(CurrentSource &source, BuddyProfiles &profiles, BuddyVoices &voices, ListControl &lstBuddies,
-                 ListControl &lstVoice, WindowSystem &windows, MessengerContacts &contacts,
-                 Clipboard &clipboard, SettingsStore &settings, UserPrompts &prompts, RunState &state,
-                 std::function<void(int position)> chooseDictionary);
+    SourceSwitch(CurrentSource &source, BuddyProfiles &profiles, BuddyVoices &voices,
+                 PickListModel &lstBuddies, PickListModel &lstVoice, WindowSystem &windows,
+                 MessengerContacts &contacts, Clipboard &clipboard, SettingsStore &settings,
+                 UserPrompts &prompts, RunState &state, std::function<void(int position)> chooseDictionary);
 
     // A source caption, or an entry of the dictionary drop-down with its
     // position there. An empty name only forgets what was read.
@@ -52,8 +52,8 @@ private:
     CurrentSource &m_source;
     BuddyProfiles &m_profiles;
     BuddyVoices &m_voices;
-    ListControl &m_lstBuddies;
-    ListControl &m_lstVoice;
+    PickListModel &m_lstBuddies;
+    PickListModel &m_lstVoice;
     WindowSystem &m_windows;
     MessengerContacts &m_contacts;
     Clipboard &m_clipboard;

@@ -2,7 +2,6 @@
 
 #include "base/eventpump.h"
 #include "base/httpclient.h"
-#include "base/listcontrol.h"
 #include "base/runstate.h"
 #include "base/settingskeys.h"
 #include "base/settingsstore.h"
@@ -16,7 +15,7 @@
 namespace vocalia::extras {
 
 TimeAndTemperature::TimeAndTemperature(RunState &state, SettingsStore &settings, UserPrompts &prompts,
-                                       EventPump &pump, SpeakRoutine &speaker, ListControl &lstTemp,
+                                       EventPump &pump, SpeakRoutine &speaker, QStringList &lstTemp,
                                        HttpClient &http, QString weatherServer, QObject *parent)
     : QObject(parent), m_state(state), m_settings(settings), m_prompts(prompts), m_pump(pump),
       m_speaker(speaker), m_lstTemp(lstTemp), m_http(http), m_weatherServer(std::move(weatherServer)),
@@ -40,7 +39,7 @@ void TimeAndTemperature::onDocumentOutput(int outputState, const QString &text)
 void TimeAndTemperature::SpeakTimeAndTemperature()
 {
     Q_EMIT TimeTempEnabled(false);
-    m_lstTemp.ClearItems();
+    m_lstTemp.clear();
 
     QString zip = m_settings.ReadSetting(keys::Zip.key(), keys::Zip.defaultText());
     if (zip.isEmpty())
@@ -55,18 +54,21 @@ void TimeAndTemperature::SpeakTimeAndTemperature()
     m_speaker.SpeakOut(QStringLiteral("one moment"), false);
 
     const QDateTime now = m_now();
-    m_lstTemp.AddItem(WeekdaySentence(now.date()));
-    m_lstTemp.AddItem(DateSentence(now.date(), m_locale));
-    m_lstTemp.AddItem(TimeSentence(now.time(), m_locale));
+    m_lstTemp.append(WeekdaySentence(now.date()));
+    m_lstTemp.append(DateSentence(now.date(), m_locale));
+    m_lstTemp.append(TimeSentence(now.time(), m_locale));
 
     fetchWeather(zip);
     if (!m_weatherPage.isEmpty()) {
         for (const QString &sentence : CutWeatherPage(m_weatherPage))
-            m_lstTemp.AddItem(sentence);
+            m_lstTemp.append(sentence);
     }
     m_pump.ProcessEvents();
-    for (int i = 0; i < m_lstTemp.ItemCount(); ++i)
-        m_speaker.SpeakOut(m_lstTemp.ItemText(i), false);
+    // Speaking lets events run, so each sentence is taken afresh from the list.
+    for (qsizetype i = 0; i < m_lstTemp.size(); ++i) {
+        const QString sentence = m_lstTemp.at(i);
+        m_speaker.SpeakOut(sentence, false);
+    }
 
     Q_EMIT TimeTempEnabled(true);
 }

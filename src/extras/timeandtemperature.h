@@ -4,13 +4,13 @@
 #include <QLocale>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
 namespace vocalia {
 struct RunState;
 class EventPump;
-class ListControl;
 class SettingsStore;
 class SpeakRoutine;
 class UserPrompts;
@@ -28,7 +28,7 @@ class TimeAndTemperature : public QObject
 public:
     // weatherServer: scheme and host of the weather service.
     TimeAndTemperature(RunState &state, SettingsStore &settings, UserPrompts &prompts, EventPump &pump,
-                       SpeakRoutine &speaker, ListControl &lstTemp, HttpClient &http,
+                       SpeakRoutine &speaker, QStringList &lstTemp, HttpClient &http,
                        QString weatherServer = QStringLiteral(VOCALIA_WEATHER_SERVER),
                        QObject *parent = nullptr);
 
@@ -58,7 +58,7 @@ private:
     UserPrompts &m_prompts;
     EventPump &m_pump;
     SpeakRoutine &m_speaker;
-    ListControl &m_lstTemp;
+    QStringList &m_lstTemp;
     HttpClient &m_http;
     QString m_weatherServer;
     QString m_weatherPage;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "text/chatdictionaries.h"
+#include "text/yieldhooks.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -7,7 +10,6 @@
 
 namespace vocalia {
 class EventPump;
-class ListControl;
 struct RunState;
 } // namespace vocalia
 
@@ -30,9 +32,18 @@ std::optional<QString> TrimConversation(const QString &text, const QString &wind
 // room arrivals are kept when announce is 1.
 QStringList SplitNewText(const QString &windowClass, const QString &newText, const QString &sender,
                          const QString &ownScreenName, int announce, const RunState &state, EventPump &pump);
-// The same, appending the pieces to lstSpeak.
+// The same, appending the pieces to pieces.
 void SplitNewText(const QString &windowClass, const QString &newText, const QString &sender,
                   const QString &ownScreenName, int announce, const RunState &state, EventPump &pump,
-                  ListControl &lstSpeak);
+                  QStringList &pieces);
+
+// What is spoken of one piece: its markup cut out and its ends trimmed, the
+// speakable text of that, and the markup cut out again, as a translation
+// may bring some.
+QString speakablePiece(const QString &piece, const text::ChatDictionaries &dictionaries, bool acronymsOn,
+                       const text::YieldHooks &hooks);
+
+// The text rules' hooks on the program's run state and event pump.
+text::YieldHooks yieldHooks(const RunState &state, EventPump &pump);
 
 } // namespace vocalia::monitor

@@ -1,17 +1,15 @@
 #include "monitor/windowreader.h"
 
 #include "base/clipboard.h"
-#include "base/listcontrol.h"
 #include "base/options.h"
 #include "base/runstate.h"
 #include "buddies/buddyprofiles.h"
 #include "buddies/buddyvoices.h"
 #include "buddies/currentsource.h"
+#include "buddies/picklistmodel.h"
 #include "monitor/conversation.h"
 #include "speech/speakroutine.h"
-#include "text/profileshorthand.h"
-#include "text/rewritetext.h"
-#include "text/stripmarkup.h"
+#include "text/speakabletext.h"
 #include "text/textcase.h"
 
 #include <limits>
@@ -53,13 +51,12 @@ QString ReaderKindFor(const QString &sourceCaption)
 }
 
 WindowReader::WindowReader(RunState &state, const Options &options, WindowSystem &windows,
-                           Clipboard &clipboard, EventPump &pump, ListControl &lstBuddies,
-                           ListControl &lstSpeak, BuddyProfiles &profiles, BuddyVoices &voices,
-                           text::DictionaryIndex &lstAcro, text::DictionaryIndex &lstTrans,
-                           SpeakRoutine &speaker)
+                           Clipboard &clipboard, EventPump &pump, PickListModel &lstBuddies,
+                           QStringList &lstSpeak, BuddyProfiles &profiles, BuddyVoices &voices,
+                           text::ChatDictionaries dictionaries, SpeakRoutine &speaker)
     : m_state(state), m_options(options), m_windows(windows), m_clipboard(clipboard), m_pump(pump),
       m_lstBuddies(lstBuddies), m_lstSpeak(lstSpeak), m_profiles(profiles), m_voices(voices),
-      m_lstAcro(lstAcro), m_lstTrans(lstTrans), m_speaker(speaker)
+      m_dictionaries(dictionaries), m_speaker(speaker)
 {
 }
 
@@ -69,7 +66,7 @@ void WindowReader::ReadSource(const QString &kind)
     if (m_state.ReaderBusy)
         return;
     m_state.ReaderBusy = true;
-    m_lstSpeak.ClearItems();
+    m_lstSpeak.clear();
     if (kind == ClipBoardKind) {
         readClipBoard();
     } else if (const Client *client = clientFor(kind)) {
@@ -128,12 +125,12 @@ void WindowReader::readWindow(const Client &client, WindowHandle window)
             cut = title.indexOf(InstantMessageMarker);
         if (cut < 0)
             return;
-        sender = text::TrimSpaces(QStringView(title).first(cut)).toString();
-        int row = m_lstBuddies.FindItem(sender, 1, 0);
+        sender = text::trimSpaces(QStringView(title).first(cut)).toString();
+        int row = m_lstBuddies.indexOf(sender);
         const bool added = row == -1;
         if (added) {
-            m_lstBuddies.InsertItem(m_lstBuddies.ItemCount(), sender, QString(), 0, client.addedIcon);
-            row = m_lstBuddies.FindItem(sender, 1, 0);
+            m_lstBuddies.append(sender, QString(), client.addedIcon);
+            row = m_lstBuddies.indexOf(sender);
         }
         profile = m_profiles.At(row);
         if (!profile)
@@ -178,22 +175,20 @@ void WindowReader::readWindow(const Client &client, WindowHandle window)
                  m_options.AnnounceChatArrivals, m_state, m_pump, m_lstSpeak);
     speakPieces(sender);
     // Pieces of a muted or unlisted sender are dropped, never carried on.
-    m_lstSpeak.ClearItems();
+    m_lstSpeak.clear();
 }
 
 void WindowReader::speakPieces(const QString &sender)
 {
-    if (m_lstSpeak.ItemCount() == 0 || sender.isEmpty() || !m_voices.ApplySenderVoice(sender))
+    if (m_lstSpeak.isEmpty() || sender.isEmpty() || !m_voices.ApplySenderVoice(sender))
         return;
     m_state.StopRequested = false;
-    for (int i = 0; i < m_lstSpeak.ItemCount(); ++i) {
-        QString t = text::TrimSpaces(text::StripMarkup(m_lstSpeak.ItemText(i), m_state, m_pump)).toString();
-        t = text::ExpandProfileShorthand(t, m_state);
-        t = text::RewriteText(t, QStringLiteral("D"), m_lstAcro, m_lstTrans);
-        if (m_options.AcronymsEnabled != 0)
-            t = text::RewriteText(t, QStringLiteral("A"), m_lstAcro, m_lstTrans);
-        t = text::StripMarkup(t, m_state, m_pump);
-        m_speaker.SpeakOut(t, true);
+    const text::YieldHooks hooks = yieldHooks(m_state, m_pump);
+    // Speaking lets events run, so each piece is taken afresh from the list.
+    for (qsizetype i = 0; i < m_lstSpeak.size(); ++i) {
+        const QString piece = m_lstSpeak.at(i);
+        m_speaker.SpeakOut(speakablePiece(piece, m_dictionaries, m_options.AcronymsEnabled != 0, hooks),
+                           true);
         if (m_state.StopRequested)
             break;
     }
@@ -210,11 +205,8 @@ void WindowReader::readClipBoard()
     // A muted clipboard row: the text counts as seen.
     if (!m_voices.ApplySenderVoice(ClipBoardKind.toString()))
         return;
-    t = text::ExpandProfileShorthand(t, m_state);
-    t = text::RewriteText(t, QStringLiteral("D"), m_lstAcro, m_lstTrans);
-    if (m_options.AcronymsEnabled != 0)
-        t = text::RewriteText(t, QStringLiteral("A"), m_lstAcro, m_lstTrans);
-    m_speaker.SpeakOut(t, true);
+    m_speaker.SpeakOut(
+        text::speakableText(t, m_dictionaries, m_options.AcronymsEnabled != 0, m_state.StopRequested), true);
 }
 
 const WindowReader::Client *WindowReader::clientFor(QStringView kind)

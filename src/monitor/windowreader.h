@@ -1,8 +1,10 @@
 #pragma once
 
 #include "base/windowsystem.h"
+#include "text/chatdictionaries.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -12,14 +14,10 @@ class BuddyProfiles;
 class BuddyVoices;
 class Clipboard;
 class EventPump;
-class ListControl;
+class PickListModel;
 class SpeakRoutine;
 struct Options;
 struct RunState;
-
-namespace text {
-class DictionaryIndex;
-}
 
 namespace monitor {
 
@@ -34,9 +32,8 @@ class WindowReader
 {
 public:
     WindowReader(RunState &state, const Options &options, WindowSystem &windows, Clipboard &clipboard,
-                 EventPump &pump, ListControl &lstBuddies, ListControl &lstSpeak, BuddyProfiles &profiles,
-                 BuddyVoices &voices, text::DictionaryIndex &lstAcro, text::DictionaryIndex &lstTrans,
-                 SpeakRoutine &speaker);
+                 EventPump &pump, PickListModel &lstBuddies, QStringList &lstSpeak, BuddyProfiles &profiles,
+                 BuddyVoices &voices, text::ChatDictionaries dictionaries, SpeakRoutine &speaker);
 
     // kind: a conversation window class or "ClipBoard". Returns at once
     // while another pass is running.
@@ -58,12 +55,11 @@ private:
     WindowSystem &m_windows;
     Clipboard &m_clipboard;
     EventPump &m_pump;
-    ListControl &m_lstBuddies;
-    ListControl &m_lstSpeak;
+    PickListModel &m_lstBuddies;
+    QStringList &m_lstSpeak;
     BuddyProfiles &m_profiles;
     BuddyVoices &m_voices;
-    text::DictionaryIndex &m_lstAcro;
-    text::DictionaryIndex &m_lstTrans;
+    text::ChatDictionaries m_dictionaries;
     SpeakRoutine &m_speaker;
 };
 

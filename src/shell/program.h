@@ -1,12 +1,12 @@
 #pragma once
 
 #include "base/desktop.h"
-#include "base/listcontrol.h"
 #include "base/options.h"
 #include "base/runstate.h"
 #include "buddies/buddyprofiles.h"
 #include "buddies/buddyvoices.h"
 #include "buddies/currentsource.h"
+#include "buddies/picklistmodel.h"
 #include "buddies/slidermodel.h"
 #include "buddies/sourceswitch.h"
 #include "dictionaries/dictionarymenumodel.h"
@@ -16,9 +16,10 @@
 #include "extras/typenspeak.h"
 #include "monitor/windowreader.h"
 #include "speech/speakroutine.h"
-#include "text/dictionaryindex.h"
+#include "text/dictionarystore.h"
 
 #include <QObject>
+#include <QStringList>
 #include <QTimer>
 
 namespace vocalia {
@@ -96,12 +97,12 @@ public:
 
     RunState state;
     Options options;
-    ListControl lstBuddies;
-    ListControl lstVoice;
-    ListControl lstSpeak;
-    ListControl lstTemp;
-    ListControl lstAcro;
-    ListControl lstTrans;
+    PickListModel lstBuddies;
+    PickListModel lstVoice;
+    QStringList lstSpeak;
+    QStringList lstTemp;
+    text::DictionaryStore lstAcro;
+    text::DictionaryStore lstTrans;
     SliderModel sspeed;
     SliderModel spitch;
     QTimer tMsg;
@@ -127,8 +128,6 @@ private:
     UserPrompts &m_prompts;
     SpeakOutView &m_view;
     SpeakRoutine m_speaker;
-    text::DictionaryIndex m_acroIndex;
-    text::DictionaryIndex m_transIndex;
     BuddyVoices m_voices;
     SourceSwitch m_sources;
     monitor::WindowReader m_reader;

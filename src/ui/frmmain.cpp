@@ -238,7 +238,7 @@ void FrmMain::buildToolbar()
         for (int i = 0; i < model.EntryCount(); ++i) {
             connect(translateMenu->addAction(model.EntryText(i)), &QAction::triggered, this, [this, i] {
                 m_program->buddyProfiles.ClearLastTexts();
-                m_program->dictionaries.ChooseDictionary(i + 1);
+                m_program->dictionaries.chooseDictionary(i + 1);
             });
         }
     };

@@ -1,6 +1,5 @@
 #include "httpfixtures.h"
 
-#include "base/listcontrol.h"
 #include "base/runstate.h"
 #include "extras/qthttpclient.h"
 #include "extras/timeandtemperature.h"
@@ -44,14 +43,6 @@ QStringList asSpoken(QStringList texts)
     return texts;
 }
 
-QStringList rows(const ListControl &list)
-{
-    QStringList out;
-    for (int i = 0; i < list.ItemCount(); ++i)
-        out << list.ItemText(i);
-    return out;
-}
-
 const QStringList timeSentences{QStringLiteral("one moment"), QStringLiteral("Today is Wednesday"),
                                 QStringLiteral("03/05/2003,"), QStringLiteral("The time is 1:04:05 PM")};
 
@@ -66,7 +57,7 @@ struct Rig
     test::RecordingSpeech speech;
     test::FakeSpeakOutView view{state};
     SpeakRoutine speaker{state, speech, pump, prompts, view};
-    ListControl lstTemp;
+    QStringList lstTemp;
     QtHttpClient http;
     TimeAndTemperature routine;
     QList<bool> buttonStates;
@@ -114,7 +105,7 @@ void TestTimeAndTemperature::fullRun()
     QCOMPARE(rig.speech.spoken, asSpoken(timeSentences + weatherSentences(QStringLiteral("Springfield"))));
     QCOMPARE(server.targets, QStringList{QStringLiteral("/forecast.cgi?Name=62701")});
     // The sentences themselves keep their blanks; "one moment" is no row.
-    QCOMPARE(rows(rig.lstTemp), timeSentences.mid(1) + weatherSentences(QStringLiteral("Springfield")));
+    QCOMPARE(rig.lstTemp, timeSentences.mid(1) + weatherSentences(QStringLiteral("Springfield")));
     QCOMPARE(rig.buttonStates, (QList<bool>{false, true}));
     QVERIFY(!rig.http.IsBusy());
 }
@@ -248,7 +239,7 @@ void TestTimeAndTemperature::troublesome()
     rig.routine.SpeakTimeAndTemperature();
 
     QCOMPARE(rig.speech.spoken, asSpoken(timeSentences + weather));
-    QCOMPARE(rows(rig.lstTemp), timeSentences.mid(1) + weather);
+    QCOMPARE(rig.lstTemp, timeSentences.mid(1) + weather);
     QCOMPARE(rig.buttonStates, (QList<bool>{false, true}));
     QVERIFY(!rig.http.IsBusy());
 }

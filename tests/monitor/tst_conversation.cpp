@@ -1,4 +1,3 @@
-#include "base/listcontrol.h"
 #include "base/runstate.h"
 #include "monitor/conversation.h"
 #include "support/fakeeventpump.h"
@@ -215,12 +214,11 @@ private Q_SLOTS:
         test::FakeEventPump pump;
         QCOMPARE(monitor::SplitNewText(windowClass, text, sender, own, announce, state, pump), pieces);
 
-        ListControl lstSpeak;
-        lstSpeak.AddItem(QStringLiteral("earlier"));
+        QStringList lstSpeak{QStringLiteral("earlier")};
         monitor::SplitNewText(windowClass, text, sender, own, announce, state, pump, lstSpeak);
-        QCOMPARE(lstSpeak.ItemCount(), pieces.size() + 1);
+        QCOMPARE(lstSpeak.size(), pieces.size() + 1);
         for (int i = 0; i < pieces.size(); ++i)
-            QCOMPARE(lstSpeak.ItemText(i + 1), pieces[i]);
+            QCOMPARE(lstSpeak.at(i + 1), pieces[i]);
     }
 
     void eventsRunOnceAfterTheAolLines_data()
