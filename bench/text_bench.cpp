@@ -168,7 +168,7 @@ void runSplit(benchmark::State &state, const QString &windowClass, const QString
 void SplitNewText_Aol_Fast(benchmark::State &state)
 {
     runSplit(state, QStringLiteral("AIM_IMessage"), aolConversation(state.range(0)),
-             [](auto &&...args) { return monitor::SplitNewText(args...); });
+             [](auto &&...args) { return monitor::splitNewText(args...); });
 }
 BENCHMARK(SplitNewText_Aol_Fast)
     ->RangeMultiplier(4)
@@ -191,7 +191,7 @@ BENCHMARK(SplitNewText_Aol_Transcription)
 void SplitNewText_Msn_Fast(benchmark::State &state)
 {
     runSplit(state, QStringLiteral("IMWindowClass"), msnConversation(state.range(0)),
-             [](auto &&...args) { return monitor::SplitNewText(args...); });
+             [](auto &&...args) { return monitor::splitNewText(args...); });
 }
 BENCHMARK(SplitNewText_Msn_Fast)
     ->RangeMultiplier(4)
@@ -226,7 +226,7 @@ void TrimConversation_Fast(benchmark::State &state)
     RunState run;
     IdlePump pump;
     for (auto _ : state)
-        benchmark::DoNotOptimize(monitor::TrimConversation(text, QStringLiteral("AIM_IMessage"), run, pump));
+        benchmark::DoNotOptimize(monitor::trimConversation(text, QStringLiteral("AIM_IMessage"), run, pump));
     state.SetBytesProcessed(state.iterations() * text.size());
     state.SetComplexityN(state.range(0));
 }

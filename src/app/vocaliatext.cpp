@@ -139,7 +139,7 @@ int run(const QStringList &args)
         options.expectPositional(1, "window class");
         expectClass(options.positional()[0], false);
         const std::optional<QString> trimmed =
-            monitor::TrimConversation(readInput(), options.positional()[0], state, pump);
+            monitor::trimConversation(readInput(), options.positional()[0], state, pump);
         if (!trimmed)
             return ExitNoEndMarker;
         writeOutput(*trimmed);
@@ -150,7 +150,7 @@ int run(const QStringList &args)
         options.expectPositional(2, "window class and sender");
         expectClass(options.positional()[0], true);
         const QStringList pieces =
-            monitor::SplitNewText(options.positional()[0], readInput(), options.positional()[1],
+            monitor::splitNewText(options.positional()[0], readInput(), options.positional()[1],
                                   options.value(QStringLiteral("--me")),
                                   options.has(QStringLiteral("--announce")) ? 1 : 0, state, pump);
         writeOutput(QString::fromUtf8(

@@ -20,7 +20,7 @@ EngineCheck::EngineCheck(Registry &registry, EventPump &pump, UserPrompts &promp
 {
 }
 
-void EngineCheck::RearrangeReg()
+void EngineCheck::rearrangeRegistry()
 {
     // A damaged store was set aside and made again; say so once.
     if (const QString problem = m_registry.Problem(); !problem.isEmpty())

@@ -29,7 +29,7 @@ public:
     EngineCheck(Registry &registry, EventPump &pump, UserPrompts &prompts, ExternalOpener &opener,
                 RunState &state, QString makerSite);
 
-    void RearrangeReg();
+    void rearrangeRegistry();
     // Every value read by the last check, in the key's order.
     const QList<ReadValue> &valuesRead() const { return m_valuesRead; }
 

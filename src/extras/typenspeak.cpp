@@ -14,7 +14,7 @@ TypeNSpeak::TypeNSpeak(RunState &state, const Options &options, UserPrompts &pro
 {
 }
 
-void TypeNSpeak::menuType_Click()
+void TypeNSpeak::run()
 {
     for (;;) {
         const QString typed = m_prompts.InputBox(QStringLiteral("Enter text to speak"),

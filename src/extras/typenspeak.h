@@ -20,7 +20,7 @@ public:
                text::ChatDictionaries dictionaries);
 
     // menuType (F3): runs until a box is cancelled or confirmed empty.
-    void menuType_Click();
+    void run();
 
 private:
     RunState &m_state;

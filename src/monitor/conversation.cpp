@@ -106,7 +106,7 @@ void splitAol(const QString &text, bool oneToOne, const QString &sender, const Q
 
 } // namespace
 
-std::optional<QString> TrimConversation(const QString &text, const QString &windowClass,
+std::optional<QString> trimConversation(const QString &text, const QString &windowClass,
                                         const RunState &state, EventPump &pump)
 {
     QStringView marker;
@@ -132,7 +132,7 @@ std::optional<QString> TrimConversation(const QString &text, const QString &wind
     return trimmed.toString();
 }
 
-QStringList SplitNewText(const QString &windowClass, const QString &newText, const QString &sender,
+QStringList splitNewText(const QString &windowClass, const QString &newText, const QString &sender,
                          const QString &ownScreenName, int announce, const RunState &state, EventPump &pump)
 {
     QStringList pieces;
@@ -145,11 +145,11 @@ QStringList SplitNewText(const QString &windowClass, const QString &newText, con
     return pieces;
 }
 
-void SplitNewText(const QString &windowClass, const QString &newText, const QString &sender,
+void splitNewText(const QString &windowClass, const QString &newText, const QString &sender,
                   const QString &ownScreenName, int announce, const RunState &state, EventPump &pump,
                   QStringList &pieces)
 {
-    pieces += SplitNewText(windowClass, newText, sender, ownScreenName, announce, state, pump);
+    pieces += splitNewText(windowClass, newText, sender, ownScreenName, announce, state, pump);
 }
 
 QString speakablePiece(const QString &piece, const text::ChatDictionaries &dictionaries, bool acronymsOn,

@@ -24,16 +24,16 @@ inline constexpr char16_t MsnClass[] = u"IMWindowClass";
 // the class's end marker on goes, then the closing tags at the end. No value
 // when the text has no end marker yet (the window is still being built) or
 // the class is not an AOL class. Lets events run once.
-std::optional<QString> TrimConversation(const QString &text, const QString &windowClass,
+std::optional<QString> trimConversation(const QString &text, const QString &windowClass,
                                         const RunState &state, EventPump &pump);
 
 // Cuts newly arrived conversation text into one piece per message, without
 // the user's own lines, the client's notices and the senders' names; chat
 // room arrivals are kept when announce is 1.
-QStringList SplitNewText(const QString &windowClass, const QString &newText, const QString &sender,
+QStringList splitNewText(const QString &windowClass, const QString &newText, const QString &sender,
                          const QString &ownScreenName, int announce, const RunState &state, EventPump &pump);
 // The same, appending the pieces to pieces.
-void SplitNewText(const QString &windowClass, const QString &newText, const QString &sender,
+void splitNewText(const QString &windowClass, const QString &newText, const QString &sender,
                   const QString &ownScreenName, int announce, const RunState &state, EventPump &pump,
                   QStringList &pieces);
 

@@ -23,7 +23,7 @@ namespace monitor {
 
 // What the reader looks for when a source's caption is current: a window
 // class, "ClipBoard", or empty for a caption that is no source.
-QString ReaderKindFor(const QString &sourceCaption);
+QString readerKindFor(const QString &sourceCaption);
 
 // One pass over a source: walks the client's conversation windows (or looks
 // at the clipboard), tells what arrived since the last pass from what was
@@ -32,12 +32,13 @@ class WindowReader
 {
 public:
     WindowReader(RunState &state, const Options &options, WindowSystem &windows, Clipboard &clipboard,
-                 EventPump &pump, PickListModel &lstBuddies, QStringList &lstSpeak, BuddyProfiles &profiles,
-                 BuddyVoices &voices, text::ChatDictionaries dictionaries, SpeakRoutine &speaker);
+                 EventPump &pump, PickListModel &buddyList, QStringList &piecesToSpeak,
+                 BuddyProfiles &profiles, BuddyVoices &voices, text::ChatDictionaries dictionaries,
+                 SpeakRoutine &speaker);
 
     // kind: a conversation window class or "ClipBoard". Returns at once
     // while another pass is running.
-    void ReadSource(const QString &kind);
+    void readSource(const QString &kind);
 
 private:
     struct Client;
@@ -55,8 +56,8 @@ private:
     WindowSystem &m_windows;
     Clipboard &m_clipboard;
     EventPump &m_pump;
-    PickListModel &m_lstBuddies;
-    QStringList &m_lstSpeak;
+    PickListModel &m_buddyList;
+    QStringList &m_piecesToSpeak;
     BuddyProfiles &m_profiles;
     BuddyVoices &m_voices;
     text::ChatDictionaries m_dictionaries;

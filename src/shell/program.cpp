@@ -39,7 +39,7 @@ Program::Program(SettingsStore &settings, SpeechControl &speech, EventPump &pump
 void Program::GetSettings()
 {
     if (m_registry && m_opener)
-        EngineCheck(*m_registry, m_pump, m_prompts, *m_opener, state, MakerSite()).RearrangeReg();
+        EngineCheck(*m_registry, m_pump, m_prompts, *m_opener, state, MakerSite()).rearrangeRegistry();
     extras::ApplyProxySettings(http, options.CurrentProxyHost, options.CurrentProxyPort);
     m_view.SetTextWindowWanted(ReadSetting(m_settings, keys::TextWindow) == QLatin1String("1"));
     options.LoadMirrors(m_settings);
@@ -117,9 +117,9 @@ void Program::menuVStop()
 
 void Program::PollSource()
 {
-    const QString kind = monitor::ReaderKindFor(source.Caption());
+    const QString kind = monitor::readerKindFor(source.Caption());
     if (!kind.isEmpty())
-        m_reader.ReadSource(kind);
+        m_reader.readSource(kind);
 }
 
 void Program::StartPolling()

@@ -60,7 +60,7 @@ private Q_SLOTS:
         QCOMPARE(p.lstBuddies.icon(0), 11);
         QCOMPARE(p.lstBuddies.currentIndex(), 0);
         QCOMPARE(p.lstBuddies.selectedCount(), 1);
-        QVERIFY(p.voices().BuddyButtonsEnabled());
+        QVERIFY(p.voices().buddyButtonsEnabled());
         // Text copied before the switch is not spoken.
         QCOMPARE(rig.clipboard.clears, 1);
         p.PollSource();
@@ -102,12 +102,12 @@ private Q_SLOTS:
         ProgramRig rig;
         rig.store.values.insert(QStringLiteral("BuddyVoice^B^ClipBoard"), QStringLiteral("150/60/German"));
         Program &p = rig.start();
-        p.buddyProfiles.At(0)->LastText = QStringLiteral("seen");
+        p.buddyProfiles.at(0)->lastText = QStringLiteral("seen");
         p.SwitchSource(QString(), 0);
         QCOMPARE(p.Source(), QStringLiteral("ClipBoard"));
         QCOMPARE(rows(p.lstBuddies), QStringList{"ClipBoard"});
-        QCOMPARE(p.buddyProfiles.At(0)->LastText, QString());
-        QCOMPARE(p.buddyProfiles.At(0)->VoiceNumber, QStringLiteral("3"));
+        QCOMPARE(p.buddyProfiles.at(0)->lastText, QString());
+        QCOMPARE(p.buddyProfiles.at(0)->voiceNumber, QStringLiteral("3"));
     }
 
     void aolBuddyList_data()
@@ -145,7 +145,7 @@ private Q_SLOTS:
         QCOMPARE(p.lstBuddies.currentIndex(), -1);
         QVERIFY(rig.prompts.messages.isEmpty());
         const int ann = p.lstBuddies.indexOf(QStringLiteral("Ann"));
-        QCOMPARE(p.buddyProfiles.At(ann < 0 ? 0 : ann)->VoiceNumber,
+        QCOMPARE(p.buddyProfiles.at(ann < 0 ? 0 : ann)->voiceNumber,
                  ann < 0 ? QString() : QStringLiteral("3"));
     }
 
@@ -218,8 +218,8 @@ private Q_SLOTS:
         QCOMPARE(p.Source(), QStringLiteral("MSN"));
         QCOMPARE(p.source.Picture(), 8);
         QCOMPARE(rig.store.values.value(QStringLiteral("TB")), QStringLiteral("MSN"));
-        QCOMPARE(p.buddyProfiles.At(1)->VoiceNumber, QStringLiteral("3"));
-        QCOMPARE(p.buddyProfiles.At(0)->VoiceNumber, QString());
+        QCOMPARE(p.buddyProfiles.at(1)->voiceNumber, QStringLiteral("3"));
+        QCOMPARE(p.buddyProfiles.at(0)->voiceNumber, QString());
         QCOMPARE(p.lstBuddies.currentIndex(), -1);
     }
 
@@ -253,13 +253,13 @@ private Q_SLOTS:
         p.sspeed.UserClick();
         rig.clipboard.text = QStringLiteral("x");
         p.PollSource();
-        QCOMPARE(p.buddyProfiles.At(0)->Speed, 300);
+        QCOMPARE(p.buddyProfiles.at(0)->speed, 300);
         p.ChooseSourceMenu(QStringLiteral("ClipBoard"));
-        const BuddyProfile &profile = *p.buddyProfiles.At(0);
-        QCOMPARE(profile.Speed, 150);
-        QVERIFY(!profile.Muted);
-        QVERIFY(!p.voices().MuteDown());
-        QCOMPARE(profile.LastText, QString());
+        const BuddyProfile &profile = *p.buddyProfiles.at(0);
+        QCOMPARE(profile.speed, 150);
+        QVERIFY(!profile.muted);
+        QVERIFY(!p.voices().muteDown());
+        QCOMPARE(profile.lastText, QString());
         QCOMPARE(rig.clipboard.clears, 2);
     }
 
@@ -280,7 +280,7 @@ private Q_SLOTS:
         QCOMPARE(p.translateMenu.EntryText(1), QStringLiteral("Pirate"));
         p.lstBuddies.pick(1);
         p.menuMute_Click();
-        p.buddyProfiles.At(0)->LastText = QStringLiteral("seen");
+        p.buddyProfiles.at(0)->lastText = QStringLiteral("seen");
 
         p.SwitchSource(QStringLiteral("Pirate"), 2);
         QCOMPARE(p.translateMenu.EntryText(1), QStringLiteral("* Pirate"));
@@ -288,10 +288,10 @@ private Q_SLOTS:
         QCOMPARE(rig.store.values.value(QStringLiteral("Dictionary")), QStringLiteral("Pirate"));
         QCOMPARE(p.Source(), QStringLiteral("MSN"));
         QCOMPARE(rows(p.lstBuddies), QStringList({"Bob", "Ann"}));
-        QCOMPARE(p.buddyProfiles.At(0)->VoiceNumber, QStringLiteral("3"));
-        QCOMPARE(p.buddyProfiles.At(0)->Speed, 150);
-        QCOMPARE(p.buddyProfiles.At(0)->LastText, QString());
-        QVERIFY(p.buddyProfiles.At(1)->Muted);
+        QCOMPARE(p.buddyProfiles.at(0)->voiceNumber, QStringLiteral("3"));
+        QCOMPARE(p.buddyProfiles.at(0)->speed, 150);
+        QCOMPARE(p.buddyProfiles.at(0)->lastText, QString());
+        QVERIFY(p.buddyProfiles.at(1)->muted);
         QVERIFY(!p.ApplySenderVoice(QStringLiteral("Ann")));
     }
 

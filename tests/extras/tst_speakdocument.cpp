@@ -258,7 +258,7 @@ void TestSpeakDocument::typeNSpeak()
     prompts.inputs = typed;
     TypeNSpeak typeNSpeak(state, options, prompts, speaker, {acronymStore, translations});
 
-    typeNSpeak.menuType_Click();
+    typeNSpeak.run();
 
     QCOMPARE(speech.spoken, spoken);
     QVERIFY(!prompts.prompts.isEmpty());

@@ -63,7 +63,7 @@ private Q_SLOTS:
         RunState state;
         test::FakeEventPump pump;
         if (windowClass != u"IMWindowClass") {
-            const std::optional<QString> trimmed = monitor::TrimConversation(text, windowClass, state, pump);
+            const std::optional<QString> trimmed = monitor::trimConversation(text, windowClass, state, pump);
             QVERIFY(trimmed);
             text = *trimmed;
         }
@@ -76,7 +76,7 @@ private Q_SLOTS:
 
         QJsonArray spoken;
         const QStringList pieces =
-            monitor::SplitNewText(windowClass, text, sender, own, announce, state, pump);
+            monitor::splitNewText(windowClass, text, sender, own, announce, state, pump);
         for (const QString &piece : pieces)
             spoken.append(monitor::speakablePiece(piece, {acronyms, translations}, true,
                                                   monitor::yieldHooks(state, pump)));

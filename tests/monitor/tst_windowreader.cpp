@@ -60,7 +60,7 @@ struct ReaderRig : ProgramRig
     }
     BuddyProfile &profileOf(const QString &sender)
     {
-        return *program->buddyProfiles.At(program->lstBuddies.indexOf(row(sender)));
+        return *program->buddyProfiles.at(program->lstBuddies.indexOf(row(sender)));
     }
     void pass() { program->PollSource(); }
 };
@@ -104,7 +104,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, caption);
         QFETCH(QString, kind);
-        QCOMPARE(monitor::ReaderKindFor(caption), kind);
+        QCOMPARE(monitor::readerKindFor(caption), kind);
     }
 
     void ticksBeforeASourceIsChosenReadNothing()
@@ -194,7 +194,7 @@ private Q_SLOTS:
         p.lstBuddies.setCurrentIndex(-1);
         rig.pass();
         QVERIFY(rig.speech.spoken.isEmpty());
-        QVERIFY(!rig.profileOf(Bob).LastText.isEmpty());
+        QVERIFY(!rig.profileOf(Bob).lastText.isEmpty());
         // Remembering moves nothing: no row is chosen, the engine is untouched.
         QCOMPARE(p.lstBuddies.currentIndex(), -1);
         QVERIFY(rig.speech.calls.isEmpty());
@@ -287,14 +287,14 @@ private Q_SLOTS:
         Conversation c = rig.open(Bob);
         rig.say(c, Bob, QStringLiteral("one"));
         rig.pass();
-        const QString seen = rig.profileOf(Bob).LastText;
+        const QString seen = rig.profileOf(Bob).lastText;
 
         // The client rebuilds the window: its controls are empty for a while.
         rig.desktop.SetText(c.control, QString());
         rig.desktop.AddChild(c.window, QStringLiteral("ScrollBar"));
         rig.pass();
         QVERIFY(rig.speech.spoken.isEmpty());
-        QCOMPARE(rig.profileOf(Bob).LastText, seen);
+        QCOMPARE(rig.profileOf(Bob).lastText, seen);
 
         rig.say(c, Bob, QStringLiteral("two"));
         rig.pass();
@@ -331,11 +331,11 @@ private Q_SLOTS:
         Conversation c = rig.open(Bob);
         rig.say(c, Bob, QStringLiteral("one"));
         rig.pass();
-        const QString seen = rig.profileOf(Bob).LastText;
+        const QString seen = rig.profileOf(Bob).lastText;
 
         rig.desktop.SetText(c.control, QStringLiteral("<HTML><BODY>still being built"));
         rig.pass();
-        QCOMPARE(rig.profileOf(Bob).LastText, seen);
+        QCOMPARE(rig.profileOf(Bob).lastText, seen);
         rig.say(c, Bob, QStringLiteral("two"));
         rig.pass();
         QCOMPARE(rig.speech.spoken, QStringList{"TWO"});
@@ -428,7 +428,7 @@ private Q_SLOTS:
         const int row = p.lstBuddies.indexOf(QStringLiteral("Zed"));
         QCOMPARE(row, 2);
         QCOMPARE(p.lstBuddies.icon(row), picture);
-        QCOMPARE(p.buddyProfiles.At(row)->VoiceNumber, QString());
+        QCOMPARE(p.buddyProfiles.at(row)->voiceNumber, QString());
 
         rig.say(c, QStringLiteral("Zed"), QStringLiteral("there"));
         rig.pass();
@@ -851,7 +851,7 @@ private Q_SLOTS:
         // Choosing, muting and moving a slider for such a row change nothing.
         p.lstBuddies.pick(299);
         p.menuMute_Click();
-        QVERIFY(!p.voices().MuteDown());
+        QVERIFY(!p.voices().muteDown());
         p.sspeed.UserMove(300);
         p.sspeed.UserClick();
         QVERIFY(rig.prompts.messages.isEmpty());

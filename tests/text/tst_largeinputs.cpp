@@ -96,7 +96,7 @@ private Q_SLOTS:
                              QStringLiteral("</FONT></BODY></HTML>");
         RunState state;
         test::FakeEventPump pump;
-        QCOMPARE(monitor::TrimConversation(text, QStringLiteral("AIM_IMessage"), state, pump),
+        QCOMPARE(monitor::trimConversation(text, QStringLiteral("AIM_IMessage"), state, pump),
                  std::optional<QString>(QStringLiteral("hello")));
     }
 
@@ -122,7 +122,7 @@ private Q_SLOTS:
         const qsizetype lines = TenMegabytes / line.size();
         RunState state;
         test::FakeEventPump pump;
-        const QStringList pieces = monitor::SplitNewText(
+        const QStringList pieces = monitor::splitNewText(
             windowClass, line.repeated(lines), QStringLiteral("Bob"), QStringLiteral("me2"), 0, state, pump);
         // The AOL texts end with a line break, which leaves one empty piece.
         const qsizetype extra = windowClass == u"IMWindowClass" ? 0 : 1;

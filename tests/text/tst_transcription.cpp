@@ -145,7 +145,7 @@ private Q_SLOTS:
             RunState state;
             test::FakeEventPump fast;
             test::FakeEventPump slow;
-            const auto got = monitor::TrimConversation(text, windowClass, state, fast);
+            const auto got = monitor::trimConversation(text, windowClass, state, fast);
             const auto want = transcription::TrimConversation(text, windowClass, state, slow);
             QVERIFY2(got == want,
                      qPrintable(shown(text) + " in " + windowClass + " gave " + shown(got.value_or("-")) +
@@ -206,7 +206,7 @@ private Q_SLOTS:
             test::FakeEventPump slow;
             text::YieldClock clock;
             const QStringList got =
-                monitor::SplitNewText(windowClass, text, sender, own, announce, state, fast);
+                monitor::splitNewText(windowClass, text, sender, own, announce, state, fast);
             const QStringList want =
                 transcription::SplitNewText(windowClass, text, sender, own, announce, state, slow);
             QVERIFY2(got == want, qPrintable(shown(text) + " from " + sender + " gave " +

@@ -347,7 +347,7 @@ private Q_SLOTS:
         program.lstBuddies.append(QStringLiteral("Ann"));
         const int bob = 1;
         const int ann = 2;
-        program.buddyProfiles.At(ann)->Muted = true;
+        program.buddyProfiles.at(ann)->muted = true;
 
         const auto click = [](QListView *view, int row) {
             const QRect r = view->visualRect(view->model()->index(row, 0));
@@ -371,8 +371,8 @@ private Q_SLOTS:
         chooseCurrent(buddies);
         QVERIFY(!mute->isChecked()); // now Bob's
         mute->trigger();
-        QVERIFY(program.buddyProfiles.At(bob)->Muted);
-        QVERIFY(program.buddyProfiles.At(ann)->Muted);
+        QVERIFY(program.buddyProfiles.at(bob)->muted);
+        QVERIFY(program.buddyProfiles.at(ann)->muted);
 
         // The same for the current voice: choosing it again resets speed and
         // pitch to its half spans.
@@ -428,7 +428,7 @@ private Q_SLOTS:
         // With a buddy the value goes into the buddy's profile.
         program.lstBuddies.setCurrentIndex(0);
         act();
-        QTRY_COMPARE(program.buddyProfiles.At(0)->Speed, slider->value());
+        QTRY_COMPARE(program.buddyProfiles.at(0)->speed, slider->value());
         QCOMPARE(rig.prompts.messages.size(), 1);
     }
 
@@ -590,7 +590,7 @@ private Q_SLOTS:
 
         action("menuMute")->trigger();
         QVERIFY(action("menuMute")->isChecked());
-        QVERIFY(frm.program().buddyProfiles.At(0)->Muted);
+        QVERIFY(frm.program().buddyProfiles.at(0)->muted);
         action("menuSave")->trigger();
         QCOMPARE(rig.store.values.value(QStringLiteral("BuddyVoice^B^ClipBoard")),
                  QStringLiteral("185/50/English (America)"));

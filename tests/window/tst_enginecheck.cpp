@@ -53,7 +53,7 @@ struct Rig
     {
         RegistryFile registry(fileName);
         EngineCheck check(registry, pump, prompts, opener, state, site);
-        check.RearrangeReg();
+        check.rearrangeRegistry();
         valuesRead = check.valuesRead();
     }
     // The key as a fresh reader of the file finds it.
@@ -159,7 +159,7 @@ private Q_SLOTS:
         RegistryFile registry(rig.fileName);
         EngineCheck(registry, rig.pump, rig.prompts, rig.opener, rig.state,
                     QStringLiteral("file:///opt/vocalia/bin/site"))
-            .RearrangeReg();
+            .rearrangeRegistry();
         QVERIFY(rig.prompts.texts().value(0).endsWith(QStringLiteral("download from /opt/vocalia/bin/site")));
         QCOMPARE(rig.opener.targets, QStringList{QStringLiteral("file:///opt/vocalia/bin/site/tts.htm")});
     }
@@ -278,7 +278,7 @@ private Q_SLOTS:
         QCOMPARE(copy.readAll(), content);
         // A fresh key lists the installed engine; the check says what happened
         // and then passes.
-        EngineCheck(*registry, rig.pump, rig.prompts, rig.opener, rig.state, site).RearrangeReg();
+        EngineCheck(*registry, rig.pump, rig.prompts, rig.opener, rig.state, site).rearrangeRegistry();
         QCOMPARE(rig.prompts.messages.size(), 1);
         QCOMPARE(rig.prompts.messages[0].icon, UserPrompts::Icon::Exclamation);
         QVERIFY(!rig.state.SpeechUnavailable);
@@ -311,7 +311,7 @@ private Q_SLOTS:
         const QString moved = rig.fileName + QStringLiteral(".moved");
         QVERIFY(QFile::rename(rig.fileName, moved));
         QVERIFY(QDir().mkdir(rig.fileName)); // a folder where the file was
-        EngineCheck(registry, rig.pump, rig.prompts, rig.opener, rig.state, site).RearrangeReg();
+        EngineCheck(registry, rig.pump, rig.prompts, rig.opener, rig.state, site).rearrangeRegistry();
         QCOMPARE(rig.prompts.messages.size(), 1);
         QCOMPARE(rig.prompts.messages[0].icon, UserPrompts::Icon::Critical);
         QVERIFY(rig.prompts.messages[0].text.startsWith(
@@ -351,7 +351,7 @@ private Q_SLOTS:
         if (!before.isEmpty())
             rig.write(before);
         auto registry = CreateRegistry(rig.fileName, installed);
-        EngineCheck(*registry, rig.pump, rig.prompts, rig.opener, rig.state, site).RearrangeReg();
+        EngineCheck(*registry, rig.pump, rig.prompts, rig.opener, rig.state, site).rearrangeRegistry();
         QCOMPARE(rig.names(), after);
         QCOMPARE(rig.state.SpeechUnavailable, speechUnavailable);
         if (!speechUnavailable)
