@@ -4,10 +4,11 @@
 
 #include "text_transcription.h"
 
-#include "base/listcontrol.h"
+#include "dictionaries/dictionaryfile.h"
 #include "monitor/conversation.h"
 #include "text/profileshorthand.h"
 #include "text/rewritetext.h"
+#include "text/speakabletext.h"
 #include "text/stripmarkup.h"
 
 #include <benchmark/benchmark.h>
@@ -45,20 +46,19 @@ const QStringList &chatLines()
     return lines;
 }
 
-const ListControl &acronyms()
+const QList<text::DictionaryEntry> &acronyms()
 {
-    static ListControl list;
-    if (list.ItemCount() == 0)
-        list.LoadFromFile(QStringLiteral(VOCALIA_ACRONYM_FILE));
-    return list;
+    static const QList<text::DictionaryEntry> entries =
+        dictionaries::loadDictionaryFile(QStringLiteral(VOCALIA_ACRONYM_FILE));
+    return entries;
 }
 
 void RewriteText_Fast(benchmark::State &state)
 {
-    const text::RewriteDictionary dictionary = text::RewriteDictionary::FromList(acronyms());
+    const text::RewriteDictionary dictionary(acronyms());
     for (auto _ : state) {
         for (const QString &line : chatLines())
-            benchmark::DoNotOptimize(text::RewriteText(line, dictionary));
+            benchmark::DoNotOptimize(text::rewriteText(line, dictionary));
     }
     state.SetItemsProcessed(state.iterations() * chatLines().size());
 }
@@ -73,6 +73,22 @@ void RewriteText_Transcription(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * chatLines().size());
 }
 BENCHMARK(RewriteText_Transcription);
+
+// The whole chain as the program runs it, the dictionaries held in stores:
+// each line costs about what RewriteText_Fast's do, as a store makes its
+// rewrite form once and keeps it until the entries change.
+void SpeakableText_Stores(benchmark::State &state)
+{
+    const text::DictionaryStore acronymStore(acronyms());
+    const text::DictionaryStore translations;
+    const text::ChatDictionaries dictionaries{acronymStore, translations};
+    for (auto _ : state) {
+        for (const QString &line : chatLines())
+            benchmark::DoNotOptimize(text::speakableText(line, dictionaries, true, false));
+    }
+    state.SetItemsProcessed(state.iterations() * chatLines().size());
+}
+BENCHMARK(SpeakableText_Stores);
 
 // A conversation of about `bytes` characters with one tag every 20 characters.
 QString taggedText(qsizetype bytes)
@@ -89,10 +105,8 @@ QString taggedText(qsizetype bytes)
 void StripMarkup_Fast(benchmark::State &state)
 {
     const QString text = taggedText(state.range(0));
-    RunState run;
-    IdlePump pump;
     for (auto _ : state)
-        benchmark::DoNotOptimize(text::StripMarkup(text, run, pump));
+        benchmark::DoNotOptimize(text::stripMarkup(text, text::YieldHooks()));
     state.SetBytesProcessed(state.iterations() * text.size());
     state.SetComplexityN(state.range(0));
 }
@@ -154,7 +168,7 @@ void runSplit(benchmark::State &state, const QString &windowClass, const QString
 void SplitNewText_Aol_Fast(benchmark::State &state)
 {
     runSplit(state, QStringLiteral("AIM_IMessage"), aolConversation(state.range(0)),
-             [](auto &&...args) { return monitor::SplitNewText(args...); });
+             [](auto &&...args) { return monitor::splitNewText(args...); });
 }
 BENCHMARK(SplitNewText_Aol_Fast)
     ->RangeMultiplier(4)
@@ -177,7 +191,7 @@ BENCHMARK(SplitNewText_Aol_Transcription)
 void SplitNewText_Msn_Fast(benchmark::State &state)
 {
     runSplit(state, QStringLiteral("IMWindowClass"), msnConversation(state.range(0)),
-             [](auto &&...args) { return monitor::SplitNewText(args...); });
+             [](auto &&...args) { return monitor::splitNewText(args...); });
 }
 BENCHMARK(SplitNewText_Msn_Fast)
     ->RangeMultiplier(4)
@@ -212,7 +226,7 @@ void TrimConversation_Fast(benchmark::State &state)
     RunState run;
     IdlePump pump;
     for (auto _ : state)
-        benchmark::DoNotOptimize(monitor::TrimConversation(text, QStringLiteral("AIM_IMessage"), run, pump));
+        benchmark::DoNotOptimize(monitor::trimConversation(text, QStringLiteral("AIM_IMessage"), run, pump));
     state.SetBytesProcessed(state.iterations() * text.size());
     state.SetComplexityN(state.range(0));
 }
@@ -260,9 +274,8 @@ QString profileText(qsizetype bytes)
 void ExpandProfileShorthand_Fast(benchmark::State &state)
 {
     const QString text = profileText(state.range(0));
-    RunState run;
     for (auto _ : state)
-        benchmark::DoNotOptimize(text::ExpandProfileShorthand(text, run));
+        benchmark::DoNotOptimize(text::expandProfileShorthand(text, false));
     state.SetBytesProcessed(state.iterations() * text.size());
     state.SetComplexityN(state.range(0));
 }

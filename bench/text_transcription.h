@@ -6,9 +6,11 @@
 // the benchmarks and for identical output in the tests.
 
 #include "base/eventpump.h"
-#include "base/listcontrol.h"
 #include "base/runstate.h"
+#include "text/dictionaryentry.h"
 #include "text/textcase.h"
+
+#include <QList>
 
 #include <QString>
 #include <QStringList>
@@ -18,11 +20,14 @@
 
 namespace vocalia::transcription {
 
-using text::UpperCase;
+inline QString UpperCase(const QString &s)
+{
+    return text::upperCase(s);
+}
 
 inline QString Trim(const QString &s)
 {
-    return text::TrimSpaces(s).toString();
+    return text::trimSpaces(s).toString();
 }
 
 // Position (1-based, 0 = none) of find in s from position start, letter case counting.
@@ -109,7 +114,7 @@ inline QString StripMarkup(QString text, const RunState &state, EventPump &pump)
     }
 }
 
-inline QString RewriteText(QString text, const ListControl &list)
+inline QString RewriteText(QString text, const QList<text::DictionaryEntry> &entries)
 {
     if (Left(text, 1) == QStringLiteral(":"))
         text = Mid(text, 2);
@@ -117,10 +122,9 @@ inline QString RewriteText(QString text, const ListControl &list)
     // No entry may grow the text past sixteen times its length here, or
     // 65536 characters where that is more.
     const qsizetype limit = std::max<qsizetype>(65536, 16 * text.size());
-    const int count = list.ItemCount();
-    for (int i = 0; i < count; ++i) {
-        const QString w = list.ItemText(i);
-        const QString t = list.ItemSubText(i);
+    for (const text::DictionaryEntry &entry : entries) {
+        const QString &w = entry.word;
+        const QString &t = entry.translation;
         if (InStr(1, w, QStringLiteral("*")) > 0) {
             text = ReplaceTextWithin(text, Mid(w, InStr(1, w, QStringLiteral("*")) + 1), t, limit);
         } else if (InStr(1, UpperCase(text), UpperCase(Trim(w))) == 1 &&

@@ -26,10 +26,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     RunState state;
     IdlePump pump;
-    fuzz::ExpectSame(monitor::TrimConversation(text, windowClass, state, pump) ==
+    fuzz::ExpectSame(monitor::trimConversation(text, windowClass, state, pump) ==
                          transcription::TrimConversation(text, windowClass, state, pump),
                      "TrimConversation");
-    fuzz::ExpectSame(monitor::SplitNewText(windowClass, text, sender, own, announce, state, pump) ==
+    fuzz::ExpectSame(monitor::splitNewText(windowClass, text, sender, own, announce, state, pump) ==
                          transcription::SplitNewText(windowClass, text, sender, own, announce, state, pump),
                      "SplitNewText");
     return 0;

@@ -1,6 +1,6 @@
 #include "fuzzinput.h"
 
-#include "base/listcontrol.h"
+#include "dictionaries/dictionaryfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,20 +24,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             return 0;
         file.write(reinterpret_cast<const char *>(data), static_cast<qint64>(size));
     }
-    ListControl loaded;
-    loaded.LoadFromFile(path);
+    const QList<text::DictionaryEntry> loaded = dictionaries::loadDictionaryFile(path);
     for (const QByteArray &line :
          QByteArray(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size)).split('\n'))
-        imt::DecodeLine(QString::fromUtf8(line));
+        dictionaries::decodeDictionaryLine(QString::fromUtf8(line));
 
-    if (!loaded.SaveToFile(path))
+    if (!dictionaries::saveDictionaryFile(path, loaded))
         return 0;
-    ListControl again;
-    again.LoadFromFile(path);
-    bool same = again.ItemCount() == loaded.ItemCount();
-    for (int i = 0; same && i < loaded.ItemCount(); ++i)
-        same = again.ItemText(i) == loaded.ItemText(i) && again.ItemSubText(i) == loaded.ItemSubText(i);
-    if (!same) {
+    if (dictionaries::loadDictionaryFile(path) != loaded) {
         std::fprintf(stderr, "dictionary rows changed on save and load\n");
         std::abort();
     }

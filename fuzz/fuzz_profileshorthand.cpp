@@ -9,7 +9,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QString text = fuzz::TextFrom(data, size);
     RunState state;
-    fuzz::ExpectSame(text::ExpandProfileShorthand(text, state) ==
+    fuzz::ExpectSame(text::expandProfileShorthand(text, state.StopRequested) ==
                          transcription::ExpandProfileShorthand(text, state),
                      "ExpandProfileShorthand");
     return 0;

@@ -1,7 +1,7 @@
 #include "fuzzinput.h"
 #include "text_transcription.h"
 
-#include "base/listcontrol.h"
+#include "dictionaries/dictionaryfile.h"
 #include "text/rewritetext.h"
 
 using namespace vocalia;
@@ -15,13 +15,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString dictionary = split < 0 ? QString() : input.left(split);
     const QString text = split < 0 ? input : input.mid(split + 1);
 
-    ListControl list;
-    for (const QString &line : dictionary.split(u'\n', Qt::SkipEmptyParts)) {
-        const auto [word, translation] = imt::DecodeLine(line);
-        list.InsertItem(list.ItemCount(), word, translation);
-    }
-    fuzz::ExpectSame(text::RewriteText(text, text::RewriteDictionary::FromList(list)) ==
-                         transcription::RewriteText(text, list),
+    QList<text::DictionaryEntry> entries;
+    for (const QString &line : dictionary.split(u'\n', Qt::SkipEmptyParts))
+        entries.append(dictionaries::decodeDictionaryLine(line));
+    fuzz::ExpectSame(text::rewriteText(text, text::RewriteDictionary(entries)) ==
+                         transcription::RewriteText(text, entries),
                      "RewriteText");
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "fuzzinput.h"
 #include "text_transcription.h"
 
+#include "monitor/conversation.h"
 #include "text/stripmarkup.h"
 
 using namespace vocalia;
@@ -15,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     RunState state;
     IdlePump pump;
     text::YieldClock everyTag(std::chrono::nanoseconds(0));
-    fuzz::ExpectSame(text::StripMarkup(text, state, pump, everyTag) ==
+    fuzz::ExpectSame(text::stripMarkup(text, monitor::yieldHooks(state, pump), everyTag) ==
                          transcription::StripMarkup(text, state, pump),
                      "StripMarkup");
     return 0;

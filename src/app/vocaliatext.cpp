@@ -3,12 +3,12 @@
 // is, with no line end added.
 
 #include "base/eventpump.h"
-#include "base/listcontrol.h"
 #include "base/runstate.h"
+#include "dictionaries/dictionaryfile.h"
 #include "monitor/conversation.h"
-#include "text/dictionaryindex.h"
 #include "text/profileshorthand.h"
 #include "text/rewritetext.h"
+#include "text/speakabletext.h"
 #include "text/stripmarkup.h"
 
 #include <QCoreApplication>
@@ -94,11 +94,16 @@ private:
     QStringList m_positional;
 };
 
-void loadDictionary(const QString &path, ListControl &list)
+text::DictionaryStore loadDictionary(const QString &path)
 {
     const QFileInfo info(path);
-    if (!info.isFile() || !info.isReadable() || !list.LoadFromFile(path))
+    bool read = false;
+    QList<text::DictionaryEntry> entries;
+    if (info.isFile() && info.isReadable())
+        entries = dictionaries::loadDictionaryFile(path, &read);
+    if (!read)
         throw UsageError{QStringLiteral("cannot read dictionary ") + path};
+    return text::DictionaryStore(std::move(entries));
 }
 
 void expectClass(const QString &windowClass, bool msnAllowed)
@@ -121,12 +126,12 @@ int run(const QStringList &args)
 
     if (command == u"strip") {
         Options(rest, {}, {}).expectPositional(0, "");
-        writeOutput(text::StripMarkup(readInput(), state, pump));
+        writeOutput(text::stripMarkup(readInput(), text::YieldHooks()));
         return 0;
     }
     if (command == u"expand") {
         Options(rest, {}, {}).expectPositional(0, "");
-        writeOutput(text::ExpandProfileShorthand(readInput(), state));
+        writeOutput(text::expandProfileShorthand(readInput(), false));
         return 0;
     }
     if (command == u"trim") {
@@ -134,7 +139,7 @@ int run(const QStringList &args)
         options.expectPositional(1, "window class");
         expectClass(options.positional()[0], false);
         const std::optional<QString> trimmed =
-            monitor::TrimConversation(readInput(), options.positional()[0], state, pump);
+            monitor::trimConversation(readInput(), options.positional()[0], state, pump);
         if (!trimmed)
             return ExitNoEndMarker;
         writeOutput(*trimmed);
@@ -145,7 +150,7 @@ int run(const QStringList &args)
         options.expectPositional(2, "window class and sender");
         expectClass(options.positional()[0], true);
         const QStringList pieces =
-            monitor::SplitNewText(options.positional()[0], readInput(), options.positional()[1],
+            monitor::splitNewText(options.positional()[0], readInput(), options.positional()[1],
                                   options.value(QStringLiteral("--me")),
                                   options.has(QStringLiteral("--announce")) ? 1 : 0, state, pump);
         writeOutput(QString::fromUtf8(
@@ -155,35 +160,28 @@ int run(const QStringList &args)
     if (command == u"rewrite") {
         const Options options(rest, {QStringLiteral("--acronyms")}, {QStringLiteral("--list")});
         options.expectPositional(0, "");
-        const bool acronyms = options.has(QStringLiteral("--acronyms"));
-        ListControl lstAcro;
-        ListControl lstTrans;
+        const text::Dictionary which = options.has(QStringLiteral("--acronyms"))
+                                           ? text::Dictionary::Acronyms
+                                           : text::Dictionary::Translations;
+        text::DictionaryStore acronyms;
+        text::DictionaryStore translations;
         if (options.has(QStringLiteral("--list")))
-            loadDictionary(options.value(QStringLiteral("--list")), acronyms ? lstAcro : lstTrans);
-        text::DictionaryIndex acroIndex(lstAcro);
-        text::DictionaryIndex transIndex(lstTrans);
-        const QString input = readInput();
-        writeOutput(text::RewriteText(input, acronyms ? QStringLiteral("A") : QStringLiteral("D"), acroIndex,
-                                      transIndex));
+            (which == text::Dictionary::Acronyms ? acronyms : translations) =
+                loadDictionary(options.value(QStringLiteral("--list")));
+        writeOutput(text::rewriteText(readInput(), {acronyms, translations}, which));
         return 0;
     }
     if (command == u"speakable") {
         const Options options(rest, {}, {QStringLiteral("--dictionary"), QStringLiteral("--acronyms")});
         options.expectPositional(0, "");
-        ListControl lstAcro;
-        ListControl lstTrans;
+        text::DictionaryStore translations;
+        text::DictionaryStore acronyms;
         if (options.has(QStringLiteral("--dictionary")))
-            loadDictionary(options.value(QStringLiteral("--dictionary")), lstTrans);
-        const bool acronyms = options.has(QStringLiteral("--acronyms"));
-        if (acronyms)
-            loadDictionary(options.value(QStringLiteral("--acronyms")), lstAcro);
-        text::DictionaryIndex acroIndex(lstAcro);
-        text::DictionaryIndex transIndex(lstTrans);
-        QString t = text::ExpandProfileShorthand(readInput(), state);
-        t = text::RewriteText(t, QStringLiteral("D"), acroIndex, transIndex);
-        if (acronyms)
-            t = text::RewriteText(t, QStringLiteral("A"), acroIndex, transIndex);
-        writeOutput(t);
+            translations = loadDictionary(options.value(QStringLiteral("--dictionary")));
+        const bool acronymsOn = options.has(QStringLiteral("--acronyms"));
+        if (acronymsOn)
+            acronyms = loadDictionary(options.value(QStringLiteral("--acronyms")));
+        writeOutput(text::speakableText(readInput(), {acronyms, translations}, acronymsOn, false));
         return 0;
     }
     throw UsageError{QStringLiteral("unknown subcommand ") + command};

@@ -1,36 +1,36 @@
 #include "buddies/buddyprofiles.h"
 
-#include "base/listcontrol.h"
 #include "base/settingskeys.h"
 #include "buddies/currentsource.h"
+#include "buddies/picklistmodel.h"
 
 namespace vocalia {
 
-BuddyProfile *BuddyProfiles::At(int row)
+BuddyProfile *BuddyProfiles::at(int row)
 {
     return row >= 0 && row < Count ? &m_records[static_cast<size_t>(row)] : nullptr;
 }
 
-const BuddyProfile *BuddyProfiles::At(int row) const
+const BuddyProfile *BuddyProfiles::at(int row) const
 {
     return row >= 0 && row < Count ? &m_records[static_cast<size_t>(row)] : nullptr;
 }
 
-void BuddyProfiles::ClearAll()
+void BuddyProfiles::clearAll()
 {
     m_records.fill(BuddyProfile{});
 }
 
-void BuddyProfiles::ClearLastTexts()
+void BuddyProfiles::clearLastTexts()
 {
     for (BuddyProfile &profile : m_records) {
-        profile.LastText.clear();
-        profile.Seen = false;
-        profile.Seen = false;
+        profile.lastText.clear();
+        profile.seen = false;
+        profile.seen = false;
     }
 }
 
-QString SourceLetter(const QString &caption)
+QString sourceLetter(const QString &caption)
 {
     if (caption == QStringView(sources::AolIm))
         return QStringLiteral("A");
@@ -59,18 +59,18 @@ void takeNumber(QStringView &rest, int32_t &field)
 
 } // namespace
 
-void ParseBuddyVoice(BuddyProfile &profile, const QString &value, const ListControl &lstVoice)
+void parseBuddyVoice(BuddyProfile &profile, const QString &value, const PickListModel &voiceList)
 {
     QStringView rest(value);
-    takeNumber(rest, profile.Speed);
-    takeNumber(rest, profile.Pitch);
-    const int voice = lstVoice.FindItem(rest.toString());
+    takeNumber(rest, profile.speed);
+    takeNumber(rest, profile.pitch);
+    const int voice = voiceList.indexOf(rest.toString());
     if (voice >= 0)
-        profile.VoiceNumber = QString::number(voice + 1);
-    profile.LastText.clear();
+        profile.voiceNumber = QString::number(voice + 1);
+    profile.lastText.clear();
 }
 
-QString BuddyVoiceValue(int speed, int pitch, const QString &voiceName)
+QString buddyVoiceValue(int speed, int pitch, const QString &voiceName)
 {
     return QString::number(speed) + QLatin1Char('/') + QString::number(pitch) + QLatin1Char('/') + voiceName;
 }

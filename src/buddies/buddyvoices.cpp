@@ -1,95 +1,96 @@
 #include "buddies/buddyvoices.h"
 
-#include "base/listcontrol.h"
 #include "base/settingskeys.h"
 #include "base/settingsstore.h"
 #include "base/speechcontrol.h"
 #include "base/userprompts.h"
 #include "buddies/buddyprofiles.h"
 #include "buddies/currentsource.h"
+#include "buddies/picklistmodel.h"
 #include "buddies/slidermodel.h"
 #include "speech/speakroutine.h"
 
 namespace vocalia {
 
-BuddyVoices::BuddyVoices(BuddyProfiles &profiles, const CurrentSource &source, ListControl &lstBuddies,
-                         ListControl &lstVoice, SliderModel &sspeed, SliderModel &spitch,
+BuddyVoices::BuddyVoices(BuddyProfiles &profiles, const CurrentSource &source, PickListModel &buddyList,
+                         PickListModel &voiceList, SliderModel &speedSlider, SliderModel &pitchSlider,
                          SpeechControl &speech, SettingsStore &settings, UserPrompts &prompts,
                          SpeakRoutine &speaker, QObject *parent)
-    : QObject(parent), m_profiles(profiles), m_source(source), m_lstBuddies(lstBuddies), m_lstVoice(lstVoice),
-      m_sspeed(sspeed), m_spitch(spitch), m_speech(speech), m_settings(settings), m_prompts(prompts),
-      m_speaker(speaker)
+    : QObject(parent), m_profiles(profiles), m_source(source), m_buddyList(buddyList), m_voiceList(voiceList),
+      m_speedSlider(speedSlider), m_pitchSlider(pitchSlider), m_speech(speech), m_settings(settings),
+      m_prompts(prompts), m_speaker(speaker)
 {
-    connect(&m_lstBuddies, &ListControl::Click, this, &BuddyVoices::lstBuddies_Click);
-    connect(&m_sspeed, &SliderModel::Click, this, &BuddyVoices::sspeed_Click);
-    connect(&m_spitch, &SliderModel::Click, this, &BuddyVoices::spitch_Click);
+    connect(&m_buddyList, &PickListModel::picked, this, &BuddyVoices::showPickedBuddy);
+    connect(&m_speedSlider, &SliderModel::Click, this, &BuddyVoices::keepBuddySpeed);
+    connect(&m_pitchSlider, &SliderModel::Click, this, &BuddyVoices::keepBuddyPitch);
 }
 
-bool BuddyVoices::ApplySenderVoice(const QString &sender)
+bool BuddyVoices::applySenderVoice(const QString &sender)
 {
-    const int n = m_lstBuddies.FindItem(sender, 1, 0);
-    const BuddyProfile *profile = m_profiles.At(n);
-    if (!profile || profile->Muted)
+    const int n = m_buddyList.indexOf(sender);
+    const BuddyProfile *profile = m_profiles.at(n);
+    if (!profile || profile->muted)
         return false;
-    m_lstBuddies.ItemSelected(n, true);
-    m_lstBuddies.SetSelectedIndex(n);
-    if (profile->VoiceNumber.isEmpty())
+    m_buddyList.setSelected(n, true);
+    m_buddyList.setCurrentIndex(n);
+    if (profile->voiceNumber.isEmpty())
         return true;
-    m_speech.SetCurrentVoice(profile->VoiceNumber.toInt());
-    m_speech.SetSpeechSpeed(profile->Speed);
-    m_speech.SetSpeechPitch(profile->Pitch);
+    m_speech.SetCurrentVoice(profile->voiceNumber.toInt());
+    m_speech.SetSpeechSpeed(profile->speed);
+    m_speech.SetSpeechPitch(profile->pitch);
     return true;
 }
 
-void BuddyVoices::ShowBuddyProfile()
+void BuddyVoices::showBuddyProfile()
 {
     // Rows past the table have no profile to show; the controls stay.
-    const BuddyProfile *profile = m_profiles.At(m_lstBuddies.SelectedIndex());
+    const BuddyProfile *profile = m_profiles.at(m_buddyList.currentIndex());
     if (!profile)
         return;
     // The button shows the buddy's mute also when no voice is assigned, so
     // that a muted buddy never looks unmuted.
-    setMuteDown(profile->Muted);
-    if (profile->VoiceNumber.isEmpty()) {
+    setMuteDown(profile->muted);
+    if (profile->voiceNumber.isEmpty()) {
         m_speech.SetCurrentVoice(1);
-        m_lstVoice.SetSelectedIndex(0);
+        m_voiceList.setCurrentIndex(0);
         return;
     }
-    const int voice = profile->VoiceNumber.toInt();
+    const int voice = profile->voiceNumber.toInt();
     m_speech.SetCurrentVoice(voice);
-    m_speech.SetSpeechSpeed(profile->Speed);
-    m_speech.SetSpeechPitch(profile->Pitch);
-    m_sspeed.SetValue(profile->Speed);
-    m_spitch.SetValue(profile->Pitch);
+    m_speech.SetSpeechSpeed(profile->speed);
+    m_speech.SetSpeechPitch(profile->pitch);
+    m_speedSlider.SetValue(profile->speed);
+    m_pitchSlider.SetValue(profile->pitch);
     // From code: raises no Click, which would reset speed and pitch.
-    m_lstVoice.SetSelectedIndex(voice - 1);
+    m_voiceList.setCurrentIndex(voice - 1);
 }
 
-void BuddyVoices::lstBuddies_Click()
+void BuddyVoices::showPickedBuddy()
 {
     if (!m_buddyButtonsEnabled) {
         m_buddyButtonsEnabled = true;
         Q_EMIT buddyButtonsEnabledChanged(true);
     }
-    ShowBuddyProfile();
+    showBuddyProfile();
 }
 
-void BuddyVoices::menuSave_Click()
+void BuddyVoices::saveBuddyVoice()
 {
-    const int n = m_lstBuddies.SelectedIndex();
-    if (m_lstBuddies.SelectedCount() == 0 || n < 0) {
+    const int n = m_buddyList.currentIndex();
+    if (m_buddyList.selectedCount() == 0 || n < 0) {
         m_prompts.MessageBox(QStringLiteral("Please Select Item First."), UserPrompts::Icon::Critical);
         return;
     }
-    if (BuddyProfile *profile = m_profiles.At(n)) {
-        profile->VoiceNumber = QString::number(m_speech.CurrentVoice());
-        profile->Pitch = m_speech.SpeechPitch();
-        profile->Speed = m_speech.SpeechSpeed();
+    if (BuddyProfile *profile = m_profiles.at(n)) {
+        profile->voiceNumber = QString::number(m_speech.CurrentVoice());
+        profile->pitch = m_speech.SpeechPitch();
+        profile->speed = m_speech.SpeechSpeed();
     }
-    const QString value = BuddyVoiceValue(m_sspeed.Value(), m_spitch.Value(), m_lstVoice.SelectedText());
-    m_lstBuddies.SetItemSubText(n, value);
-    const QString name = m_lstBuddies.SelectedText();
-    m_settings.WriteSetting(BuddyVoiceKey(SourceLetter(m_source.Caption()), name), value);
+    const QString value =
+        buddyVoiceValue(m_speedSlider.Value(), m_pitchSlider.Value(), m_voiceList.currentText());
+    m_buddyList.setSubText(n, value);
+    const QString name = m_buddyList.currentText();
+    m_settings.WriteSetting(BuddyVoiceKey(sourceLetter(m_source.Caption()), name), value);
     m_speaker.SpeakOut(QStringLiteral("Voice Assigned to ") + name, false);
 }
 
@@ -100,38 +101,38 @@ bool BuddyVoices::askForBuddy(bool chosen)
     return chosen;
 }
 
-void BuddyVoices::menuMute_Click()
+void BuddyVoices::toggleMute()
 {
-    if (!askForBuddy(m_lstBuddies.SelectedIndex() >= 0))
+    if (!askForBuddy(m_buddyList.currentIndex() >= 0))
         return;
     // A row past the table has no record to keep the mute in.
-    BuddyProfile *profile = m_profiles.At(m_lstBuddies.SelectedIndex());
+    BuddyProfile *profile = m_profiles.at(m_buddyList.currentIndex());
     if (!profile)
         return;
     setMuteDown(!m_muteDown);
-    profile->Muted = m_muteDown;
+    profile->muted = m_muteDown;
 }
 
-void BuddyVoices::menuTest_Click()
+void BuddyVoices::testVoice()
 {
-    if (askForBuddy(m_lstBuddies.SelectedCount() > 0))
+    if (askForBuddy(m_buddyList.selectedCount() > 0))
         m_speaker.SpeakOut(QStringLiteral("testing testing one two three"), false);
 }
 
-void BuddyVoices::sspeed_Click()
+void BuddyVoices::keepBuddySpeed()
 {
-    if (!askForBuddy(m_lstBuddies.SelectedIndex() >= 0))
+    if (!askForBuddy(m_buddyList.currentIndex() >= 0))
         return;
-    if (BuddyProfile *profile = m_profiles.At(m_lstBuddies.SelectedIndex()))
-        profile->Speed = m_sspeed.Value();
+    if (BuddyProfile *profile = m_profiles.at(m_buddyList.currentIndex()))
+        profile->speed = m_speedSlider.Value();
 }
 
-void BuddyVoices::spitch_Click()
+void BuddyVoices::keepBuddyPitch()
 {
-    if (!askForBuddy(m_lstBuddies.SelectedIndex() >= 0))
+    if (!askForBuddy(m_buddyList.currentIndex() >= 0))
         return;
-    if (BuddyProfile *profile = m_profiles.At(m_lstBuddies.SelectedIndex()))
-        profile->Pitch = m_spitch.Value();
+    if (BuddyProfile *profile = m_profiles.at(m_buddyList.currentIndex()))
+        profile->pitch = m_pitchSlider.Value();
 }
 
 void BuddyVoices::setMuteDown(bool down)

@@ -7,7 +7,7 @@ namespace vocalia {
 
 class BuddyProfiles;
 class CurrentSource;
-class ListControl;
+class PickListModel;
 class SettingsStore;
 class SliderModel;
 class SpeakRoutine;
@@ -21,28 +21,34 @@ class BuddyVoices : public QObject
 {
     Q_OBJECT
 public:
-    BuddyVoices(BuddyProfiles &profiles, const CurrentSource &source, ListControl &lstBuddies,
-                ListControl &lstVoice, SliderModel &sspeed, SliderModel &spitch, SpeechControl &speech,
-                SettingsStore &settings, UserPrompts &prompts, SpeakRoutine &speaker,
+    BuddyVoices(BuddyProfiles &profiles, const CurrentSource &source, PickListModel &buddyList,
+                PickListModel &voiceList, SliderModel &speedSlider, SliderModel &pitchSlider,
+                SpeechControl &speech, SettingsStore &settings, UserPrompts &prompts, SpeakRoutine &speaker,
                 QObject *parent = nullptr);
 
     // Makes the sender's row current and puts the sender's voice on the
     // engine; false when the message must be dropped (not listed, no record,
     // muted).
-    bool ApplySenderVoice(const QString &sender);
+    bool applySenderVoice(const QString &sender);
     // Puts the current row's profile on the engine and the controls.
-    void ShowBuddyProfile();
-    void lstBuddies_Click();
-    void menuSave_Click();
-    void menuMute_Click();
-    void menuTest_Click();
-    void sspeed_Click();
-    void spitch_Click();
+    void showBuddyProfile();
+    // The user picked a buddy: Save and Mute become usable and the buddy's
+    // profile is shown.
+    void showPickedBuddy();
+    // Save: the voice, speed and pitch shown become the current buddy's.
+    void saveBuddyVoice();
+    // Mute: mutes or unmutes the current buddy.
+    void toggleMute();
+    // Test: a test sentence in the voice shown.
+    void testVoice();
+    // A click on the speed or pitch slider keeps its value for the current buddy.
+    void keepBuddySpeed();
+    void keepBuddyPitch();
 
     // The Mute button: pressed while the current buddy is muted.
-    bool MuteDown() const { return m_muteDown; }
+    bool muteDown() const { return m_muteDown; }
     // Save and Mute can be used once a buddy has been picked.
-    bool BuddyButtonsEnabled() const { return m_buddyButtonsEnabled; }
+    bool buddyButtonsEnabled() const { return m_buddyButtonsEnabled; }
 
 Q_SIGNALS:
     void muteDownChanged(bool down);
@@ -54,10 +60,10 @@ private:
 
     BuddyProfiles &m_profiles;
     const CurrentSource &m_source;
-    ListControl &m_lstBuddies;
-    ListControl &m_lstVoice;
-    SliderModel &m_sspeed;
-    SliderModel &m_spitch;
+    PickListModel &m_buddyList;
+    PickListModel &m_voiceList;
+    SliderModel &m_speedSlider;
+    SliderModel &m_pitchSlider;
     SpeechControl &m_speech;
     SettingsStore &m_settings;
     UserPrompts &m_prompts;

@@ -2,7 +2,6 @@
 
 #include "base/eventpump.h"
 #include "base/externalopener.h"
-#include "base/listcontrol.h"
 #include "base/makersite.h"
 #include "base/runstate.h"
 #include "base/userprompts.h"
@@ -14,14 +13,14 @@ const QString keyPath = QString::fromUtf16(engines::KeyPath);
 const QString engineName = QString::fromUtf16(engines::EngineName);
 } // namespace
 
-EngineCheck::EngineCheck(Registry &registry, ListControl &lstTemp, EventPump &pump, UserPrompts &prompts,
-                         ExternalOpener &opener, RunState &state, QString makerSite)
-    : m_registry(registry), m_lstTemp(lstTemp), m_pump(pump), m_prompts(prompts), m_opener(opener),
-      m_state(state), m_makerSite(std::move(makerSite))
+EngineCheck::EngineCheck(Registry &registry, EventPump &pump, UserPrompts &prompts, ExternalOpener &opener,
+                         RunState &state, QString makerSite)
+    : m_registry(registry), m_pump(pump), m_prompts(prompts), m_opener(opener), m_state(state),
+      m_makerSite(std::move(makerSite))
 {
 }
 
-void EngineCheck::RearrangeReg()
+void EngineCheck::rearrangeRegistry()
 {
     // A damaged store was set aside and made again; say so once.
     if (const QString problem = m_registry.Problem(); !problem.isEmpty())
@@ -33,6 +32,7 @@ void EngineCheck::RearrangeReg()
     }
 
     m_values.clear();
+    m_valuesRead.clear();
     std::optional<RegistryValue> engine;
     for (int index = 0;; ++index) {
         const auto value = m_registry.EnumValue(engines::Root, keyPath, index);
@@ -42,10 +42,9 @@ void EngineCheck::RearrangeReg()
             return;
         if (value->name.contains(engineName))
             engine = value;
-        // The list shows the texts; the rewrite uses the values themselves,
+        // The texts are only read; the rewrite uses the values themselves,
         // so data that is not text or is long comes back unchanged.
-        m_lstTemp.InsertItem(m_lstTemp.ItemCount(), value->name,
-                             ReadRegistryText(m_registry, engines::Root, keyPath, value->name));
+        m_valuesRead.append({value->name, ReadRegistryText(m_registry, engines::Root, keyPath, value->name)});
         m_values.append(*value);
         m_pump.ProcessEvents();
     }

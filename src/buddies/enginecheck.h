@@ -9,7 +9,6 @@ namespace vocalia {
 
 class EventPump;
 class ExternalOpener;
-class ListControl;
 class UserPrompts;
 struct RunState;
 
@@ -20,23 +19,32 @@ struct RunState;
 class EngineCheck
 {
 public:
-    EngineCheck(Registry &registry, ListControl &lstTemp, EventPump &pump, UserPrompts &prompts,
-                ExternalOpener &opener, RunState &state, QString makerSite);
+    // A value of the engine key as the check read it: its name and its text.
+    struct ReadValue
+    {
+        QString name;
+        QString text;
+    };
 
-    void RearrangeReg();
+    EngineCheck(Registry &registry, EventPump &pump, UserPrompts &prompts, ExternalOpener &opener,
+                RunState &state, QString makerSite);
+
+    void rearrangeRegistry();
+    // Every value read by the last check, in the key's order.
+    const QList<ReadValue> &valuesRead() const { return m_valuesRead; }
 
 private:
     void reportMissing();
     void moveEngineFirst(const RegistryValue &engine);
 
     Registry &m_registry;
-    ListControl &m_lstTemp;
     EventPump &m_pump;
     UserPrompts &m_prompts;
     ExternalOpener &m_opener;
     RunState &m_state;
     QString m_makerSite;
     QList<RegistryValue> m_values;
+    QList<ReadValue> m_valuesRead;
 };
 
 } // namespace vocalia

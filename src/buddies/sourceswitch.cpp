@@ -1,7 +1,6 @@
 #include "buddies/sourceswitch.h"
 
 #include "base/clipboard.h"
-#include "base/listcontrol.h"
 #include "base/messengercontacts.h"
 #include "base/runstate.h"
 #include "base/settingskeys.h"
@@ -11,6 +10,7 @@
 #include "buddies/buddyprofiles.h"
 #include "buddies/buddyvoices.h"
 #include "buddies/currentsource.h"
+#include "buddies/picklistmodel.h"
 #include "text/textcase.h"
 
 namespace vocalia {
@@ -32,63 +32,63 @@ bool isGroupHeading(const QString &line)
 } // namespace
 
 SourceSwitch::SourceSwitch(CurrentSource &source, BuddyProfiles &profiles, BuddyVoices &voices,
-                           ListControl &lstBuddies, ListControl &lstVoice, WindowSystem &windows,
+                           PickListModel &buddyList, PickListModel &voiceList, WindowSystem &windows,
                            MessengerContacts &contacts, Clipboard &clipboard, SettingsStore &settings,
                            UserPrompts &prompts, RunState &state, std::function<void(int)> chooseDictionary)
-    : m_source(source), m_profiles(profiles), m_voices(voices), m_lstBuddies(lstBuddies),
-      m_lstVoice(lstVoice), m_windows(windows), m_contacts(contacts), m_clipboard(clipboard),
+    : m_source(source), m_profiles(profiles), m_voices(voices), m_buddyList(buddyList),
+      m_voiceList(voiceList), m_windows(windows), m_contacts(contacts), m_clipboard(clipboard),
       m_settings(settings), m_prompts(prompts), m_state(state),
       m_chooseDictionary(std::move(chooseDictionary))
 {
 }
 
-void SourceSwitch::SwitchSource(const QString &name, int position)
+void SourceSwitch::switchSource(const QString &name, int position)
 {
-    m_profiles.ClearLastTexts();
+    m_profiles.clearLastTexts();
     if (name.isEmpty())
         return;
-    if (SourceLetter(name).isEmpty()) {
+    if (sourceLetter(name).isEmpty()) {
         // A dictionary pick keeps the buddies' voices, speeds, pitches and
         // mutes: nothing would load them again before the next switch.
         if (m_chooseDictionary)
             m_chooseDictionary(position);
         return;
     }
-    m_profiles.ClearAll();
+    m_profiles.clearAll();
     if (name == QStringView(sources::AolIm)) {
-        m_lstBuddies.ClearItems();
+        m_buddyList.clear();
         m_source.SetPicture(pictures::AolSource);
         m_source.SetCaption(name);
-        FindMyScreenName();
-        FillBuddyList(QStringLiteral("wAOL"));
+        findMyScreenName();
+        fillBuddyList(QStringLiteral("wAOL"));
     } else if (name == QStringView(sources::AolChat)) {
-        m_lstBuddies.ClearItems();
+        m_buddyList.clear();
         m_source.SetPicture(pictures::AolSource);
         m_source.SetCaption(name);
         WriteSetting(m_settings, keys::TB, name);
-        FillBuddyList(QStringLiteral("wAOLC"));
+        fillBuddyList(QStringLiteral("wAOLC"));
     } else if (name == QStringView(sources::Msn)) {
         m_source.SetPicture(pictures::MsnSource);
         m_source.SetCaption(name);
-        FillBuddyList(QStringLiteral("wMicro"));
+        fillBuddyList(QStringLiteral("wMicro"));
     } else {
         WriteSetting(m_settings, keys::TB, name);
         m_source.SetPicture(pictures::ClipBoardSource);
         m_source.SetCaption(name);
-        FillBuddyList(QStringLiteral("wClipBoard"));
+        fillBuddyList(QStringLiteral("wClipBoard"));
     }
 }
 
-void SourceSwitch::ChooseSourceMenu(const QString &source)
+void SourceSwitch::chooseSourceMenu(const QString &source)
 {
     m_source.UncheckSourceMenus();
     m_source.SetCheckedMenu(source);
-    SwitchSource(source, 0);
+    switchSource(source, 0);
 }
 
-void SourceSwitch::FillBuddyList(const QString &tag)
+void SourceSwitch::fillBuddyList(const QString &tag)
 {
-    m_lstBuddies.ClearItems();
+    m_buddyList.clear();
     if (tag == u"wClipBoard") {
         // Text copied before the switch is not spoken.
         m_clipboard.Clear();
@@ -124,11 +124,11 @@ void SourceSwitch::FillBuddyList(const QString &tag)
 
 void SourceSwitch::fillSingleRow(const QString &name, const QString &subText, int icon)
 {
-    m_lstBuddies.InsertItem(m_lstBuddies.ItemCount(), name, subText, 0, icon);
+    m_buddyList.append(name, subText, icon);
     loadStoredVoices();
-    m_lstBuddies.ItemSelected(0, true);
-    m_lstBuddies.SetSelectedIndex(0);
-    m_voices.lstBuddies_Click();
+    m_buddyList.setSelected(0, true);
+    m_buddyList.setCurrentIndex(0);
+    m_voices.showPickedBuddy();
 }
 
 bool SourceSwitch::fillFromAolBuddyList()
@@ -142,7 +142,7 @@ bool SourceSwitch::fillFromAolBuddyList()
     if (tree == NoWindow) {
         WindowHandle w = m_windows.FindWindow(DialogClass);
         while (w != NoWindow &&
-               !text::UpperCase(m_windows.WindowTitle(w, TitleLength)).contains(u"BUDDY LIST"))
+               !text::upperCase(m_windows.WindowTitle(w, TitleLength)).contains(u"BUDDY LIST"))
             w = m_windows.NextWindow(w);
         if (w != NoWindow) {
             if (const WindowHandle inner = m_windows.FindChildWindow(w, DialogClass); inner != NoWindow)
@@ -161,11 +161,11 @@ bool SourceSwitch::fillFromAolBuddyList()
             line.remove(QChar(0));
             if (isGroupHeading(line))
                 continue;
-            if (m_lstBuddies.FindItem(line, 1, 0) == -1)
-                m_lstBuddies.InsertItem(m_lstBuddies.ItemCount(), line, QString(), 0, pictures::AolBuddy);
+            if (m_buddyList.indexOf(line) == -1)
+                m_buddyList.append(line, QString(), pictures::AolBuddy);
         }
     }
-    return m_lstBuddies.ItemCount() > 0;
+    return m_buddyList.count() > 0;
 }
 
 bool SourceSwitch::fillFromMessenger()
@@ -174,31 +174,30 @@ bool SourceSwitch::fillFromMessenger()
         const int count = m_contacts.Count();
         for (int i = 0; i < count; ++i) {
             const std::optional<QString> name = m_contacts.FriendlyName(i);
-            if (name && m_lstBuddies.FindItem(*name, 1, 0) == -1)
-                m_lstBuddies.InsertItem(m_lstBuddies.ItemCount(), *name, QString(), 0, pictures::MsnContact);
+            if (name && m_buddyList.indexOf(*name) == -1)
+                m_buddyList.append(*name, QString(), pictures::MsnContact);
         }
     }
-    return m_lstBuddies.ItemCount() > 0;
+    return m_buddyList.count() > 0;
 }
 
 void SourceSwitch::loadStoredVoices()
 {
-    const QString letter = SourceLetter(m_source.Caption());
-    const int rows = std::min(m_lstBuddies.ItemCount(), BuddyProfiles::Count);
+    const QString letter = sourceLetter(m_source.Caption());
+    const int rows = std::min(m_buddyList.count(), BuddyProfiles::Count);
     for (int i = 0; i < rows; ++i) {
-        const QString value =
-            m_settings.ReadSetting(BuddyVoiceKey(letter, m_lstBuddies.ItemText(i)), QString());
+        const QString value = m_settings.ReadSetting(BuddyVoiceKey(letter, m_buddyList.text(i)), QString());
         if (!value.isEmpty())
-            ParseBuddyVoice(*m_profiles.At(i), value, m_lstVoice);
+            parseBuddyVoice(*m_profiles.at(i), value, m_voiceList);
     }
 }
 
 void SourceSwitch::fallBackToClipBoard()
 {
-    ChooseSourceMenu(QString::fromUtf16(sources::ClipBoard));
+    chooseSourceMenu(QString::fromUtf16(sources::ClipBoard));
 }
 
-void SourceSwitch::FindMyScreenName()
+void SourceSwitch::findMyScreenName()
 {
     if (!m_state.MyScreenName.isEmpty())
         return;

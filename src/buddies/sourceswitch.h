@@ -10,7 +10,7 @@ class BuddyProfiles;
 class BuddyVoices;
 class Clipboard;
 class CurrentSource;
-class ListControl;
+class PickListModel;
 class MessengerContacts;
 class SettingsStore;
 class UserPrompts;
@@ -25,22 +25,22 @@ class SourceSwitch
 {
 public:
     // chooseDictionary: the dictionary drop-down's entry at a 1-based position.
-    SourceSwitch(CurrentSource &source, BuddyProfiles &profiles, BuddyVoices &voices, ListControl &lstBuddies,
-                 ListControl &lstVoice, WindowSystem &windows, MessengerContacts &contacts,
-                 Clipboard &clipboard, SettingsStore &settings, UserPrompts &prompts, RunState &state,
-                 std::function<void(int position)> chooseDictionary);
+    SourceSwitch(CurrentSource &source, BuddyProfiles &profiles, BuddyVoices &voices,
+                 PickListModel &buddyList, PickListModel &voiceList, WindowSystem &windows,
+                 MessengerContacts &contacts, Clipboard &clipboard, SettingsStore &settings,
+                 UserPrompts &prompts, RunState &state, std::function<void(int position)> chooseDictionary);
 
     // A source caption, or an entry of the dictionary drop-down with its
     // position there. An empty name only forgets what was read.
-    void SwitchSource(const QString &name, int position);
+    void switchSource(const QString &name, int position);
     // A "Choose Program" entry: it alone carries the check mark, then the
     // source is switched.
-    void ChooseSourceMenu(const QString &source);
+    void chooseSourceMenu(const QString &source);
     // Tags "wAOL", "wAOLC", "wMicro", "wClipBoard".
-    void FillBuddyList(const QString &tag);
+    void fillBuddyList(const QString &tag);
     // The user's own AOL screen name, from the title of the client's buddy
     // list window; looked for only while it is unknown.
-    void FindMyScreenName();
+    void findMyScreenName();
 
 private:
     bool fillFromAolBuddyList();
@@ -52,8 +52,8 @@ private:
     CurrentSource &m_source;
     BuddyProfiles &m_profiles;
     BuddyVoices &m_voices;
-    ListControl &m_lstBuddies;
-    ListControl &m_lstVoice;
+    PickListModel &m_buddyList;
+    PickListModel &m_voiceList;
     WindowSystem &m_windows;
     MessengerContacts &m_contacts;
     Clipboard &m_clipboard;

@@ -1,9 +1,10 @@
 #include "dictionaries/dictionaryselection.h"
 
-#include "base/listcontrol.h"
 #include "base/settingsstore.h"
+#include "dictionaries/dictionaryfile.h"
 #include "dictionaries/dictionaryfolder.h"
 #include "dictionaries/dictionarymenumodel.h"
+#include "text/dictionarystore.h"
 #include "text/textcase.h"
 
 #include <QDir>
@@ -12,19 +13,19 @@
 namespace vocalia::dictionaries {
 
 DictionarySelection::DictionarySelection(QString folder, SettingsStore &settings, DictionaryMenuModel &menu,
-                                         ListControl &lstTrans, ListControl &lstAcro)
-    : m_folder(std::move(folder)), m_settings(settings), m_menu(menu), m_lstTrans(lstTrans),
-      m_lstAcro(lstAcro)
+                                         text::DictionaryStore &translations, text::DictionaryStore &acronyms)
+    : m_folder(std::move(folder)), m_settings(settings), m_menu(menu), m_translations(translations),
+      m_acronyms(acronyms)
 {
 }
 
-void DictionarySelection::BuildDictionaryMenu()
+void DictionarySelection::buildDictionaryMenu()
 {
     const QStringList files = ListDictionaryFiles(m_folder);
     m_menu.RemoveAll();
     // A dictionary that has vanished must not go on being applied while the
     // menu shows none in use.
-    m_lstTrans.ClearItems();
+    m_translations.clear();
     const QString setting =
         m_settings.ReadSetting(QString::fromUtf16(DictionarySettingKey), QString::fromUtf16(NoDictionary));
     const QString none = QString::fromUtf16(NoDictionary);
@@ -38,14 +39,14 @@ void DictionarySelection::BuildDictionaryMenu()
         if (name.compare(setting, Qt::CaseInsensitive) == 0) {
             const QString marked = QStringLiteral("* ") + name;
             m_menu.AddEntry(marked, marked);
-            m_lstTrans.LoadFromFile(dir.filePath(file));
+            m_translations.setEntries(loadDictionaryFile(dir.filePath(file)));
         } else {
             m_menu.AddEntry(name, name);
         }
     }
 }
 
-void DictionarySelection::ChooseDictionary(int position)
+void DictionarySelection::chooseDictionary(int position)
 {
     const int index = position - 1;
     if (index < 0 || index >= m_menu.EntryCount())
@@ -53,25 +54,25 @@ void DictionarySelection::ChooseDictionary(int position)
     for (int i = 0; i < m_menu.EntryCount(); ++i) {
         const QString text = m_menu.EntryText(i);
         if (text.startsWith(u'*'))
-            m_menu.SetEntryText(i, text::TrimSpaces(QStringView(text).sliced(1)).toString());
+            m_menu.SetEntryText(i, text::trimSpaces(QStringView(text).sliced(1)).toString());
     }
     const QString chosen = m_menu.EntryText(index);
     m_menu.SetEntryText(index, QStringLiteral("* ") + chosen);
-    m_settings.WriteSetting(QString::fromUtf16(DictionarySettingKey), text::TrimSpaces(chosen).toString());
-    m_lstTrans.ClearItems();
+    m_settings.WriteSetting(QString::fromUtf16(DictionarySettingKey), text::trimSpaces(chosen).toString());
+    m_translations.clear();
     if (position != 1) {
         const QString path = DictionaryFilePath(m_folder, chosen);
         if (!path.isEmpty())
-            m_lstTrans.LoadFromFile(path);
+            m_translations.setEntries(loadDictionaryFile(path));
     }
 }
 
-void DictionarySelection::LoadAcronyms()
+void DictionarySelection::loadAcronyms()
 {
-    m_lstAcro.ClearItems();
+    m_acronyms.clear();
     const QString path = AcronymFilePath(m_folder);
     if (QFileInfo(path).isFile())
-        m_lstAcro.LoadFromFile(path);
+        m_acronyms.setEntries(loadDictionaryFile(path));
 }
 
 } // namespace vocalia::dictionaries

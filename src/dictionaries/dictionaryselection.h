@@ -3,9 +3,12 @@
 #include <QString>
 
 namespace vocalia {
-class ListControl;
 class SettingsStore;
-} // namespace vocalia
+}
+
+namespace vocalia::text {
+class DictionaryStore;
+}
 
 namespace vocalia::dictionaries {
 
@@ -17,29 +20,29 @@ inline constexpr char16_t NoDictionary[] = u"None";
 
 // Which translation dictionary is in use: builds the "Translate" menu from
 // the dictionary folder, follows the user's pick, keeps it in the setting
-// "Dictionary" and loads the dictionaries into lstTrans and lstAcro.
+// "Dictionary" and loads the translation dictionary and the acronyms.
 class DictionarySelection
 {
 public:
     DictionarySelection(QString folder, SettingsStore &settings, DictionaryMenuModel &menu,
-                        ListControl &lstTrans, ListControl &lstAcro);
+                        text::DictionaryStore &translations, text::DictionaryStore &acronyms);
 
-    const QString &Folder() const { return m_folder; }
+    const QString &folder() const { return m_folder; }
 
     // Rebuilds the menu from the folder's dictionary files, marks the one the
-    // setting names and loads it into lstTrans.
-    void BuildDictionaryMenu();
+    // setting names and loads it as the translation dictionary.
+    void buildDictionaryMenu();
     // The user picked the menu entry at this position (from 1; 1 is "None").
-    void ChooseDictionary(int position);
-    // Loads the acronym file into lstAcro; lstAcro is empty without it.
-    void LoadAcronyms();
+    void chooseDictionary(int position);
+    // Loads the acronym file; the acronyms are empty without it.
+    void loadAcronyms();
 
 private:
     QString m_folder;
     SettingsStore &m_settings;
     DictionaryMenuModel &m_menu;
-    ListControl &m_lstTrans;
-    ListControl &m_lstAcro;
+    text::DictionaryStore &m_translations;
+    text::DictionaryStore &m_acronyms;
 };
 
 } // namespace vocalia::dictionaries

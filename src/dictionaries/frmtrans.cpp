@@ -2,9 +2,11 @@
 
 #include "base/speechcontrol.h"
 #include "base/userprompts.h"
+#include "dictionaries/dictionaryfile.h"
 #include "dictionaries/dictionaryfolder.h"
 #include "dictionaries/dictionaryselection.h"
 #include "dictionaries/frmdict.h"
+#include "text/dictionarystore.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -83,16 +85,17 @@ frmTrans::frmTrans(QString folder, int32_t &lSortType, UserPrompts &prompts, Spe
 
 frmTrans::~frmTrans() = default;
 
-void frmTrans::menuTranslate_Click(QWidget *parent, DictionarySelection &selection, ListControl &lstAcro,
-                                   int32_t &lSortType, UserPrompts &prompts, SpeechFactory speechFactory)
+void frmTrans::menuTranslate_Click(QWidget *parent, DictionarySelection &selection,
+                                   text::DictionaryStore &lstAcro, int32_t &lSortType, UserPrompts &prompts,
+                                   SpeechFactory speechFactory)
 {
     {
-        frmTrans editor(selection.Folder(), lSortType, prompts, std::move(speechFactory), parent);
+        frmTrans editor(selection.folder(), lSortType, prompts, std::move(speechFactory), parent);
         editor.exec();
     }
-    lstAcro.ClearItems();
-    selection.LoadAcronyms();
-    selection.BuildDictionaryMenu();
+    lstAcro.clear();
+    selection.loadAcronyms();
+    selection.buildDictionaryMenu();
 }
 
 int frmTrans::Rows() const
@@ -197,19 +200,24 @@ bool frmTrans::LoadOrSaveDictionary(bool load, const QString &name)
         if (path.isEmpty() || !QFileInfo::exists(path))
             return true;
         QString problem = DictionaryFileProblem(path);
-        if (problem.isEmpty() && !m_list1.LoadFromFile(path))
-            problem = QStringLiteral("The dictionary \"%1\" cannot be read; it is left as it is.").arg(name);
+        QList<text::DictionaryEntry> entries;
+        if (problem.isEmpty()) {
+            bool read = false;
+            entries = loadDictionaryFile(path, &read);
+            if (!read)
+                problem =
+                    QStringLiteral("The dictionary \"%1\" cannot be read; it is left as it is.").arg(name);
+        }
         if (!problem.isEmpty()) {
             // Nothing is shown, so nothing can be written over the file.
-            m_list1.ClearItems();
             m_combo->setCurrentIndex(-1);
             m_prompts.MessageBox(problem, UserPrompts::Icon::Critical);
             return false;
         }
         QList<EntryRow> rows;
-        rows.reserve(m_list1.ItemCount() + 1);
-        for (int i = 0; i < m_list1.ItemCount(); ++i)
-            rows.append({m_list1.ItemText(i), m_list1.ItemSubText(i)});
+        rows.reserve(entries.size() + 1);
+        for (const text::DictionaryEntry &entry : std::as_const(entries))
+            rows.append({entry.word, entry.translation});
         rows.append(EntryRow{});
         m_table->setUpdatesEnabled(false);
         setEntryRows(rows);
@@ -220,10 +228,11 @@ bool frmTrans::LoadOrSaveDictionary(bool load, const QString &name)
     }
 
     const QList<EntryRow> entries = EntriesToSave(EntryRows());
-    m_list1.ClearItems();
+    QList<text::DictionaryEntry> saved;
+    saved.reserve(entries.size());
     for (const EntryRow &entry : entries)
-        m_list1.InsertItem(m_list1.ItemCount(), entry.word, entry.translation);
-    if (path.isEmpty() || !m_list1.SaveToFile(path))
+        saved.append({entry.word, entry.translation});
+    if (path.isEmpty() || !saveDictionaryFile(path, saved))
         return false;
     m_saved = entries;
     m_closeWarned = false;
@@ -312,8 +321,7 @@ void frmTrans::menuNew_Click()
     showEmptyTable();
     m_saved.clear();
     m_closeWarned = false;
-    m_list1.ClearItems();
-    if (!m_list1.SaveToFile(filePath(name))) {
+    if (!saveDictionaryFile(filePath(name), {})) {
         reportSaveFailure(name, false);
         m_combo->removeItem(m_combo->findText(name, Qt::MatchFixedString | Qt::MatchCaseSensitive));
         m_combo->setCurrentIndex(-1);

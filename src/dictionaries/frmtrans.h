@@ -1,6 +1,5 @@
 #pragma once
 
-#include "base/listcontrol.h"
 #include "dictionaries/dictionarytable.h"
 
 #include <QDialog>
@@ -18,6 +17,10 @@ namespace vocalia {
 class SpeechControl;
 class UserPrompts;
 } // namespace vocalia
+
+namespace vocalia::text {
+class DictionaryStore;
+}
 
 namespace vocalia::dictionaries {
 
@@ -50,8 +53,8 @@ public:
     // "&Edit Translations": the editor, modal; once it has closed the
     // acronym list and the "Translate" menu are loaded again, so the edits
     // are heard at once.
-    static void menuTranslate_Click(QWidget *parent, DictionarySelection &selection, ListControl &lstAcro,
-                                    int32_t &lSortType, UserPrompts &prompts,
+    static void menuTranslate_Click(QWidget *parent, DictionarySelection &selection,
+                                    text::DictionaryStore &lstAcro, int32_t &lSortType, UserPrompts &prompts,
                                     SpeechFactory speechFactory = {});
 
     // The grid as the entry dialog works on it.
@@ -106,7 +109,6 @@ private:
     QAction *m_menuNew;
     QComboBox *m_combo;
     QTableWidget *m_table;
-    ListControl m_list1;
     // What the file held at the last load or save, to tell whether closing
     // after a failed save would lose anything.
     QList<EntryRow> m_saved;

@@ -2,7 +2,6 @@
 
 #include "base/eventpump.h"
 #include "base/httpclient.h"
-#include "base/listcontrol.h"
 #include "base/runstate.h"
 #include "base/settingskeys.h"
 #include "base/settingsstore.h"
@@ -16,16 +15,16 @@
 namespace vocalia::extras {
 
 TimeAndTemperature::TimeAndTemperature(RunState &state, SettingsStore &settings, UserPrompts &prompts,
-                                       EventPump &pump, SpeakRoutine &speaker, ListControl &lstTemp,
+                                       EventPump &pump, SpeakRoutine &speaker, QStringList &sentences,
                                        HttpClient &http, QString weatherServer, QObject *parent)
     : QObject(parent), m_state(state), m_settings(settings), m_prompts(prompts), m_pump(pump),
-      m_speaker(speaker), m_lstTemp(lstTemp), m_http(http), m_weatherServer(std::move(weatherServer)),
+      m_speaker(speaker), m_sentences(sentences), m_http(http), m_weatherServer(std::move(weatherServer)),
       m_now([] { return QDateTime::currentDateTime(); }), m_locale(QLocale::system())
 {
     connect(&m_http, &HttpClient::DocumentOutput, this, &TimeAndTemperature::onDocumentOutput);
 }
 
-QString TimeAndTemperature::WeatherUrl(const QString &weatherServer, const QString &zip)
+QString TimeAndTemperature::weatherUrl(const QString &weatherServer, const QString &zip)
 {
     return weatherServer + QStringLiteral("/forecast.cgi?Name=") +
            QString::fromLatin1(QUrl::toPercentEncoding(zip));
@@ -37,17 +36,17 @@ void TimeAndTemperature::onDocumentOutput(int outputState, const QString &text)
         m_weatherPage += text;
 }
 
-void TimeAndTemperature::SpeakTimeAndTemperature()
+void TimeAndTemperature::speakTimeAndTemperature()
 {
-    Q_EMIT TimeTempEnabled(false);
-    m_lstTemp.ClearItems();
+    Q_EMIT timeTempEnabled(false);
+    m_sentences.clear();
 
     QString zip = m_settings.ReadSetting(keys::Zip.key(), keys::Zip.defaultText());
     if (zip.isEmpty())
         zip = m_prompts.InputBox(QStringLiteral("Enter Zip Code for Weather"), QStringLiteral("Zip Code"),
                                  QString());
     if (zip.isEmpty()) {
-        Q_EMIT TimeTempEnabled(true);
+        Q_EMIT timeTempEnabled(true);
         return;
     }
 
@@ -55,26 +54,29 @@ void TimeAndTemperature::SpeakTimeAndTemperature()
     m_speaker.SpeakOut(QStringLiteral("one moment"), false);
 
     const QDateTime now = m_now();
-    m_lstTemp.AddItem(WeekdaySentence(now.date()));
-    m_lstTemp.AddItem(DateSentence(now.date(), m_locale));
-    m_lstTemp.AddItem(TimeSentence(now.time(), m_locale));
+    m_sentences.append(WeekdaySentence(now.date()));
+    m_sentences.append(DateSentence(now.date(), m_locale));
+    m_sentences.append(TimeSentence(now.time(), m_locale));
 
     fetchWeather(zip);
     if (!m_weatherPage.isEmpty()) {
         for (const QString &sentence : CutWeatherPage(m_weatherPage))
-            m_lstTemp.AddItem(sentence);
+            m_sentences.append(sentence);
     }
     m_pump.ProcessEvents();
-    for (int i = 0; i < m_lstTemp.ItemCount(); ++i)
-        m_speaker.SpeakOut(m_lstTemp.ItemText(i), false);
+    // Speaking lets events run, so each sentence is taken afresh from the list.
+    for (qsizetype i = 0; i < m_sentences.size(); ++i) {
+        const QString sentence = m_sentences.at(i);
+        m_speaker.SpeakOut(sentence, false);
+    }
 
-    Q_EMIT TimeTempEnabled(true);
+    Q_EMIT timeTempEnabled(true);
 }
 
 void TimeAndTemperature::fetchWeather(const QString &zip)
 {
     m_weatherPage.clear();
-    if (!m_http.GetDocument(WeatherUrl(m_weatherServer, zip)))
+    if (!m_http.GetDocument(weatherUrl(m_weatherServer, zip)))
         return;
     // The client posts an event whenever data arrives or the transfer ends,
     // so this sleeps until there is something to look at.

@@ -6,13 +6,13 @@
 #include <QLocale>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
 namespace vocalia {
 struct RunState;
 class EventPump;
-class ListControl;
 class SettingsStore;
 class SpeakRoutine;
 class UserPrompts;
@@ -30,18 +30,18 @@ class TimeAndTemperature : public QObject
 public:
     // weatherServer: scheme and host of the weather service.
     TimeAndTemperature(RunState &state, SettingsStore &settings, UserPrompts &prompts, EventPump &pump,
-                       SpeakRoutine &speaker, ListControl &lstTemp, HttpClient &http,
+                       SpeakRoutine &speaker, QStringList &sentences, HttpClient &http,
                        QString weatherServer = QString::fromUtf16(buildinfo::WeatherServer),
                        QObject *parent = nullptr);
 
     // menuTimeTemp (F2) and the "TimeTemp" toolbar button.
-    void SpeakTimeAndTemperature();
+    void speakTimeAndTemperature();
 
     // The page received by the last run, as far as it arrived.
-    const QString &WeatherPage() const { return m_weatherPage; }
+    const QString &weatherPage() const { return m_weatherPage; }
     // The address asked for the ZIP code; the code is percent-encoded, so
     // whatever was typed stays one query value.
-    static QString WeatherUrl(const QString &weatherServer, const QString &zip);
+    static QString weatherUrl(const QString &weatherServer, const QString &zip);
 
     // The clock and the locale the sentences are made with.
     void setClock(std::function<QDateTime()> now) { m_now = std::move(now); }
@@ -49,7 +49,7 @@ public:
 
 Q_SIGNALS:
     // The "TimeTemp" toolbar button is disabled while a run lasts.
-    void TimeTempEnabled(bool enabled);
+    void timeTempEnabled(bool enabled);
 
 private:
     void onDocumentOutput(int outputState, const QString &text);
@@ -60,7 +60,7 @@ private:
     UserPrompts &m_prompts;
     EventPump &m_pump;
     SpeakRoutine &m_speaker;
-    ListControl &m_lstTemp;
+    QStringList &m_sentences;
     HttpClient &m_http;
     QString m_weatherServer;
     QString m_weatherPage;

@@ -1,11 +1,10 @@
 #pragma once
 
-#include "text/dictionaryindex.h"
+#include "text/chatdictionaries.h"
 
 namespace vocalia {
 struct Options;
 struct RunState;
-class ListControl;
 class SpeakRoutine;
 class UserPrompts;
 } // namespace vocalia
@@ -18,21 +17,17 @@ class TypeNSpeak
 {
 public:
     TypeNSpeak(RunState &state, const Options &options, UserPrompts &prompts, SpeakRoutine &speaker,
-               ListControl &lstAcro, ListControl &lstTrans);
+               text::ChatDictionaries dictionaries);
 
     // menuType (F3): runs until a box is cancelled or confirmed empty.
-    void menuType_Click();
-    // A typed text as it is spoken: profile shorthand expanded, then the
-    // translation dictionary and, when acronyms are on, the acronyms.
-    QString SpeakableText(const QString &typed);
+    void run();
 
 private:
     RunState &m_state;
     const Options &m_options;
     UserPrompts &m_prompts;
     SpeakRoutine &m_speaker;
-    text::DictionaryIndex m_acro;
-    text::DictionaryIndex m_trans;
+    text::ChatDictionaries m_dictionaries;
 };
 
 } // namespace vocalia::extras

@@ -1,8 +1,8 @@
 #include "monitor/conversation.h"
 
 #include "base/eventpump.h"
-#include "base/listcontrol.h"
 #include "base/runstate.h"
+#include "text/speakabletext.h"
 #include "text/stripmarkup.h"
 #include "text/textcase.h"
 
@@ -29,13 +29,13 @@ QString msnPiece(QStringView chunk)
     const qsizetype cut = marker >= 0 ? marker + 6 : 5;
     QString rest = chunk.sliced(std::min(cut, chunk.size())).toString();
     rest.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
-    rest = text::ReplaceIgnoringCase(rest, u" says: ", u" : ");
+    rest = text::replaceIgnoringCase(rest, u" says: ", u" : ");
     qsizetype colon = rest.indexOf(u':');
     if (colon < 0)
         colon = rest.indexOf(u'-');
     if (colon < 0)
         return rest;
-    return text::TrimSpaces(QStringView(rest).sliced(colon + 1)).toString();
+    return text::trimSpaces(QStringView(rest).sliced(colon + 1)).toString();
 }
 
 void splitMsn(QStringView text, const QString &sender, QStringList &pieces)
@@ -62,7 +62,7 @@ void splitMsn(QStringView text, const QString &sender, QStringList &pieces)
 void handleAolLine(const QString &line, bool oneToOne, const QString &sender, const QString &upperOwnLabel,
                    int announce, QStringList &pieces)
 {
-    const QString upper = text::UpperCase(line);
+    const QString upper = text::upperCase(line);
     if (oneToOne && upper.contains(upperOwnLabel))
         return;
     for (const QStringView phrase : AnnouncementPhrases) {
@@ -89,23 +89,24 @@ void splitAol(const QString &text, bool oneToOne, const QString &sender, const Q
     // One clock for all the lines, so a long text with many short lines
     // still lets events run while its markup is stripped.
     text::YieldClock clock;
-    const QString upperOwnLabel = text::UpperCase(ownScreenName) + u':';
+    const text::YieldHooks hooks = yieldHooks(state, pump);
+    const QString upperOwnLabel = text::upperCase(ownScreenName) + u':';
     const QStringView view(text);
     qsizetype from = 0;
     for (qsizetype br = view.indexOf(u"<BR>"); br >= 0; br = view.indexOf(u"<BR>", from)) {
         const QString line = view.sliced(from, br + 4 - from).toString();
-        handleAolLine(text::StripMarkup(line, state, pump, clock), oneToOne, sender, upperOwnLabel, announce,
+        handleAolLine(text::stripMarkup(line, hooks, clock), oneToOne, sender, upperOwnLabel, announce,
                       pieces);
         from = br + 4;
     }
     pump.ProcessEvents();
-    handleAolLine(text::StripMarkup(view.sliced(from).toString(), state, pump, clock), oneToOne, sender,
+    handleAolLine(text::stripMarkup(view.sliced(from).toString(), hooks, clock), oneToOne, sender,
                   upperOwnLabel, announce, pieces);
 }
 
 } // namespace
 
-std::optional<QString> TrimConversation(const QString &text, const QString &windowClass,
+std::optional<QString> trimConversation(const QString &text, const QString &windowClass,
                                         const RunState &state, EventPump &pump)
 {
     QStringView marker;
@@ -131,7 +132,7 @@ std::optional<QString> TrimConversation(const QString &text, const QString &wind
     return trimmed.toString();
 }
 
-QStringList SplitNewText(const QString &windowClass, const QString &newText, const QString &sender,
+QStringList splitNewText(const QString &windowClass, const QString &newText, const QString &sender,
                          const QString &ownScreenName, int announce, const RunState &state, EventPump &pump)
 {
     QStringList pieces;
@@ -144,14 +145,23 @@ QStringList SplitNewText(const QString &windowClass, const QString &newText, con
     return pieces;
 }
 
-void SplitNewText(const QString &windowClass, const QString &newText, const QString &sender,
+void splitNewText(const QString &windowClass, const QString &newText, const QString &sender,
                   const QString &ownScreenName, int announce, const RunState &state, EventPump &pump,
-                  ListControl &lstSpeak)
+                  QStringList &pieces)
 {
-    const QStringList pieces =
-        SplitNewText(windowClass, newText, sender, ownScreenName, announce, state, pump);
-    for (const QString &piece : pieces)
-        lstSpeak.AddItem(piece);
+    pieces += splitNewText(windowClass, newText, sender, ownScreenName, announce, state, pump);
+}
+
+QString speakablePiece(const QString &piece, const text::ChatDictionaries &dictionaries, bool acronymsOn,
+                       const text::YieldHooks &hooks)
+{
+    const QString t = text::trimSpaces(text::stripMarkup(piece, hooks)).toString();
+    return text::stripMarkup(text::speakableText(t, dictionaries, acronymsOn, hooks.stopRequested()), hooks);
+}
+
+text::YieldHooks yieldHooks(const RunState &state, EventPump &pump)
+{
+    return {[&state] { return state.StopRequested; }, [&pump] { pump.ProcessEvents(); }};
 }
 
 } // namespace vocalia::monitor

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "text/chatdictionaries.h"
+#include "text/yieldhooks.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -7,7 +10,6 @@
 
 namespace vocalia {
 class EventPump;
-class ListControl;
 struct RunState;
 } // namespace vocalia
 
@@ -22,17 +24,26 @@ inline constexpr char16_t MsnClass[] = u"IMWindowClass";
 // the class's end marker on goes, then the closing tags at the end. No value
 // when the text has no end marker yet (the window is still being built) or
 // the class is not an AOL class. Lets events run once.
-std::optional<QString> TrimConversation(const QString &text, const QString &windowClass,
+std::optional<QString> trimConversation(const QString &text, const QString &windowClass,
                                         const RunState &state, EventPump &pump);
 
 // Cuts newly arrived conversation text into one piece per message, without
 // the user's own lines, the client's notices and the senders' names; chat
 // room arrivals are kept when announce is 1.
-QStringList SplitNewText(const QString &windowClass, const QString &newText, const QString &sender,
+QStringList splitNewText(const QString &windowClass, const QString &newText, const QString &sender,
                          const QString &ownScreenName, int announce, const RunState &state, EventPump &pump);
-// The same, appending the pieces to lstSpeak.
-void SplitNewText(const QString &windowClass, const QString &newText, const QString &sender,
+// The same, appending the pieces to pieces.
+void splitNewText(const QString &windowClass, const QString &newText, const QString &sender,
                   const QString &ownScreenName, int announce, const RunState &state, EventPump &pump,
-                  ListControl &lstSpeak);
+                  QStringList &pieces);
+
+// What is spoken of one piece: its markup cut out and its ends trimmed, the
+// speakable text of that, and the markup cut out again, as a translation
+// may bring some.
+QString speakablePiece(const QString &piece, const text::ChatDictionaries &dictionaries, bool acronymsOn,
+                       const text::YieldHooks &hooks);
+
+// The text rules' hooks on the program's run state and event pump.
+text::YieldHooks yieldHooks(const RunState &state, EventPump &pump);
 
 } // namespace vocalia::monitor

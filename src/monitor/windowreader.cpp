@@ -1,17 +1,15 @@
 #include "monitor/windowreader.h"
 
 #include "base/clipboard.h"
-#include "base/listcontrol.h"
 #include "base/options.h"
 #include "base/runstate.h"
 #include "buddies/buddyprofiles.h"
 #include "buddies/buddyvoices.h"
 #include "buddies/currentsource.h"
+#include "buddies/picklistmodel.h"
 #include "monitor/conversation.h"
 #include "speech/speakroutine.h"
-#include "text/profileshorthand.h"
-#include "text/rewritetext.h"
-#include "text/stripmarkup.h"
+#include "text/speakabletext.h"
 #include "text/textcase.h"
 
 #include <limits>
@@ -39,7 +37,7 @@ struct WindowReader::Client
     bool msn = false;
 };
 
-QString ReaderKindFor(const QString &sourceCaption)
+QString readerKindFor(const QString &sourceCaption)
 {
     if (sourceCaption == QStringView(sources::AolIm))
         return QString::fromUtf16(AolMessageClass);
@@ -53,23 +51,22 @@ QString ReaderKindFor(const QString &sourceCaption)
 }
 
 WindowReader::WindowReader(RunState &state, const Options &options, WindowSystem &windows,
-                           Clipboard &clipboard, EventPump &pump, ListControl &lstBuddies,
-                           ListControl &lstSpeak, BuddyProfiles &profiles, BuddyVoices &voices,
-                           text::DictionaryIndex &lstAcro, text::DictionaryIndex &lstTrans,
-                           SpeakRoutine &speaker)
+                           Clipboard &clipboard, EventPump &pump, PickListModel &buddyList,
+                           QStringList &piecesToSpeak, BuddyProfiles &profiles, BuddyVoices &voices,
+                           text::ChatDictionaries dictionaries, SpeakRoutine &speaker)
     : m_state(state), m_options(options), m_windows(windows), m_clipboard(clipboard), m_pump(pump),
-      m_lstBuddies(lstBuddies), m_lstSpeak(lstSpeak), m_profiles(profiles), m_voices(voices),
-      m_lstAcro(lstAcro), m_lstTrans(lstTrans), m_speaker(speaker)
+      m_buddyList(buddyList), m_piecesToSpeak(piecesToSpeak), m_profiles(profiles), m_voices(voices),
+      m_dictionaries(dictionaries), m_speaker(speaker)
 {
 }
 
-void WindowReader::ReadSource(const QString &kind)
+void WindowReader::readSource(const QString &kind)
 {
     // Events run inside a pass; a tick arriving then is dropped, not nested.
     if (m_state.ReaderBusy)
         return;
     m_state.ReaderBusy = true;
-    m_lstSpeak.ClearItems();
+    m_piecesToSpeak.clear();
     if (kind == ClipBoardKind) {
         readClipBoard();
     } else if (const Client *client = clientFor(kind)) {
@@ -121,21 +118,21 @@ void WindowReader::readWindow(const Client &client, WindowHandle window)
     BuddyProfile *profile = nullptr;
     if (client.chatRoom) {
         sender = QStringLiteral("AOL Chat Room");
-        profile = m_profiles.At(0);
+        profile = m_profiles.at(0);
     } else {
         qsizetype cut = client.msn ? title.indexOf(ConversationMarker) : -1;
         if (cut < 0)
             cut = title.indexOf(InstantMessageMarker);
         if (cut < 0)
             return;
-        sender = text::TrimSpaces(QStringView(title).first(cut)).toString();
-        int row = m_lstBuddies.FindItem(sender, 1, 0);
+        sender = text::trimSpaces(QStringView(title).first(cut)).toString();
+        int row = m_buddyList.indexOf(sender);
         const bool added = row == -1;
         if (added) {
-            m_lstBuddies.InsertItem(m_lstBuddies.ItemCount(), sender, QString(), 0, client.addedIcon);
-            row = m_lstBuddies.FindItem(sender, 1, 0);
+            m_buddyList.append(sender, QString(), client.addedIcon);
+            row = m_buddyList.indexOf(sender);
         }
-        profile = m_profiles.At(row);
+        profile = m_profiles.at(row);
         if (!profile)
             return;
         if (added)
@@ -143,57 +140,55 @@ void WindowReader::readWindow(const Client &client, WindowHandle window)
     }
 
     if (text.isEmpty()) {
-        if (!profile->Seen) {
-            profile->Seen = true;
-            profile->LastText.clear();
+        if (!profile->seen) {
+            profile->seen = true;
+            profile->lastText.clear();
         }
         return;
     }
 
     if (!client.msn) {
         std::optional<QString> trimmed =
-            TrimConversation(text, client.windowClass.toString(), m_state, m_pump);
+            trimConversation(text, client.windowClass.toString(), m_state, m_pump);
         if (!trimmed)
             return;
         text = std::move(*trimmed);
     }
 
-    if (profile->Seen && text == profile->LastText)
+    if (profile->seen && text == profile->lastText)
         return;
-    if (!profile->Seen) {
+    if (!profile->seen) {
         // First sighting: what the window shows is remembered, not spoken.
         // Nothing goes on to the sender's voice either, so that a window
         // with no visible text does not grab the buddy list every pass.
-        profile->LastText = text;
-        profile->Seen = true;
+        profile->lastText = text;
+        profile->seen = true;
         return;
     }
-    const qsizetype seen = text.indexOf(profile->LastText);
+    const qsizetype seen = text.indexOf(profile->lastText);
     // A conversation that no longer holds what was seen was cut or cleared:
     // all of it counts as new.
-    const QString fresh = seen >= 0 ? text.sliced(seen + profile->LastText.size()) : text;
-    profile->LastText = text;
+    const QString fresh = seen >= 0 ? text.sliced(seen + profile->lastText.size()) : text;
+    profile->lastText = text;
 
-    SplitNewText(client.windowClass.toString(), fresh, sender, m_state.MyScreenName,
-                 m_options.AnnounceChatArrivals, m_state, m_pump, m_lstSpeak);
+    splitNewText(client.windowClass.toString(), fresh, sender, m_state.MyScreenName,
+                 m_options.AnnounceChatArrivals, m_state, m_pump, m_piecesToSpeak);
     speakPieces(sender);
     // Pieces of a muted or unlisted sender are dropped, never carried on.
-    m_lstSpeak.ClearItems();
+    m_piecesToSpeak.clear();
 }
 
 void WindowReader::speakPieces(const QString &sender)
 {
-    if (m_lstSpeak.ItemCount() == 0 || sender.isEmpty() || !m_voices.ApplySenderVoice(sender))
+    if (m_piecesToSpeak.isEmpty() || sender.isEmpty() || !m_voices.applySenderVoice(sender))
         return;
     m_state.StopRequested = false;
-    for (int i = 0; i < m_lstSpeak.ItemCount(); ++i) {
-        QString t = text::TrimSpaces(text::StripMarkup(m_lstSpeak.ItemText(i), m_state, m_pump)).toString();
-        t = text::ExpandProfileShorthand(t, m_state);
-        t = text::RewriteText(t, QStringLiteral("D"), m_lstAcro, m_lstTrans);
-        if (m_options.AcronymsEnabled != 0)
-            t = text::RewriteText(t, QStringLiteral("A"), m_lstAcro, m_lstTrans);
-        t = text::StripMarkup(t, m_state, m_pump);
-        m_speaker.SpeakOut(t, true);
+    const text::YieldHooks hooks = yieldHooks(m_state, m_pump);
+    // Speaking lets events run, so each piece is taken afresh from the list.
+    for (qsizetype i = 0; i < m_piecesToSpeak.size(); ++i) {
+        const QString piece = m_piecesToSpeak.at(i);
+        m_speaker.SpeakOut(speakablePiece(piece, m_dictionaries, m_options.AcronymsEnabled != 0, hooks),
+                           true);
         if (m_state.StopRequested)
             break;
     }
@@ -201,20 +196,17 @@ void WindowReader::speakPieces(const QString &sender)
 
 void WindowReader::readClipBoard()
 {
-    BuddyProfile &profile = *m_profiles.At(0);
+    BuddyProfile &profile = *m_profiles.at(0);
     QString t = m_clipboard.Text();
-    if (t == profile.LastText)
+    if (t == profile.lastText)
         return;
-    profile.LastText = t;
-    profile.Seen = true;
+    profile.lastText = t;
+    profile.seen = true;
     // A muted clipboard row: the text counts as seen.
-    if (!m_voices.ApplySenderVoice(ClipBoardKind.toString()))
+    if (!m_voices.applySenderVoice(ClipBoardKind.toString()))
         return;
-    t = text::ExpandProfileShorthand(t, m_state);
-    t = text::RewriteText(t, QStringLiteral("D"), m_lstAcro, m_lstTrans);
-    if (m_options.AcronymsEnabled != 0)
-        t = text::RewriteText(t, QStringLiteral("A"), m_lstAcro, m_lstTrans);
-    m_speaker.SpeakOut(t, true);
+    m_speaker.SpeakOut(
+        text::speakableText(t, m_dictionaries, m_options.AcronymsEnabled != 0, m_state.StopRequested), true);
 }
 
 const WindowReader::Client *WindowReader::clientFor(QStringView kind)

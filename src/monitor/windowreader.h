@@ -1,8 +1,10 @@
 #pragma once
 
 #include "base/windowsystem.h"
+#include "text/chatdictionaries.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -12,20 +14,16 @@ class BuddyProfiles;
 class BuddyVoices;
 class Clipboard;
 class EventPump;
-class ListControl;
+class PickListModel;
 class SpeakRoutine;
 struct Options;
 struct RunState;
-
-namespace text {
-class DictionaryIndex;
-}
 
 namespace monitor {
 
 // What the reader looks for when a source's caption is current: a window
 // class, "ClipBoard", or empty for a caption that is no source.
-QString ReaderKindFor(const QString &sourceCaption);
+QString readerKindFor(const QString &sourceCaption);
 
 // One pass over a source: walks the client's conversation windows (or looks
 // at the clipboard), tells what arrived since the last pass from what was
@@ -34,13 +32,13 @@ class WindowReader
 {
 public:
     WindowReader(RunState &state, const Options &options, WindowSystem &windows, Clipboard &clipboard,
-                 EventPump &pump, ListControl &lstBuddies, ListControl &lstSpeak, BuddyProfiles &profiles,
-                 BuddyVoices &voices, text::DictionaryIndex &lstAcro, text::DictionaryIndex &lstTrans,
+                 EventPump &pump, PickListModel &buddyList, QStringList &piecesToSpeak,
+                 BuddyProfiles &profiles, BuddyVoices &voices, text::ChatDictionaries dictionaries,
                  SpeakRoutine &speaker);
 
     // kind: a conversation window class or "ClipBoard". Returns at once
     // while another pass is running.
-    void ReadSource(const QString &kind);
+    void readSource(const QString &kind);
 
 private:
     struct Client;
@@ -58,12 +56,11 @@ private:
     WindowSystem &m_windows;
     Clipboard &m_clipboard;
     EventPump &m_pump;
-    ListControl &m_lstBuddies;
-    ListControl &m_lstSpeak;
+    PickListModel &m_buddyList;
+    QStringList &m_piecesToSpeak;
     BuddyProfiles &m_profiles;
     BuddyVoices &m_voices;
-    text::DictionaryIndex &m_lstAcro;
-    text::DictionaryIndex &m_lstTrans;
+    text::ChatDictionaries m_dictionaries;
     SpeakRoutine &m_speaker;
 };
 

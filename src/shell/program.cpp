@@ -18,20 +18,20 @@ Program::Program(SettingsStore &settings, SpeechControl &speech, EventPump &pump
       dictionaries(dictionaryFolder.isEmpty() ? dictionaries::DictionaryFolder() : dictionaryFolder, settings,
                    translateMenu, lstTrans, lstAcro),
       m_settings(settings), m_speech(speech), m_pump(pump), m_prompts(prompts), m_view(view),
-      m_speaker(state, speech, pump, prompts, view), m_acroIndex(lstAcro), m_transIndex(lstTrans),
+      m_speaker(state, speech, pump, prompts, view),
       m_voices(buddyProfiles, source, lstBuddies, lstVoice, sspeed, spitch, speech, settings, prompts,
                m_speaker),
       m_sources(source, buddyProfiles, m_voices, lstBuddies, lstVoice, desktop.windows, desktop.contacts,
                 desktop.clipboard, settings, prompts, state,
-                [this](int position) { dictionaries.ChooseDictionary(position); }),
+                [this](int position) { dictionaries.chooseDictionary(position); }),
       m_reader(state, options, desktop.windows, desktop.clipboard, pump, lstBuddies, lstSpeak, buddyProfiles,
-               m_voices, m_acroIndex, m_transIndex, m_speaker),
+               m_voices, {lstAcro, lstTrans}, m_speaker),
       timeTemp(state, settings, prompts, pump, m_speaker, lstTemp, http),
-      typeNSpeak(state, options, prompts, m_speaker, lstAcro, lstTrans)
+      typeNSpeak(state, options, prompts, m_speaker, {lstAcro, lstTrans})
 {
     tMsg.setInterval(500);
     connect(&tMsg, &QTimer::timeout, this, &Program::PollSource);
-    connect(&lstVoice, &ListControl::Click, this, &Program::lstVoice_Click);
+    connect(&lstVoice, &PickListModel::picked, this, &Program::lstVoice_Click);
     connect(&sspeed, &SliderModel::Change, this, [this] { m_speech.SetSpeechSpeed(sspeed.Value()); });
     connect(&spitch, &SliderModel::Change, this, [this] { m_speech.SetSpeechPitch(spitch.Value()); });
 }
@@ -39,14 +39,14 @@ Program::Program(SettingsStore &settings, SpeechControl &speech, EventPump &pump
 void Program::GetSettings()
 {
     if (m_registry && m_opener)
-        EngineCheck(*m_registry, lstTemp, m_pump, m_prompts, *m_opener, state, MakerSite()).RearrangeReg();
+        EngineCheck(*m_registry, m_pump, m_prompts, *m_opener, state, MakerSite()).rearrangeRegistry();
     extras::ApplyProxySettings(http, options.CurrentProxyHost, options.CurrentProxyPort);
     m_view.SetTextWindowWanted(ReadSetting(m_settings, keys::TextWindow) == QLatin1String("1"));
     options.LoadMirrors(m_settings);
     SetPollInterval(options.PollInterval);
     if (options.StartMinimized)
         Q_EMIT startMinimizedRequested();
-    dictionaries.BuildDictionaryMenu();
+    dictionaries.buildDictionaryMenu();
 
     // From here on a failure ends the settings loading.
     if (!state.SpeechUnavailable && !SetUpVoices()) {
@@ -59,7 +59,7 @@ void Program::GetSettings()
     if (state.MainClosing)
         return;
     SwitchSource(ReadSetting(m_settings, keys::TB), 0);
-    dictionaries.LoadAcronyms();
+    dictionaries.loadAcronyms();
 }
 
 void Program::applyHalfSpans()
@@ -76,8 +76,8 @@ bool Program::SetUpVoices()
     if (count <= 0)
         return false;
     for (int i = 1; i <= count; ++i)
-        lstVoice.AddItem(m_speech.VoiceNameAt(i));
-    lstVoice.SetSelectedIndex(m_speech.CurrentVoice() - 1);
+        lstVoice.append(m_speech.VoiceNameAt(i));
+    lstVoice.setCurrentIndex(m_speech.CurrentVoice() - 1);
     applyHalfSpans();
     sspeed.SetMin(m_speech.SpeedMinimum());
     sspeed.SetMax(m_speech.SpeedMaximum());
@@ -91,7 +91,7 @@ bool Program::SetUpVoices()
 
 void Program::lstVoice_Click()
 {
-    const int row = lstVoice.SelectedIndex();
+    const int row = lstVoice.currentIndex();
     if (row < 0)
         return;
     m_speech.SetCurrentVoice(row + 1);
@@ -117,9 +117,9 @@ void Program::menuVStop()
 
 void Program::PollSource()
 {
-    const QString kind = monitor::ReaderKindFor(source.Caption());
+    const QString kind = monitor::readerKindFor(source.Caption());
     if (!kind.isEmpty())
-        m_reader.ReadSource(kind);
+        m_reader.readSource(kind);
 }
 
 void Program::StartPolling()

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "base/desktop.h"
-#include "base/listcontrol.h"
 #include "base/options.h"
 #include "base/runstate.h"
 #include "buddies/buddyprofiles.h"
 #include "buddies/buddyvoices.h"
 #include "buddies/currentsource.h"
+#include "buddies/picklistmodel.h"
 #include "buddies/slidermodel.h"
 #include "buddies/sourceswitch.h"
 #include "dictionaries/dictionarymenumodel.h"
@@ -16,9 +16,10 @@
 #include "extras/typenspeak.h"
 #include "monitor/windowreader.h"
 #include "speech/speakroutine.h"
-#include "text/dictionaryindex.h"
+#include "text/dictionarystore.h"
 
 #include <QObject>
+#include <QStringList>
 #include <QTimer>
 
 namespace vocalia {
@@ -74,20 +75,20 @@ public:
     // the interval in force; an interval of 0 or less keeps it still.
     void StartPolling();
     void SetPollInterval(int ms);
-    void ReadSource(const QString &kind) { m_reader.ReadSource(kind); }
+    void ReadSource(const QString &kind) { m_reader.readSource(kind); }
     // The source now read; "IM Program" until one is chosen.
     const QString &Source() const { return source.Caption(); }
-    void SwitchSource(const QString &name, int position) { m_sources.SwitchSource(name, position); }
+    void SwitchSource(const QString &name, int position) { m_sources.switchSource(name, position); }
     // A "Choose Program" entry (or the source button's drop-down entry).
-    void ChooseSourceMenu(const QString &name) { m_sources.ChooseSourceMenu(name); }
-    void FillBuddyList(const QString &tag) { m_sources.FillBuddyList(tag); }
+    void ChooseSourceMenu(const QString &name) { m_sources.chooseSourceMenu(name); }
+    void FillBuddyList(const QString &tag) { m_sources.fillBuddyList(tag); }
 
-    bool ApplySenderVoice(const QString &sender) { return m_voices.ApplySenderVoice(sender); }
-    void ShowBuddyProfile() { m_voices.ShowBuddyProfile(); }
-    void lstBuddies_Click() { m_voices.lstBuddies_Click(); }
-    void menuSave_Click() { m_voices.menuSave_Click(); }
-    void menuMute_Click() { m_voices.menuMute_Click(); }
-    void menuTest_Click() { m_voices.menuTest_Click(); }
+    bool ApplySenderVoice(const QString &sender) { return m_voices.applySenderVoice(sender); }
+    void ShowBuddyProfile() { m_voices.showBuddyProfile(); }
+    void lstBuddies_Click() { m_voices.showPickedBuddy(); }
+    void menuSave_Click() { m_voices.saveBuddyVoice(); }
+    void menuMute_Click() { m_voices.toggleMute(); }
+    void menuTest_Click() { m_voices.testVoice(); }
 
     // First step of closing the main window.
     void BeginClose();
@@ -96,12 +97,12 @@ public:
 
     RunState state;
     Options options;
-    ListControl lstBuddies;
-    ListControl lstVoice;
-    ListControl lstSpeak;
-    ListControl lstTemp;
-    ListControl lstAcro;
-    ListControl lstTrans;
+    PickListModel lstBuddies;
+    PickListModel lstVoice;
+    QStringList lstSpeak;
+    QStringList lstTemp;
+    text::DictionaryStore lstAcro;
+    text::DictionaryStore lstTrans;
     SliderModel sspeed;
     SliderModel spitch;
     QTimer tMsg;
@@ -127,8 +128,6 @@ private:
     UserPrompts &m_prompts;
     SpeakOutView &m_view;
     SpeakRoutine m_speaker;
-    text::DictionaryIndex m_acroIndex;
-    text::DictionaryIndex m_transIndex;
     BuddyVoices m_voices;
     SourceSwitch m_sources;
     monitor::WindowReader m_reader;

@@ -1,6 +1,5 @@
 #include "text/profileshorthand.h"
 
-#include "base/runstate.h"
 #include "text/textcase.h"
 
 #include <QHash>
@@ -32,7 +31,7 @@ qsizetype findMarker(QStringView s, char16_t sex, qsizetype from = 0)
 
 QString phraseFor(QStringView token)
 {
-    const bool picture = UpperCase(token).contains(u"/PIC");
+    const bool picture = upperCase(token).contains(u"/PIC");
     const qsizetype slash = token.indexOf(u'/');
     const QStringView age = slash < 0 ? token : token.first(slash);
     const QStringView rest = slash < 0 ? QStringView() : token.sliced(slash + 1);
@@ -44,7 +43,7 @@ QString phraseFor(QStringView token)
         sex = u"Female";
 
     const qsizetype codeSlash = rest.indexOf(u'/');
-    QString code = UpperCase(TrimSpaces(codeSlash < 0 ? rest : rest.sliced(codeSlash + 1)));
+    QString code = upperCase(trimSpaces(codeSlash < 0 ? rest : rest.sliced(codeSlash + 1)));
     if (code.size() > 2)
         code.truncate(2);
 
@@ -54,7 +53,7 @@ QString phraseFor(QStringView token)
     phrase.append(u" year old ");
     phrase.append(sex);
     phrase.append(u" from ");
-    phrase.append(StateName(code));
+    phrase.append(stateName(code));
     if (picture)
         phrase.append(u" with picture");
     return phrase;
@@ -113,7 +112,7 @@ private:
         while (true) {
             const int earlier = earliestTokenIn(w, applied);
             if (earlier >= 0) {
-                w = ReplaceExact(w, m_tokens[earlier].text, m_tokens[earlier].phrase);
+                w = replaceExact(w, m_tokens[earlier].text, m_tokens[earlier].phrase);
                 applied = earlier;
                 continue;
             }
@@ -126,7 +125,7 @@ private:
             if (end < 0)
                 end = view.size();
             applied = addToken(view.sliced(start, end - start), marker - start);
-            w = ReplaceExact(w, m_tokens[applied].text, m_tokens[applied].phrase);
+            w = replaceExact(w, m_tokens[applied].text, m_tokens[applied].phrase);
         }
     }
 
@@ -175,7 +174,7 @@ private:
 
 } // namespace
 
-QString StateName(QStringView code)
+QString stateName(QStringView code)
 {
     struct State
     {
@@ -208,9 +207,9 @@ QString StateName(QStringView code)
     return {};
 }
 
-QString ExpandProfileShorthand(const QString &text, const RunState &state)
+QString expandProfileShorthand(const QString &text, bool stopRequested)
 {
-    if (state.StopRequested)
+    if (stopRequested)
         return text;
     QString s = text;
     // Without any space the first token runs from the marker to the end of

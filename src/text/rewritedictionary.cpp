@@ -1,6 +1,5 @@
 #include "text/rewritedictionary.h"
 
-#include "base/listcontrol.h"
 #include "text/textcase.h"
 
 #include <algorithm>
@@ -48,7 +47,7 @@ struct TextState
 
     void reset(const QString &text)
     {
-        upper = UpperCase(text);
+        upper = upperCase(text);
         const qsizetype n = upper.size();
         const QChar *u = upper.constData();
         lead = 0;
@@ -84,21 +83,21 @@ qsizetype replacedLength(QStringView upperText, QStringView upperFind, qsizetype
 
 } // namespace
 
-RewriteDictionary::RewriteDictionary(const QList<Entry> &entries)
+RewriteDictionary::RewriteDictionary(const QList<DictionaryEntry> &entries)
 {
     m_rules.reserve(entries.size());
-    for (const Entry &entry : entries) {
+    for (const DictionaryEntry &entry : entries) {
         Rule rule;
         rule.translation = entry.translation;
         const qsizetype star = entry.word.indexOf(u'*');
         if (star >= 0) {
-            rule.upperFind = UpperCase(QStringView(entry.word).sliced(star + 1));
+            rule.upperFind = upperCase(QStringView(entry.word).sliced(star + 1));
             rule.kind = rule.upperFind.isEmpty() ? Kind::Inert : Kind::Substring;
             rule.findKeys = filterKeys(rule.upperFind);
         } else if (!entry.word.isEmpty()) {
             rule.kind = Kind::Word;
-            rule.upperFind = UpperCase(entry.word);
-            rule.upperTrimmed = UpperCase(TrimSpaces(entry.word));
+            rule.upperFind = upperCase(entry.word);
+            rule.upperTrimmed = upperCase(trimSpaces(entry.word));
             rule.spaced = u' ' + rule.upperFind;
             rule.spacedBoth = rule.spaced + u' ';
             rule.wordLength = entry.word.size();
@@ -108,17 +107,7 @@ RewriteDictionary::RewriteDictionary(const QList<Entry> &entries)
     }
 }
 
-RewriteDictionary RewriteDictionary::FromList(const ListControl &list)
-{
-    QList<Entry> entries;
-    const int count = list.ItemCount();
-    entries.reserve(count);
-    for (int i = 0; i < count; ++i)
-        entries.append(Entry{list.ItemText(i), list.ItemSubText(i)});
-    return RewriteDictionary(entries);
-}
-
-QString RewriteDictionary::Apply(const QString &text) const
+QString RewriteDictionary::apply(const QString &text) const
 {
     QString t = text;
     TextState state;
@@ -128,7 +117,7 @@ QString RewriteDictionary::Apply(const QString &text) const
         if (translation.size() > upperFind.size() &&
             replacedLength(state.upper, upperFind, translation.size()) > limit)
             return;
-        t = ReplaceIgnoringCase(t, state.upper, upperFind, translation);
+        t = replaceIgnoringCase(t, state.upper, upperFind, translation);
         state.reset(t);
     };
 

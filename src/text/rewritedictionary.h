@@ -1,36 +1,25 @@
 #pragma once
 
+#include "text/dictionaryentry.h"
+
 #include <QList>
 #include <QString>
 
-#include <array>
 #include <cstdint>
 #include <vector>
 
-namespace vocalia {
-class ListControl;
-}
-
 namespace vocalia::text {
 
-// A dictionary made ready for RewriteText: its entries in list order, each
+// A dictionary made ready for rewriteText: its entries in list order, each
 // with the upper-cased search texts and a cheap filter, so that a line is
 // compared with a whole dictionary without upper-casing it once per entry.
 class RewriteDictionary
 {
 public:
-    struct Entry
-    {
-        QString word;        // the Word/Phrase; "*" makes it a substring entry
-        QString translation; // inserted with its own letter case
-    };
-
     RewriteDictionary() = default;
-    explicit RewriteDictionary(const QList<Entry> &entries);
-    // The rows of a dictionary list: text = Word/Phrase, second text = translation.
-    static RewriteDictionary FromList(const ListControl &list);
+    explicit RewriteDictionary(const QList<DictionaryEntry> &entries);
 
-    qsizetype EntryCount() const { return static_cast<qsizetype>(m_rules.size()); }
+    qsizetype count() const { return static_cast<qsizetype>(m_rules.size()); }
 
     // Applies every entry in order, each to the text the earlier ones left.
     // The text is expected upper-cased and trimmed already.
@@ -41,7 +30,7 @@ public:
     // make the text longer than GrowthLimit times its length on arrival, or
     // than MinimumLengthLimit characters where that is more, is not made:
     // that entry then changes nothing.
-    QString Apply(const QString &text) const;
+    QString apply(const QString &text) const;
 
     static constexpr qsizetype GrowthLimit = 16;
     static constexpr qsizetype MinimumLengthLimit = 65536;

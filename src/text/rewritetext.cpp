@@ -1,6 +1,5 @@
 #include "text/rewritetext.h"
 
-#include "text/dictionaryindex.h"
 #include "text/textcase.h"
 
 namespace vocalia::text {
@@ -27,22 +26,20 @@ QString rewriteFirstLink(const QString &text)
 
 } // namespace
 
-QString RewriteText(const QString &text, const RewriteDictionary &dictionary)
+QString rewriteText(const QString &text, const RewriteDictionary &dictionary)
 {
     QStringView rest(text);
     if (rest.startsWith(u':'))
         rest = rest.sliced(1);
-    const QString upper = UpperCase(rest);
-    QString t = TrimSpaces(upper).toString();
-    t = dictionary.Apply(t);
+    const QString upper = upperCase(rest);
+    QString t = trimSpaces(upper).toString();
+    t = dictionary.apply(t);
     return rewriteFirstLink(t);
 }
 
-QString RewriteText(const QString &text, const QString &selector, DictionaryIndex &lstAcro,
-                    DictionaryIndex &lstTrans)
+QString rewriteText(const QString &text, const ChatDictionaries &dictionaries, Dictionary which)
 {
-    DictionaryIndex &chosen = selector == u"A" ? lstAcro : lstTrans;
-    return RewriteText(text, chosen.Dictionary());
+    return rewriteText(text, dictionaries.rewriteDictionary(which));
 }
 
 } // namespace vocalia::text

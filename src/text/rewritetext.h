@@ -1,21 +1,18 @@
 #pragma once
 
+#include "text/chatdictionaries.h"
 #include "text/rewritedictionary.h"
 
 #include <QString>
 
 namespace vocalia::text {
 
-class DictionaryIndex;
-
 // Turns chat words into the words to speak: drops a leading ":", folds to
 // upper case, trims spaces, applies the dictionary's entries in order and
 // speaks the first link tag as " website ".
-QString RewriteText(const QString &text, const RewriteDictionary &dictionary);
+QString rewriteText(const QString &text, const RewriteDictionary &dictionary);
 
-// The program's two dictionaries: selector "A" (exactly) rewrites with the
-// acronyms, anything else with the translation dictionary ("D").
-QString RewriteText(const QString &text, const QString &selector, DictionaryIndex &lstAcro,
-                    DictionaryIndex &lstTrans);
+// The same with one of the program's two dictionaries.
+QString rewriteText(const QString &text, const ChatDictionaries &dictionaries, Dictionary which);
 
 } // namespace vocalia::text

@@ -2,7 +2,7 @@
 
 namespace vocalia::text {
 
-QString UpperCase(QStringView text)
+QString upperCase(QStringView text)
 {
     QString out(text.size(), Qt::Uninitialized);
     QChar *dst = out.data();
@@ -32,7 +32,7 @@ QString UpperCase(QStringView text)
     return out;
 }
 
-QStringView TrimSpaces(QStringView text)
+QStringView trimSpaces(QStringView text)
 {
     qsizetype begin = 0;
     qsizetype end = text.size();
@@ -43,16 +43,16 @@ QStringView TrimSpaces(QStringView text)
     return text.sliced(begin, end - begin);
 }
 
-QString ReplaceIgnoringCase(const QString &text, QStringView find, QStringView replacement)
+QString replaceIgnoringCase(const QString &text, QStringView find, QStringView replacement)
 {
     if (find.isEmpty())
         return text;
-    const QString upperText = UpperCase(text);
-    const QString upperFind = UpperCase(find);
-    return ReplaceIgnoringCase(text, upperText, upperFind, replacement);
+    const QString upperText = upperCase(text);
+    const QString upperFind = upperCase(find);
+    return replaceIgnoringCase(text, upperText, upperFind, replacement);
 }
 
-QString ReplaceIgnoringCase(const QString &text, QStringView upperText, QStringView upperFind,
+QString replaceIgnoringCase(const QString &text, QStringView upperText, QStringView upperFind,
                             QStringView replacement)
 {
     if (upperFind.isEmpty())
@@ -73,10 +73,10 @@ QString ReplaceIgnoringCase(const QString &text, QStringView upperText, QStringV
     return out;
 }
 
-QString ReplaceExact(const QString &text, QStringView find, QStringView replacement)
+QString replaceExact(const QString &text, QStringView find, QStringView replacement)
 {
     // An exact match is a case-free match on the text itself.
-    return ReplaceIgnoringCase(text, text, find, replacement);
+    return replaceIgnoringCase(text, text, find, replacement);
 }
 
 } // namespace vocalia::text

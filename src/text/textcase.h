@@ -8,20 +8,20 @@ namespace vocalia::text {
 // Upper case for the text rules. Each character keeps its place (no "SS"
 // for a sharp s), so positions found in the upper-cased text hold in the
 // original: the rewriting rules compare positions with lengths.
-QString UpperCase(QStringView text);
+QString upperCase(QStringView text);
 
 // The text without the spaces (U+0020 only) at its ends.
-QStringView TrimSpaces(QStringView text);
+QStringView trimSpaces(QStringView text);
 
 // Replaces every occurrence of find by replacement, comparing without
-// regard to case: occurrences of UpperCase(find) in UpperCase(text), taken
+// regard to case: occurrences of upperCase(find) in upperCase(text), taken
 // left to right without overlap. An empty find changes nothing.
-QString ReplaceIgnoringCase(const QString &text, QStringView find, QStringView replacement);
+QString replaceIgnoringCase(const QString &text, QStringView find, QStringView replacement);
 // The same with the upper-cased forms already at hand.
-QString ReplaceIgnoringCase(const QString &text, QStringView upperText, QStringView upperFind,
+QString replaceIgnoringCase(const QString &text, QStringView upperText, QStringView upperFind,
                             QStringView replacement);
 
 // Replaces every occurrence of find, letter case counting.
-QString ReplaceExact(const QString &text, QStringView find, QStringView replacement);
+QString replaceExact(const QString &text, QStringView find, QStringView replacement);
 
 } // namespace vocalia::text

@@ -22,7 +22,7 @@ public:
 
     // True when a step has just ended and it is time to yield; restarts the
     // interval when it answers true.
-    bool StepDone()
+    bool stepDone()
     {
         if (m_interval.count() <= 0)
             return true;

@@ -66,13 +66,13 @@ void FrmMain::buildMenus()
     QAction *timeTemp = file->addAction(QStringLiteral("Speak Time and Temperature"));
     timeTemp->setObjectName(QStringLiteral("menuTimeTemp"));
     timeTemp->setShortcut(Qt::Key_F2);
-    connect(timeTemp, &QAction::triggered, this, [this] { m_program->timeTemp.SpeakTimeAndTemperature(); });
-    connect(&m_program->timeTemp, &extras::TimeAndTemperature::TimeTempEnabled, timeTemp,
+    connect(timeTemp, &QAction::triggered, this, [this] { m_program->timeTemp.speakTimeAndTemperature(); });
+    connect(&m_program->timeTemp, &extras::TimeAndTemperature::timeTempEnabled, timeTemp,
             &QAction::setEnabled);
     QAction *type = file->addAction(QStringLiteral("Type-n-speak"));
     type->setObjectName(QStringLiteral("menuType"));
     type->setShortcut(Qt::Key_F3);
-    connect(type, &QAction::triggered, this, [this] { m_program->typeNSpeak.menuType_Click(); });
+    connect(type, &QAction::triggered, this, [this] { m_program->typeNSpeak.run(); });
     file->addSeparator();
     QAction *translate = file->addAction(QStringLiteral("&Edit Translations"));
     translate->setObjectName(QStringLiteral("menuTranslate"));
@@ -205,21 +205,21 @@ void FrmMain::buildToolbar()
     BuddyVoices &voices = m_program->voices();
     connect(mute, &QAction::triggered, mute, [mute, &voices] {
         const QSignalBlocker block(mute);
-        mute->setChecked(voices.MuteDown());
+        mute->setChecked(voices.muteDown());
     });
     connect(&voices, &BuddyVoices::muteDownChanged, mute, [mute](bool down) {
         const QSignalBlocker block(mute);
         mute->setChecked(down);
     });
     // Save and Mute wait for a buddy to be picked.
-    save->setEnabled(voices.BuddyButtonsEnabled());
-    mute->setEnabled(voices.BuddyButtonsEnabled());
+    save->setEnabled(voices.buddyButtonsEnabled());
+    mute->setEnabled(voices.buddyButtonsEnabled());
     connect(&voices, &BuddyVoices::buddyButtonsEnabledChanged, save, &QAction::setEnabled);
     connect(&voices, &BuddyVoices::buddyButtonsEnabledChanged, mute, &QAction::setEnabled);
     bar->addSeparator();
     QAction *weather = button(QStringLiteral("TimeTemp"), ToolbarPicture::Weather,
-                              [this] { m_program->timeTemp.SpeakTimeAndTemperature(); });
-    connect(&m_program->timeTemp, &extras::TimeAndTemperature::TimeTempEnabled, weather,
+                              [this] { m_program->timeTemp.speakTimeAndTemperature(); });
+    connect(&m_program->timeTemp, &extras::TimeAndTemperature::timeTempEnabled, weather,
             &QAction::setEnabled);
     bar->addSeparator();
 
@@ -238,8 +238,8 @@ void FrmMain::buildToolbar()
         const dictionaries::DictionaryMenuModel &model = m_program->translateMenu;
         for (int i = 0; i < model.EntryCount(); ++i) {
             connect(translateMenu->addAction(model.EntryText(i)), &QAction::triggered, this, [this, i] {
-                m_program->buddyProfiles.ClearLastTexts();
-                m_program->dictionaries.ChooseDictionary(i + 1);
+                m_program->buddyProfiles.clearLastTexts();
+                m_program->dictionaries.chooseDictionary(i + 1);
             });
         }
     };
@@ -321,7 +321,7 @@ void FrmMain::buildVoiceCommands(QMenu *voice)
     BuddyVoices &voices = m_program->voices();
     const auto showMute = [mute, &voices] {
         const QSignalBlocker block(mute);
-        mute->setChecked(voices.MuteDown());
+        mute->setChecked(voices.muteDown());
     };
     connect(mute, &QAction::triggered, this, [this, showMute] {
         m_program->menuMute_Click();

@@ -1,23 +1,23 @@
 #include "ui/listview.h"
 
-#include "base/listcontrol.h"
+#include "buddies/picklistmodel.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
 
 namespace vocalia {
 
-ListView::ListView(ListControl &list, QWidget *parent) : QListView(parent), m_list(list)
+ListView::ListView(PickListModel &list, QWidget *parent) : QListView(parent), m_list(list)
 {
     setModel(&list);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setUniformItemSizes(true);
-    connect(&list, &ListControl::currentChanged, this, &ListView::showCurrent);
+    connect(&list, &PickListModel::currentChanged, this, &ListView::showCurrent);
     // Keyboard moves; a mouse press reports its row itself, once.
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex &current) {
         if (!m_syncing && !m_mousePress && current.isValid())
-            m_list.UserChoose(current.row());
+            m_list.pick(current.row());
     });
 }
 
@@ -28,7 +28,7 @@ void ListView::mousePressEvent(QMouseEvent *event)
     m_mousePress = false;
     const QModelIndex index = indexAt(event->position().toPoint());
     if (event->button() == Qt::LeftButton && index.isValid())
-        m_list.UserChoose(index.row());
+        m_list.pick(index.row());
 }
 
 // Space, Enter and Return choose the current row again.
@@ -39,7 +39,7 @@ void ListView::keyPressEvent(QKeyEvent *event)
     case Qt::Key_Return:
     case Qt::Key_Enter:
         if (currentIndex().isValid()) {
-            m_list.UserChoose(currentIndex().row());
+            m_list.pick(currentIndex().row());
             event->accept();
             return;
         }

@@ -4,18 +4,18 @@
 
 namespace vocalia {
 
-class ListControl;
+class PickListModel;
 
-// Shows a ListControl. The list's current row follows the control; every row
-// the user picks, with the mouse or the keyboard, is reported to the control
-// as the user's choice (its Click), also when it was the current row already:
+// Shows a PickListModel. The list's current row follows the model; every row
+// the user picks, with the mouse or the keyboard, is reported to the model
+// as the user's pick (its picked()), also when it was the current row already:
 // the program makes rows current from code, and a click on such a row must
 // still count.
 class ListView : public QListView
 {
     Q_OBJECT
 public:
-    explicit ListView(ListControl &list, QWidget *parent = nullptr);
+    explicit ListView(PickListModel &list, QWidget *parent = nullptr);
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -24,7 +24,7 @@ protected:
 private:
     void showCurrent(int row);
 
-    ListControl &m_list;
+    PickListModel &m_list;
     bool m_syncing = false;
     bool m_mousePress = false;
 };

@@ -51,7 +51,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, caption);
         QFETCH(QString, letter);
-        QCOMPARE(SourceLetter(caption), letter);
+        QCOMPARE(vocalia::sourceLetter(caption), letter);
     }
 
     // The record starts at speed 11, pitch 22, voice "2", with text seen.
@@ -79,17 +79,17 @@ private Q_SLOTS:
         QFETCH(int, speed);
         QFETCH(int, pitch);
         QFETCH(QString, voice);
-        ListControl lstVoice;
+        PickListModel lstVoice;
         for (const char *name :
              {"English (America)", "English (Great Britain)", "German", "Voice/With/Slashes"})
-            lstVoice.AddItem(QString::fromLatin1(name));
+            lstVoice.append(QString::fromLatin1(name));
         BuddyProfile profile{QStringLiteral("seen"), 22, 11, true, QStringLiteral("2")};
-        ParseBuddyVoice(profile, value, lstVoice);
-        QCOMPARE(profile.Speed, speed);
-        QCOMPARE(profile.Pitch, pitch);
-        QCOMPARE(profile.VoiceNumber, voice);
-        QCOMPARE(profile.LastText, QString());
-        QVERIFY(profile.Muted);
+        vocalia::parseBuddyVoice(profile, value, lstVoice);
+        QCOMPARE(profile.speed, speed);
+        QCOMPARE(profile.pitch, pitch);
+        QCOMPARE(profile.voiceNumber, voice);
+        QCOMPARE(profile.lastText, QString());
+        QVERIFY(profile.muted);
     }
 
     void applySenderVoice_data()
@@ -118,21 +118,21 @@ private Q_SLOTS:
         rig.store.values.insert(QStringLiteral("BuddyVoice^M^Bob"), QStringLiteral("150/60/German"));
         Program &p = startOnMsn(rig);
         if (muteBob) {
-            p.lstBuddies.UserChoose(0);
+            p.lstBuddies.pick(0);
             p.menuMute_Click();
-            p.lstBuddies.SetSelectedIndex(-1);
+            p.lstBuddies.setCurrentIndex(-1);
             rig.speech.calls.clear();
         }
         const int speed = p.sspeed.Value();
-        const int voiceRow = p.lstVoice.SelectedIndex();
+        const int voiceRow = p.lstVoice.currentIndex();
         QCOMPARE(p.ApplySenderVoice(sender), answer);
-        QCOMPARE(p.lstBuddies.SelectedIndex(), selected);
-        QCOMPARE(p.lstBuddies.SelectedCount(), selected >= 0 ? 1 : 0);
+        QCOMPARE(p.lstBuddies.currentIndex(), selected);
+        QCOMPARE(p.lstBuddies.selectedCount(), selected >= 0 ? 1 : 0);
         QCOMPARE(rig.speech.calls, engineCalls);
         // The controls are left alone.
         QCOMPARE(p.sspeed.Value(), speed);
-        QCOMPARE(p.lstVoice.SelectedIndex(), voiceRow);
-        QCOMPARE(p.voices().MuteDown(), muteBob);
+        QCOMPARE(p.lstVoice.currentIndex(), voiceRow);
+        QCOMPARE(p.voices().muteDown(), muteBob);
     }
 
     void showBuddyProfile()
@@ -140,15 +140,15 @@ private Q_SLOTS:
         ProgramRig rig;
         rig.store.values.insert(QStringLiteral("BuddyVoice^M^Bob"), QStringLiteral("150/60/German"));
         Program &p = startOnMsn(rig);
-        QVERIFY(!p.voices().BuddyButtonsEnabled());
-        QSignalSpy voiceClicks(&p.lstVoice, &ListControl::Click);
+        QVERIFY(!p.voices().buddyButtonsEnabled());
+        QSignalSpy voiceClicks(&p.lstVoice, &PickListModel::picked);
 
         // Nothing chosen: nothing happens.
         p.ShowBuddyProfile();
         QVERIFY(rig.speech.calls.isEmpty());
 
-        p.lstBuddies.UserChoose(0);
-        QVERIFY(p.voices().BuddyButtonsEnabled());
+        p.lstBuddies.pick(0);
+        QVERIFY(p.voices().buddyButtonsEnabled());
         QCOMPARE(rig.speech.CurrentVoice(), 3);
         QCOMPARE(rig.speech.SpeechSpeed(), 150);
         QCOMPARE(rig.speech.SpeechPitch(), 60);
@@ -156,14 +156,14 @@ private Q_SLOTS:
         QCOMPARE(p.spitch.Value(), 60);
         // Set from code: the voice list's click, which would reset speed and
         // pitch, does not run.
-        QCOMPARE(p.lstVoice.SelectedIndex(), 2);
+        QCOMPARE(p.lstVoice.currentIndex(), 2);
         QCOMPARE(voiceClicks.count(), 0);
-        QVERIFY(!p.voices().MuteDown());
+        QVERIFY(!p.voices().muteDown());
 
         // No voice: the first voice, speed, pitch and sliders as they were.
-        p.lstBuddies.UserChoose(1);
+        p.lstBuddies.pick(1);
         QCOMPARE(rig.speech.CurrentVoice(), 1);
-        QCOMPARE(p.lstVoice.SelectedIndex(), 0);
+        QCOMPARE(p.lstVoice.currentIndex(), 0);
         QCOMPARE(rig.speech.SpeechSpeed(), 150);
         QCOMPARE(p.sspeed.Value(), 150);
         QCOMPARE(voiceClicks.count(), 0);
@@ -184,17 +184,17 @@ private Q_SLOTS:
             rig.store.values.insert(QStringLiteral("BuddyVoice^M^Bob"), stored);
         Program &p = startOnMsn(rig);
         QSignalSpy muteChanges(&p.voices(), &BuddyVoices::muteDownChanged);
-        p.lstBuddies.UserChoose(0);
+        p.lstBuddies.pick(0);
         p.menuMute_Click();
-        QVERIFY(p.voices().MuteDown());
-        p.lstBuddies.UserChoose(1);
-        QVERIFY(!p.voices().MuteDown());
-        p.lstBuddies.UserChoose(0);
-        QVERIFY(p.voices().MuteDown());
+        QVERIFY(p.voices().muteDown());
+        p.lstBuddies.pick(1);
+        QVERIFY(!p.voices().muteDown());
+        p.lstBuddies.pick(0);
+        QVERIFY(p.voices().muteDown());
         QVERIFY(!p.ApplySenderVoice(Bob));
         // Unmuting from there really unmutes.
         p.menuMute_Click();
-        QVERIFY(!p.voices().MuteDown());
+        QVERIFY(!p.voices().muteDown());
         QVERIFY(p.ApplySenderVoice(Bob));
         QCOMPARE(muteChanges.count(), 4);
     }
@@ -203,11 +203,11 @@ private Q_SLOTS:
     {
         ProgramRig rig;
         Program &p = startOnMsn(rig);
-        p.lstBuddies.UserChoose(1);
+        p.lstBuddies.pick(1);
         p.menuMute_Click();
         p.menuMute_Click();
-        QVERIFY(!p.voices().MuteDown());
-        QVERIFY(!p.buddyProfiles.At(1)->Muted);
+        QVERIFY(!p.voices().muteDown());
+        QVERIFY(!p.buddyProfiles.at(1)->muted);
         QVERIFY(p.ApplySenderVoice(Ann));
         // Mute lives in memory only.
         QVERIFY(!rig.store.values.keys().join(u' ').contains(QStringLiteral("BuddyVoice")));
@@ -236,7 +236,7 @@ private Q_SLOTS:
         QFETCH(int, icon);
         ProgramRig rig;
         Program &p = startOnMsn(rig);
-        QCOMPARE(p.lstBuddies.SelectedIndex(), -1);
+        QCOMPARE(p.lstBuddies.currentIndex(), -1);
         const int writes = rig.store.writes;
         if (command == u"save")
             p.menuSave_Click();
@@ -255,7 +255,7 @@ private Q_SLOTS:
         QCOMPARE(int(rig.prompts.messages[0].icon), icon);
         QVERIFY(rig.speech.spoken.isEmpty());
         QCOMPARE(rig.store.writes, writes);
-        QVERIFY(!p.voices().MuteDown());
+        QVERIFY(!p.voices().muteDown());
         // A moved slider still reaches the engine at once.
         if (command == u"speed")
             QCOMPARE(rig.speech.SpeechSpeed(), 300);
@@ -265,14 +265,14 @@ private Q_SLOTS:
     {
         ProgramRig rig;
         Program &p = startOnMsn(rig);
-        p.lstBuddies.UserChoose(1);
+        p.lstBuddies.pick(1);
         const int writes = rig.store.writes;
         p.sspeed.UserMove(300);
         p.sspeed.UserClick();
         p.spitch.UserMove(90);
         p.spitch.UserClick();
-        QCOMPARE(p.buddyProfiles.At(1)->Speed, 300);
-        QCOMPARE(p.buddyProfiles.At(1)->Pitch, 90);
+        QCOMPARE(p.buddyProfiles.at(1)->speed, 300);
+        QCOMPARE(p.buddyProfiles.at(1)->pitch, 90);
         QCOMPARE(rig.store.writes, writes);
         QVERIFY(rig.prompts.messages.isEmpty());
     }
@@ -281,7 +281,7 @@ private Q_SLOTS:
     {
         ProgramRig rig;
         Program &p = startOnMsn(rig);
-        p.lstBuddies.UserChoose(0);
+        p.lstBuddies.pick(0);
         rig.speech.readsUntilDone = 0;
         p.menuTest_Click();
         QCOMPARE(rig.speech.spoken, QStringList{"testing testing one two three"});
@@ -311,19 +311,19 @@ private Q_SLOTS:
         ProgramRig rig;
         Program &p = startOnMsn(rig);
         p.ChooseSourceMenu(source);
-        p.lstBuddies.UserChoose(p.lstBuddies.FindItem(name));
+        p.lstBuddies.pick(p.lstBuddies.indexOf(name));
         p.speaker().SpeakOut(QStringLiteral("said before"), true);
-        p.lstVoice.UserChoose(2);
+        p.lstVoice.pick(2);
         p.sspeed.UserMove(150);
         p.spitch.UserMove(-5); // kept within the slider's range
         p.menuSave_Click();
-        const int row = p.lstBuddies.FindItem(name);
+        const int row = p.lstBuddies.indexOf(name);
         QCOMPARE(rig.store.values.value(key), QStringLiteral("150/0/German"));
-        QCOMPARE(p.lstBuddies.ItemSubText(row), QStringLiteral("150/0/German"));
-        const BuddyProfile &profile = *p.buddyProfiles.At(row);
-        QCOMPARE(profile.VoiceNumber, QStringLiteral("3"));
-        QCOMPARE(profile.Speed, 150);
-        QCOMPARE(profile.Pitch, 0);
+        QCOMPARE(p.lstBuddies.subText(row), QStringLiteral("150/0/German"));
+        const BuddyProfile &profile = *p.buddyProfiles.at(row);
+        QCOMPARE(profile.voiceNumber, QStringLiteral("3"));
+        QCOMPARE(profile.speed, 150);
+        QCOMPARE(profile.pitch, 0);
         QCOMPARE(rig.speech.spoken.last(), QStringLiteral("Voice Assigned to ") + name);
         // The confirmation is not what Repeat says.
         QCOMPARE(p.state.LastSpokenText, QStringLiteral("said before"));
@@ -339,13 +339,13 @@ private Q_SLOTS:
         rig.store.values.insert(QStringLiteral("BuddyVoice^M^Bob"),
                                 QStringLiteral("200/90/English (Great Britain)"));
         Program &p = startOnMsn(rig, {Bob});
-        QCOMPARE(p.buddyProfiles.At(0)->VoiceNumber, QStringLiteral("2"));
-        QCOMPARE(p.buddyProfiles.At(0)->Speed, 200);
+        QCOMPARE(p.buddyProfiles.at(0)->voiceNumber, QStringLiteral("2"));
+        QCOMPARE(p.buddyProfiles.at(0)->speed, 200);
         p.ChooseSourceMenu(QStringLiteral("AOL IM"));
-        QCOMPARE(p.buddyProfiles.At(0)->VoiceNumber, QStringLiteral("3"));
-        QCOMPARE(p.buddyProfiles.At(0)->Speed, 100);
+        QCOMPARE(p.buddyProfiles.at(0)->voiceNumber, QStringLiteral("3"));
+        QCOMPARE(p.buddyProfiles.at(0)->speed, 100);
 
-        p.lstBuddies.UserChoose(0);
+        p.lstBuddies.pick(0);
         p.sspeed.UserMove(333);
         p.menuSave_Click();
         QCOMPARE(rig.store.values.value(QStringLiteral("BuddyVoice^A^Bob")), QStringLiteral("333/10/German"));
@@ -369,8 +369,8 @@ private Q_SLOTS:
             Program &p = rig.start();
             p.ChooseSourceMenu(QStringLiteral("MSN"));
             for (int row = 0; row < 3; ++row) {
-                p.lstBuddies.UserChoose(row);
-                p.lstVoice.UserChoose(row);
+                p.lstBuddies.pick(row);
+                p.lstVoice.pick(row);
                 p.sspeed.UserMove(100 + row);
                 p.spitch.UserMove(10 + row);
                 p.menuSave_Click();
@@ -383,17 +383,17 @@ private Q_SLOTS:
         Program &p = rig.start();
         QCOMPARE(p.Source(), QStringLiteral("MSN"));
         for (int row = 0; row < 3; ++row) {
-            const BuddyProfile &profile = *p.buddyProfiles.At(row);
-            QCOMPARE(profile.VoiceNumber, QString::number(row + 1));
-            QCOMPARE(profile.Speed, 100 + row);
-            QCOMPARE(profile.Pitch, 10 + row);
+            const BuddyProfile &profile = *p.buddyProfiles.at(row);
+            QCOMPARE(profile.voiceNumber, QString::number(row + 1));
+            QCOMPARE(profile.speed, 100 + row);
+            QCOMPARE(profile.pitch, 10 + row);
         }
         // Sam is not installed: speed and pitch, no voice.
-        QCOMPARE(p.buddyProfiles.At(3)->Speed, 120);
-        QCOMPARE(p.buddyProfiles.At(3)->Pitch, 80);
-        QCOMPARE(p.buddyProfiles.At(3)->VoiceNumber, QString());
+        QCOMPARE(p.buddyProfiles.at(3)->speed, 120);
+        QCOMPARE(p.buddyProfiles.at(3)->pitch, 80);
+        QCOMPARE(p.buddyProfiles.at(3)->voiceNumber, QString());
         // Rows filled from the store show no stored value.
-        QCOMPARE(p.lstBuddies.ItemSubText(0), QString());
+        QCOMPARE(p.lstBuddies.subText(0), QString());
     }
 };
 

@@ -1,4 +1,3 @@
-#include "base/listcontrol.h"
 #include "base/runstate.h"
 #include "buddies/enginecheck.h"
 #include "platform/registryfactory.h"
@@ -36,7 +35,8 @@ struct Rig
 {
     QTemporaryDir dir;
     QString fileName = dir.filePath(QStringLiteral("registry.json"));
-    ListControl lstTemp;
+    // What the last check() read from the key, with the texts.
+    QList<EngineCheck::ReadValue> valuesRead;
     FakeEventPump pump;
     ScriptedPrompts prompts;
     RecordingOpener opener;
@@ -52,7 +52,9 @@ struct Rig
     void check()
     {
         RegistryFile registry(fileName);
-        EngineCheck(registry, lstTemp, pump, prompts, opener, state, site).RearrangeReg();
+        EngineCheck check(registry, pump, prompts, opener, state, site);
+        check.rearrangeRegistry();
+        valuesRead = check.valuesRead();
     }
     // The key as a fresh reader of the file finds it.
     QList<RegistryValue> values() const
@@ -136,9 +138,9 @@ private Q_SLOTS:
         QCOMPARE(values.size(), 3);
         QCOMPARE(values[0], text(QStringLiteral("MSTTSSyn"), "the real one"));
         QCOMPARE(values[1], text(QStringLiteral("MSTTSSyn2"), "from the second"));
-        // The scratch list holds every value read, with its text.
-        QCOMPARE(rig.lstTemp.ItemCount(), 3);
-        QCOMPARE(rig.lstTemp.ItemSubText(2), QStringLiteral("the real one"));
+        // Every value is read, with its text.
+        QCOMPARE(rig.valuesRead.size(), 3);
+        QCOMPARE(rig.valuesRead[2].text, QStringLiteral("the real one"));
     }
 
     void missingKeySendsTheUserToTheDownloadPage()
@@ -155,9 +157,9 @@ private Q_SLOTS:
     {
         Rig rig;
         RegistryFile registry(rig.fileName);
-        EngineCheck(registry, rig.lstTemp, rig.pump, rig.prompts, rig.opener, rig.state,
+        EngineCheck(registry, rig.pump, rig.prompts, rig.opener, rig.state,
                     QStringLiteral("file:///opt/vocalia/bin/site"))
-            .RearrangeReg();
+            .rearrangeRegistry();
         QVERIFY(rig.prompts.texts().value(0).endsWith(QStringLiteral("download from /opt/vocalia/bin/site")));
         QCOMPARE(rig.opener.targets, QStringList{QStringLiteral("file:///opt/vocalia/bin/site/tts.htm")});
     }
@@ -197,10 +199,10 @@ private Q_SLOTS:
         QCOMPARE(rig.values(), expected);
         // What the program reads as text: nothing for what is not text or too
         // long, up to the NUL otherwise.
-        QCOMPARE(rig.lstTemp.ItemSubText(0), QString());
-        QCOMPARE(rig.lstTemp.ItemSubText(1), QString());
-        QCOMPARE(rig.lstTemp.ItemSubText(3), QStringLiteral("before"));
-        QCOMPARE(rig.lstTemp.ItemSubText(5), QStringLiteral("multi\nline\ttext"));
+        QCOMPARE(rig.valuesRead[0].text, QString());
+        QCOMPARE(rig.valuesRead[1].text, QString());
+        QCOMPARE(rig.valuesRead[3].text, QStringLiteral("before"));
+        QCOMPARE(rig.valuesRead[5].text, QStringLiteral("multi\nline\ttext"));
     }
 
     void readRegistryTextLimits_data()
@@ -276,8 +278,7 @@ private Q_SLOTS:
         QCOMPARE(copy.readAll(), content);
         // A fresh key lists the installed engine; the check says what happened
         // and then passes.
-        EngineCheck(*registry, rig.lstTemp, rig.pump, rig.prompts, rig.opener, rig.state, site)
-            .RearrangeReg();
+        EngineCheck(*registry, rig.pump, rig.prompts, rig.opener, rig.state, site).rearrangeRegistry();
         QCOMPARE(rig.prompts.messages.size(), 1);
         QCOMPARE(rig.prompts.messages[0].icon, UserPrompts::Icon::Exclamation);
         QVERIFY(!rig.state.SpeechUnavailable);
@@ -310,7 +311,7 @@ private Q_SLOTS:
         const QString moved = rig.fileName + QStringLiteral(".moved");
         QVERIFY(QFile::rename(rig.fileName, moved));
         QVERIFY(QDir().mkdir(rig.fileName)); // a folder where the file was
-        EngineCheck(registry, rig.lstTemp, rig.pump, rig.prompts, rig.opener, rig.state, site).RearrangeReg();
+        EngineCheck(registry, rig.pump, rig.prompts, rig.opener, rig.state, site).rearrangeRegistry();
         QCOMPARE(rig.prompts.messages.size(), 1);
         QCOMPARE(rig.prompts.messages[0].icon, UserPrompts::Icon::Critical);
         QVERIFY(rig.prompts.messages[0].text.startsWith(
@@ -350,8 +351,7 @@ private Q_SLOTS:
         if (!before.isEmpty())
             rig.write(before);
         auto registry = CreateRegistry(rig.fileName, installed);
-        EngineCheck(*registry, rig.lstTemp, rig.pump, rig.prompts, rig.opener, rig.state, site)
-            .RearrangeReg();
+        EngineCheck(*registry, rig.pump, rig.prompts, rig.opener, rig.state, site).rearrangeRegistry();
         QCOMPARE(rig.names(), after);
         QCOMPARE(rig.state.SpeechUnavailable, speechUnavailable);
         if (!speechUnavailable)

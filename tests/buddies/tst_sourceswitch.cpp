@@ -18,11 +18,11 @@ const QString AolVisible =
     QStringLiteral("Please also be sure  AOL Instant Messenger is visible (not minimized)");
 const QString MsnMissing = QStringLiteral("MSN Messenger not loaded or not logged in.");
 
-QStringList rows(const ListControl &list)
+QStringList rows(const PickListModel &list)
 {
     QStringList out;
-    for (int i = 0; i < list.ItemCount(); ++i)
-        out << list.ItemText(i);
+    for (int i = 0; i < list.count(); ++i)
+        out << list.text(i);
     return out;
 }
 
@@ -34,7 +34,7 @@ void checkOnClipBoard(ProgramRig &rig)
     QCOMPARE(p.source.CheckedMenu(), QStringLiteral("ClipBoard"));
     QCOMPARE(rig.store.values.value(QStringLiteral("TB")), QStringLiteral("ClipBoard"));
     QCOMPARE(rows(p.lstBuddies), QStringList{"ClipBoard"});
-    QCOMPARE(p.lstBuddies.SelectedIndex(), 0);
+    QCOMPARE(p.lstBuddies.currentIndex(), 0);
 }
 
 } // namespace
@@ -56,11 +56,11 @@ private Q_SLOTS:
         QCOMPARE(p.source.CheckedMenu(), QString());
         QCOMPARE(rig.store.values.value(QStringLiteral("TB")), QStringLiteral("ClipBoard"));
         QCOMPARE(rows(p.lstBuddies), QStringList{"ClipBoard"});
-        QCOMPARE(p.lstBuddies.ItemSubText(0), QStringLiteral("ClipBoard"));
-        QCOMPARE(p.lstBuddies.ItemIcon(0), 11);
-        QCOMPARE(p.lstBuddies.SelectedIndex(), 0);
-        QCOMPARE(p.lstBuddies.SelectedCount(), 1);
-        QVERIFY(p.voices().BuddyButtonsEnabled());
+        QCOMPARE(p.lstBuddies.subText(0), QStringLiteral("ClipBoard"));
+        QCOMPARE(p.lstBuddies.icon(0), 11);
+        QCOMPARE(p.lstBuddies.currentIndex(), 0);
+        QCOMPARE(p.lstBuddies.selectedCount(), 1);
+        QVERIFY(p.voices().buddyButtonsEnabled());
         // Text copied before the switch is not spoken.
         QCOMPARE(rig.clipboard.clears, 1);
         p.PollSource();
@@ -78,12 +78,12 @@ private Q_SLOTS:
         Program &p = rig.start();
         QCOMPARE(p.Source(), QStringLiteral("AOL IM - Chat"));
         QCOMPARE(rows(p.lstBuddies), QStringList{"AOL Chat Room"});
-        QCOMPARE(p.lstBuddies.ItemIcon(0), 1);
+        QCOMPARE(p.lstBuddies.icon(0), 1);
         QCOMPARE(p.source.Picture(), 7);
         // The row is picked as if clicked: its voice is on the engine.
         QCOMPARE(rig.speech.CurrentVoice(), 3);
         QCOMPARE(rig.speech.SpeechSpeed(), 150);
-        QCOMPARE(p.lstVoice.SelectedIndex(), 2);
+        QCOMPARE(p.lstVoice.currentIndex(), 2);
         QCOMPARE(rig.clipboard.clears, 0);
     }
 
@@ -93,7 +93,7 @@ private Q_SLOTS:
         rig.speech.failVoices = true;
         Program &p = rig.start();
         QCOMPARE(p.Source(), QStringLiteral("IM Program"));
-        QCOMPARE(p.lstBuddies.ItemCount(), 0);
+        QCOMPARE(p.lstBuddies.count(), 0);
         QCOMPARE(rig.clipboard.clears, 0);
     }
 
@@ -102,12 +102,12 @@ private Q_SLOTS:
         ProgramRig rig;
         rig.store.values.insert(QStringLiteral("BuddyVoice^B^ClipBoard"), QStringLiteral("150/60/German"));
         Program &p = rig.start();
-        p.buddyProfiles.At(0)->LastText = QStringLiteral("seen");
+        p.buddyProfiles.at(0)->lastText = QStringLiteral("seen");
         p.SwitchSource(QString(), 0);
         QCOMPARE(p.Source(), QStringLiteral("ClipBoard"));
         QCOMPARE(rows(p.lstBuddies), QStringList{"ClipBoard"});
-        QCOMPARE(p.buddyProfiles.At(0)->LastText, QString());
-        QCOMPARE(p.buddyProfiles.At(0)->VoiceNumber, QStringLiteral("3"));
+        QCOMPARE(p.buddyProfiles.at(0)->lastText, QString());
+        QCOMPARE(p.buddyProfiles.at(0)->voiceNumber, QStringLiteral("3"));
     }
 
     void aolBuddyList_data()
@@ -136,16 +136,16 @@ private Q_SLOTS:
         p.ChooseSourceMenu(QStringLiteral("AOL IM"));
         QCOMPARE(rows(p.lstBuddies), buddies);
         for (int i = 0; i < buddies.size(); ++i)
-            QCOMPARE(p.lstBuddies.ItemIcon(i), 1);
+            QCOMPARE(p.lstBuddies.icon(i), 1);
         QCOMPARE(p.Source(), QStringLiteral("AOL IM"));
         QCOMPARE(p.source.Picture(), 7);
         QCOMPARE(p.source.CheckedMenu(), QStringLiteral("AOL IM"));
         QCOMPARE(rig.store.values.value(QStringLiteral("TB")), QStringLiteral("AOL IM"));
         QCOMPARE(p.state.MyScreenName, QStringLiteral("jo"));
-        QCOMPARE(p.lstBuddies.SelectedIndex(), -1);
+        QCOMPARE(p.lstBuddies.currentIndex(), -1);
         QVERIFY(rig.prompts.messages.isEmpty());
-        const int ann = p.lstBuddies.FindItem(QStringLiteral("Ann"));
-        QCOMPARE(p.buddyProfiles.At(ann < 0 ? 0 : ann)->VoiceNumber,
+        const int ann = p.lstBuddies.indexOf(QStringLiteral("Ann"));
+        QCOMPARE(p.buddyProfiles.at(ann < 0 ? 0 : ann)->voiceNumber,
                  ann < 0 ? QString() : QStringLiteral("3"));
     }
 
@@ -214,13 +214,13 @@ private Q_SLOTS:
         rig.desktop.unreadableContacts = {3};
         p.ChooseSourceMenu(QStringLiteral("MSN"));
         QCOMPARE(rows(p.lstBuddies), QStringList({"Bob", "Ann", "Cy"}));
-        QCOMPARE(p.lstBuddies.ItemIcon(0), 3);
+        QCOMPARE(p.lstBuddies.icon(0), 3);
         QCOMPARE(p.Source(), QStringLiteral("MSN"));
         QCOMPARE(p.source.Picture(), 8);
         QCOMPARE(rig.store.values.value(QStringLiteral("TB")), QStringLiteral("MSN"));
-        QCOMPARE(p.buddyProfiles.At(1)->VoiceNumber, QStringLiteral("3"));
-        QCOMPARE(p.buddyProfiles.At(0)->VoiceNumber, QString());
-        QCOMPARE(p.lstBuddies.SelectedIndex(), -1);
+        QCOMPARE(p.buddyProfiles.at(1)->voiceNumber, QStringLiteral("3"));
+        QCOMPARE(p.buddyProfiles.at(0)->voiceNumber, QString());
+        QCOMPARE(p.lstBuddies.currentIndex(), -1);
     }
 
     void noMsnClientFallsBackToTheClipBoard_data()
@@ -253,13 +253,13 @@ private Q_SLOTS:
         p.sspeed.UserClick();
         rig.clipboard.text = QStringLiteral("x");
         p.PollSource();
-        QCOMPARE(p.buddyProfiles.At(0)->Speed, 300);
+        QCOMPARE(p.buddyProfiles.at(0)->speed, 300);
         p.ChooseSourceMenu(QStringLiteral("ClipBoard"));
-        const BuddyProfile &profile = *p.buddyProfiles.At(0);
-        QCOMPARE(profile.Speed, 150);
-        QVERIFY(!profile.Muted);
-        QVERIFY(!p.voices().MuteDown());
-        QCOMPARE(profile.LastText, QString());
+        const BuddyProfile &profile = *p.buddyProfiles.at(0);
+        QCOMPARE(profile.speed, 150);
+        QVERIFY(!profile.muted);
+        QVERIFY(!p.voices().muteDown());
+        QCOMPARE(profile.lastText, QString());
         QCOMPARE(rig.clipboard.clears, 2);
     }
 
@@ -278,20 +278,20 @@ private Q_SLOTS:
         rig.store.values.insert(QStringLiteral("BuddyVoice^M^Bob"), QStringLiteral("150/60/German"));
         Program &p = rig.start();
         QCOMPARE(p.translateMenu.EntryText(1), QStringLiteral("Pirate"));
-        p.lstBuddies.UserChoose(1);
+        p.lstBuddies.pick(1);
         p.menuMute_Click();
-        p.buddyProfiles.At(0)->LastText = QStringLiteral("seen");
+        p.buddyProfiles.at(0)->lastText = QStringLiteral("seen");
 
         p.SwitchSource(QStringLiteral("Pirate"), 2);
         QCOMPARE(p.translateMenu.EntryText(1), QStringLiteral("* Pirate"));
-        QCOMPARE(p.lstTrans.ItemCount(), 1);
+        QCOMPARE(p.lstTrans.count(), 1);
         QCOMPARE(rig.store.values.value(QStringLiteral("Dictionary")), QStringLiteral("Pirate"));
         QCOMPARE(p.Source(), QStringLiteral("MSN"));
         QCOMPARE(rows(p.lstBuddies), QStringList({"Bob", "Ann"}));
-        QCOMPARE(p.buddyProfiles.At(0)->VoiceNumber, QStringLiteral("3"));
-        QCOMPARE(p.buddyProfiles.At(0)->Speed, 150);
-        QCOMPARE(p.buddyProfiles.At(0)->LastText, QString());
-        QVERIFY(p.buddyProfiles.At(1)->Muted);
+        QCOMPARE(p.buddyProfiles.at(0)->voiceNumber, QStringLiteral("3"));
+        QCOMPARE(p.buddyProfiles.at(0)->speed, 150);
+        QCOMPARE(p.buddyProfiles.at(0)->lastText, QString());
+        QVERIFY(p.buddyProfiles.at(1)->muted);
         QVERIFY(!p.ApplySenderVoice(QStringLiteral("Ann")));
     }
 

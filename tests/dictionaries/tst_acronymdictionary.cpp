@@ -1,12 +1,11 @@
 // The acronym dictionary shipped with the program: its content, its order,
 // and how real chat lines sound after the whole text chain.
 
-#include "base/listcontrol.h"
-#include "base/runstate.h"
-#include "text/dictionaryindex.h"
-#include "text/profileshorthand.h"
-#include "text/rewritetext.h"
+#include "dictionaries/dictionaryfile.h"
+#include "text/speakabletext.h"
 #include "text/textcase.h"
+
+#include <algorithm>
 
 #include <QSet>
 #include <QTest>
@@ -19,7 +18,7 @@ namespace {
 QString needle(const QString &word)
 {
     const qsizetype star = word.indexOf(u'*');
-    return text::UpperCase(star >= 0 ? word.mid(star + 1) : word);
+    return text::upperCase(star >= 0 ? word.mid(star + 1) : word);
 }
 
 // Everyday words of chat; a word entry found inside one of them would be
@@ -69,22 +68,31 @@ class TestAcronymDictionary : public QObject
     Q_OBJECT
 
 private:
-    ListControl m_acronyms;
+    text::DictionaryStore m_acronyms;
 
 private Q_SLOTS:
-    void initTestCase() { QVERIFY(m_acronyms.LoadFromFile(QStringLiteral(VOCALIA_ACRONYM_FILE))); }
+    void initTestCase()
+    {
+        bool read = false;
+        m_acronyms.setEntries(dictionaries::loadDictionaryFile(QStringLiteral(VOCALIA_ACRONYM_FILE), &read));
+        QVERIFY(read);
+    }
 
     void content()
     {
-        QVERIFY2(m_acronyms.ItemCount() >= 300, qPrintable(QString::number(m_acronyms.ItemCount())));
-        const int lol = m_acronyms.FindItem(QStringLiteral("LOL"));
-        QVERIFY(lol >= 0);
-        QCOMPARE(m_acronyms.ItemSubText(lol), QStringLiteral("hahahahah laughing out loud"));
+        QVERIFY2(m_acronyms.count() >= 300, qPrintable(QString::number(m_acronyms.count())));
+        const QList<text::DictionaryEntry> &entries = m_acronyms.entries();
+        const auto lol =
+            std::find_if(entries.cbegin(), entries.cend(), [](const text::DictionaryEntry &entry) {
+                return entry.word == QStringLiteral("LOL");
+            });
+        QVERIFY(lol != entries.cend());
+        QCOMPARE(lol->translation, QStringLiteral("hahahahah laughing out loud"));
         QSet<QString> words;
         int emoticons = 0;
-        for (int i = 0; i < m_acronyms.ItemCount(); ++i) {
-            const QString word = m_acronyms.ItemText(i);
-            QVERIFY2(!needle(word).isEmpty() && !m_acronyms.ItemSubText(i).trimmed().isEmpty(),
+        for (int i = 0; i < m_acronyms.count(); ++i) {
+            const QString word = m_acronyms.entries().at(i).word;
+            QVERIFY2(!needle(word).isEmpty() && !m_acronyms.entries().at(i).translation.trimmed().isEmpty(),
                      qPrintable(word));
             QVERIFY2(!words.contains(word.toUpper()), qPrintable(word));
             words.insert(word.toUpper());
@@ -98,25 +106,27 @@ private Q_SLOTS:
 
     void noEntrySpoilsALaterOne()
     {
-        for (int i = 0; i < m_acronyms.ItemCount(); ++i) {
-            const QString earlier = needle(m_acronyms.ItemText(i));
-            const QString earlierTranslation = text::UpperCase(m_acronyms.ItemSubText(i));
-            for (int j = i + 1; j < m_acronyms.ItemCount(); ++j) {
-                const QString later = needle(m_acronyms.ItemText(j));
+        for (int i = 0; i < m_acronyms.count(); ++i) {
+            const QString earlier = needle(m_acronyms.entries().at(i).word);
+            const QString earlierTranslation = text::upperCase(m_acronyms.entries().at(i).translation);
+            for (int j = i + 1; j < m_acronyms.count(); ++j) {
+                const QString later = needle(m_acronyms.entries().at(j).word);
                 // The earlier entry would cut into the later one's word.
-                QVERIFY2(!text::UpperCase(m_acronyms.ItemText(j)).contains(earlier),
-                         qPrintable(m_acronyms.ItemText(i) + " spoils " + m_acronyms.ItemText(j)));
+                QVERIFY2(!text::upperCase(m_acronyms.entries().at(j).word).contains(earlier),
+                         qPrintable(m_acronyms.entries().at(i).word + " spoils " +
+                                    m_acronyms.entries().at(j).word));
                 // The later entry would rewrite the earlier one's words.
                 QVERIFY2(!earlierTranslation.contains(later),
-                         qPrintable(m_acronyms.ItemText(j) + " rewrites " + m_acronyms.ItemSubText(i)));
+                         qPrintable(m_acronyms.entries().at(j).word + " rewrites " +
+                                    m_acronyms.entries().at(i).translation));
             }
         }
     }
 
     void wordEntriesStayOutOfCommonWords()
     {
-        for (int i = 0; i < m_acronyms.ItemCount(); ++i) {
-            const QString word = m_acronyms.ItemText(i);
+        for (int i = 0; i < m_acronyms.count(); ++i) {
+            const QString word = m_acronyms.entries().at(i).word;
             if (word.contains(u'*'))
                 continue;
             for (const char *common : CommonWords) {
@@ -190,14 +200,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, line);
         QFETCH(QString, spoken);
-        RunState state;
-        ListControl lstTrans;
-        text::DictionaryIndex acro(m_acronyms);
-        text::DictionaryIndex trans(lstTrans);
-        QString t = text::ExpandProfileShorthand(line, state);
-        t = text::RewriteText(t, QStringLiteral("D"), acro, trans);
-        t = text::RewriteText(t, QStringLiteral("A"), acro, trans);
-        QCOMPARE(t, spoken);
+        const text::DictionaryStore translations;
+        QCOMPARE(text::speakableText(line, {m_acronyms, translations}, true, false), spoken);
     }
 };
 

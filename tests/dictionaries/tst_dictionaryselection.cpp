@@ -1,8 +1,9 @@
-#include "base/listcontrol.h"
+#include "dictionaries/dictionaryfile.h"
 #include "dictionaries/dictionaryfolder.h"
 #include "dictionaries/dictionarymenumodel.h"
 #include "dictionaries/dictionaryselection.h"
 #include "support/memorysettingsstore.h"
+#include "text/dictionarystore.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -17,10 +18,10 @@ namespace {
 // Writes a dictionary file whose entries are "word<TAB>translation".
 bool writeDictionary(const QString &path, const QStringList &entries)
 {
-    ListControl list;
+    QList<text::DictionaryEntry> list;
     for (const QString &entry : entries)
-        list.InsertItem(list.ItemCount(), entry.section(u'\t', 0, 0), entry.section(u'\t', 1));
-    return list.SaveToFile(path);
+        list.append({entry.section(u'\t', 0, 0), entry.section(u'\t', 1)});
+    return saveDictionaryFile(path, list);
 }
 
 QStringList menuTexts(const DictionaryMenuModel &menu)
@@ -45,8 +46,8 @@ struct Fixture
     QTemporaryDir dir;
     test::MemorySettingsStore settings;
     DictionaryMenuModel menu;
-    ListControl lstTrans;
-    ListControl lstAcro;
+    text::DictionaryStore lstTrans;
+    text::DictionaryStore lstAcro;
     DictionarySelection selection{dir.path(), settings, menu, lstTrans, lstAcro};
 
     QString path(const QString &name) const { return dir.filePath(name); }
@@ -103,16 +104,16 @@ private Q_SLOTS:
         if (!setting.isEmpty())
             f.settings.values.insert(QStringLiteral("Dictionary"), setting);
         // Left over from an earlier choice; must not outlive a rebuild.
-        f.lstTrans.AddItem(QStringLiteral("stale"));
+        f.lstTrans.append({QStringLiteral("stale"), QString()});
 
         QSignalSpy changed(&f.menu, &DictionaryMenuModel::changed);
-        f.selection.BuildDictionaryMenu();
+        f.selection.buildDictionaryMenu();
         QCOMPARE(menuTexts(f.menu), texts);
         QCOMPARE(menuKeys(f.menu), keys);
         QVERIFY(changed.count() >= 1);
-        QCOMPARE(f.lstTrans.ItemCount(), loaded);
+        QCOMPARE(f.lstTrans.count(), loaded);
         if (loaded)
-            QVERIFY(f.lstTrans.ItemSubText(0).endsWith(u".imt", Qt::CaseInsensitive));
+            QVERIFY(f.lstTrans.entries().at(0).translation.endsWith(u".imt", Qt::CaseInsensitive));
         QCOMPARE(f.settings.writes, 0);
     }
 
@@ -123,30 +124,30 @@ private Q_SLOTS:
         QVERIFY(writeDictionary(f.path(QStringLiteral("Slang.imt")),
                                 {QStringLiteral("GONNA\tgoing to"), QStringLiteral("WANNA\twant to")}));
         f.settings.values.insert(QStringLiteral("Dictionary"), QStringLiteral("Pirate"));
-        f.selection.BuildDictionaryMenu();
+        f.selection.buildDictionaryMenu();
         QCOMPARE(menuTexts(f.menu), QStringList({"None", "* Pirate", "Slang"}));
-        QCOMPARE(f.lstTrans.ItemText(0), QStringLiteral("HELLO"));
+        QCOMPARE(f.lstTrans.entries().at(0).word, QStringLiteral("HELLO"));
 
         QSignalSpy changed(&f.menu, &DictionaryMenuModel::changed);
-        f.selection.ChooseDictionary(3);
+        f.selection.chooseDictionary(3);
         QCOMPARE(menuTexts(f.menu), QStringList({"None", "Pirate", "* Slang"}));
         // Keys keep what the menu was built with.
         QCOMPARE(menuKeys(f.menu), QStringList({"None", "* Pirate", "Slang"}));
         QCOMPARE(f.settings.values.value(QStringLiteral("Dictionary")), QStringLiteral("Slang"));
-        QCOMPARE(f.lstTrans.ItemCount(), 2);
-        QCOMPARE(f.lstTrans.ItemSubText(1), QStringLiteral("want to"));
+        QCOMPARE(f.lstTrans.count(), 2);
+        QCOMPARE(f.lstTrans.entries().at(1).translation, QStringLiteral("want to"));
         QVERIFY(changed.count() >= 2);
 
-        f.selection.ChooseDictionary(1);
+        f.selection.chooseDictionary(1);
         QCOMPARE(menuTexts(f.menu), QStringList({"* None", "Pirate", "Slang"}));
         QCOMPARE(f.settings.values.value(QStringLiteral("Dictionary")), QStringLiteral("None"));
-        QCOMPARE(f.lstTrans.ItemCount(), 0);
+        QCOMPARE(f.lstTrans.count(), 0);
 
         // The choice survives a rebuild, as at the next start.
-        f.selection.ChooseDictionary(2);
-        f.selection.BuildDictionaryMenu();
+        f.selection.chooseDictionary(2);
+        f.selection.buildDictionaryMenu();
         QCOMPARE(menuTexts(f.menu), QStringList({"None", "* Pirate", "Slang"}));
-        QCOMPARE(f.lstTrans.ItemSubText(0), QStringLiteral("ahoy"));
+        QCOMPARE(f.lstTrans.entries().at(0).translation, QStringLiteral("ahoy"));
     }
 
     // The start and a pick from the menu find the same file, whatever the
@@ -164,15 +165,15 @@ private Q_SLOTS:
         Fixture f;
         QVERIFY(writeDictionary(f.path(fileName), {QStringLiteral("CYA\tsee you")}));
         f.settings.values.insert(QStringLiteral("Dictionary"), QStringLiteral("Slang"));
-        f.selection.BuildDictionaryMenu();
+        f.selection.buildDictionaryMenu();
         QCOMPARE(menuTexts(f.menu), QStringList({"None", "* Slang"}));
-        QCOMPARE(f.lstTrans.ItemCount(), 1);
+        QCOMPARE(f.lstTrans.count(), 1);
 
-        f.selection.ChooseDictionary(1);
-        QCOMPARE(f.lstTrans.ItemCount(), 0);
-        f.selection.ChooseDictionary(2);
-        QCOMPARE(f.lstTrans.ItemCount(), 1);
-        QCOMPARE(f.lstTrans.ItemSubText(0), QStringLiteral("see you"));
+        f.selection.chooseDictionary(1);
+        QCOMPARE(f.lstTrans.count(), 0);
+        f.selection.chooseDictionary(2);
+        QCOMPARE(f.lstTrans.count(), 1);
+        QCOMPARE(f.lstTrans.entries().at(0).translation, QStringLiteral("see you"));
         QCOMPARE(DictionaryFilePath(f.dir.path(), QStringLiteral("Slang")), f.path(fileName));
     }
 
@@ -180,12 +181,12 @@ private Q_SLOTS:
     {
         Fixture f;
         QVERIFY(writeDictionary(f.path(QStringLiteral("Gone.imt")), {QStringLiteral("A\tb")}));
-        f.selection.BuildDictionaryMenu();
+        f.selection.buildDictionaryMenu();
         QVERIFY(QFile::remove(f.path(QStringLiteral("Gone.imt"))));
-        f.selection.ChooseDictionary(2);
+        f.selection.chooseDictionary(2);
         QCOMPARE(menuTexts(f.menu), QStringList({"None", "* Gone"}));
         QCOMPARE(f.settings.values.value(QStringLiteral("Dictionary")), QStringLiteral("Gone"));
-        QCOMPARE(f.lstTrans.ItemCount(), 0);
+        QCOMPARE(f.lstTrans.count(), 0);
     }
 
     void positionsOutsideTheMenuAreIgnored_data()
@@ -202,11 +203,11 @@ private Q_SLOTS:
         Fixture f;
         QVERIFY(writeDictionary(f.path(QStringLiteral("Slang.imt")), {QStringLiteral("A\tb")}));
         f.settings.values.insert(QStringLiteral("Dictionary"), QStringLiteral("Slang"));
-        f.selection.BuildDictionaryMenu();
-        f.selection.ChooseDictionary(position);
+        f.selection.buildDictionaryMenu();
+        f.selection.chooseDictionary(position);
         QCOMPARE(menuTexts(f.menu), QStringList({"None", "* Slang"}));
         QCOMPARE(f.settings.writes, 0);
-        QCOMPARE(f.lstTrans.ItemCount(), 1);
+        QCOMPARE(f.lstTrans.count(), 1);
     }
 
     void namesNeverLeaveTheFolder_data()
@@ -231,13 +232,13 @@ private Q_SLOTS:
                                 {QStringLiteral("SECRET\tleaked")}));
         test::MemorySettingsStore settings;
         DictionaryMenuModel menu;
-        ListControl lstTrans;
-        ListControl lstAcro;
+        text::DictionaryStore lstTrans;
+        text::DictionaryStore lstAcro;
         DictionarySelection selection(folder, settings, menu, lstTrans, lstAcro);
-        selection.BuildDictionaryMenu();
+        selection.buildDictionaryMenu();
         menu.AddEntry(QStringLiteral("../outside"), QStringLiteral("../outside"));
-        selection.ChooseDictionary(2);
-        QCOMPARE(lstTrans.ItemCount(), 0);
+        selection.chooseDictionary(2);
+        QCOMPARE(lstTrans.count(), 0);
     }
 
     void filePathOfPlainNames()
@@ -264,11 +265,11 @@ private Q_SLOTS:
         if (!fileName.isEmpty())
             QVERIFY(writeDictionary(f.path(fileName),
                                     {QStringLiteral("LOL\tlaughing"), QStringLiteral("*:)\tsmile")}));
-        f.lstAcro.AddItem(QStringLiteral("old"));
-        f.selection.LoadAcronyms();
-        QCOMPARE(f.lstAcro.ItemCount(), fileName.isEmpty() ? 0 : 2);
+        f.lstAcro.append({QStringLiteral("old"), QString()});
+        f.selection.loadAcronyms();
+        QCOMPARE(f.lstAcro.count(), fileName.isEmpty() ? 0 : 2);
         if (!fileName.isEmpty())
-            QCOMPARE(f.lstAcro.ItemText(1), QStringLiteral("*:)"));
+            QCOMPARE(f.lstAcro.entries().at(1).word, QStringLiteral("*:)"));
     }
 
     void editsTakeEffectAfterTheEditorCloses()
@@ -278,8 +279,8 @@ private Q_SLOTS:
                                 {QStringLiteral("LOL\tlaughing")}));
         QVERIFY(writeDictionary(f.path(QStringLiteral("Slang.imt")), {QStringLiteral("A\tone")}));
         f.settings.values.insert(QStringLiteral("Dictionary"), QStringLiteral("Slang"));
-        f.selection.BuildDictionaryMenu();
-        f.selection.LoadAcronyms();
+        f.selection.buildDictionaryMenu();
+        f.selection.loadAcronyms();
 
         // What the editor does: both files rewritten, a new dictionary made.
         QVERIFY(writeDictionary(f.path(QStringLiteral("INTERNET CHAT ACRONYMS.IMT")),
@@ -287,11 +288,11 @@ private Q_SLOTS:
         QVERIFY(writeDictionary(f.path(QStringLiteral("Slang.imt")), {QStringLiteral("A\tuno")}));
         QVERIFY(writeDictionary(f.path(QStringLiteral("Another.imt")), {}));
 
-        f.selection.LoadAcronyms();
-        f.selection.BuildDictionaryMenu();
-        QCOMPARE(f.lstAcro.ItemCount(), 2);
-        QCOMPARE(f.lstAcro.ItemSubText(1), QStringLiteral("back soon"));
-        QCOMPARE(f.lstTrans.ItemSubText(0), QStringLiteral("uno"));
+        f.selection.loadAcronyms();
+        f.selection.buildDictionaryMenu();
+        QCOMPARE(f.lstAcro.count(), 2);
+        QCOMPARE(f.lstAcro.entries().at(1).translation, QStringLiteral("back soon"));
+        QCOMPARE(f.lstTrans.entries().at(0).translation, QStringLiteral("uno"));
         QCOMPARE(menuTexts(f.menu), QStringList({"None", "Another", "* Slang"}));
     }
 
@@ -319,9 +320,10 @@ private Q_SLOTS:
         // A copy the user has edited is kept.
         QVERIFY(writeDictionary(copy, {QStringLiteral("LOL\tmine")}));
         QVERIFY(SeedDictionaryFolder(folder, program.path()));
-        ListControl list;
-        QVERIFY(list.LoadFromFile(copy));
-        QCOMPARE(list.ItemCount(), 1);
+        bool read = false;
+        const QList<text::DictionaryEntry> list = loadDictionaryFile(copy, &read);
+        QVERIFY(read);
+        QCOMPARE(list.size(), 1);
     }
 
     void unwritableProgramFolderFallsBackToTheDataFolder()

@@ -1,4 +1,3 @@
-#include "base/listcontrol.h"
 #include "dictionaries/dictionarymenumodel.h"
 #include "dictionaries/dictionaryselection.h"
 #include "dictionaries/frmdict.h"
@@ -8,6 +7,7 @@
 #include "support/memorysink.h"
 #include "support/recordingspeech.h"
 #include "support/scriptedprompts.h"
+#include "text/dictionarystore.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -449,11 +449,11 @@ void TestFrmTrans::editTranslationsReloadsDictionaries()
     test::MemorySettingsStore settings;
     settings.values.insert(QStringLiteral("Dictionary"), QStringLiteral("Slang"));
     DictionaryMenuModel menu;
-    ListControl lstTrans, lstAcro;
+    text::DictionaryStore lstTrans, lstAcro;
     DictionarySelection selection(e.folder.path(), settings, menu, lstTrans, lstAcro);
-    selection.BuildDictionaryMenu();
-    QCOMPARE(lstTrans.ItemCount(), 1);
-    QCOMPARE(lstAcro.ItemCount(), 0); // not loaded yet, as after a failed engine set-up
+    selection.buildDictionaryMenu();
+    QCOMPARE(lstTrans.count(), 1);
+    QCOMPARE(lstAcro.count(), 0); // not loaded yet, as after a failed engine set-up
 
     int seen = 0;
     whenModal<frmTrans>(
@@ -474,12 +474,12 @@ void TestFrmTrans::editTranslationsReloadsDictionaries()
                                   [] { return std::make_unique<test::RecordingSpeech>(); });
 
     QCOMPARE(seen, 1);
-    QVERIFY(lstAcro.ItemCount() > 0);
+    QVERIFY(lstAcro.count() > 0);
     QStringList entries;
     for (int i = 0; i < menu.EntryCount(); ++i)
         entries << menu.EntryText(i);
     QCOMPARE(entries, (QStringList{"None", "Fresh", "* Slang"}));
-    QCOMPARE(lstTrans.ItemCount(), 1);
+    QCOMPARE(lstTrans.count(), 1);
 }
 
 void TestFrmTrans::speakerSpeaksTheBoxUnchanged()

@@ -1,4 +1,3 @@
-#include "base/listcontrol.h"
 #include "base/options.h"
 #include "base/runstate.h"
 #include "extras/documentspeaker.h"
@@ -12,6 +11,7 @@
 #include "support/fakespeakoutview.h"
 #include "support/recordingspeech.h"
 #include "support/scriptedprompts.h"
+#include "text/dictionarystore.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -253,13 +253,12 @@ void TestSpeakDocument::typeNSpeak()
     SpeakRoutine speaker(state, speech, pump, prompts, view);
     Options options;
     options.AcronymsEnabled = acronyms ? 1 : 0;
-    ListControl lstAcro, lstTrans;
-    lstAcro.InsertItem(0, QStringLiteral("BRB"), QStringLiteral("be right back"));
-    lstTrans.InsertItem(0, QStringLiteral("HI"), QStringLiteral("HELLO THERE"));
+    const text::DictionaryStore acronymStore({{QStringLiteral("BRB"), QStringLiteral("be right back")}});
+    const text::DictionaryStore translations({{QStringLiteral("HI"), QStringLiteral("HELLO THERE")}});
     prompts.inputs = typed;
-    TypeNSpeak typeNSpeak(state, options, prompts, speaker, lstAcro, lstTrans);
+    TypeNSpeak typeNSpeak(state, options, prompts, speaker, {acronymStore, translations});
 
-    typeNSpeak.menuType_Click();
+    typeNSpeak.run();
 
     QCOMPARE(speech.spoken, spoken);
     QVERIFY(!prompts.prompts.isEmpty());

@@ -1,6 +1,5 @@
 #include "httpfixtures.h"
 
-#include "base/listcontrol.h"
 #include "base/runstate.h"
 #include "extras/qthttpclient.h"
 #include "extras/timeandtemperature.h"
@@ -44,14 +43,6 @@ QStringList asSpoken(QStringList texts)
     return texts;
 }
 
-QStringList rows(const ListControl &list)
-{
-    QStringList out;
-    for (int i = 0; i < list.ItemCount(); ++i)
-        out << list.ItemText(i);
-    return out;
-}
-
 const QStringList timeSentences{QStringLiteral("one moment"), QStringLiteral("Today is Wednesday"),
                                 QStringLiteral("03/05/2003,"), QStringLiteral("The time is 1:04:05 PM")};
 
@@ -66,7 +57,7 @@ struct Rig
     test::RecordingSpeech speech;
     test::FakeSpeakOutView view{state};
     SpeakRoutine speaker{state, speech, pump, prompts, view};
-    ListControl lstTemp;
+    QStringList lstTemp;
     QtHttpClient http;
     TimeAndTemperature routine;
     QList<bool> buttonStates;
@@ -76,7 +67,7 @@ struct Rig
     {
         routine.setClock([] { return QDateTime(QDate(2003, 3, 5), QTime(13, 4, 5)); });
         routine.setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
-        QObject::connect(&routine, &TimeAndTemperature::TimeTempEnabled,
+        QObject::connect(&routine, &TimeAndTemperature::timeTempEnabled,
                          [this](bool enabled) { buttonStates << enabled; });
         settings.values.insert(QStringLiteral("Zip"), QStringLiteral("62701"));
     }
@@ -109,12 +100,12 @@ void TestTimeAndTemperature::fullRun()
     server.body = weatherPage(QStringLiteral("Springfield, IL")).toUtf8();
     Rig rig(serverAddress(server));
 
-    rig.routine.SpeakTimeAndTemperature();
+    rig.routine.speakTimeAndTemperature();
 
     QCOMPARE(rig.speech.spoken, asSpoken(timeSentences + weatherSentences(QStringLiteral("Springfield"))));
     QCOMPARE(server.targets, QStringList{QStringLiteral("/forecast.cgi?Name=62701")});
     // The sentences themselves keep their blanks; "one moment" is no row.
-    QCOMPARE(rows(rig.lstTemp), timeSentences.mid(1) + weatherSentences(QStringLiteral("Springfield")));
+    QCOMPARE(rig.lstTemp, timeSentences.mid(1) + weatherSentences(QStringLiteral("Springfield")));
     QCOMPARE(rig.buttonStates, (QList<bool>{false, true}));
     QVERIFY(!rig.http.IsBusy());
 }
@@ -127,7 +118,7 @@ void TestTimeAndTemperature::zipAskedAndEncoded()
     rig.settings.values.clear();
     rig.prompts.inputs = {QStringLiteral("627 01&Name=x")};
 
-    rig.routine.SpeakTimeAndTemperature();
+    rig.routine.speakTimeAndTemperature();
 
     QCOMPARE(rig.prompts.prompts, QStringList{QStringLiteral("Enter Zip Code for Weather")});
     QCOMPARE(rig.settings.values.value(QStringLiteral("Zip")), QStringLiteral("627 01&Name=x"));
@@ -141,7 +132,7 @@ void TestTimeAndTemperature::zipCancelled()
     Rig rig(serverAddress(server));
     rig.settings.values.clear();
 
-    rig.routine.SpeakTimeAndTemperature();
+    rig.routine.speakTimeAndTemperature();
 
     QCOMPARE(rig.prompts.prompts.size(), 1);
     QVERIFY(rig.speech.spoken.isEmpty());
@@ -158,7 +149,7 @@ void TestTimeAndTemperature::throughProxy()
     Rig rig(serverAddress(server));
     ApplyProxySettings(rig.http, QStringLiteral("127.0.0.1"), proxy.serverPort());
 
-    rig.routine.SpeakTimeAndTemperature();
+    rig.routine.speakTimeAndTemperature();
 
     QCOMPARE(
         proxy.requestLines,
@@ -245,10 +236,10 @@ void TestTimeAndTemperature::troublesome()
     }
     }
 
-    rig.routine.SpeakTimeAndTemperature();
+    rig.routine.speakTimeAndTemperature();
 
     QCOMPARE(rig.speech.spoken, asSpoken(timeSentences + weather));
-    QCOMPARE(rows(rig.lstTemp), timeSentences.mid(1) + weather);
+    QCOMPARE(rig.lstTemp, timeSentences.mid(1) + weather);
     QCOMPARE(rig.buttonStates, (QList<bool>{false, true}));
     QVERIFY(!rig.http.IsBusy());
 }
@@ -261,11 +252,11 @@ void TestTimeAndTemperature::hugePageIsCapped()
     server.streamBytes = 50 * 1024 * 1024;
     Rig rig(serverAddress(server));
 
-    rig.routine.SpeakTimeAndTemperature();
+    rig.routine.speakTimeAndTemperature();
 
     QCOMPARE(rig.speech.spoken, asSpoken(timeSentences + weatherSentences(QStringLiteral("Springfield"))));
     QCOMPARE(rig.http.receivedBytes(), QtHttpClient::DefaultPageLimit);
-    QCOMPARE(rig.routine.WeatherPage().size(), QtHttpClient::DefaultPageLimit);
+    QCOMPARE(rig.routine.weatherPage().size(), QtHttpClient::DefaultPageLimit);
     // The rest of the page was never fetched.
     QTRY_VERIFY(server.clientLeftEarly);
     QVERIFY(server.bytesSent < server.streamBytes / 2);
@@ -283,7 +274,7 @@ void TestTimeAndTemperature::stopDuringFetch()
             rig.state.StopRequested = true;
     });
 
-    rig.routine.SpeakTimeAndTemperature();
+    rig.routine.speakTimeAndTemperature();
 
     const QStringList partial{QStringLiteral("The Weather in Troy, is as follows"),
                               QStringLiteral("5 degrees fahrenheit"), QStringLiteral("with  skies")};

@@ -185,7 +185,7 @@ void TestWeatherPage::weatherUrl()
 {
     QFETCH(QString, zip);
     QFETCH(QString, url);
-    QCOMPARE(TimeAndTemperature::WeatherUrl(QStringLiteral("http://h:1"), zip), url);
+    QCOMPARE(TimeAndTemperature::weatherUrl(QStringLiteral("http://h:1"), zip), url);
 }
 
 QTEST_GUILESS_MAIN(TestWeatherPage)

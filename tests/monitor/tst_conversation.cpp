@@ -1,4 +1,3 @@
-#include "base/listcontrol.h"
 #include "base/runstate.h"
 #include "monitor/conversation.h"
 #include "support/fakeeventpump.h"
@@ -65,7 +64,7 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         RunState state;
         test::FakeEventPump pump;
-        const std::optional<QString> trimmed = monitor::TrimConversation(text, windowClass, state, pump);
+        const std::optional<QString> trimmed = monitor::trimConversation(text, windowClass, state, pump);
         QCOMPARE(trimmed.has_value(), hasMarker);
         if (hasMarker)
             QCOMPARE(*trimmed, expected);
@@ -78,7 +77,7 @@ private Q_SLOTS:
         RunState state;
         state.StopRequested = true;
         test::FakeEventPump pump;
-        QCOMPARE(monitor::TrimConversation(QStringLiteral("hi<B>x</B></BODY></HTML>"),
+        QCOMPARE(monitor::trimConversation(QStringLiteral("hi<B>x</B></BODY></HTML>"),
                                            QStringLiteral("AIM_ChatWnd"), state, pump),
                  std::optional<QString>(QStringLiteral("hi<B>x</B>")));
         QCOMPARE(pump.calls, 1);
@@ -213,14 +212,13 @@ private Q_SLOTS:
         QFETCH(QStringList, pieces);
         RunState state;
         test::FakeEventPump pump;
-        QCOMPARE(monitor::SplitNewText(windowClass, text, sender, own, announce, state, pump), pieces);
+        QCOMPARE(monitor::splitNewText(windowClass, text, sender, own, announce, state, pump), pieces);
 
-        ListControl lstSpeak;
-        lstSpeak.AddItem(QStringLiteral("earlier"));
-        monitor::SplitNewText(windowClass, text, sender, own, announce, state, pump, lstSpeak);
-        QCOMPARE(lstSpeak.ItemCount(), pieces.size() + 1);
+        QStringList lstSpeak{QStringLiteral("earlier")};
+        monitor::splitNewText(windowClass, text, sender, own, announce, state, pump, lstSpeak);
+        QCOMPARE(lstSpeak.size(), pieces.size() + 1);
         for (int i = 0; i < pieces.size(); ++i)
-            QCOMPARE(lstSpeak.ItemText(i + 1), pieces[i]);
+            QCOMPARE(lstSpeak.at(i + 1), pieces[i]);
     }
 
     void eventsRunOnceAfterTheAolLines_data()
@@ -238,7 +236,7 @@ private Q_SLOTS:
         QFETCH(int, calls);
         RunState state;
         test::FakeEventPump pump;
-        monitor::SplitNewText(windowClass, QStringLiteral("Bob: a<BR>Bob: b<BR>Bob: c"),
+        monitor::splitNewText(windowClass, QStringLiteral("Bob: a<BR>Bob: b<BR>Bob: c"),
                               QStringLiteral("Bob"), QStringLiteral("me"), 0, state, pump);
         QCOMPARE(pump.calls, calls);
     }
@@ -248,7 +246,7 @@ private Q_SLOTS:
         RunState state;
         state.StopRequested = true;
         test::FakeEventPump pump;
-        QCOMPARE(monitor::SplitNewText(QStringLiteral("AIM_IMessage"), QStringLiteral("<B>Bob</B>: hi<BR>x"),
+        QCOMPARE(monitor::splitNewText(QStringLiteral("AIM_IMessage"), QStringLiteral("<B>Bob</B>: hi<BR>x"),
                                        QStringLiteral("Bob"), QStringLiteral("me"), 0, state, pump),
                  QStringList({QStringLiteral("ob</B>: hi<BR>"), QStringLiteral("")}));
     }

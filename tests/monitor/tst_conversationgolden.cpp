@@ -2,15 +2,11 @@
 // the texts that are spoken out, kept as golden files. Set
 // VOCALIA_UPDATE_GOLDEN=1 to write the files anew after a deliberate change.
 
-#include "base/listcontrol.h"
 #include "base/runstate.h"
+#include "dictionaries/dictionaryfile.h"
 #include "monitor/conversation.h"
 #include "support/fakeeventpump.h"
-#include "text/dictionaryindex.h"
-#include "text/profileshorthand.h"
-#include "text/rewritetext.h"
-#include "text/stripmarkup.h"
-#include "text/textcase.h"
+#include "text/dictionarystore.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -67,27 +63,23 @@ private Q_SLOTS:
         RunState state;
         test::FakeEventPump pump;
         if (windowClass != u"IMWindowClass") {
-            const std::optional<QString> trimmed = monitor::TrimConversation(text, windowClass, state, pump);
+            const std::optional<QString> trimmed = monitor::trimConversation(text, windowClass, state, pump);
             QVERIFY(trimmed);
             text = *trimmed;
         }
 
-        ListControl lstAcro;
-        ListControl lstTrans;
-        QVERIFY(lstAcro.LoadFromFile(QStringLiteral(VOCALIA_ACRONYM_FILE)));
-        text::DictionaryIndex acro(lstAcro);
-        text::DictionaryIndex trans(lstTrans);
+        bool read = false;
+        const text::DictionaryStore acronyms(
+            dictionaries::loadDictionaryFile(QStringLiteral(VOCALIA_ACRONYM_FILE), &read));
+        QVERIFY(read);
+        const text::DictionaryStore translations;
 
         QJsonArray spoken;
         const QStringList pieces =
-            monitor::SplitNewText(windowClass, text, sender, own, announce, state, pump);
-        for (const QString &piece : pieces) {
-            QString t = text::TrimSpaces(text::StripMarkup(piece, state, pump)).toString();
-            t = text::ExpandProfileShorthand(t, state);
-            t = text::RewriteText(t, QStringLiteral("D"), acro, trans);
-            t = text::RewriteText(t, QStringLiteral("A"), acro, trans);
-            spoken.append(text::StripMarkup(t, state, pump));
-        }
+            monitor::splitNewText(windowClass, text, sender, own, announce, state, pump);
+        for (const QString &piece : pieces)
+            spoken.append(monitor::speakablePiece(piece, {acronyms, translations}, true,
+                                                  monitor::yieldHooks(state, pump)));
         const QByteArray actual = QJsonDocument(spoken).toJson(QJsonDocument::Indented);
 
         QFile golden(dir + name + QStringLiteral(".spoken.json"));

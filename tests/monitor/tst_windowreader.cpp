@@ -60,7 +60,7 @@ struct ReaderRig : ProgramRig
     }
     BuddyProfile &profileOf(const QString &sender)
     {
-        return *program->buddyProfiles.At(program->lstBuddies.FindItem(row(sender)));
+        return *program->buddyProfiles.at(program->lstBuddies.indexOf(row(sender)));
     }
     void pass() { program->PollSource(); }
 };
@@ -104,7 +104,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, caption);
         QFETCH(QString, kind);
-        QCOMPARE(monitor::ReaderKindFor(caption), kind);
+        QCOMPARE(monitor::readerKindFor(caption), kind);
     }
 
     void ticksBeforeASourceIsChosenReadNothing()
@@ -191,12 +191,12 @@ private Q_SLOTS:
         Conversation c = rig.open(Bob);
         rig.say(c, Bob, QStringLiteral("said before the start"));
         Program &p = rig.begin();
-        p.lstBuddies.SetSelectedIndex(-1);
+        p.lstBuddies.setCurrentIndex(-1);
         rig.pass();
         QVERIFY(rig.speech.spoken.isEmpty());
-        QVERIFY(!rig.profileOf(Bob).LastText.isEmpty());
+        QVERIFY(!rig.profileOf(Bob).lastText.isEmpty());
         // Remembering moves nothing: no row is chosen, the engine is untouched.
-        QCOMPARE(p.lstBuddies.SelectedIndex(), -1);
+        QCOMPARE(p.lstBuddies.currentIndex(), -1);
         QVERIFY(rig.speech.calls.isEmpty());
 
         rig.say(c, Bob, QStringLiteral("said after it"));
@@ -287,14 +287,14 @@ private Q_SLOTS:
         Conversation c = rig.open(Bob);
         rig.say(c, Bob, QStringLiteral("one"));
         rig.pass();
-        const QString seen = rig.profileOf(Bob).LastText;
+        const QString seen = rig.profileOf(Bob).lastText;
 
         // The client rebuilds the window: its controls are empty for a while.
         rig.desktop.SetText(c.control, QString());
         rig.desktop.AddChild(c.window, QStringLiteral("ScrollBar"));
         rig.pass();
         QVERIFY(rig.speech.spoken.isEmpty());
-        QCOMPARE(rig.profileOf(Bob).LastText, seen);
+        QCOMPARE(rig.profileOf(Bob).lastText, seen);
 
         rig.say(c, Bob, QStringLiteral("two"));
         rig.pass();
@@ -331,11 +331,11 @@ private Q_SLOTS:
         Conversation c = rig.open(Bob);
         rig.say(c, Bob, QStringLiteral("one"));
         rig.pass();
-        const QString seen = rig.profileOf(Bob).LastText;
+        const QString seen = rig.profileOf(Bob).lastText;
 
         rig.desktop.SetText(c.control, QStringLiteral("<HTML><BODY>still being built"));
         rig.pass();
-        QCOMPARE(rig.profileOf(Bob).LastText, seen);
+        QCOMPARE(rig.profileOf(Bob).lastText, seen);
         rig.say(c, Bob, QStringLiteral("two"));
         rig.pass();
         QCOMPARE(rig.speech.spoken, QStringList{"TWO"});
@@ -372,8 +372,8 @@ private Q_SLOTS:
         rig.pass();
         QCOMPARE(rig.speech.spoken, QStringList({"FROM BOB", "FROM DAN"}));
         // Dan's row was added, trimmed; nobody else's.
-        QCOMPARE(rig.program->lstBuddies.ItemCount(), 3);
-        QCOMPARE(rig.program->lstBuddies.ItemText(2), QStringLiteral("Dan"));
+        QCOMPARE(rig.program->lstBuddies.count(), 3);
+        QCOMPARE(rig.program->lstBuddies.text(2), QStringLiteral("Dan"));
     }
 
     void msnSenderComesFromEitherTitle_data()
@@ -425,17 +425,17 @@ private Q_SLOTS:
         Conversation c = rig.open(QStringLiteral("Zed"));
         rig.say(c, QStringLiteral("Zed"), QStringLiteral("hi"));
         rig.pass();
-        const int row = p.lstBuddies.FindItem(QStringLiteral("Zed"));
+        const int row = p.lstBuddies.indexOf(QStringLiteral("Zed"));
         QCOMPARE(row, 2);
-        QCOMPARE(p.lstBuddies.ItemIcon(row), picture);
-        QCOMPARE(p.buddyProfiles.At(row)->VoiceNumber, QString());
+        QCOMPARE(p.lstBuddies.icon(row), picture);
+        QCOMPARE(p.buddyProfiles.at(row)->voiceNumber, QString());
 
         rig.say(c, QStringLiteral("Zed"), QStringLiteral("there"));
         rig.pass();
         QCOMPARE(rig.speech.spoken, QStringList{"THERE"});
         QCOMPARE(rig.speech.spokenVoices, QList<int>{2});
-        QCOMPARE(p.lstBuddies.SelectedIndex(), row);
-        QCOMPARE(p.lstBuddies.ItemCount(), 3);
+        QCOMPARE(p.lstBuddies.currentIndex(), row);
+        QCOMPARE(p.lstBuddies.count(), 3);
     }
 
     void sendersSpeakInTheirStoredVoices_data() { addKinds(); }
@@ -455,7 +455,7 @@ private Q_SLOTS:
         QCOMPARE(rig.speech.spokenVoices, QList<int>{3});
         QCOMPARE(rig.speech.calls.mid(0, 3),
                  QStringList({"SetCurrentVoice 3", "SetSpeechSpeed 150", "SetSpeechPitch 60"}));
-        QCOMPARE(p.lstBuddies.SelectedText(), rig.row(Bob));
+        QCOMPARE(p.lstBuddies.currentText(), rig.row(Bob));
     }
 
     void mutedSenderIsDropped_data()
@@ -476,18 +476,18 @@ private Q_SLOTS:
         rig.say(ann, Ann, QStringLiteral("hello"));
         rig.pass();
 
-        p.lstBuddies.UserChoose(p.lstBuddies.FindItem(Bob));
+        p.lstBuddies.pick(p.lstBuddies.indexOf(Bob));
         p.menuMute_Click();
-        p.lstBuddies.SetSelectedIndex(-1);
+        p.lstBuddies.setCurrentIndex(-1);
         rig.say(bob, Bob, QStringLiteral("from bob"));
         rig.say(ann, Ann, QStringLiteral("from ann"));
         rig.pass();
         QCOMPARE(rig.speech.spoken, QStringList{"FROM ANN"});
         QCOMPARE(rig.speech.spokenVoices, QList<int>{3});
-        QCOMPARE(p.lstBuddies.SelectedText(), Ann);
+        QCOMPARE(p.lstBuddies.currentText(), Ann);
 
         // Bob's text was remembered while muted: unmuting speaks only what follows.
-        p.lstBuddies.UserChoose(p.lstBuddies.FindItem(Bob));
+        p.lstBuddies.pick(p.lstBuddies.indexOf(Bob));
         p.menuMute_Click();
         rig.pass();
         rig.say(bob, Bob, QStringLiteral("again"));
@@ -588,9 +588,9 @@ private Q_SLOTS:
         ReaderRig rig(ClientKind::AolIm);
         rig.store.values.insert(QStringLiteral("Acronyms"), acronyms);
         Program &p = rig.begin();
-        p.lstAcro.InsertItem(0, QStringLiteral("LOL"), QStringLiteral("laughing out loud"));
-        p.lstTrans.InsertItem(0, QStringLiteral("HELLO"), QStringLiteral("AHOY"));
-        p.lstTrans.InsertItem(1, QStringLiteral("BOLD"), QStringLiteral("<b>STRONG</b>"));
+        p.lstAcro.append({QStringLiteral("LOL"), QStringLiteral("laughing out loud")});
+        p.lstTrans.append({QStringLiteral("HELLO"), QStringLiteral("AHOY")});
+        p.lstTrans.append({QStringLiteral("BOLD"), QStringLiteral("<b>STRONG</b>")});
         Conversation c = rig.open(Bob);
         rig.say(c, Bob, QStringLiteral("first"));
         rig.pass();
@@ -718,7 +718,7 @@ private Q_SLOTS:
         rig.say(c, sender, QStringLiteral("two"));
         rig.pass();
         QCOMPARE(rig.speech.spoken, read ? QStringList{"TWO"} : QStringList());
-        QCOMPARE(p.lstBuddies.FindItem(sender) >= 0, read);
+        QCOMPARE(p.lstBuddies.indexOf(sender) >= 0, read);
     }
 
     void conversationOfSeveralMegabytes_data() { addKinds(); }
@@ -755,7 +755,7 @@ private Q_SLOTS:
         ReaderRig rig(kind, {trimmed});
         rig.store.values.insert(rig.storedKeyFor(trimmed), QStringLiteral("150/60/German"));
         Program &p = rig.begin();
-        QCOMPARE(p.lstBuddies.ItemText(0), trimmed);
+        QCOMPARE(p.lstBuddies.text(0), trimmed);
         Conversation c = rig.open(odd);
         rig.say(c, trimmed, QStringLiteral("one"));
         rig.pass();
@@ -763,7 +763,7 @@ private Q_SLOTS:
         rig.pass();
         QCOMPARE(rig.speech.spoken, QStringList{"TWO"});
         QCOMPARE(rig.speech.spokenVoices, QList<int>{3});
-        QCOMPARE(p.lstBuddies.ItemCount(), 1);
+        QCOMPARE(p.lstBuddies.count(), 1);
     }
 
     // A window that goes away in the middle of a pass is skipped; the rest
@@ -833,7 +833,7 @@ private Q_SLOTS:
             buddies << QStringLiteral("buddy%1").arg(i);
         ReaderRig rig(ClientKind::AolIm, buddies);
         Program &p = rig.begin();
-        QCOMPARE(p.lstBuddies.ItemCount(), 300);
+        QCOMPARE(p.lstBuddies.count(), 300);
         QList<Conversation> windows;
         for (const int i : {10, 255, 256, 299})
             windows << rig.open(buddies[i]);
@@ -846,12 +846,12 @@ private Q_SLOTS:
             rig.say(windows[i], senders[i], QStringLiteral("news from ") + senders[i]);
         rig.pass();
         QCOMPARE(rig.speech.spoken, QStringList({"NEWS FROM BUDDY10", "NEWS FROM BUDDY255"}));
-        QCOMPARE(p.lstBuddies.FindItem(QStringLiteral("newcomer")), 300);
+        QCOMPARE(p.lstBuddies.indexOf(QStringLiteral("newcomer")), 300);
 
         // Choosing, muting and moving a slider for such a row change nothing.
-        p.lstBuddies.UserChoose(299);
+        p.lstBuddies.pick(299);
         p.menuMute_Click();
-        QVERIFY(!p.voices().MuteDown());
+        QVERIFY(!p.voices().muteDown());
         p.sspeed.UserMove(300);
         p.sspeed.UserClick();
         QVERIFY(rig.prompts.messages.isEmpty());

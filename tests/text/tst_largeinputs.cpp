@@ -2,8 +2,8 @@
 // right answer. A rule that rescanned the whole text per step would not
 // finish these within the test's time limit.
 
-#include "base/listcontrol.h"
 #include "base/runstate.h"
+#include "dictionaries/dictionaryfile.h"
 #include "monitor/conversation.h"
 #include "support/fakeeventpump.h"
 #include "text/profileshorthand.h"
@@ -49,9 +49,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, text);
         QFETCH(QString, expected);
-        RunState state;
-        test::FakeEventPump pump;
-        QCOMPARE(text::StripMarkup(text, state, pump), expected);
+        QCOMPARE(text::stripMarkup(text, text::YieldHooks()), expected);
     }
 
     void expandProfileShorthand()
@@ -64,33 +62,32 @@ private Q_SLOTS:
                 QStringLiteral("asl? %1 year old Male from California x%1 year old Female from New York ")
                     .arg(i);
         }
-        RunState state;
-        QCOMPARE(text::ExpandProfileShorthand(text, state), expected);
+        QCOMPARE(text::expandProfileShorthand(text, false), expected);
     }
 
     void expandSlashesOnly()
     {
         const QString slashes = repeated(QStringLiteral("/"), TenMegabytes);
-        RunState state;
-        QCOMPARE(text::ExpandProfileShorthand(slashes, state), slashes);
+        QCOMPARE(text::expandProfileShorthand(slashes, false), slashes);
         const QString markers = repeated(QStringLiteral("/m/ "), TenMegabytes);
-        QCOMPARE(text::ExpandProfileShorthand(markers, state),
+        QCOMPARE(text::expandProfileShorthand(markers, false),
                  repeated(QStringLiteral(" year old Male from  "), TenMegabytes / 4 * 21));
     }
 
     void rewriteText()
     {
-        ListControl acronyms;
-        QVERIFY(acronyms.LoadFromFile(QStringLiteral(VOCALIA_ACRONYM_FILE)));
-        const text::RewriteDictionary dictionary = text::RewriteDictionary::FromList(acronyms);
+        bool read = false;
+        const text::RewriteDictionary dictionary(
+            dictionaries::loadDictionaryFile(QStringLiteral(VOCALIA_ACRONYM_FILE), &read));
+        QVERIFY(read);
         const QString chat = repeated(QStringLiteral("ok lol :) "), TenMegabytes / 4);
         const QString expected =
             repeated(QStringLiteral("OK hahahahah laughing out loud  smile  "), TenMegabytes / 40 * 39)
                 .chopped(1);
-        QCOMPARE(text::RewriteText(chat, dictionary), expected);
+        QCOMPARE(text::rewriteText(chat, dictionary), expected);
 
         const QString links = repeated(QStringLiteral("<a href=\"x"), TenMegabytes / 4);
-        QCOMPARE(text::RewriteText(links, dictionary), links.toUpper());
+        QCOMPARE(text::rewriteText(links, dictionary), links.toUpper());
     }
 
     void trimConversation()
@@ -99,7 +96,7 @@ private Q_SLOTS:
                              QStringLiteral("</FONT></BODY></HTML>");
         RunState state;
         test::FakeEventPump pump;
-        QCOMPARE(monitor::TrimConversation(text, QStringLiteral("AIM_IMessage"), state, pump),
+        QCOMPARE(monitor::trimConversation(text, QStringLiteral("AIM_IMessage"), state, pump),
                  std::optional<QString>(QStringLiteral("hello")));
     }
 
@@ -125,7 +122,7 @@ private Q_SLOTS:
         const qsizetype lines = TenMegabytes / line.size();
         RunState state;
         test::FakeEventPump pump;
-        const QStringList pieces = monitor::SplitNewText(
+        const QStringList pieces = monitor::splitNewText(
             windowClass, line.repeated(lines), QStringLiteral("Bob"), QStringLiteral("me2"), 0, state, pump);
         // The AOL texts end with a line break, which leaves one empty piece.
         const qsizetype extra = windowClass == u"IMWindowClass" ? 0 : 1;

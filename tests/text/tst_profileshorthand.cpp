@@ -1,4 +1,3 @@
-#include "base/runstate.h"
 #include "text/profileshorthand.h"
 
 #include <QTest>
@@ -90,15 +89,12 @@ private Q_SLOTS:
     {
         QFETCH(QString, text);
         QFETCH(QString, expected);
-        RunState state;
-        QCOMPARE(text::ExpandProfileShorthand(text, state), expected);
+        QCOMPARE(text::expandProfileShorthand(text, false), expected);
     }
 
     void stopLeavesTextUnchanged()
     {
-        RunState state;
-        state.StopRequested = true;
-        QCOMPARE(text::ExpandProfileShorthand(QStringLiteral("asl? 23/m/ca"), state),
+        QCOMPARE(text::expandProfileShorthand(QStringLiteral("asl? 23/m/ca"), true),
                  QStringLiteral("asl? 23/m/ca"));
     }
 
@@ -124,7 +120,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, code);
         QFETCH(QString, name);
-        QCOMPARE(text::StateName(code), name);
+        QCOMPARE(text::stateName(code), name);
     }
 
     void stateTableHoldsFiftyOneCodes()
@@ -132,7 +128,7 @@ private Q_SLOTS:
         int found = 0;
         for (char a = 'A'; a <= 'Z'; ++a) {
             for (char b = 'A'; b <= 'Z'; ++b) {
-                if (!text::StateName(QString(QChar(a)) + QChar(b)).isEmpty())
+                if (!text::stateName(QString(QChar(a)) + QChar(b)).isEmpty())
                     ++found;
             }
         }

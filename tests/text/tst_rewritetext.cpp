@@ -1,5 +1,5 @@
-#include "base/listcontrol.h"
-#include "text/dictionaryindex.h"
+#include "dictionaries/dictionaryfile.h"
+#include "text/dictionarystore.h"
 #include "text/rewritetext.h"
 
 #include <QTemporaryDir>
@@ -10,11 +10,12 @@ using namespace vocalia;
 namespace {
 
 // Entries written as "word<TAB>translation".
-void fill(ListControl &list, const QStringList &entries)
+QList<text::DictionaryEntry> entriesOf(const QStringList &lines)
 {
-    list.ClearItems();
-    for (const QString &entry : entries)
-        list.InsertItem(list.ItemCount(), entry.section(u'\t', 0, 0), entry.section(u'\t', 1));
+    QList<text::DictionaryEntry> entries;
+    for (const QString &line : lines)
+        entries.append({line.section(u'\t', 0, 0), line.section(u'\t', 1)});
+    return entries;
 }
 
 const QStringList lol{QStringLiteral("LOL\tlaughing out loud")};
@@ -132,9 +133,7 @@ private Q_SLOTS:
         QFETCH(QStringList, entries);
         QFETCH(QString, text);
         QFETCH(QString, expected);
-        ListControl list;
-        fill(list, entries);
-        QCOMPARE(text::RewriteText(text, text::RewriteDictionary::FromList(list)), expected);
+        QCOMPARE(text::rewriteText(text, text::RewriteDictionary(entriesOf(entries))), expected);
     }
 
     // Entries that feed one another would grow the text without end; a
@@ -166,66 +165,55 @@ private Q_SLOTS:
         QFETCH(QStringList, entries);
         QFETCH(QString, text);
         QFETCH(QString, expected);
-        ListControl list;
-        fill(list, entries);
-        QCOMPARE(text::RewriteText(text, text::RewriteDictionary::FromList(list)), expected);
+        QCOMPARE(text::rewriteText(text, text::RewriteDictionary(entriesOf(entries))), expected);
     }
 
-    void selectorChoosesTheList_data()
+    void choiceTakesTheDictionary_data()
     {
-        QTest::addColumn<QString>("selector");
+        QTest::addColumn<text::Dictionary>("which");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("A is the acronyms") << "A"
-                                           << "X acronym";
-        QTest::newRow("D is the translations") << "D"
-                                               << "X translation";
-        QTest::newRow("lower-case a is not A") << "a"
-                                               << "X translation";
-        QTest::newRow("empty selector") << ""
-                                        << "X translation";
+        QTest::newRow("the acronyms") << text::Dictionary::Acronyms << "X acronym";
+        QTest::newRow("the translations") << text::Dictionary::Translations << "X translation";
     }
 
-    void selectorChoosesTheList()
+    void choiceTakesTheDictionary()
     {
-        QFETCH(QString, selector);
+        QFETCH(text::Dictionary, which);
         QFETCH(QString, expected);
-        ListControl lstAcro;
-        ListControl lstTrans;
-        fill(lstAcro, {QStringLiteral("W\tacronym")});
-        fill(lstTrans, {QStringLiteral("W\ttranslation")});
-        text::DictionaryIndex acro(lstAcro);
-        text::DictionaryIndex trans(lstTrans);
-        QCOMPARE(text::RewriteText(QStringLiteral("x w"), selector, acro, trans), expected);
+        const text::DictionaryStore acronyms(entriesOf({QStringLiteral("W\tacronym")}));
+        const text::DictionaryStore translations(entriesOf({QStringLiteral("W\ttranslation")}));
+        QCOMPARE(text::rewriteText(QStringLiteral("x w"), {acronyms, translations}, which), expected);
     }
 
-    void indexFollowsTheList()
+    // The rewrite form is kept between lines and made again after every change.
+    void rewritingFollowsTheEntries()
     {
-        ListControl list;
-        text::DictionaryIndex index(list);
-        ListControl none;
-        text::DictionaryIndex noneIndex(none);
+        text::DictionaryStore translations;
+        const text::DictionaryStore none;
+        const text::ChatDictionaries chat{none, translations};
         const QString line = QStringLiteral("ok brb");
-        QCOMPARE(text::RewriteText(line, QStringLiteral("D"), noneIndex, index), QStringLiteral("OK BRB"));
+        QCOMPARE(text::rewriteText(line, chat, text::Dictionary::Translations), QStringLiteral("OK BRB"));
 
-        list.InsertItem(0, QStringLiteral("BRB"), QStringLiteral("be right back"));
-        QCOMPARE(text::RewriteText(line, QStringLiteral("D"), noneIndex, index),
+        translations.append({QStringLiteral("BRB"), QStringLiteral("be right back")});
+        QCOMPARE(text::rewriteText(line, chat, text::Dictionary::Translations),
                  QStringLiteral("OK be right back"));
 
-        list.SetItemSubText(0, QStringLiteral("back soon"));
-        QCOMPARE(text::RewriteText(line, QStringLiteral("D"), noneIndex, index),
+        translations.setEntries({{QStringLiteral("BRB"), QStringLiteral("back soon")}});
+        QCOMPARE(text::rewriteText(line, chat, text::Dictionary::Translations),
                  QStringLiteral("OK back soon"));
 
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
-        ListControl file;
-        file.InsertItem(0, QStringLiteral("OK"), QStringLiteral("okay"));
-        QVERIFY(file.SaveToFile(dir.filePath(QStringLiteral("d.imt"))));
-        QVERIFY(list.LoadFromFile(dir.filePath(QStringLiteral("d.imt"))));
-        QCOMPARE(text::RewriteText(QStringLiteral("ok"), QStringLiteral("D"), noneIndex, index),
+        const QString path = dir.filePath(QStringLiteral("d.imt"));
+        QVERIFY(dictionaries::saveDictionaryFile(path, {{QStringLiteral("OK"), QStringLiteral("okay")}}));
+        bool read = false;
+        translations.setEntries(dictionaries::loadDictionaryFile(path, &read));
+        QVERIFY(read);
+        QCOMPARE(text::rewriteText(QStringLiteral("ok"), chat, text::Dictionary::Translations),
                  QStringLiteral("okay"));
 
-        list.ClearItems();
-        QCOMPARE(text::RewriteText(QStringLiteral("ok"), QStringLiteral("D"), noneIndex, index),
+        translations.clear();
+        QCOMPARE(text::rewriteText(QStringLiteral("ok"), chat, text::Dictionary::Translations),
                  QStringLiteral("OK"));
     }
 };

@@ -1,10 +1,19 @@
-#include "base/runstate.h"
 #include "support/fakeeventpump.h"
 #include "text/stripmarkup.h"
 
 #include <QTest>
 
 using namespace vocalia;
+
+namespace {
+
+// Hooks that stop once stop is set and let events run through the pump.
+text::YieldHooks hooksOn(const bool &stop, test::FakeEventPump &pump)
+{
+    return {[&stop] { return stop; }, [&pump] { pump.ProcessEvents(); }};
+}
+
+} // namespace
 
 class TestStripMarkup : public QObject
 {
@@ -60,22 +69,21 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(QString, expected);
         QFETCH(int, removed);
-        RunState state;
+        bool stop = false;
         test::FakeEventPump pump;
         text::YieldClock everyTag(std::chrono::nanoseconds(0));
-        QCOMPARE(text::StripMarkup(text, state, pump, everyTag), expected);
+        QCOMPARE(text::stripMarkup(text, hooksOn(stop, pump), everyTag), expected);
         // Letting events run once per removed tag is the slowest schedule;
         // the count shows how many tags went.
         QCOMPARE(pump.calls, removed);
-        QCOMPARE(text::StripMarkup(text, state, pump), expected);
+        QCOMPARE(text::stripMarkup(text, hooksOn(stop, pump)), expected);
     }
 
     void stopBeforeCallReturnsTextUnchanged()
     {
-        RunState state;
-        state.StopRequested = true;
+        const bool stop = true;
         test::FakeEventPump pump;
-        QCOMPARE(text::StripMarkup(QStringLiteral("hi <B>there</B>"), state, pump),
+        QCOMPARE(text::stripMarkup(QStringLiteral("hi <B>there</B>"), hooksOn(stop, pump)),
                  QStringLiteral("hi <B>there</B>"));
         QCOMPARE(pump.calls, 0);
     }
@@ -93,24 +101,26 @@ private Q_SLOTS:
     {
         QFETCH(int, stopAtYield);
         QFETCH(QString, expected);
-        RunState state;
+        bool stop = false;
         test::FakeEventPump pump;
         pump.onCall = [&](int call) {
             if (call == stopAtYield)
-                state.StopRequested = true;
+                stop = true;
         };
         text::YieldClock everyTag(std::chrono::nanoseconds(0));
-        QCOMPARE(text::StripMarkup(QStringLiteral("a <B>b</B><I>c</I><U>d</U>"), state, pump, everyTag),
-                 expected);
+        QCOMPARE(
+            text::stripMarkup(QStringLiteral("a <B>b</B><I>c</I><U>d</U>"), hooksOn(stop, pump), everyTag),
+            expected);
         QCOMPARE(pump.calls, stopAtYield);
     }
 
     void longIntervalLetsNoEventsRunOnSmallText()
     {
-        RunState state;
+        bool stop = false;
         test::FakeEventPump pump;
         text::YieldClock rarely(std::chrono::hours(1));
-        QCOMPARE(text::StripMarkup(QStringLiteral("<B>x</B>"), state, pump, rarely), QStringLiteral("x"));
+        QCOMPARE(text::stripMarkup(QStringLiteral("<B>x</B>"), hooksOn(stop, pump), rarely),
+                 QStringLiteral("x"));
         QCOMPARE(pump.calls, 0);
     }
 
@@ -124,9 +134,9 @@ private Q_SLOTS:
             text += QStringLiteral("<B>word %1 is here and long enough</B> ").arg(i);
             expected += QStringLiteral("word %1 is here and long enough ").arg(i);
         }
-        RunState state;
+        bool stop = false;
         test::FakeEventPump pump;
-        QCOMPARE(text::StripMarkup(text, state, pump), expected);
+        QCOMPARE(text::stripMarkup(text, hooksOn(stop, pump)), expected);
     }
 };
 

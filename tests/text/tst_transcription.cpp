@@ -5,7 +5,7 @@
 #include "support/fakeeventpump.h"
 #include "text_transcription.h"
 
-#include "base/listcontrol.h"
+#include "dictionaries/dictionaryfile.h"
 #include "monitor/conversation.h"
 #include "text/profileshorthand.h"
 #include "text/rewritetext.h"
@@ -61,7 +61,7 @@ private Q_SLOTS:
             test::FakeEventPump fast;
             test::FakeEventPump slow;
             text::YieldClock everyTag(std::chrono::nanoseconds(0));
-            const QString got = text::StripMarkup(text, state, fast, everyTag);
+            const QString got = text::stripMarkup(text, monitor::yieldHooks(state, fast), everyTag);
             const QString want = transcription::StripMarkup(text, state, slow);
             QVERIFY2(got == want,
                      qPrintable(shown(text) + " gave " + shown(got) + ", expected " + shown(want)));
@@ -78,20 +78,18 @@ private Q_SLOTS:
                                      ":",   ")",       "ß", "é", "ab ", "<a href=\"x\">",
                                      "\">", "<A HREF", nul, lone};
         for (int i = 0; i < Rounds; ++i) {
-            ListControl list;
+            QList<text::DictionaryEntry> list;
             const int entries = random.bounded(6);
-            for (int e = 0; e < entries; ++e) {
-                list.InsertItem(list.ItemCount(), randomText(random, wordPieces, 4),
-                                randomText(random, translationPieces, 3));
-            }
-            const text::RewriteDictionary dictionary = text::RewriteDictionary::FromList(list);
+            for (int e = 0; e < entries; ++e)
+                list.append({randomText(random, wordPieces, 4), randomText(random, translationPieces, 3)});
+            const text::RewriteDictionary dictionary(list);
             for (int t = 0; t < 5; ++t) {
                 const QString text = randomText(random, textPieces, 16);
-                const QString got = text::RewriteText(text, dictionary);
+                const QString got = text::rewriteText(text, dictionary);
                 const QString want = transcription::RewriteText(text, list);
                 QString entryList;
-                for (int e = 0; e < list.ItemCount(); ++e)
-                    entryList += shown(list.ItemText(e)) + "=" + shown(list.ItemSubText(e)) + " ";
+                for (const text::DictionaryEntry &entry : std::as_const(list))
+                    entryList += shown(entry.word) + "=" + shown(entry.translation) + " ";
                 QVERIFY2(got == want, qPrintable(shown(text) + " with " + entryList + "gave " + shown(got) +
                                                  ", expected " + shown(want)));
             }
@@ -100,19 +98,19 @@ private Q_SLOTS:
 
     void rewriteTextWithTheAcronymDictionary()
     {
-        ListControl acronyms;
-        QVERIFY(acronyms.LoadFromFile(QStringLiteral(VOCALIA_ACRONYM_FILE)));
-        QVERIFY(acronyms.ItemCount() >= 300);
-        const text::RewriteDictionary dictionary = text::RewriteDictionary::FromList(acronyms);
+        bool read = false;
+        const QList<text::DictionaryEntry> acronyms =
+            dictionaries::loadDictionaryFile(QStringLiteral(VOCALIA_ACRONYM_FILE), &read);
+        QVERIFY(read);
+        QVERIFY(acronyms.size() >= 300);
+        const text::RewriteDictionary dictionary(acronyms);
         QStringList pieces{" ", " ", " ", "you", "the", "?", "!", ",", ":", "lol", "brb"};
-        for (int i = 0; i < acronyms.ItemCount(); ++i) {
-            const QString word = acronyms.ItemText(i);
-            pieces += word.contains(u'*') ? word.section(u'*', 1) : word.toLower();
-        }
+        for (const text::DictionaryEntry &entry : acronyms)
+            pieces += entry.word.contains(u'*') ? entry.word.section(u'*', 1) : entry.word.toLower();
         QRandomGenerator random(43);
         for (int i = 0; i < Rounds; ++i) {
             const QString text = randomText(random, pieces, 14);
-            const QString got = text::RewriteText(text, dictionary);
+            const QString got = text::rewriteText(text, dictionary);
             const QString want = transcription::RewriteText(text, acronyms);
             QVERIFY2(got == want,
                      qPrintable(shown(text) + " gave " + shown(got) + ", expected " + shown(want)));
@@ -127,7 +125,7 @@ private Q_SLOTS:
         for (int i = 0; i < Rounds * 3; ++i) {
             const QString text = randomText(random, pieces, 24);
             RunState state;
-            const QString got = text::ExpandProfileShorthand(text, state);
+            const QString got = text::expandProfileShorthand(text, state.StopRequested);
             const QString want = transcription::ExpandProfileShorthand(text, state);
             QVERIFY2(got == want,
                      qPrintable(shown(text) + " gave " + shown(got) + ", expected " + shown(want)));
@@ -147,7 +145,7 @@ private Q_SLOTS:
             RunState state;
             test::FakeEventPump fast;
             test::FakeEventPump slow;
-            const auto got = monitor::TrimConversation(text, windowClass, state, fast);
+            const auto got = monitor::trimConversation(text, windowClass, state, fast);
             const auto want = transcription::TrimConversation(text, windowClass, state, slow);
             QVERIFY2(got == want,
                      qPrintable(shown(text) + " in " + windowClass + " gave " + shown(got.value_or("-")) +
@@ -208,7 +206,7 @@ private Q_SLOTS:
             test::FakeEventPump slow;
             text::YieldClock clock;
             const QStringList got =
-                monitor::SplitNewText(windowClass, text, sender, own, announce, state, fast);
+                monitor::splitNewText(windowClass, text, sender, own, announce, state, fast);
             const QStringList want =
                 transcription::SplitNewText(windowClass, text, sender, own, announce, state, slow);
             QVERIFY2(got == want, qPrintable(shown(text) + " from " + sender + " gave " +

@@ -69,15 +69,15 @@ private Q_SLOTS:
         QCOMPARE(frm.windowTitle(), QStringLiteral("Vocalia! v3.8"));
         QCOMPARE(frm.program().state.RichEditClass, QStringLiteral("RichEdit20W"));
         QCOMPARE(rig.speech.spoken, QStringList{"Welcome to Vocalia"});
-        QCOMPARE(frm.program().lstVoice.ItemCount(), rig.speech.voices.size());
-        QCOMPARE(frm.program().lstVoice.SelectedIndex(), 0);
+        QCOMPARE(frm.program().lstVoice.count(), rig.speech.voices.size());
+        QCOMPARE(frm.program().lstVoice.currentIndex(), 0);
         // Half the span, not the middle of the range.
         QCOMPARE(rig.speech.SpeechSpeed(), 185);
         QCOMPARE(frm.program().sspeed.Value(), 185);
         QCOMPARE(frm.program().spitch.Value(), 50);
         QCOMPARE(frm.program().tMsg.interval(), 250);
         QVERIFY(rig.prompts.messages.isEmpty());
-        QCOMPARE(frm.program().lstAcro.ItemCount(), 2);
+        QCOMPARE(frm.program().lstAcro.count(), 2);
         QCOMPARE(frm.program().translateMenu.EntryText(0), QStringLiteral("* None"));
 
         // 1000 x 1000 twips centred, then enlarged to the minimum size.
@@ -243,7 +243,7 @@ private Q_SLOTS:
         QVERIFY(frm.program().state.SpeechUnavailable);
         QVERIFY(rig.speech.spoken.isEmpty());
         // The settings loading ended there: no acronyms this run.
-        QCOMPARE(frm.program().lstAcro.ItemCount(), 0);
+        QCOMPARE(frm.program().lstAcro.count(), 0);
     }
 
     void pickingAVoiceResetsToItsHalfSpans()
@@ -252,12 +252,12 @@ private Q_SLOTS:
         FrmMain &frm = rig.load();
         frm.program().sspeed.UserMove(300);
         QCOMPARE(rig.speech.SpeechSpeed(), 300);
-        frm.program().lstVoice.UserChoose(2);
+        frm.program().lstVoice.pick(2);
         QCOMPARE(rig.speech.CurrentVoice(), 3);
         QCOMPARE(rig.speech.SpeechSpeed(), 185);
         QCOMPARE(frm.program().sspeed.Value(), 185);
         // Choosing from code raises no click: the voice stays.
-        frm.program().lstVoice.SetSelectedIndex(0);
+        frm.program().lstVoice.setCurrentIndex(0);
         QCOMPARE(rig.speech.CurrentVoice(), 3);
     }
 
@@ -281,7 +281,7 @@ private Q_SLOTS:
 
         menu->actions()[1]->trigger();
         QCOMPARE(sourceButton->text(), QStringLiteral("AOL IM - Chat"));
-        QCOMPARE(frm.program().lstBuddies.ItemText(0), QStringLiteral("AOL Chat Room"));
+        QCOMPARE(frm.program().lstBuddies.text(0), QStringLiteral("AOL Chat Room"));
         for (int i = 0; i < 4; ++i)
             QCOMPARE(menu->actions()[i]->isChecked(), i == 1);
 
@@ -343,11 +343,11 @@ private Q_SLOTS:
         auto *voices = frm.findChild<QListView *>(QStringLiteral("lstVoice"));
         QAction *mute = frm.findChild<QAction *>(QStringLiteral("menuMute"));
         QVERIFY(buddies && voices && mute);
-        program.lstBuddies.AddItem(QStringLiteral("Bob"));
-        program.lstBuddies.AddItem(QStringLiteral("Ann"));
+        program.lstBuddies.append(QStringLiteral("Bob"));
+        program.lstBuddies.append(QStringLiteral("Ann"));
         const int bob = 1;
         const int ann = 2;
-        program.buddyProfiles.At(ann)->Muted = true;
+        program.buddyProfiles.at(ann)->muted = true;
 
         const auto click = [](QListView *view, int row) {
             const QRect r = view->visualRect(view->model()->index(row, 0));
@@ -366,13 +366,13 @@ private Q_SLOTS:
 
         // Bob speaks: his row becomes current from code.
         QVERIFY(program.ApplySenderVoice(QStringLiteral("Bob")));
-        QCOMPARE(program.lstBuddies.SelectedIndex(), bob);
+        QCOMPARE(program.lstBuddies.currentIndex(), bob);
         QCOMPARE(buddies->currentIndex().row(), bob);
         chooseCurrent(buddies);
         QVERIFY(!mute->isChecked()); // now Bob's
         mute->trigger();
-        QVERIFY(program.buddyProfiles.At(bob)->Muted);
-        QVERIFY(program.buddyProfiles.At(ann)->Muted);
+        QVERIFY(program.buddyProfiles.at(bob)->muted);
+        QVERIFY(program.buddyProfiles.at(ann)->muted);
 
         // The same for the current voice: choosing it again resets speed and
         // pitch to its half spans.
@@ -399,7 +399,7 @@ private Q_SLOTS:
         Program &program = frm.program();
         auto *slider = frm.findChild<QSlider *>(QStringLiteral("sspeed"));
         QVERIFY(slider);
-        program.lstBuddies.SetSelectedIndex(-1);
+        program.lstBuddies.setCurrentIndex(-1);
         const int before = rig.speech.SpeechSpeed();
 
         const auto act = [&] {
@@ -426,9 +426,9 @@ private Q_SLOTS:
         QVERIFY(rig.speech.SpeechSpeed() != before);
 
         // With a buddy the value goes into the buddy's profile.
-        program.lstBuddies.SetSelectedIndex(0);
+        program.lstBuddies.setCurrentIndex(0);
         act();
-        QTRY_COMPARE(program.buddyProfiles.At(0)->Speed, slider->value());
+        QTRY_COMPARE(program.buddyProfiles.at(0)->speed, slider->value());
         QCOMPARE(rig.prompts.messages.size(), 1);
     }
 
@@ -590,7 +590,7 @@ private Q_SLOTS:
 
         action("menuMute")->trigger();
         QVERIFY(action("menuMute")->isChecked());
-        QVERIFY(frm.program().buddyProfiles.At(0)->Muted);
+        QVERIFY(frm.program().buddyProfiles.at(0)->muted);
         action("menuSave")->trigger();
         QCOMPARE(rig.store.values.value(QStringLiteral("BuddyVoice^B^ClipBoard")),
                  QStringLiteral("185/50/English (America)"));
@@ -600,7 +600,7 @@ private Q_SLOTS:
 
         // With no buddy picked Mute only asks for one: the mark stays off.
         frm.program().ChooseSourceMenu(QStringLiteral("AOL IM"));
-        frm.program().lstBuddies.SetSelectedIndex(-1);
+        frm.program().lstBuddies.setCurrentIndex(-1);
         action("menuMute")->trigger();
         QCOMPARE(rig.prompts.texts().last(), QStringLiteral("Please select buddy first."));
     }
