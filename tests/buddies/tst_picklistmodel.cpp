@@ -70,4 +70,4 @@ private Q_SLOTS:
 };
 
 QTEST_GUILESS_MAIN(TestPickListModel)
-#include "tst_listcontrol.moc"
+#include "tst_picklistmodel.moc"
