@@ -42,7 +42,7 @@ void TimeAndTemperature::SpeakTimeAndTemperature()
     Q_EMIT TimeTempEnabled(false);
     m_lstTemp.ClearItems();
 
-    QString zip = m_settings.ReadSetting(keys::Zip.key(), keys::Zip.defaultText());
+    QString zip = m_settings.ReadSetting(keys::ZipCode.key(), keys::ZipCode.defaultText());
     if (zip.isEmpty())
         zip = m_prompts.InputBox(QStringLiteral("Enter Zip Code for Weather"), QStringLiteral("Zip Code"),
                                  QString());
@@ -51,7 +51,7 @@ void TimeAndTemperature::SpeakTimeAndTemperature()
         return;
     }
 
-    m_settings.WriteSetting(keys::Zip.key(), zip);
+    m_settings.WriteSetting(keys::ZipCode.key(), zip);
     m_speaker.SpeakOut(QStringLiteral("one moment"), false);
 
     const QDateTime now = m_now();

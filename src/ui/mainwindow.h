@@ -25,8 +25,8 @@ class QSystemTrayIcon;
 namespace vocalia {
 
 class EventPump;
-class FrmAbout;
-class FrmFile;
+class AboutDialog;
+class TextWindow;
 class ListView;
 class SettingsStore;
 class SpeechControl;
@@ -35,14 +35,14 @@ class UserPrompts;
 // The main window: the start-up window of the program. Loading it runs the
 // whole start-up; closing it stops speech and timers and writes the
 // placement back.
-class FrmMain : public QMainWindow, public SpeakOutView, public extras::TextWindowWriter
+class MainWindow : public QMainWindow, public SpeakOutView, public extras::TextWindowWriter
 {
     Q_OBJECT
 public:
-    FrmMain(SettingsStore &settings, SpeechControl &speech, EventPump &pump, UserPrompts &prompts,
-            Desktop desktop, VersionRecord version, const QString &dictionaryFolder = QString(),
-            QWidget *parent = nullptr);
-    ~FrmMain() override;
+    MainWindow(SettingsStore &settings, SpeechControl &speech, EventPump &pump, UserPrompts &prompts,
+               Desktop desktop, VersionRecord version, const QString &dictionaryFolder = QString(),
+               QWidget *parent = nullptr);
+    ~MainWindow() override;
 
     Program &program() { return *m_program; }
     // Makes the speech of the dictionary editor's spoken preview.
@@ -51,19 +51,19 @@ public:
         m_editorSpeechFactory = std::move(factory);
     }
     // The registry the speech engine check reads at start; none skips it.
-    void setRegistry(Registry *registry) { m_program->SetEngineCheck(registry, &m_opener); }
+    void setRegistry(Registry *registry) { m_program->setEngineCheck(registry, &m_opener); }
     // The close sequence has run (it may run while start-up is still going).
     bool closed() const { return m_closed; }
 
     // The main window's Load: enables the poll timer, runs the start-up and
     // picks the MSN text control class.
-    void Form_Load();
-    void RunStartUp();
+    void load();
+    void runStartUp();
     // Shows the window once loading has ended: normal, minimised, or only
     // as the tray icon when a minimised start goes to the tray.
     void showAfterLoad();
-    void SaveOnExit();
-    void SaveSettings();
+    void saveOnExit();
+    void saveSettings();
 
     // The window's place and size, and the screen's size, in twips.
     Placement placement() const;
@@ -101,11 +101,11 @@ private:
     void buildToolbar();
     void buildTray();
     void showQuickHelp();
-    void menutext_Click(bool checked);
+    void showTextWindow(bool checked);
     void buildSourceMenu();
     void buildVoiceCommands(QMenu *voice);
     void buildControls();
-    bool UsesSmallFonts() const;
+    bool usesSmallFonts() const;
     void step(const QString &name);
     // Closes the dialogs that are open, modal ones innermost first.
     void closeDialogs();
@@ -115,22 +115,22 @@ private:
     VersionRecord m_version;
     QtExternalOpener m_opener;
     std::unique_ptr<Program> m_program;
-    QPointer<FrmFile> m_frmFile;
-    QPointer<FrmAbout> m_frmAbout;
+    QPointer<TextWindow> m_textWindow;
+    QPointer<AboutDialog> m_aboutDialog;
     QSystemTrayIcon *m_tray = nullptr;
     extras::DocumentSpeaker m_documentSpeaker;
     // The dictionary editor's sort order, kept for the whole run.
-    int32_t m_lSortType = 0;
+    int32_t m_dictionarySortOrder = 0;
     std::function<std::unique_ptr<SpeechControl>()> m_editorSpeechFactory;
-    QAction *m_menutext = nullptr;
-    QLabel *m_lblSearch = nullptr;
-    QLabel *m_lblVoice = nullptr;
-    QLabel *m_labelS = nullptr;
-    QLabel *m_labelP = nullptr;
-    ListView *m_lstBuddies = nullptr;
-    ListView *m_lstVoice = nullptr;
-    QSlider *m_sspeed = nullptr;
-    QSlider *m_spitch = nullptr;
+    QAction *m_showTextWindow = nullptr;
+    QLabel *m_buddiesHeader = nullptr;
+    QLabel *m_voiceHeader = nullptr;
+    QLabel *m_speedLabel = nullptr;
+    QLabel *m_pitchLabel = nullptr;
+    ListView *m_buddyList = nullptr;
+    ListView *m_voiceList = nullptr;
+    QSlider *m_speedSlider = nullptr;
+    QSlider *m_pitchSlider = nullptr;
     NormalGeometry *m_normalGeometry = nullptr;
     bool m_busyPointer = false;
     bool m_closed = false;

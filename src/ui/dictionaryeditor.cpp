@@ -1,10 +1,10 @@
-#include "dictionaries/frmtrans.h"
+#include "ui/dictionaryeditor.h"
 
 #include "base/speechcontrol.h"
 #include "base/userprompts.h"
 #include "dictionaries/dictionaryfolder.h"
 #include "dictionaries/dictionaryselection.h"
-#include "dictionaries/frmdict.h"
+#include "ui/entrydialog.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -20,7 +20,9 @@
 
 #include <cmath>
 
-namespace vocalia::dictionaries {
+namespace vocalia {
+
+using dictionaries::EntryRow;
 
 namespace {
 
@@ -29,9 +31,9 @@ const QString ChooseText = QStringLiteral("Choose Dictionary File");
 
 } // namespace
 
-frmTrans::frmTrans(QString folder, int32_t &lSortType, UserPrompts &prompts, SpeechFactory speechFactory,
-                   QWidget *parent)
-    : QDialog(parent), m_folder(std::move(folder)), m_lSortType(lSortType), m_prompts(prompts),
+DictionaryEditor::DictionaryEditor(QString folder, int32_t &sortOrder, UserPrompts &prompts,
+                                   SpeechFactory speechFactory, QWidget *parent)
+    : QDialog(parent), m_folder(std::move(folder)), m_sortOrder(sortOrder), m_prompts(prompts),
       m_speechFactory(std::move(speechFactory))
 {
     setObjectName(QStringLiteral("frmTrans"));
@@ -40,15 +42,15 @@ frmTrans::frmTrans(QString folder, int32_t &lSortType, UserPrompts &prompts, Spe
     setSizeGripEnabled(true);
 
     m_menuBar = new QMenuBar(this);
-    m_menuNew = m_menuBar->addAction(QStringLiteral("&New Translation Dictionary"));
-    m_menuNew->setObjectName(QStringLiteral("menuNew"));
-    connect(m_menuNew, &QAction::triggered, this, &frmTrans::menuNew_Click);
+    m_newDictionary = m_menuBar->addAction(QStringLiteral("&New Translation Dictionary"));
+    m_newDictionary->setObjectName(QStringLiteral("menuNew"));
+    connect(m_newDictionary, &QAction::triggered, this, &DictionaryEditor::newDictionary);
 
     m_combo = new QComboBox(this);
     m_combo->setObjectName(QStringLiteral("ComboD"));
     m_combo->setPlaceholderText(ChooseText);
     m_combo->installEventFilter(this);
-    connect(m_combo, &QComboBox::activated, this, &frmTrans::ComboD_Click);
+    connect(m_combo, &QComboBox::activated, this, &DictionaryEditor::showDictionary);
 
     m_table = new QTableWidget(this);
     m_table->setObjectName(QStringLiteral("MSHT"));
@@ -62,9 +64,9 @@ frmTrans::frmTrans(QString folder, int32_t &lSortType, UserPrompts &prompts, Spe
     m_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_table->installEventFilter(this);
     m_table->viewport()->installEventFilter(this);
-    connect(m_table->horizontalHeader(), &QHeaderView::sectionClicked, this, &frmTrans::MSHT_HeaderClick);
+    connect(m_table->horizontalHeader(), &QHeaderView::sectionClicked, this, &DictionaryEditor::sortByColumn);
     connect(m_table, &QTableWidget::cellDoubleClicked, this,
-            [this](int row, int column) { MSHT_DblClick(row + 1, column); });
+            [this](int row, int column) { editEntry(row + 1, column); });
 
     auto *layout = new QVBoxLayout(this);
     layout->setMenuBar(m_menuBar);
@@ -73,7 +75,7 @@ frmTrans::frmTrans(QString folder, int32_t &lSortType, UserPrompts &prompts, Spe
 
     // Opening: the header texts, then the dictionaries of the folder.
     showEmptyTable();
-    m_combo->addItems(EditableDictionaryNames(ListDictionaryFiles(m_folder)));
+    m_combo->addItems(dictionaries::EditableDictionaryNames(dictionaries::ListDictionaryFiles(m_folder)));
     m_combo->setCurrentIndex(-1);
 
     resize(5280 / TwipsPerPixel, 3480 / TwipsPerPixel);
@@ -81,13 +83,14 @@ frmTrans::frmTrans(QString folder, int32_t &lSortType, UserPrompts &prompts, Spe
         move(screen->availableGeometry().center() - rect().center());
 }
 
-frmTrans::~frmTrans() = default;
+DictionaryEditor::~DictionaryEditor() = default;
 
-void frmTrans::menuTranslate_Click(QWidget *parent, DictionarySelection &selection, ListControl &lstAcro,
-                                   int32_t &lSortType, UserPrompts &prompts, SpeechFactory speechFactory)
+void DictionaryEditor::editTranslations(QWidget *parent, dictionaries::DictionarySelection &selection,
+                                        ListControl &lstAcro, int32_t &sortOrder, UserPrompts &prompts,
+                                        SpeechFactory speechFactory)
 {
     {
-        frmTrans editor(selection.Folder(), lSortType, prompts, std::move(speechFactory), parent);
+        DictionaryEditor editor(selection.Folder(), sortOrder, prompts, std::move(speechFactory), parent);
         editor.exec();
     }
     lstAcro.ClearItems();
@@ -95,17 +98,17 @@ void frmTrans::menuTranslate_Click(QWidget *parent, DictionarySelection &selecti
     selection.BuildDictionaryMenu();
 }
 
-int frmTrans::Rows() const
+int DictionaryEditor::rowCount() const
 {
     return m_table->rowCount() + 1;
 }
 
-void frmTrans::SetRows(int rows)
+void DictionaryEditor::setRowCount(int rows)
 {
     m_table->setRowCount(std::max(rows - 1, 0));
 }
 
-QString frmTrans::TextMatrix(int row, int column) const
+QString DictionaryEditor::cellText(int row, int column) const
 {
     if (row == 0) {
         const QTableWidgetItem *header = m_table->horizontalHeaderItem(column);
@@ -115,9 +118,9 @@ QString frmTrans::TextMatrix(int row, int column) const
     return item ? item->text() : QString();
 }
 
-void frmTrans::SetTextMatrix(int row, int column, const QString &text)
+void DictionaryEditor::setCellText(int row, int column, const QString &text)
 {
-    if (row <= 0 || row >= Rows() || column < 0 || column > 1)
+    if (row <= 0 || row >= rowCount() || column < 0 || column > 1)
         return;
     if (QTableWidgetItem *item = m_table->item(row - 1, column))
         item->setText(text);
@@ -125,40 +128,40 @@ void frmTrans::SetTextMatrix(int row, int column, const QString &text)
         m_table->setItem(row - 1, column, new QTableWidgetItem(text));
 }
 
-QList<EntryRow> frmTrans::EntryRows() const
+QList<EntryRow> DictionaryEditor::entryRows() const
 {
     QList<EntryRow> rows;
     rows.reserve(m_table->rowCount());
-    for (int row = 1; row < Rows(); ++row)
-        rows.append({TextMatrix(row, 0), TextMatrix(row, 1)});
+    for (int row = 1; row < rowCount(); ++row)
+        rows.append({cellText(row, 0), cellText(row, 1)});
     return rows;
 }
 
-void frmTrans::setEntryRows(const QList<EntryRow> &rows)
+void DictionaryEditor::setEntryRows(const QList<EntryRow> &rows)
 {
-    SetRows(static_cast<int>(rows.size()) + 1);
+    setRowCount(static_cast<int>(rows.size()) + 1);
     for (int i = 0; i < rows.size(); ++i) {
-        SetTextMatrix(i + 1, 0, rows[i].word);
-        SetTextMatrix(i + 1, 1, rows[i].translation);
+        setCellText(i + 1, 0, rows[i].word);
+        setCellText(i + 1, 1, rows[i].translation);
     }
 }
 
-void frmTrans::showEmptyTable()
+void DictionaryEditor::showEmptyTable()
 {
     m_table->clearContents();
     m_table->setHorizontalHeaderLabels({QStringLiteral("Word/Phrase"), QStringLiteral("Translate to")});
     for (int column = 0; column < 2; ++column)
         m_table->horizontalHeaderItem(column)->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_table->horizontalHeader()->setSortIndicatorShown(false);
-    SetRows(2);
+    setRowCount(2);
 }
 
-void frmTrans::SortCols(int column)
+void DictionaryEditor::sortByColumn(int column)
 {
-    m_lSortType = m_lSortType == SortAscending ? SortDescending : SortAscending;
-    const bool ascending = m_lSortType == SortAscending;
-    QList<EntryRow> rows = EntryRows();
-    SortEntryRows(rows, column, ascending);
+    m_sortOrder = m_sortOrder == SortAscending ? SortDescending : SortAscending;
+    const bool ascending = m_sortOrder == SortAscending;
+    QList<EntryRow> rows = entryRows();
+    dictionaries::SortEntryRows(rows, column, ascending);
     m_table->setUpdatesEnabled(false);
     setEntryRows(rows);
     m_table->setUpdatesEnabled(true);
@@ -174,63 +177,66 @@ void frmTrans::SortCols(int column)
     }
 }
 
-QString frmTrans::ShownName() const
+QString DictionaryEditor::shownName() const
 {
     return m_combo->currentIndex() < 0 ? QString() : m_combo->currentText();
 }
 
-QString frmTrans::filePath(const QString &name) const
+QString DictionaryEditor::filePath(const QString &name) const
 {
-    return DictionaryFilePath(m_folder, name);
+    return dictionaries::DictionaryFilePath(m_folder, name);
 }
 
-bool frmTrans::LoadOrSaveDictionary(bool load, const QString &name)
+bool DictionaryEditor::loadDictionary(const QString &name)
 {
     if (name.isEmpty() || name == ChooseText)
         return false;
     const QString path = filePath(name);
-
-    if (load) {
-        showEmptyTable();
-        m_saved.clear();
-        m_closeWarned = false;
-        if (path.isEmpty() || !QFileInfo::exists(path))
-            return true;
-        QString problem = DictionaryFileProblem(path);
-        if (problem.isEmpty() && !m_list1.LoadFromFile(path))
-            problem = QStringLiteral("The dictionary \"%1\" cannot be read; it is left as it is.").arg(name);
-        if (!problem.isEmpty()) {
-            // Nothing is shown, so nothing can be written over the file.
-            m_list1.ClearItems();
-            m_combo->setCurrentIndex(-1);
-            m_prompts.MessageBox(problem, UserPrompts::Icon::Critical);
-            return false;
-        }
-        QList<EntryRow> rows;
-        rows.reserve(m_list1.ItemCount() + 1);
-        for (int i = 0; i < m_list1.ItemCount(); ++i)
-            rows.append({m_list1.ItemText(i), m_list1.ItemSubText(i)});
-        rows.append(EntryRow{});
-        m_table->setUpdatesEnabled(false);
-        setEntryRows(rows);
-        SortCols(0);
-        m_table->setUpdatesEnabled(true);
-        m_saved = EntriesToSave(EntryRows());
+    showEmptyTable();
+    m_saved.clear();
+    m_closeWarned = false;
+    if (path.isEmpty() || !QFileInfo::exists(path))
         return true;
+    QString problem = dictionaries::DictionaryFileProblem(path);
+    if (problem.isEmpty() && !m_file.LoadFromFile(path))
+        problem = QStringLiteral("The dictionary \"%1\" cannot be read; it is left as it is.").arg(name);
+    if (!problem.isEmpty()) {
+        // Nothing is shown, so nothing can be written over the file.
+        m_file.ClearItems();
+        m_combo->setCurrentIndex(-1);
+        m_prompts.MessageBox(problem, UserPrompts::Icon::Critical);
+        return false;
     }
+    QList<EntryRow> rows;
+    rows.reserve(m_file.ItemCount() + 1);
+    for (int i = 0; i < m_file.ItemCount(); ++i)
+        rows.append({m_file.ItemText(i), m_file.ItemSubText(i)});
+    rows.append(EntryRow{});
+    m_table->setUpdatesEnabled(false);
+    setEntryRows(rows);
+    sortByColumn(0);
+    m_table->setUpdatesEnabled(true);
+    m_saved = dictionaries::EntriesToSave(entryRows());
+    return true;
+}
 
-    const QList<EntryRow> entries = EntriesToSave(EntryRows());
-    m_list1.ClearItems();
+bool DictionaryEditor::saveDictionary(const QString &name)
+{
+    if (name.isEmpty() || name == ChooseText)
+        return false;
+    const QString path = filePath(name);
+    const QList<EntryRow> entries = dictionaries::EntriesToSave(entryRows());
+    m_file.ClearItems();
     for (const EntryRow &entry : entries)
-        m_list1.InsertItem(m_list1.ItemCount(), entry.word, entry.translation);
-    if (path.isEmpty() || !m_list1.SaveToFile(path))
+        m_file.InsertItem(m_file.ItemCount(), entry.word, entry.translation);
+    if (path.isEmpty() || !m_file.SaveToFile(path))
         return false;
     m_saved = entries;
     m_closeWarned = false;
     return true;
 }
 
-bool frmTrans::reportSaveFailure(const QString &name, bool closing)
+bool DictionaryEditor::reportSaveFailure(const QString &name, bool closing)
 {
     const QString path = filePath(name);
     const QFileInfo file(path);
@@ -247,7 +253,7 @@ bool frmTrans::reportSaveFailure(const QString &name, bool closing)
         reason = QStringLiteral("the file could not be written");
     QString text = QStringLiteral("The dictionary \"%1\" could not be saved: %2. The file is left as it was.")
                        .arg(name, reason);
-    const bool keepOpen = closing && !m_closeWarned && EntriesToSave(EntryRows()) != m_saved;
+    const bool keepOpen = closing && !m_closeWarned && dictionaries::EntriesToSave(entryRows()) != m_saved;
     if (keepOpen)
         text += QStringLiteral(" The editor stays open so that your changes are not lost; close it again to "
                                "discard them.");
@@ -259,7 +265,7 @@ bool frmTrans::reportSaveFailure(const QString &name, bool closing)
     return keepOpen;
 }
 
-void frmTrans::showName(const QString &name)
+void DictionaryEditor::showName(const QString &name)
 {
     int index = m_combo->findText(name, Qt::MatchFixedString | Qt::MatchCaseSensitive);
     if (index < 0) {
@@ -269,20 +275,20 @@ void frmTrans::showName(const QString &name)
     m_combo->setCurrentIndex(index);
 }
 
-void frmTrans::ComboD_Click(int index)
+void DictionaryEditor::showDictionary(int index)
 {
     if (index < 0)
         return;
-    LoadOrSaveDictionary(true, m_combo->itemText(index));
+    loadDictionary(m_combo->itemText(index));
 }
 
-void frmTrans::menuNew_Click()
+void DictionaryEditor::newDictionary()
 {
     const QString name = m_prompts.InputBox(QStringLiteral("Please Name Your Dictionary"),
                                             QStringLiteral("Enter Name"), QString());
     if (name.isEmpty())
         return;
-    if (const QString problem = DictionaryNameProblem(name); !problem.isEmpty()) {
+    if (const QString problem = dictionaries::DictionaryNameProblem(name); !problem.isEmpty()) {
         m_prompts.MessageBox(problem, UserPrompts::Icon::Critical);
         return;
     }
@@ -292,13 +298,13 @@ void frmTrans::menuNew_Click()
     if (listed >= 0 || QFileInfo::exists(filePath(name))) {
         const QString existing = listed >= 0 ? m_combo->itemText(listed) : name;
         showName(existing);
-        LoadOrSaveDictionary(true, existing);
+        loadDictionary(existing);
         m_prompts.MessageBox(
             QStringLiteral("The dictionary \"%1\" already exists; it is shown.").arg(existing),
             UserPrompts::Icon::Information);
         return;
     }
-    for (const QString &file : ListDictionaryFiles(m_folder)) {
+    for (const QString &file : dictionaries::ListDictionaryFiles(m_folder)) {
         if (file.section(u'.', 0, 0).compare(name, Qt::CaseInsensitive) == 0) {
             m_prompts.MessageBox(QStringLiteral("The file \"%1\" already holds a dictionary of that name. "
                                                 "Please choose another name.")
@@ -312,46 +318,41 @@ void frmTrans::menuNew_Click()
     showEmptyTable();
     m_saved.clear();
     m_closeWarned = false;
-    m_list1.ClearItems();
-    if (!m_list1.SaveToFile(filePath(name))) {
+    m_file.ClearItems();
+    if (!m_file.SaveToFile(filePath(name))) {
         reportSaveFailure(name, false);
         m_combo->removeItem(m_combo->findText(name, Qt::MatchFixedString | Qt::MatchCaseSensitive));
         m_combo->setCurrentIndex(-1);
     }
 }
 
-void frmTrans::MSHT_HeaderClick(int column)
+void DictionaryEditor::editEntry(int row, int column)
 {
-    SortCols(column);
-}
-
-void frmTrans::MSHT_DblClick(int row, int column)
-{
-    const QString name = ShownName();
+    const QString name = shownName();
     if (name.isEmpty()) {
         m_prompts.MessageBox(QStringLiteral("Select dictionary or create new dictionary."),
                              UserPrompts::Icon::Information);
         return;
     }
     // The header row holds no entry to change.
-    if (row <= 0 || row >= Rows() || column < 0 || column > 1)
+    if (row <= 0 || row >= rowCount() || column < 0 || column > 1)
         return;
 
-    frmDict dialog(*this, m_speechFactory, this);
+    EntryDialog dialog(*this, m_speechFactory, this);
     dialog.Row = row;
-    if (TextMatrix(row, column).isEmpty()) {
+    if (cellText(row, column).isEmpty()) {
         dialog.Mode = 0;
     } else {
         dialog.Mode = 1;
-        dialog.txtW()->setText(TextMatrix(row, 0));
-        dialog.txtT()->setText(TextMatrix(row, 1));
+        dialog.wordBox()->setText(cellText(row, 0));
+        dialog.translationBox()->setText(cellText(row, 1));
     }
     dialog.exec();
-    if (!LoadOrSaveDictionary(false, name))
+    if (!saveDictionary(name))
         reportSaveFailure(name, false);
 }
 
-void frmTrans::MSHT_DeleteKey()
+void DictionaryEditor::deleteCurrentRow()
 {
     const int row = m_table->currentRow();
     if (row < 0)
@@ -359,22 +360,22 @@ void frmTrans::MSHT_DeleteKey()
     // The last row is emptied instead: without a row there would be nothing
     // left to double-click for adding an entry.
     if (m_table->rowCount() == 1) {
-        SetTextMatrix(1, 0, QString());
-        SetTextMatrix(1, 1, QString());
+        setCellText(1, 0, QString());
+        setCellText(1, 1, QString());
         return;
     }
     m_table->removeRow(row);
 }
 
-void frmTrans::done(int result)
+void DictionaryEditor::done(int result)
 {
-    const QString name = ShownName();
-    if (!name.isEmpty() && !LoadOrSaveDictionary(false, name) && reportSaveFailure(name, true))
+    const QString name = shownName();
+    if (!name.isEmpty() && !saveDictionary(name) && reportSaveFailure(name, true))
         return;
     QDialog::done(result);
 }
 
-bool frmTrans::eventFilter(QObject *watched, QEvent *event)
+bool DictionaryEditor::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_combo && event->type() == QEvent::KeyPress) {
         // A name can only be picked, not typed.
@@ -384,7 +385,7 @@ bool frmTrans::eventFilter(QObject *watched, QEvent *event)
     }
     if (watched == m_table && event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent *>(event)->key() == Qt::Key_Delete) {
-        MSHT_DeleteKey();
+        deleteCurrentRow();
         return true;
     }
     if (watched == m_table->viewport() && event->type() == QEvent::Resize)
@@ -392,13 +393,13 @@ bool frmTrans::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
-void frmTrans::resizeEvent(QResizeEvent *event)
+void DictionaryEditor::resizeEvent(QResizeEvent *event)
 {
     QDialog::resizeEvent(event);
     fitColumns();
 }
 
-void frmTrans::fitColumns()
+void DictionaryEditor::fitColumns()
 {
     if (isMinimized())
         return;
@@ -408,4 +409,4 @@ void frmTrans::fitColumns()
     m_table->setColumnWidth(1, width - first);
 }
 
-} // namespace vocalia::dictionaries
+} // namespace vocalia

@@ -15,13 +15,13 @@ class QMenuBar;
 class QTableWidget;
 
 namespace vocalia {
+
 class SpeechControl;
 class UserPrompts;
-} // namespace vocalia
 
-namespace vocalia::dictionaries {
-
+namespace dictionaries {
 class DictionarySelection;
+}
 
 // The dictionary editor "Vocalia! Translation Dictionary": pick or create a
 // dictionary, see its entries in a two-column table, sort them, delete rows
@@ -30,7 +30,7 @@ class DictionarySelection;
 //
 // Rows are counted as the grid counts them: row 0 is the header row
 // ("Word/Phrase", "Translate to"), entries stand in rows 1 and on.
-class frmTrans : public QDialog
+class DictionaryEditor : public QDialog
 {
     Q_OBJECT
 public:
@@ -40,48 +40,49 @@ public:
     static constexpr int SortAscending = 7;
     static constexpr int SortDescending = 8;
 
-    // folder: the dictionary folder. lSortType: the last sort order, kept by
+    // folder: the dictionary folder. sortOrder: the last sort order, kept by
     // the caller for the whole run (0 before the first sort). speechFactory:
     // makes the speech of the spoken preview; empty for none.
-    frmTrans(QString folder, int32_t &lSortType, UserPrompts &prompts, SpeechFactory speechFactory = {},
-             QWidget *parent = nullptr);
-    ~frmTrans() override;
+    DictionaryEditor(QString folder, int32_t &sortOrder, UserPrompts &prompts,
+                     SpeechFactory speechFactory = {}, QWidget *parent = nullptr);
+    ~DictionaryEditor() override;
 
     // "&Edit Translations": the editor, modal; once it has closed the
     // acronym list and the "Translate" menu are loaded again, so the edits
     // are heard at once.
-    static void menuTranslate_Click(QWidget *parent, DictionarySelection &selection, ListControl &lstAcro,
-                                    int32_t &lSortType, UserPrompts &prompts,
-                                    SpeechFactory speechFactory = {});
+    static void editTranslations(QWidget *parent, dictionaries::DictionarySelection &selection,
+                                 ListControl &lstAcro, int32_t &sortOrder, UserPrompts &prompts,
+                                 SpeechFactory speechFactory = {});
 
     // The grid as the entry dialog works on it.
-    int Rows() const;
-    void SetRows(int rows);
-    QString TextMatrix(int row, int column) const;
-    void SetTextMatrix(int row, int column, const QString &text);
-    int32_t &lSortType() { return m_lSortType; }
+    int rowCount() const;
+    void setRowCount(int rows);
+    QString cellText(int row, int column) const;
+    void setCellText(int row, int column, const QString &text);
+    int32_t &sortOrder() { return m_sortOrder; }
 
     // Sorts the entry rows by the column, the other way round than last time.
-    void SortCols(int column);
-    // load: shows the dictionary; otherwise writes the table to it. Nothing
-    // happens while no dictionary is shown. A save answers whether the file
-    // now holds the table.
-    bool LoadOrSaveDictionary(bool load, const QString &name);
+    void sortByColumn(int column);
+    // Shows the dictionary; nothing happens for no name.
+    bool loadDictionary(const QString &name);
+    // Writes the table to the dictionary; answers whether the file now holds
+    // the table. Nothing happens for no name.
+    bool saveDictionary(const QString &name);
 
     // The dictionary shown; empty while "Choose Dictionary File" stands.
-    QString ShownName() const;
+    QString shownName() const;
 
-    // The user's actions.
-    void ComboD_Click(int index);
-    void menuNew_Click();
-    void MSHT_HeaderClick(int column);
-    void MSHT_DblClick(int row, int column);
-    void MSHT_DeleteKey();
+    // The user's actions: picking a dictionary in the list, making a new
+    // one, double-clicking a cell and pressing Delete in the table.
+    void showDictionary(int index);
+    void newDictionary();
+    void editEntry(int row, int column);
+    void deleteCurrentRow();
 
-    QComboBox *ComboD() const { return m_combo; }
-    QTableWidget *MSHT() const { return m_table; }
-    QAction *menuNew() const { return m_menuNew; }
-    QList<EntryRow> EntryRows() const;
+    QComboBox *dictionaryBox() const { return m_combo; }
+    QTableWidget *entryTable() const { return m_table; }
+    QAction *newDictionaryAction() const { return m_newDictionary; }
+    QList<dictionaries::EntryRow> entryRows() const;
 
     void done(int result) override;
 
@@ -92,25 +93,25 @@ protected:
 private:
     void showEmptyTable();
     void fitColumns();
-    void setEntryRows(const QList<EntryRow> &rows);
+    void setEntryRows(const QList<dictionaries::EntryRow> &rows);
     QString filePath(const QString &name) const;
     // Shows the dictionary name (adding it to the list when missing).
     void showName(const QString &name);
     bool reportSaveFailure(const QString &name, bool closing);
 
     QString m_folder;
-    int32_t &m_lSortType;
+    int32_t &m_sortOrder;
     UserPrompts &m_prompts;
     SpeechFactory m_speechFactory;
     QMenuBar *m_menuBar;
-    QAction *m_menuNew;
+    QAction *m_newDictionary;
     QComboBox *m_combo;
     QTableWidget *m_table;
-    ListControl m_list1;
+    ListControl m_file;
     // What the file held at the last load or save, to tell whether closing
     // after a failed save would lose anything.
-    QList<EntryRow> m_saved;
+    QList<dictionaries::EntryRow> m_saved;
     bool m_closeWarned = false;
 };
 
-} // namespace vocalia::dictionaries
+} // namespace vocalia

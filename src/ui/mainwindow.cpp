@@ -1,4 +1,4 @@
-#include "ui/frmmain.h"
+#include "ui/mainwindow.h"
 
 #include "base/eventpump.h"
 #include "base/externalopener.h"
@@ -7,17 +7,17 @@
 #include "base/settingsstore.h"
 #include "base/speechcontrol.h"
 #include "base/userprompts.h"
-#include "dictionaries/frmtrans.h"
 #include "shell/mainlayout.h"
+#include "ui/aboutdialog.h"
 #include "ui/artwork.h"
-#include "ui/frmabout.h"
-#include "ui/frmfile.h"
-#include "ui/frmquickhelp.h"
-#include "ui/frmsetup.h"
-#include "ui/frmsplash.h"
+#include "ui/dictionaryeditor.h"
 #include "ui/listview.h"
 #include "ui/normalgeometry.h"
+#include "ui/quickhelpdialog.h"
+#include "ui/setupdialog.h"
 #include "ui/sliderbinding.h"
+#include "ui/splashscreen.h"
+#include "ui/textwindow.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -35,13 +35,14 @@
 
 namespace vocalia {
 
-FrmMain::FrmMain(SettingsStore &settings, SpeechControl &speech, EventPump &pump, UserPrompts &prompts,
-                 Desktop desktop, VersionRecord version, const QString &dictionaryFolder, QWidget *parent)
+MainWindow::MainWindow(SettingsStore &settings, SpeechControl &speech, EventPump &pump, UserPrompts &prompts,
+                       Desktop desktop, VersionRecord version, const QString &dictionaryFolder,
+                       QWidget *parent)
     : QMainWindow(parent), m_pump(pump), m_prompts(prompts), m_version(version),
       m_program(std::make_unique<Program>(settings, speech, pump, prompts, *this, desktop, dictionaryFolder)),
-      m_documentSpeaker(m_program->state, prompts, m_program->speaker(), *this)
+      m_documentSpeaker(m_program->state(), prompts, m_program->speaker(), *this)
 {
-    m_program->SetEngineCheck(nullptr, &m_opener);
+    m_program->setEngineCheck(nullptr, &m_opener);
     setObjectName(QStringLiteral("frmMain"));
     setWindowIcon(ProgramIcon());
     buildMenus();
@@ -53,9 +54,9 @@ FrmMain::FrmMain(SettingsStore &settings, SpeechControl &speech, EventPump &pump
             [this] { setWindowState(windowState() | Qt::WindowMinimized); });
 }
 
-FrmMain::~FrmMain() = default;
+MainWindow::~MainWindow() = default;
 
-void FrmMain::buildMenus()
+void MainWindow::buildMenus()
 {
     QMenu *file = menuBar()->addMenu(QStringLiteral("&File"));
     file->addSeparator();
@@ -65,27 +66,29 @@ void FrmMain::buildMenus()
     QAction *timeTemp = file->addAction(QStringLiteral("Speak Time and Temperature"));
     timeTemp->setObjectName(QStringLiteral("menuTimeTemp"));
     timeTemp->setShortcut(Qt::Key_F2);
-    connect(timeTemp, &QAction::triggered, this, [this] { m_program->timeTemp.SpeakTimeAndTemperature(); });
-    connect(&m_program->timeTemp, &extras::TimeAndTemperature::TimeTempEnabled, timeTemp,
+    connect(timeTemp, &QAction::triggered, this,
+            [this] { m_program->timeAndTemperature().SpeakTimeAndTemperature(); });
+    connect(&m_program->timeAndTemperature(), &extras::TimeAndTemperature::TimeTempEnabled, timeTemp,
             &QAction::setEnabled);
     QAction *type = file->addAction(QStringLiteral("Type-n-speak"));
     type->setObjectName(QStringLiteral("menuType"));
     type->setShortcut(Qt::Key_F3);
-    connect(type, &QAction::triggered, this, [this] { m_program->typeNSpeak.menuType_Click(); });
+    connect(type, &QAction::triggered, this, [this] { m_program->typeNSpeak().menuType_Click(); });
     file->addSeparator();
     QAction *translate = file->addAction(QStringLiteral("&Edit Translations"));
     translate->setObjectName(QStringLiteral("menuTranslate"));
     connect(translate, &QAction::triggered, this, [this] {
-        dictionaries::frmTrans::menuTranslate_Click(this, m_program->dictionaries, m_program->lstAcro,
-                                                    m_lSortType, m_program->prompts(), m_editorSpeechFactory);
+        DictionaryEditor::editTranslations(this, m_program->dictionarySelection(), m_program->lstAcro,
+                                           m_dictionarySortOrder, m_program->prompts(),
+                                           m_editorSpeechFactory);
     });
     QAction *setup = file->addAction(QStringLiteral("&Setup"));
     setup->setObjectName(QStringLiteral("menuSetup"));
     connect(setup, &QAction::triggered, this, [this] {
         Program &program = *m_program;
-        FrmSetup dialog(
-            program.options, program.settings(), program.prompts(),
-            [&program](int ms) { program.SetPollInterval(ms); }, this);
+        SetupDialog dialog(
+            program.options(), program.settings(), program.prompts(),
+            [&program](int ms) { program.setPollInterval(ms); }, this);
         dialog.exec();
     });
     file->addSeparator();
@@ -100,13 +103,13 @@ void FrmMain::buildMenus()
     QAction *stop = voice->addAction(QStringLiteral("&Stop"));
     stop->setObjectName(QStringLiteral("menuVStop"));
     stop->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
-    connect(stop, &QAction::triggered, this, [this] { m_program->menuVStop(); });
+    connect(stop, &QAction::triggered, this, [this] { m_program->stopSpeaking(); });
     buildVoiceCommands(voice);
     voice->addSeparator();
-    m_menutext = voice->addAction(QStringLiteral("Show Text &Window"));
-    m_menutext->setObjectName(QStringLiteral("menutext"));
-    m_menutext->setCheckable(true);
-    connect(m_menutext, &QAction::triggered, this, &FrmMain::menutext_Click);
+    m_showTextWindow = voice->addAction(QStringLiteral("Show Text &Window"));
+    m_showTextWindow->setObjectName(QStringLiteral("menutext"));
+    m_showTextWindow->setCheckable(true);
+    connect(m_showTextWindow, &QAction::triggered, this, &MainWindow::showTextWindow);
     QAction *repeat = voice->addAction(QStringLiteral("Repeat Last Text Spoken"));
     repeat->setObjectName(QStringLiteral("menuRepeat"));
     repeat->setShortcut(Qt::Key_F5);
@@ -122,13 +125,13 @@ void FrmMain::buildMenus()
     buildHelpMenu();
 }
 
-void FrmMain::buildHelpMenu()
+void MainWindow::buildHelpMenu()
 {
     QMenu *help = menuBar()->addMenu(QStringLiteral("&Help"));
     QAction *quick = help->addAction(QStringLiteral("&Quick Help"));
     quick->setObjectName(QStringLiteral("menuHelp2"));
     quick->setShortcut(Qt::Key_F1);
-    connect(quick, &QAction::triggered, this, &FrmMain::showQuickHelp);
+    connect(quick, &QAction::triggered, this, &MainWindow::showQuickHelp);
     const auto page = [this](const QString &target) { OpenExternal(m_opener, m_prompts, target); };
     QAction *demo = help->addAction(QStringLiteral("&Online Demo"));
     demo->setObjectName(QStringLiteral("menuDemo"));
@@ -147,16 +150,16 @@ void FrmMain::buildHelpMenu()
     QAction *about = help->addAction(QStringLiteral("&About"));
     about->setObjectName(QStringLiteral("menuAbout"));
     connect(about, &QAction::triggered, this, [this] {
-        if (!m_frmAbout) {
-            m_frmAbout = new FrmAbout(this);
-            m_frmAbout->setAttribute(Qt::WA_DeleteOnClose);
+        if (!m_aboutDialog) {
+            m_aboutDialog = new AboutDialog(this);
+            m_aboutDialog->setAttribute(Qt::WA_DeleteOnClose);
         }
-        m_frmAbout->show();
-        m_frmAbout->raise();
+        m_aboutDialog->show();
+        m_aboutDialog->raise();
     });
 }
 
-void FrmMain::buildToolbar()
+void MainWindow::buildToolbar()
 {
     auto *bar = addToolBar(QStringLiteral("Toolbar1"));
     bar->setObjectName(QStringLiteral("Toolbar1"));
@@ -172,7 +175,7 @@ void FrmMain::buildToolbar()
     sourceButton->setIcon(ToolbarIcon(ToolbarPicture::Sources));
     sourceButton->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     sourceButton->setPopupMode(QToolButton::InstantPopup);
-    sourceButton->setText(m_program->source.Caption());
+    sourceButton->setText(m_program->currentSource().Caption());
     auto *sourceMenu = new QMenu(sourceButton);
     const char16_t *const sourceNames[] = {sources::AolIm, sources::AolChat, sources::Msn,
                                            sources::ClipBoard};
@@ -181,10 +184,10 @@ void FrmMain::buildToolbar()
     for (const char16_t *source : sourceNames) {
         const QString name = QString::fromUtf16(source);
         connect(sourceMenu->addAction(name), &QAction::triggered, this,
-                [this, name] { m_program->ChooseSourceMenu(name); });
+                [this, name] { m_program->chooseSource(name); });
     }
     sourceButton->setMenu(sourceMenu);
-    connect(&m_program->source, &CurrentSource::captionChanged, sourceButton, &QToolButton::setText);
+    connect(&m_program->currentSource(), &CurrentSource::captionChanged, sourceButton, &QToolButton::setText);
     bar->addWidget(sourceButton);
     bar->addSeparator();
 
@@ -194,12 +197,11 @@ void FrmMain::buildToolbar()
         connect(action, &QAction::triggered, this, handler);
         return action;
     };
-    button(QStringLiteral("Test Voice"), ToolbarPicture::Test, [this] { m_program->menuTest_Click(); });
-    button(QStringLiteral("Stop"), ToolbarPicture::Stop, [this] { m_program->menuVStop(); });
+    button(QStringLiteral("Test Voice"), ToolbarPicture::Test, [this] { m_program->testVoice(); });
+    button(QStringLiteral("Stop"), ToolbarPicture::Stop, [this] { m_program->stopSpeaking(); });
     QAction *save =
-        button(QStringLiteral("Save"), ToolbarPicture::Save, [this] { m_program->menuSave_Click(); });
-    QAction *mute =
-        button(QStringLiteral("Mute"), ToolbarPicture::Mute, [this] { m_program->menuMute_Click(); });
+        button(QStringLiteral("Save"), ToolbarPicture::Save, [this] { m_program->saveBuddyVoice(); });
+    QAction *mute = button(QStringLiteral("Mute"), ToolbarPicture::Mute, [this] { m_program->toggleMute(); });
     mute->setCheckable(true);
     BuddyVoices &voices = m_program->voices();
     connect(mute, &QAction::triggered, mute, [mute, &voices] {
@@ -217,8 +219,8 @@ void FrmMain::buildToolbar()
     connect(&voices, &BuddyVoices::buddyButtonsEnabledChanged, mute, &QAction::setEnabled);
     bar->addSeparator();
     QAction *weather = button(QStringLiteral("TimeTemp"), ToolbarPicture::Weather,
-                              [this] { m_program->timeTemp.SpeakTimeAndTemperature(); });
-    connect(&m_program->timeTemp, &extras::TimeAndTemperature::TimeTempEnabled, weather,
+                              [this] { m_program->timeAndTemperature().SpeakTimeAndTemperature(); });
+    connect(&m_program->timeAndTemperature(), &extras::TimeAndTemperature::TimeTempEnabled, weather,
             &QAction::setEnabled);
     bar->addSeparator();
 
@@ -234,16 +236,16 @@ void FrmMain::buildToolbar()
     auto *translateMenu = new QMenu(translateButton);
     const auto fillTranslateMenu = [this, translateMenu] {
         translateMenu->clear();
-        const dictionaries::DictionaryMenuModel &model = m_program->translateMenu;
+        const dictionaries::DictionaryMenuModel &model = m_program->translateMenu();
         for (int i = 0; i < model.EntryCount(); ++i) {
             connect(translateMenu->addAction(model.EntryText(i)), &QAction::triggered, this, [this, i] {
-                m_program->buddyProfiles.ClearLastTexts();
-                m_program->dictionaries.ChooseDictionary(i + 1);
+                m_program->buddyProfiles().ClearLastTexts();
+                m_program->dictionarySelection().ChooseDictionary(i + 1);
             });
         }
     };
     // Rebuilt after the pick's own handler has returned: its action goes away.
-    connect(&m_program->translateMenu, &dictionaries::DictionaryMenuModel::changed, translateMenu,
+    connect(&m_program->translateMenu(), &dictionaries::DictionaryMenuModel::changed, translateMenu,
             fillTranslateMenu, Qt::QueuedConnection);
     fillTranslateMenu();
     translateButton->setMenu(translateMenu);
@@ -252,7 +254,7 @@ void FrmMain::buildToolbar()
 
 // Minimised, the window goes to the tray when the user wants that and the
 // desktop has one; otherwise it stays on the task bar, within reach.
-void FrmMain::buildTray()
+void MainWindow::buildTray()
 {
     m_tray = new QSystemTrayIcon(ProgramIcon(), this);
     m_tray->setToolTip(QStringLiteral("Vocalia!") + QLatin1Char(' ') + QStringLiteral(VOCALIA_VERSION_TEXT));
@@ -264,12 +266,12 @@ void FrmMain::buildTray()
     });
 }
 
-void FrmMain::changeEvent(QEvent *event)
+void MainWindow::changeEvent(QEvent *event)
 {
     QMainWindow::changeEvent(event);
     if (event->type() != QEvent::WindowStateChange || !m_tray)
         return;
-    switch (TrayStepFor(ReadSetting(m_program->settings(), keys::Tray), isMinimized(),
+    switch (TrayStepFor(ReadSetting(m_program->settings(), keys::MinimizeToTray), isMinimized(),
                         QSystemTrayIcon::isSystemTrayAvailable())) {
     case TrayStep::ShowIconAndHide:
         m_tray->show();
@@ -283,33 +285,33 @@ void FrmMain::changeEvent(QEvent *event)
     }
 }
 
-void FrmMain::showQuickHelp()
+void MainWindow::showQuickHelp()
 {
-    FrmQuickHelp help(m_program->settings(), m_opener, m_prompts, MakerSite(), this);
+    QuickHelpDialog help(m_program->settings(), m_opener, m_prompts, MakerSite(), this);
     // On a virtual display nobody can close it.
     if (qEnvironmentVariableIsSet("VOCALIA_HEADLESS"))
         QTimer::singleShot(5000, &help, &QDialog::accept);
     help.exec();
 }
 
-void FrmMain::menutext_Click(bool checked)
+void MainWindow::showTextWindow(bool checked)
 {
     if (checked)
         OpenTextWindow();
-    else if (m_frmFile)
-        m_frmFile->close();
+    else if (m_textWindow)
+        m_textWindow->close();
 }
 
-void FrmMain::buildVoiceCommands(QMenu *voice)
+void MainWindow::buildVoiceCommands(QMenu *voice)
 {
     QAction *test = voice->addAction(QStringLiteral("&Test"));
     test->setObjectName(QStringLiteral("menuTest"));
     test->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
-    connect(test, &QAction::triggered, this, [this] { m_program->menuTest_Click(); });
+    connect(test, &QAction::triggered, this, [this] { m_program->testVoice(); });
     QAction *save = voice->addAction(QStringLiteral("&Save"));
     save->setObjectName(QStringLiteral("menuSave"));
     save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
-    connect(save, &QAction::triggered, this, [this] { m_program->menuSave_Click(); });
+    connect(save, &QAction::triggered, this, [this] { m_program->saveBuddyVoice(); });
 
     // The check mark shows the current buddy's mute; only the program flips it.
     QAction *mute = voice->addAction(QStringLiteral("&Mute"));
@@ -322,13 +324,13 @@ void FrmMain::buildVoiceCommands(QMenu *voice)
         mute->setChecked(voices.MuteDown());
     };
     connect(mute, &QAction::triggered, this, [this, showMute] {
-        m_program->menuMute_Click();
+        m_program->toggleMute();
         showMute();
     });
     connect(&voices, &BuddyVoices::muteDownChanged, mute, showMute);
 }
 
-void FrmMain::buildSourceMenu()
+void MainWindow::buildSourceMenu()
 {
     QMenu *menu = menuBar()->addMenu(QStringLiteral("Choose &Program"));
     menu->setObjectName(QStringLiteral("menuChooseProgram"));
@@ -348,14 +350,14 @@ void FrmMain::buildSourceMenu()
             entry->setChecked(checked == source);
         };
         connect(entry, &QAction::triggered, this, [this, source, showCheck] {
-            m_program->ChooseSourceMenu(source);
-            showCheck(m_program->source.CheckedMenu());
+            m_program->chooseSource(source);
+            showCheck(m_program->currentSource().CheckedMenu());
         });
-        connect(&m_program->source, &CurrentSource::checkedMenuChanged, entry, showCheck);
+        connect(&m_program->currentSource(), &CurrentSource::checkedMenuChanged, entry, showCheck);
     }
 }
 
-void FrmMain::buildControls()
+void MainWindow::buildControls()
 {
     auto *central = new QWidget(this);
     const auto header = [central](const QString &caption, const char *name) {
@@ -372,34 +374,34 @@ void FrmMain::buildControls()
         label->setPalette(pal);
         return label;
     };
-    m_lblSearch = header(QStringLiteral("  Buddies"), "lblSearch");
-    m_lblVoice = header(QStringLiteral("  Voice"), "lblVoice");
-    m_lstBuddies = new ListView(m_program->lstBuddies, central);
-    m_lstBuddies->setObjectName(QStringLiteral("lstBuddies"));
-    m_lstVoice = new ListView(m_program->lstVoice, central);
-    m_lstVoice->setObjectName(QStringLiteral("lstVoice"));
-    m_labelS = new QLabel(QStringLiteral("Speed"), central);
-    QFont small = m_labelS->font();
+    m_buddiesHeader = header(QStringLiteral("  Buddies"), "lblSearch");
+    m_voiceHeader = header(QStringLiteral("  Voice"), "lblVoice");
+    m_buddyList = new ListView(m_program->lstBuddies, central);
+    m_buddyList->setObjectName(QStringLiteral("lstBuddies"));
+    m_voiceList = new ListView(m_program->lstVoice, central);
+    m_voiceList->setObjectName(QStringLiteral("lstVoice"));
+    m_speedLabel = new QLabel(QStringLiteral("Speed"), central);
+    QFont small = m_speedLabel->font();
     small.setPointSizeF(8);
-    m_labelS->setFont(small);
-    m_labelS->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_labelP = new QLabel(QStringLiteral("Pitch"), central);
-    m_labelP->setAlignment(Qt::AlignCenter);
-    m_labelP->setFont(small);
-    m_sspeed = new QSlider(Qt::Horizontal, central);
-    m_sspeed->setObjectName(QStringLiteral("sspeed"));
-    m_spitch = new QSlider(Qt::Horizontal, central);
-    m_spitch->setObjectName(QStringLiteral("spitch"));
-    new SliderBinding(m_sspeed, m_program->sspeed);
-    new SliderBinding(m_spitch, m_program->spitch);
+    m_speedLabel->setFont(small);
+    m_speedLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_pitchLabel = new QLabel(QStringLiteral("Pitch"), central);
+    m_pitchLabel->setAlignment(Qt::AlignCenter);
+    m_pitchLabel->setFont(small);
+    m_speedSlider = new QSlider(Qt::Horizontal, central);
+    m_speedSlider->setObjectName(QStringLiteral("sspeed"));
+    m_pitchSlider = new QSlider(Qt::Horizontal, central);
+    m_pitchSlider->setObjectName(QStringLiteral("spitch"));
+    new SliderBinding(m_speedSlider, m_program->speedSlider());
+    new SliderBinding(m_pitchSlider, m_program->pitchSlider());
     setCentralWidget(central);
     statusBar()->setObjectName(QStringLiteral("StatusBar1"));
     statusBar()->setSizeGripEnabled(true);
 }
 
-// Form_Resize: the controls follow the window's size; the arithmetic is in
+// The controls follow the window's size; the arithmetic is in
 // twips, the widgets' places in pixels below the toolbar.
-void FrmMain::resizeEvent(QResizeEvent *event)
+void MainWindow::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
     if (isMinimized())
@@ -407,38 +409,38 @@ void FrmMain::resizeEvent(QResizeEvent *event)
     const double t = twipsPerPixel();
     const QToolBar *bar = findChild<QToolBar *>(QStringLiteral("Toolbar1"));
     const double toolbarTwips = bar ? bar->height() * t : MainLayout::DesignToolbarHeight;
-    const MainLayout l = Form_Resize(width() * t, height() * t, statusBar()->height() * t, toolbarTwips);
+    const MainLayout l = LayOutMainWindow(width() * t, height() * t, statusBar()->height() * t, toolbarTwips);
     // The design places count from the top of a 570-twip toolbar; the
     // central widget starts under the real one.
     const auto place = [t](QWidget *w, QRectF r) {
         r.translate(0, -MainLayout::DesignToolbarHeight);
         w->setGeometry(TwipsToPixels(r, t));
     };
-    place(m_lblSearch, l.lblSearch);
-    place(m_lblVoice, l.lblVoice);
-    place(m_lstBuddies, l.lstBuddies);
-    place(m_lstVoice, l.lstVoice);
-    place(m_labelS, l.LabelS);
-    place(m_sspeed, l.sspeed);
-    place(m_labelP, l.LabelP);
-    place(m_spitch, l.spitch);
+    place(m_buddiesHeader, l.buddiesHeader);
+    place(m_voiceHeader, l.voiceHeader);
+    place(m_buddyList, l.buddyList);
+    place(m_voiceList, l.voiceList);
+    place(m_speedLabel, l.speedLabel);
+    place(m_speedSlider, l.speedSlider);
+    place(m_pitchLabel, l.pitchLabel);
+    place(m_pitchSlider, l.pitchSlider);
 }
 
-void FrmMain::Form_Load()
+void MainWindow::load()
 {
-    m_program->StartPolling();
-    RunStartUp();
-    m_program->state.RichEditClass = RichEditClassFor(WindowsVersionName(m_version));
+    m_program->startPolling();
+    runStartUp();
+    m_program->state().RichEditClass = RichEditClassFor(WindowsVersionName(m_version));
 }
 
-void FrmMain::showAfterLoad()
+void MainWindow::showAfterLoad()
 {
     if (!(windowState() & Qt::WindowMinimized)) {
         show();
         return;
     }
     // A minimised start that goes to the tray leaves only the icon.
-    if (TrayStepFor(ReadSetting(m_program->settings(), keys::Tray), true,
+    if (TrayStepFor(ReadSetting(m_program->settings(), keys::MinimizeToTray), true,
                     QSystemTrayIcon::isSystemTrayAvailable()) == TrayStep::ShowIconAndHide) {
         m_tray->show();
         return;
@@ -446,23 +448,23 @@ void FrmMain::showAfterLoad()
     showMinimized();
 }
 
-bool FrmMain::UsesSmallFonts() const
+bool MainWindow::usesSmallFonts() const
 {
     const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     return screen && qRound(screen->logicalDotsPerInchX()) == 96;
 }
 
-void FrmMain::RunStartUp()
+void MainWindow::runStartUp()
 {
-    if (!UsesSmallFonts()) {
+    if (!usesSmallFonts()) {
         m_prompts.MessageBox(QStringLiteral("Warning, this application may not visually function correctly "
                                             "with Large or non-small fonts selected in Windows"),
                              UserPrompts::Icon::Critical);
     }
     Program &program = *m_program;
-    FrmSplash splash(
+    SplashScreen splash(
         [this, &program] {
-            program.options.LoadProxy(program.settings());
+            program.options().LoadProxy(program.settings());
             m_proxyLoaded = true;
         },
         this);
@@ -472,7 +474,7 @@ void FrmMain::RunStartUp()
         return;
     // The quick help comes up once, on the very first start; it records
     // that it was shown.
-    if (ReadSetting(program.settings(), keys::QHShow).isEmpty())
+    if (ReadSetting(program.settings(), keys::QuickHelpShown).isEmpty())
         showQuickHelp();
     if (m_closed)
         return;
@@ -484,36 +486,36 @@ void FrmMain::RunStartUp()
     setMinimumSize(static_cast<int>(7000 / twipsPerPixel()), static_cast<int>(4470 / twipsPerPixel()));
     m_normalGeometry->record();
     program.speaker().startTimer1();
-    program.GetSettings();
+    program.loadSettings();
 }
 
-double FrmMain::twipsPerPixel() const
+double MainWindow::twipsPerPixel() const
 {
     const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     const double dpi = screen ? screen->logicalDotsPerInchX() : 96.0;
     return 1440.0 / (dpi > 0 ? dpi : 96.0);
 }
 
-double FrmMain::screenWidthTwips() const
+double MainWindow::screenWidthTwips() const
 {
     const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     return screen ? screen->geometry().width() * twipsPerPixel() : 0;
 }
 
-double FrmMain::screenHeightTwips() const
+double MainWindow::screenHeightTwips() const
 {
     const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     return screen ? screen->geometry().height() * twipsPerPixel() : 0;
 }
 
-Placement FrmMain::placement() const
+Placement MainWindow::placement() const
 {
     const double t = twipsPerPixel();
     const QRect normal = m_normalGeometry->rect();
     return Placement{normal.x() * t, normal.y() * t, normal.width() * t, normal.height() * t};
 }
 
-void FrmMain::applyPlacement(const Placement &p)
+void MainWindow::applyPlacement(const Placement &p)
 {
     const double t = twipsPerPixel();
     // Sizes beyond what any screen can show are cut back, never below one pixel.
@@ -522,40 +524,40 @@ void FrmMain::applyPlacement(const Placement &p)
                                         qRound(qBound(-100000.0, p.top / t, 100000.0))));
 }
 
-bool FrmMain::TextWindowWanted() const
+bool MainWindow::TextWindowWanted() const
 {
-    return m_menutext->isChecked();
+    return m_showTextWindow->isChecked();
 }
 
-void FrmMain::SetTextWindowWanted(bool wanted)
+void MainWindow::SetTextWindowWanted(bool wanted)
 {
-    m_menutext->setChecked(wanted);
+    m_showTextWindow->setChecked(wanted);
     m_textWindowMarkLoaded = true;
 }
 
-void FrmMain::OpenTextWindow()
+void MainWindow::OpenTextWindow()
 {
-    if (!m_frmFile)
-        m_frmFile = new FrmFile(m_program->settings(), m_program->state, this);
-    m_frmFile->show();
+    if (!m_textWindow)
+        m_textWindow = new TextWindow(m_program->settings(), m_program->state(), this);
+    m_textWindow->show();
 }
 
-void FrmMain::ShowSpokenText(const QString &text)
+void MainWindow::ShowSpokenText(const QString &text)
 {
-    if (m_frmFile)
-        m_frmFile->SetText(text);
+    if (m_textWindow)
+        m_textWindow->setText(text);
 }
 
 // A document's words go to the text window; one that does not exist yet is
 // made without showing it.
-void FrmMain::WriteWords(const QString &text)
+void MainWindow::WriteWords(const QString &text)
 {
-    if (!m_frmFile)
-        m_frmFile = new FrmFile(m_program->settings(), m_program->state, this);
-    m_frmFile->SetText(text);
+    if (!m_textWindow)
+        m_textWindow = new TextWindow(m_program->settings(), m_program->state(), this);
+    m_textWindow->setText(text);
 }
 
-void FrmMain::SetBusyPointer(bool busy)
+void MainWindow::SetBusyPointer(bool busy)
 {
     if (busy == m_busyPointer)
         return;
@@ -566,37 +568,37 @@ void FrmMain::SetBusyPointer(bool busy)
         QApplication::restoreOverrideCursor();
 }
 
-void FrmMain::step(const QString &name)
+void MainWindow::step(const QString &name)
 {
     if (closeStepObserver)
         closeStepObserver(name);
 }
 
-void FrmMain::closeEvent(QCloseEvent *event)
+void MainWindow::closeEvent(QCloseEvent *event)
 {
     // The close is never cancelled; a second request while closing is let through.
     event->accept();
     if (m_closed)
         return;
     m_closed = true;
-    m_program->BeginClose();
+    m_program->beginClose();
     step(QStringLiteral("stop speech"));
     for (int i = 0; i < 3; ++i)
         m_pump.ProcessEvents();
-    m_program->StopTimers();
+    m_program->stopTimers();
     step(QStringLiteral("stop timers"));
-    if (m_frmFile)
-        m_frmFile->close();
+    if (m_textWindow)
+        m_textWindow->close();
     closeDialogs();
     step(QStringLiteral("close windows"));
-    SaveOnExit();
+    saveOnExit();
     SetBusyPointer(false);
     if (m_tray)
         m_tray->hide();
     Q_EMIT closeSequenceDone();
 }
 
-void FrmMain::closeDialogs()
+void MainWindow::closeDialogs()
 {
     // A dialog may refuse to go (an editor whose file cannot be written
     // asks first); the close goes on without it.
@@ -613,7 +615,7 @@ void FrmMain::closeDialogs()
     }
 }
 
-void FrmMain::SaveOnExit()
+void MainWindow::saveOnExit()
 {
     // Read before leaving a maximised state: the window manager answers that
     // later, and until then the window still has the maximised size.
@@ -626,16 +628,16 @@ void FrmMain::SaveOnExit()
         SaveMainWindowPlacement(m_program->settings(), normal);
     step(QStringLiteral("write placement"));
     if (m_proxyLoaded)
-        m_program->options.SaveProxy(m_program->settings());
+        m_program->options().SaveProxy(m_program->settings());
     step(QStringLiteral("write proxy"));
-    SaveSettings();
+    saveSettings();
 }
 
-void FrmMain::SaveSettings()
+void MainWindow::saveSettings()
 {
     if (m_textWindowMarkLoaded) {
-        WriteSetting(m_program->settings(), keys::TextWindow,
-                     m_menutext->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+        WriteSetting(m_program->settings(), keys::TextWindowShown,
+                     m_showTextWindow->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
     }
     step(QStringLiteral("write text window"));
 }

@@ -12,48 +12,45 @@ class QPushButton;
 class QToolButton;
 
 namespace vocalia {
+
 class SpeechControl;
-}
 
-namespace vocalia::dictionaries {
-
-class frmTrans;
+class DictionaryEditor;
 
 // "Edit / Add Entry": one dictionary entry typed or changed. It writes
 // straight into the editor's table and sorts it; the editor writes the file
 // once the dialog has closed. Its speaker button speaks the box being edited
 // unchanged, through a speech control of its own.
-class frmDict : public QDialog
+class EntryDialog : public QDialog
 {
     Q_OBJECT
 public:
     using SpeechFactory = std::function<std::unique_ptr<SpeechControl>()>;
 
-    frmDict(frmTrans &editor, SpeechFactory speechFactory, QWidget *parent = nullptr);
-    ~frmDict() override;
+    EntryDialog(DictionaryEditor &editor, SpeechFactory speechFactory, QWidget *parent = nullptr);
+    ~EntryDialog() override;
 
     // Set by the editor before the dialog is shown: 0 adds an entry, 1
     // changes one; Row is the editor's table row the dialog writes.
     uint8_t Mode = 0;
     int32_t Row = 0;
 
-    QLineEdit *txtW() const { return m_txtW; }
-    QLineEdit *txtT() const { return m_txtT; }
-    QPushButton *cmdNext() const { return m_cmdNext; }
-    QPushButton *cmdOK() const { return m_cmdOK; }
-    QPushButton *cmdCancel() const { return m_cmdCancel; }
-    QToolButton *TS() const { return m_ts; }
+    QLineEdit *wordBox() const { return m_wordBox; }
+    QLineEdit *translationBox() const { return m_translationBox; }
+    QPushButton *nextButton() const { return m_nextButton; }
+    QPushButton *okButton() const { return m_okButton; }
+    QPushButton *cancelButton() const { return m_cancelButton; }
+    QToolButton *speakButton() const { return m_speakButton; }
     // The box last focused or edited; null until one has been.
-    QLineEdit *CurrentBox() const { return m_currentBox; }
+    QLineEdit *currentBox() const { return m_currentBox; }
     // The preview's speech control; null until the speaker was first used.
     SpeechControl *speech() const { return m_speech.get(); }
 
-    void cmdOK_Click();
-    void cmdNext_Click();
-    void cmdCancel_Click();
+    void acceptEntry();
+    void nextEntry();
     // Speaks the current box and waits for the speech to end while the
     // dialog goes on handling events.
-    void TS_Click();
+    void speakCurrentBox();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -62,16 +59,16 @@ protected:
 private:
     void writeEntry();
 
-    frmTrans &m_editor;
+    DictionaryEditor &m_editor;
     SpeechFactory m_speechFactory;
     std::unique_ptr<SpeechControl> m_speech;
-    QLineEdit *m_txtW;
-    QLineEdit *m_txtT;
-    QPushButton *m_cmdNext;
-    QPushButton *m_cmdOK;
-    QPushButton *m_cmdCancel;
-    QToolButton *m_ts;
+    QLineEdit *m_wordBox;
+    QLineEdit *m_translationBox;
+    QPushButton *m_nextButton;
+    QPushButton *m_okButton;
+    QPushButton *m_cancelButton;
+    QToolButton *m_speakButton;
     QPointer<QLineEdit> m_currentBox;
 };
 
-} // namespace vocalia::dictionaries
+} // namespace vocalia
