@@ -5,16 +5,15 @@
 #include "dictionaries/dictionaryfolder.h"
 #include "dictionaries/dictionaryselection.h"
 #include "ui/entrydialog.h"
+#include "ui/twips.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenuBar>
-#include <QScreen>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -26,7 +25,6 @@ using dictionaries::EntryRow;
 
 namespace {
 
-constexpr int TwipsPerPixel = 15;
 const QString ChooseText = QStringLiteral("Choose Dictionary File");
 
 } // namespace
@@ -78,9 +76,8 @@ DictionaryEditor::DictionaryEditor(QString folder, int32_t &sortOrder, UserPromp
     m_combo->addItems(dictionaries::EditableDictionaryNames(dictionaries::ListDictionaryFiles(m_folder)));
     m_combo->setCurrentIndex(-1);
 
-    resize(5280 / TwipsPerPixel, 3480 / TwipsPerPixel);
-    if (const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    resize(TwipsToSize(this, 5280, 3480));
+    CentreOnScreen(this);
 }
 
 DictionaryEditor::~DictionaryEditor() = default;

@@ -2,6 +2,7 @@
 
 #include "base/speechcontrol.h"
 #include "ui/dictionaryeditor.h"
+#include "ui/twips.h"
 
 #include <QEvent>
 #include <QEventLoop>
@@ -96,7 +97,7 @@ EntryDialog::EntryDialog(DictionaryEditor &editor, SpeechFactory speechFactory, 
     layout->addLayout(grid);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
-    setMinimumWidth(4155 / 15);
+    setMinimumWidth(TwipsToSize(this, 4155, 0).width());
 
     for (QLineEdit *box : {m_wordBox, m_translationBox}) {
         box->installEventFilter(this);

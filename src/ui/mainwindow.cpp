@@ -18,6 +18,7 @@
 #include "ui/sliderbinding.h"
 #include "ui/splashscreen.h"
 #include "ui/textwindow.h"
+#include "ui/twips.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -406,7 +407,7 @@ void MainWindow::resizeEvent(QResizeEvent *event)
     QMainWindow::resizeEvent(event);
     if (isMinimized())
         return;
-    const double t = twipsPerPixel();
+    const double t = TwipsPerPixelOf(this);
     const QToolBar *bar = findChild<QToolBar *>(QStringLiteral("Toolbar1"));
     const double toolbarTwips = bar ? bar->height() * t : MainLayout::DesignToolbarHeight;
     const MainLayout l = LayOutMainWindow(width() * t, height() * t, statusBar()->height() * t, toolbarTwips);
@@ -480,44 +481,27 @@ void MainWindow::runStartUp()
         return;
 
     setWindowTitle(QStringLiteral("Vocalia!") + QStringLiteral(" v") + QStringLiteral(VOCALIA_VERSION_TEXT));
-    applyPlacement(PlaceMainWindow(program.settings(), placement(), screenWidthTwips(), screenHeightTwips()));
+    const QSizeF screen = ScreenSizeInTwips(this);
+    applyPlacement(PlaceMainWindow(program.settings(), placement(), screen.width(), screen.height()));
     m_placementLoaded = true;
     // The layout never lets the window be smaller than 7000 x 4470 twips.
-    setMinimumSize(static_cast<int>(7000 / twipsPerPixel()), static_cast<int>(4470 / twipsPerPixel()));
+    const double t = TwipsPerPixelOf(this);
+    setMinimumSize(static_cast<int>(7000 / t), static_cast<int>(4470 / t));
     m_normalGeometry->record();
     program.speaker().startTimer1();
     program.loadSettings();
 }
 
-double MainWindow::twipsPerPixel() const
-{
-    const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-    const double dpi = screen ? screen->logicalDotsPerInchX() : 96.0;
-    return 1440.0 / (dpi > 0 ? dpi : 96.0);
-}
-
-double MainWindow::screenWidthTwips() const
-{
-    const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-    return screen ? screen->geometry().width() * twipsPerPixel() : 0;
-}
-
-double MainWindow::screenHeightTwips() const
-{
-    const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-    return screen ? screen->geometry().height() * twipsPerPixel() : 0;
-}
-
 Placement MainWindow::placement() const
 {
-    const double t = twipsPerPixel();
+    const double t = TwipsPerPixelOf(this);
     const QRect normal = m_normalGeometry->rect();
     return Placement{normal.x() * t, normal.y() * t, normal.width() * t, normal.height() * t};
 }
 
 void MainWindow::applyPlacement(const Placement &p)
 {
-    const double t = twipsPerPixel();
+    const double t = TwipsPerPixelOf(this);
     // Sizes beyond what any screen can show are cut back, never below one pixel.
     resize(qRound(qBound(1.0, p.width / t, 100000.0)), qRound(qBound(1.0, p.height / t, 100000.0)));
     m_normalGeometry->placeFrame(QPoint(qRound(qBound(-100000.0, p.left / t, 100000.0)),

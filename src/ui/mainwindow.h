@@ -65,12 +65,9 @@ public:
     void saveOnExit();
     void saveSettings();
 
-    // The window's place and size, and the screen's size, in twips.
+    // The window's place and size, in twips.
     Placement placement() const;
     void applyPlacement(const Placement &placement);
-    double twipsPerPixel() const;
-    double screenWidthTwips() const;
-    double screenHeightTwips() const;
 
     // SpeakOutView
     bool TextWindowWanted() const override;

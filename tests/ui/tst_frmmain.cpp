@@ -5,6 +5,7 @@
 #include "support/recordingspeech.h"
 #include "support/scriptedprompts.h"
 #include "ui/mainwindow.h"
+#include "ui/twips.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -54,7 +55,7 @@ struct Rig
         frm->show();
         return *frm;
     }
-    double twips() const { return frm->twipsPerPixel(); }
+    double twips() const { return TwipsPerPixelOf(frm.get()); }
 };
 } // namespace
 
