@@ -335,18 +335,30 @@ void DictionaryEditor::editEntry(int row, int column)
     if (row <= 0 || row >= rowCount() || column < 0 || column > 1)
         return;
 
-    EntryDialog dialog(*this, m_speechFactory, this);
-    dialog.Row = row;
+    EntryDialog dialog(m_speechFactory, this);
+    m_entryRow = row;
     if (cellText(row, column).isEmpty()) {
-        dialog.Mode = 0;
+        dialog.setMode(EntryDialog::Mode::Add);
     } else {
-        dialog.Mode = 1;
+        dialog.setMode(EntryDialog::Mode::Change);
         dialog.wordBox()->setText(cellText(row, 0));
         dialog.translationBox()->setText(cellText(row, 1));
     }
+    connect(&dialog, &EntryDialog::entryWritten, this, &DictionaryEditor::putEntry);
     dialog.exec();
     if (!saveDictionary(name))
         reportSaveFailure(name, false);
+}
+
+void DictionaryEditor::putEntry(const QString &word, const QString &translation)
+{
+    setCellText(m_entryRow, 0, word);
+    setCellText(m_entryRow, 1, translation);
+    setRowCount(rowCount() + 1);
+    m_sortOrder = SortDescending;
+    sortByColumn(0);
+    // After the ascending sort the blank rows stand first.
+    m_entryRow = 1;
 }
 
 void DictionaryEditor::deleteCurrentRow()

@@ -54,12 +54,11 @@ public:
                                  ListControl &lstAcro, int32_t &sortOrder, UserPrompts &prompts,
                                  SpeechFactory speechFactory = {});
 
-    // The grid as the entry dialog works on it.
     int rowCount() const;
-    void setRowCount(int rows);
     QString cellText(int row, int column) const;
     void setCellText(int row, int column, const QString &text);
-    int32_t &sortOrder() { return m_sortOrder; }
+    // The row the entry dialog's next entry goes to.
+    int entryRow() const { return m_entryRow; }
 
     // Sorts the entry rows by the column, the other way round than last time.
     void sortByColumn(int column);
@@ -91,6 +90,9 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void setRowCount(int rows);
+    // Puts the entry dialog's entry into the entry row and sorts the table.
+    void putEntry(const QString &word, const QString &translation);
     void showEmptyTable();
     void fitColumns();
     void setEntryRows(const QList<dictionaries::EntryRow> &rows);
@@ -112,6 +114,7 @@ private:
     // after a failed save would lose anything.
     QList<dictionaries::EntryRow> m_saved;
     bool m_closeWarned = false;
+    int m_entryRow = 0;
 };
 
 } // namespace vocalia

@@ -1,7 +1,6 @@
 #include "ui/entrydialog.h"
 
 #include "base/speechcontrol.h"
-#include "ui/dictionaryeditor.h"
 #include "ui/twips.h"
 
 #include <QEvent>
@@ -46,8 +45,8 @@ QIcon SpeakerIcon()
 
 } // namespace
 
-EntryDialog::EntryDialog(DictionaryEditor &editor, SpeechFactory speechFactory, QWidget *parent)
-    : QDialog(parent), m_editor(editor), m_speechFactory(std::move(speechFactory))
+EntryDialog::EntryDialog(SpeechFactory speechFactory, QWidget *parent)
+    : QDialog(parent), m_speechFactory(std::move(speechFactory))
 {
     setObjectName(QStringLiteral("frmDict"));
     setWindowTitle(QStringLiteral("Edit / Add Entry"));
@@ -113,7 +112,7 @@ EntryDialog::~EntryDialog() = default;
 
 void EntryDialog::showEvent(QShowEvent *event)
 {
-    m_nextButton->setEnabled(Mode == 0);
+    m_nextButton->setEnabled(m_mode == Mode::Add);
     QDialog::showEvent(event);
 }
 
@@ -124,28 +123,17 @@ bool EntryDialog::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
-void EntryDialog::writeEntry()
-{
-    m_editor.setCellText(Row, 0, m_wordBox->text());
-    m_editor.setCellText(Row, 1, m_translationBox->text());
-    m_editor.setRowCount(m_editor.rowCount() + 1);
-    m_editor.sortOrder() = DictionaryEditor::SortDescending;
-    m_editor.sortByColumn(0);
-}
-
 void EntryDialog::acceptEntry()
 {
-    writeEntry();
+    Q_EMIT entryWritten(m_wordBox->text(), m_translationBox->text());
     accept();
 }
 
 void EntryDialog::nextEntry()
 {
-    if (Mode != 0)
+    if (m_mode != Mode::Add)
         return;
-    writeEntry();
-    // After the ascending sort the blank rows stand first.
-    Row = 1;
+    Q_EMIT entryWritten(m_wordBox->text(), m_translationBox->text());
     m_wordBox->clear();
     m_translationBox->clear();
     m_wordBox->setFocus();

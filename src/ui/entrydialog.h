@@ -4,7 +4,6 @@
 #include <QLineEdit>
 #include <QPointer>
 
-#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -15,11 +14,9 @@ namespace vocalia {
 
 class SpeechControl;
 
-class DictionaryEditor;
-
-// "Edit / Add Entry": one dictionary entry typed or changed. It writes
-// straight into the editor's table and sorts it; the editor writes the file
-// once the dialog has closed. Its speaker button speaks the box being edited
+// "Edit / Add Entry": one dictionary entry typed or changed. OK and Next
+// hand the typed entry out through entryWritten; what becomes of it is the
+// editor's business. Its speaker button speaks the box being edited
 // unchanged, through a speech control of its own.
 class EntryDialog : public QDialog
 {
@@ -27,13 +24,16 @@ class EntryDialog : public QDialog
 public:
     using SpeechFactory = std::function<std::unique_ptr<SpeechControl>()>;
 
-    EntryDialog(DictionaryEditor &editor, SpeechFactory speechFactory, QWidget *parent = nullptr);
+    // Adding allows Next, to type one entry after the other; changing shows
+    // the entry in the boxes and closes with OK.
+    enum class Mode { Add, Change };
+
+    explicit EntryDialog(SpeechFactory speechFactory, QWidget *parent = nullptr);
     ~EntryDialog() override;
 
-    // Set by the editor before the dialog is shown: 0 adds an entry, 1
-    // changes one; Row is the editor's table row the dialog writes.
-    uint8_t Mode = 0;
-    int32_t Row = 0;
+    Mode mode() const { return m_mode; }
+    // Set before the dialog is shown.
+    void setMode(Mode mode) { m_mode = mode; }
 
     QLineEdit *wordBox() const { return m_wordBox; }
     QLineEdit *translationBox() const { return m_translationBox; }
@@ -52,14 +52,15 @@ public:
     // dialog goes on handling events.
     void speakCurrentBox();
 
+Q_SIGNALS:
+    void entryWritten(const QString &word, const QString &translation);
+
 protected:
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void writeEntry();
-
-    DictionaryEditor &m_editor;
+    Mode m_mode = Mode::Add;
     SpeechFactory m_speechFactory;
     std::unique_ptr<SpeechControl> m_speech;
     QLineEdit *m_wordBox;

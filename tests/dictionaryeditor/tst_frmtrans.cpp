@@ -175,7 +175,7 @@ void TestFrmTrans::addChangeSortDeleteReopen()
     // Three entries with Next, then Cancel.
     e.doubleClick(1, 0, [&e](EntryDialog *dialog) {
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Edit / Add Entry"));
-        QCOMPARE(dialog->Mode, 0);
+        QCOMPARE(dialog->mode(), EntryDialog::Mode::Add);
         QVERIFY(dialog->nextButton()->isEnabled());
         QCOMPARE(dialog->speakButton()->toolTip(), QStringLiteral("Click me to speak text with cursor"));
         typeEntry(dialog, QStringLiteral("lol"), QStringLiteral("laughing out loud"), dialog->nextButton());
@@ -185,7 +185,7 @@ void TestFrmTrans::addChangeSortDeleteReopen()
         e.screenshot(dialog, QStringLiteral("frmdict-add"));
         QTest::mouseClick(dialog->nextButton(), Qt::LeftButton);
         QVERIFY(dialog->wordBox()->text().isEmpty());
-        QCOMPARE(dialog->Row, 1);
+        QCOMPARE(e.form->entryRow(), 1);
         QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
     });
     QCOMPARE(e.table(), (QStringList{"|", "LOL|LAUGHING", "brb|be right back", "lol|laughing out loud"}));
@@ -197,7 +197,7 @@ void TestFrmTrans::addChangeSortDeleteReopen()
     // Change one and OK: one more blank row than before.
     const int rowsBefore = form.rowCount();
     e.doubleClick(3, 1, [](EntryDialog *dialog) {
-        QCOMPARE(dialog->Mode, 1);
+        QCOMPARE(dialog->mode(), EntryDialog::Mode::Change);
         QVERIFY(!dialog->nextButton()->isEnabled());
         QCOMPARE(dialog->wordBox()->text(), QStringLiteral("brb"));
         QCOMPARE(dialog->translationBox()->text(), QStringLiteral("be right back"));
@@ -487,12 +487,14 @@ void TestFrmTrans::speakerSpeaksTheBoxUnchanged()
     Editor e;
     DictionaryEditor &form = e.open();
     std::vector<test::RecordingSpeech *> made;
-    EntryDialog dialog(form, [&made] {
-        auto speech = std::make_unique<test::RecordingSpeech>();
-        speech->readsUntilDone = 1;
-        made.push_back(speech.get());
-        return speech;
-    });
+    EntryDialog dialog(
+        [&made] {
+            auto speech = std::make_unique<test::RecordingSpeech>();
+            speech->readsUntilDone = 1;
+            made.push_back(speech.get());
+            return speech;
+        },
+        &form);
     // Before either box had the focus: nothing is spoken.
     dialog.speakCurrentBox();
     QVERIFY(dialog.currentBox() == nullptr);
@@ -511,11 +513,13 @@ void TestFrmTrans::speakerWaitsForTheRealEngine()
     DictionaryEditor &form = e.open();
     auto sink = std::make_shared<MemorySink>();
     SpeechControl *engine = nullptr;
-    EntryDialog dialog(form, [&sink, &engine] {
-        auto speech = std::make_unique<EspeakSpeech>(sink);
-        engine = speech.get();
-        return speech;
-    });
+    EntryDialog dialog(
+        [&sink, &engine] {
+            auto speech = std::make_unique<EspeakSpeech>(sink);
+            engine = speech.get();
+            return speech;
+        },
+        &form);
     dialog.wordBox()->setText(QStringLiteral("hello"));
     dialog.speakCurrentBox();
     QVERIFY(engine);
