@@ -44,6 +44,7 @@ void Program::loadSettings()
         EngineCheck(*m_registry, lstTemp, m_pump, m_prompts, *m_opener, m_state, MakerSite()).RearrangeReg();
     extras::ApplyProxySettings(m_http, m_options.CurrentProxyHost, m_options.CurrentProxyPort);
     m_view.SetTextWindowWanted(ReadSetting(m_settings, keys::TextWindowShown) == QLatin1String("1"));
+    m_textWindowMarkLoaded = true;
     m_options.LoadMirrors(m_settings);
     setPollInterval(m_options.PollInterval);
     if (m_options.StartMinimized)
@@ -62,6 +63,27 @@ void Program::loadSettings()
         return;
     switchSource(ReadSetting(m_settings, keys::ChosenSource), 0);
     m_dictionaries.LoadAcronyms();
+}
+
+void Program::saveTextWindowMark()
+{
+    if (m_textWindowMarkLoaded) {
+        WriteSetting(m_settings, keys::TextWindowShown,
+                     m_view.TextWindowWanted() ? QStringLiteral("1") : QStringLiteral("0"));
+    }
+}
+
+void Program::chooseDictionary(int entry)
+{
+    m_buddyProfiles.ClearLastTexts();
+    m_dictionaries.ChooseDictionary(entry + 1);
+}
+
+void Program::editTranslations(const std::function<void(const QString &folder)> &runEditor)
+{
+    runEditor(m_dictionaries.Folder());
+    m_dictionaries.LoadAcronyms();
+    m_dictionaries.BuildDictionaryMenu();
 }
 
 void Program::applyHalfSpans()

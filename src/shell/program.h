@@ -21,6 +21,8 @@
 #include <QObject>
 #include <QTimer>
 
+#include <functional>
+
 namespace vocalia {
 
 class EventPump;
@@ -77,6 +79,8 @@ public:
     }
     // Brings everything into the state the stored settings ask for.
     void loadSettings();
+    // Writes the "Show Text Window" mark back, once loadSettings has read it.
+    void saveTextWindowMark();
     // The voice list, the half-span speed and pitch, the sliders and the
     // greeting; false when the engine failed on the way.
     bool setUpVoices();
@@ -106,6 +110,14 @@ public:
     void saveBuddyVoice() { m_voices.menuSave_Click(); }
     void toggleMute() { m_voices.menuMute_Click(); }
     void testVoice() { m_voices.menuTest_Click(); }
+
+    // A pick in the "Translate" menu (entries from 0): the dictionary is used
+    // from now on, and messages already heard are spoken again through it.
+    void chooseDictionary(int entry);
+    // "Edit Translations": runEditor edits the dictionaries in the folder it
+    // is given; then the acronyms and the "Translate" menu are loaded again,
+    // so the edits are heard at once.
+    void editTranslations(const std::function<void(const QString &folder)> &runEditor);
 
     // First step of closing the main window.
     void beginClose();
@@ -151,6 +163,7 @@ private:
     Registry *m_registry = nullptr;
     ExternalOpener *m_opener = nullptr;
     bool m_pollingWanted = false;
+    bool m_textWindowMarkLoaded = false;
     extras::QtHttpClient m_http;
     extras::TimeAndTemperature m_timeTemp;
     extras::TypeNSpeak m_typeNSpeak;

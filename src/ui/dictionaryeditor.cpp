@@ -3,7 +3,6 @@
 #include "base/speechcontrol.h"
 #include "base/userprompts.h"
 #include "dictionaries/dictionaryfolder.h"
-#include "dictionaries/dictionaryselection.h"
 #include "ui/entrydialog.h"
 #include "ui/twips.h"
 
@@ -81,19 +80,6 @@ DictionaryEditor::DictionaryEditor(QString folder, int32_t &sortOrder, UserPromp
 }
 
 DictionaryEditor::~DictionaryEditor() = default;
-
-void DictionaryEditor::editTranslations(QWidget *parent, dictionaries::DictionarySelection &selection,
-                                        ListControl &lstAcro, int32_t &sortOrder, UserPrompts &prompts,
-                                        SpeechFactory speechFactory)
-{
-    {
-        DictionaryEditor editor(selection.Folder(), sortOrder, prompts, std::move(speechFactory), parent);
-        editor.exec();
-    }
-    lstAcro.ClearItems();
-    selection.LoadAcronyms();
-    selection.BuildDictionaryMenu();
-}
 
 int DictionaryEditor::rowCount() const
 {

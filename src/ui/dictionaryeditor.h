@@ -19,10 +19,6 @@ namespace vocalia {
 class SpeechControl;
 class UserPrompts;
 
-namespace dictionaries {
-class DictionarySelection;
-}
-
 // The dictionary editor "Vocalia! Translation Dictionary": pick or create a
 // dictionary, see its entries in a two-column table, sort them, delete rows
 // and open the entry dialog to add or change one. The table is the working
@@ -46,13 +42,6 @@ public:
     DictionaryEditor(QString folder, int32_t &sortOrder, UserPrompts &prompts,
                      SpeechFactory speechFactory = {}, QWidget *parent = nullptr);
     ~DictionaryEditor() override;
-
-    // "&Edit Translations": the editor, modal; once it has closed the
-    // acronym list and the "Translate" menu are loaded again, so the edits
-    // are heard at once.
-    static void editTranslations(QWidget *parent, dictionaries::DictionarySelection &selection,
-                                 ListControl &lstAcro, int32_t &sortOrder, UserPrompts &prompts,
-                                 SpeechFactory speechFactory = {});
 
     int rowCount() const;
     QString cellText(int row, int column) const;

@@ -39,8 +39,9 @@ namespace vocalia {
 MainWindow::MainWindow(SettingsStore &settings, SpeechControl &speech, EventPump &pump, UserPrompts &prompts,
                        Desktop desktop, VersionRecord version, const QString &dictionaryFolder,
                        QWidget *parent)
-    : QMainWindow(parent), m_pump(pump), m_prompts(prompts), m_version(version),
+    : QMainWindow(parent), m_prompts(prompts),
       m_program(std::make_unique<Program>(settings, speech, pump, prompts, *this, desktop, dictionaryFolder)),
+      m_startUp(*m_program, version), m_close(*m_program, m_startUp),
       m_documentSpeaker(m_program->state(), prompts, m_program->speaker(), *this)
 {
     m_program->setEngineCheck(nullptr, &m_opener);
@@ -79,9 +80,10 @@ void MainWindow::buildMenus()
     QAction *translate = file->addAction(QStringLiteral("&Edit Translations"));
     translate->setObjectName(QStringLiteral("menuTranslate"));
     connect(translate, &QAction::triggered, this, [this] {
-        DictionaryEditor::editTranslations(this, m_program->dictionarySelection(), m_program->lstAcro,
-                                           m_dictionarySortOrder, m_program->prompts(),
-                                           m_editorSpeechFactory);
+        m_program->editTranslations([this](const QString &folder) {
+            DictionaryEditor editor(folder, m_dictionarySortOrder, m_prompts, m_editorSpeechFactory, this);
+            editor.exec();
+        });
     });
     QAction *setup = file->addAction(QStringLiteral("&Setup"));
     setup->setObjectName(QStringLiteral("menuSetup"));
@@ -239,10 +241,8 @@ void MainWindow::buildToolbar()
         translateMenu->clear();
         const dictionaries::DictionaryMenuModel &model = m_program->translateMenu();
         for (int i = 0; i < model.EntryCount(); ++i) {
-            connect(translateMenu->addAction(model.EntryText(i)), &QAction::triggered, this, [this, i] {
-                m_program->buddyProfiles().ClearLastTexts();
-                m_program->dictionarySelection().ChooseDictionary(i + 1);
-            });
+            connect(translateMenu->addAction(model.EntryText(i)), &QAction::triggered, this,
+                    [this, i] { m_program->chooseDictionary(i); });
         }
     };
     // Rebuilt after the pick's own handler has returned: its action goes away.
@@ -429,24 +429,23 @@ void MainWindow::resizeEvent(QResizeEvent *event)
 
 void MainWindow::load()
 {
-    m_program->startPolling();
-    runStartUp();
-    m_program->state().RichEditClass = RichEditClassFor(WindowsVersionName(m_version));
+    m_startUp.run(*this);
 }
 
 void MainWindow::showAfterLoad()
 {
-    if (!(windowState() & Qt::WindowMinimized)) {
+    switch (m_startUp.showingAfterLoad(windowState() & Qt::WindowMinimized,
+                                       QSystemTrayIcon::isSystemTrayAvailable())) {
+    case StartUpSequence::Showing::Normal:
         show();
-        return;
-    }
-    // A minimised start that goes to the tray leaves only the icon.
-    if (TrayStepFor(ReadSetting(m_program->settings(), keys::MinimizeToTray), true,
-                    QSystemTrayIcon::isSystemTrayAvailable()) == TrayStep::ShowIconAndHide) {
+        break;
+    case StartUpSequence::Showing::TrayIconOnly:
         m_tray->show();
-        return;
+        break;
+    case StartUpSequence::Showing::Minimized:
+        showMinimized();
+        break;
     }
-    showMinimized();
 }
 
 bool MainWindow::usesSmallFonts() const
@@ -455,41 +454,28 @@ bool MainWindow::usesSmallFonts() const
     return screen && qRound(screen->logicalDotsPerInchX()) == 96;
 }
 
-void MainWindow::runStartUp()
+void MainWindow::showSplash(const std::function<void()> &work)
 {
-    if (!usesSmallFonts()) {
-        m_prompts.MessageBox(QStringLiteral("Warning, this application may not visually function correctly "
-                                            "with Large or non-small fonts selected in Windows"),
-                             UserPrompts::Icon::Critical);
-    }
-    Program &program = *m_program;
-    SplashScreen splash(
-        [this, &program] {
-            program.options().LoadProxy(program.settings());
-            m_proxyLoaded = true;
-        },
-        this);
+    SplashScreen splash(work, this);
     splash.exec();
-    // A close during start-up (Ctrl+C) ends it where it is.
-    if (m_closed)
-        return;
-    // The quick help comes up once, on the very first start; it records
-    // that it was shown.
-    if (ReadSetting(program.settings(), keys::QuickHelpShown).isEmpty())
-        showQuickHelp();
-    if (m_closed)
-        return;
+}
 
-    setWindowTitle(QStringLiteral("Vocalia!") + QStringLiteral(" v") + QStringLiteral(VOCALIA_VERSION_TEXT));
-    const QSizeF screen = ScreenSizeInTwips(this);
-    applyPlacement(PlaceMainWindow(program.settings(), placement(), screen.width(), screen.height()));
-    m_placementLoaded = true;
-    // The layout never lets the window be smaller than 7000 x 4470 twips.
+void MainWindow::showTitle(const QString &title)
+{
+    setWindowTitle(title);
+}
+
+QSizeF MainWindow::screenSizeInTwips() const
+{
+    return ScreenSizeInTwips(this);
+}
+
+void MainWindow::placeWindow(const Placement &placement, double minimumWidth, double minimumHeight)
+{
+    applyPlacement(placement);
     const double t = TwipsPerPixelOf(this);
-    setMinimumSize(static_cast<int>(7000 / t), static_cast<int>(4470 / t));
+    setMinimumSize(static_cast<int>(minimumWidth / t), static_cast<int>(minimumHeight / t));
     m_normalGeometry->record();
-    program.speaker().startTimer1();
-    program.loadSettings();
 }
 
 Placement MainWindow::placement() const
@@ -516,7 +502,6 @@ bool MainWindow::TextWindowWanted() const
 void MainWindow::SetTextWindowWanted(bool wanted)
 {
     m_showTextWindow->setChecked(wanted);
-    m_textWindowMarkLoaded = true;
 }
 
 void MainWindow::OpenTextWindow()
@@ -552,34 +537,17 @@ void MainWindow::SetBusyPointer(bool busy)
         QApplication::restoreOverrideCursor();
 }
 
-void MainWindow::step(const QString &name)
-{
-    if (closeStepObserver)
-        closeStepObserver(name);
-}
-
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     // The close is never cancelled; a second request while closing is let through.
     event->accept();
-    if (m_closed)
-        return;
-    m_closed = true;
-    m_program->beginClose();
-    step(QStringLiteral("stop speech"));
-    for (int i = 0; i < 3; ++i)
-        m_pump.ProcessEvents();
-    m_program->stopTimers();
-    step(QStringLiteral("stop timers"));
+    m_close.run(*this);
+}
+
+void MainWindow::closeTextWindow()
+{
     if (m_textWindow)
         m_textWindow->close();
-    closeDialogs();
-    step(QStringLiteral("close windows"));
-    saveOnExit();
-    SetBusyPointer(false);
-    if (m_tray)
-        m_tray->hide();
-    Q_EMIT closeSequenceDone();
 }
 
 void MainWindow::closeDialogs()
@@ -599,31 +567,18 @@ void MainWindow::closeDialogs()
     }
 }
 
-void MainWindow::saveOnExit()
+void MainWindow::showNormalState()
 {
-    // Read before leaving a maximised state: the window manager answers that
-    // later, and until then the window still has the maximised size.
-    const Placement normal = placement();
     if (isMinimized() || isMaximized())
         showNormal();
-    closeDialogs();
-    m_pump.ProcessEvents();
-    if (m_placementLoaded)
-        SaveMainWindowPlacement(m_program->settings(), normal);
-    step(QStringLiteral("write placement"));
-    if (m_proxyLoaded)
-        m_program->options().SaveProxy(m_program->settings());
-    step(QStringLiteral("write proxy"));
-    saveSettings();
 }
 
-void MainWindow::saveSettings()
+void MainWindow::finishClose()
 {
-    if (m_textWindowMarkLoaded) {
-        WriteSetting(m_program->settings(), keys::TextWindowShown,
-                     m_showTextWindow->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
-    }
-    step(QStringLiteral("write text window"));
+    SetBusyPointer(false);
+    if (m_tray)
+        m_tray->hide();
+    Q_EMIT closeSequenceDone();
 }
 
 } // namespace vocalia

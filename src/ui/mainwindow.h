@@ -3,10 +3,13 @@
 #include "base/versionrecord.h"
 #include "extras/documentspeaker.h"
 #include "extras/textwindowwriter.h"
+#include "shell/closesequence.h"
+#include "shell/closeview.h"
+#include "shell/placement.h"
 #include "shell/program.h"
-#include "shell/startup.h"
+#include "shell/startupsequence.h"
+#include "shell/startupview.h"
 #include "speech/speakoutview.h"
-
 #include "ui/normalgeometry.h"
 #include "ui/qtexternalopener.h"
 
@@ -33,9 +36,13 @@ class SpeechControl;
 class UserPrompts;
 
 // The main window: the start-up window of the program. Loading it runs the
-// whole start-up; closing it stops speech and timers and writes the
-// placement back.
-class MainWindow : public QMainWindow, public SpeakOutView, public extras::TextWindowWriter
+// start-up sequence, closing it the close sequence; the window shows what
+// they ask for.
+class MainWindow : public QMainWindow,
+                   public SpeakOutView,
+                   public extras::TextWindowWriter,
+                   private StartUpView,
+                   private CloseView
 {
     Q_OBJECT
 public:
@@ -53,21 +60,14 @@ public:
     // The registry the speech engine check reads at start; none skips it.
     void setRegistry(Registry *registry) { m_program->setEngineCheck(registry, &m_opener); }
     // The close sequence has run (it may run while start-up is still going).
-    bool closed() const { return m_closed; }
+    bool closed() const { return m_close.hasRun(); }
+    CloseSequence &closeSequence() { return m_close; }
 
-    // The main window's Load: enables the poll timer, runs the start-up and
-    // picks the MSN text control class.
+    // Runs the start-up sequence.
     void load();
-    void runStartUp();
     // Shows the window once loading has ended: normal, minimised, or only
     // as the tray icon when a minimised start goes to the tray.
     void showAfterLoad();
-    void saveOnExit();
-    void saveSettings();
-
-    // The window's place and size, in twips.
-    Placement placement() const;
-    void applyPlacement(const Placement &placement);
 
     // SpeakOutView
     bool TextWindowWanted() const override;
@@ -77,9 +77,6 @@ public:
     void SetBusyPointer(bool busy) override;
     // TextWindowWriter
     void WriteWords(const QString &text) override;
-
-    // Lets tests watch the close sequence.
-    std::function<void(const QString &step)> closeStepObserver;
 
 Q_SIGNALS:
     // The close sequence has ended; the program may end now. Closing another
@@ -93,25 +90,35 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // StartUpView
+    bool usesSmallFonts() const override;
+    void showSplash(const std::function<void()> &work) override;
+    void showQuickHelp() override;
+    void showTitle(const QString &title) override;
+    Placement placement() const override;
+    QSizeF screenSizeInTwips() const override;
+    void placeWindow(const Placement &placement, double minimumWidth, double minimumHeight) override;
+    // CloseView
+    void closeTextWindow() override;
+    void closeDialogs() override;
+    void showNormalState() override;
+    void finishClose() override;
+
+    void applyPlacement(const Placement &placement);
     void buildMenus();
     void buildHelpMenu();
     void buildToolbar();
     void buildTray();
-    void showQuickHelp();
     void showTextWindow(bool checked);
     void buildSourceMenu();
     void buildVoiceCommands(QMenu *voice);
     void buildControls();
-    bool usesSmallFonts() const;
-    void step(const QString &name);
-    // Closes the dialogs that are open, modal ones innermost first.
-    void closeDialogs();
 
-    EventPump &m_pump;
     UserPrompts &m_prompts;
-    VersionRecord m_version;
     QtExternalOpener m_opener;
     std::unique_ptr<Program> m_program;
+    StartUpSequence m_startUp;
+    CloseSequence m_close;
     QPointer<TextWindow> m_textWindow;
     QPointer<AboutDialog> m_aboutDialog;
     QSystemTrayIcon *m_tray = nullptr;
@@ -130,12 +137,6 @@ private:
     QSlider *m_pitchSlider = nullptr;
     NormalGeometry *m_normalGeometry = nullptr;
     bool m_busyPointer = false;
-    bool m_closed = false;
-    // What start-up has loaded so far: a close that comes sooner writes back
-    // only these, never placeholders over the stored values.
-    bool m_proxyLoaded = false;
-    bool m_placementLoaded = false;
-    bool m_textWindowMarkLoaded = false;
 };
 
 } // namespace vocalia

@@ -1,9 +1,6 @@
-#include "base/listcontrol.h"
-#include "dictionaries/dictionarymenumodel.h"
-#include "dictionaries/dictionaryselection.h"
 #include "platform/espeakspeech.h"
 #include "platform/memorysink.h"
-#include "support/memorysettingsstore.h"
+#include "support/programrig.h"
 #include "support/recordingspeech.h"
 #include "support/scriptedprompts.h"
 #include "ui/dictionaryeditor.h"
@@ -25,7 +22,6 @@
 #include <functional>
 
 using namespace vocalia;
-using namespace vocalia::dictionaries;
 
 namespace {
 
@@ -440,20 +436,23 @@ void TestFrmTrans::unwritableFolder()
     QVERIFY(form.shownName().isEmpty());
 }
 
+// "Edit Translations" as the main window runs it: the program hands the
+// editor its dictionary folder and loads the dictionaries again afterwards.
 void TestFrmTrans::editTranslationsReloadsDictionaries()
 {
     Editor e;
-    e.write(QStringLiteral("Slang"), "brb\tbe right back\n");
+    test::ProgramRig rig;
+    Program &program = *rig.program;
+    const QDir folder(rig.dictionaries.path());
+    QFile slang(folder.filePath(QStringLiteral("Slang.imt")));
+    QVERIFY(slang.open(QIODevice::WriteOnly) && slang.write("brb\tbe right back\n") > 0);
+    slang.close();
     QVERIFY(QFile::copy(QStringLiteral(VOCALIA_ACRONYM_FILE),
-                        QDir(e.folder.path()).filePath(QStringLiteral("INTERNET CHAT ACRONYMS.IMT"))));
-    test::MemorySettingsStore settings;
-    settings.values.insert(QStringLiteral("Dictionary"), QStringLiteral("Slang"));
-    DictionaryMenuModel menu;
-    ListControl lstTrans, lstAcro;
-    DictionarySelection selection(e.folder.path(), settings, menu, lstTrans, lstAcro);
-    selection.BuildDictionaryMenu();
-    QCOMPARE(lstTrans.ItemCount(), 1);
-    QCOMPARE(lstAcro.ItemCount(), 0); // not loaded yet, as after a failed engine set-up
+                        folder.filePath(QStringLiteral("INTERNET CHAT ACRONYMS.IMT"))));
+    rig.store.values.insert(QStringLiteral("Dictionary"), QStringLiteral("Slang"));
+    program.dictionarySelection().BuildDictionaryMenu();
+    QCOMPARE(program.lstTrans.ItemCount(), 1);
+    QCOMPARE(program.lstAcro.ItemCount(), 0); // not loaded yet, as after a failed engine set-up
 
     int seen = 0;
     whenModal<DictionaryEditor>(
@@ -470,16 +469,19 @@ void TestFrmTrans::editTranslationsReloadsDictionaries()
             editor->close();
         },
         &seen);
-    DictionaryEditor::editTranslations(nullptr, selection, lstAcro, e.sortOrder, e.prompts,
-                                       [] { return std::make_unique<test::RecordingSpeech>(); });
+    program.editTranslations([&e](const QString &dictionaryFolder) {
+        DictionaryEditor editor(dictionaryFolder, e.sortOrder, e.prompts,
+                                [] { return std::make_unique<test::RecordingSpeech>(); });
+        editor.exec();
+    });
 
     QCOMPARE(seen, 1);
-    QVERIFY(lstAcro.ItemCount() > 0);
+    QVERIFY(program.lstAcro.ItemCount() > 0);
     QStringList entries;
-    for (int i = 0; i < menu.EntryCount(); ++i)
-        entries << menu.EntryText(i);
+    for (int i = 0; i < program.translateMenu().EntryCount(); ++i)
+        entries << program.translateMenu().EntryText(i);
     QCOMPARE(entries, (QStringList{"None", "Fresh", "* Slang"}));
-    QCOMPARE(lstTrans.ItemCount(), 1);
+    QCOMPARE(program.lstTrans.ItemCount(), 1);
 }
 
 void TestFrmTrans::speakerSpeaksTheBoxUnchanged()

@@ -50,7 +50,7 @@ struct Rig
             store.values.insert("QHShow", "1");
         frm = std::make_unique<MainWindow>(store, speech, pump, prompts, Desktop{desktop, desktop, clipboard},
                                            VersionRecord{5, 1, 2}, dictionaries.path());
-        frm->closeStepObserver = [this](const QString &step) { closeSteps << step; };
+        frm->closeSequence().setStepObserver([this](const QString &step) { closeSteps << step; });
         frm->load();
         frm->show();
         return *frm;

@@ -1,4 +1,4 @@
-#include "shell/startup.h"
+#include "shell/placement.h"
 
 #include "base/settingskeys.h"
 #include "base/settingsstore.h"
