@@ -1,38 +1,31 @@
 #include "ui/mainwindow.h"
 
-#include "base/eventpump.h"
 #include "base/externalopener.h"
 #include "base/makersite.h"
 #include "base/settingskeys.h"
-#include "base/settingsstore.h"
-#include "base/speechcontrol.h"
 #include "base/userprompts.h"
 #include "shell/mainlayout.h"
 #include "ui/aboutdialog.h"
-#include "ui/artwork.h"
 #include "ui/dictionaryeditor.h"
-#include "ui/listview.h"
 #include "ui/normalgeometry.h"
 #include "ui/quickhelpdialog.h"
 #include "ui/setupdialog.h"
-#include "ui/sliderbinding.h"
+#include "ui/sourcebutton.h"
 #include "ui/splashscreen.h"
 #include "ui/textwindow.h"
+#include "ui/translatebutton.h"
 #include "ui/twips.h"
+#include "ui/voicepanel.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
-#include <QLabel>
 #include <QMenuBar>
 #include <QScreen>
-#include <QSlider>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QToolBar>
-#include <QToolButton>
-#include <QWindow>
 
 namespace vocalia {
 
@@ -47,9 +40,13 @@ MainWindow::MainWindow(SettingsStore &settings, SpeechControl &speech, EventPump
     m_program->setEngineCheck(nullptr, &m_opener);
     setObjectName(QStringLiteral("frmMain"));
     setWindowIcon(ProgramIcon());
+    buildCommands();
     buildMenus();
     buildToolbar();
-    buildControls();
+    m_voicePanel = new VoicePanel(*m_program, this);
+    setCentralWidget(m_voicePanel);
+    statusBar()->setObjectName(QStringLiteral("StatusBar1"));
+    statusBar()->setSizeGripEnabled(true);
     buildTray();
     m_normalGeometry = new NormalGeometry(this);
     connect(m_program.get(), &Program::startMinimizedRequested, this,
@@ -58,277 +55,113 @@ MainWindow::MainWindow(SettingsStore &settings, SpeechControl &speech, EventPump
 
 MainWindow::~MainWindow() = default;
 
-void MainWindow::buildMenus()
+// Every command of the window, once. The menus and the toolbar show these
+// same actions, so they never disagree about what can be used.
+void MainWindow::buildCommands()
 {
-    QMenu *file = menuBar()->addMenu(QStringLiteral("&File"));
-    file->addSeparator();
-    QAction *open = file->addAction(QStringLiteral("&Speak Document"));
-    open->setObjectName(QStringLiteral("menuOpen"));
-    connect(open, &QAction::triggered, this, [this] { m_documentSpeaker.SpeakDocument(); });
-    QAction *timeTemp = file->addAction(QStringLiteral("Speak Time and Temperature"));
-    timeTemp->setObjectName(QStringLiteral("menuTimeTemp"));
-    timeTemp->setShortcut(Qt::Key_F2);
-    connect(timeTemp, &QAction::triggered, this,
-            [this] { m_program->timeAndTemperature().SpeakTimeAndTemperature(); });
-    connect(&m_program->timeAndTemperature(), &extras::TimeAndTemperature::TimeTempEnabled, timeTemp,
-            &QAction::setEnabled);
-    QAction *type = file->addAction(QStringLiteral("Type-n-speak"));
-    type->setObjectName(QStringLiteral("menuType"));
-    type->setShortcut(Qt::Key_F3);
-    connect(type, &QAction::triggered, this, [this] { m_program->typeNSpeak().menuType_Click(); });
-    file->addSeparator();
-    QAction *translate = file->addAction(QStringLiteral("&Edit Translations"));
-    translate->setObjectName(QStringLiteral("menuTranslate"));
-    connect(translate, &QAction::triggered, this, [this] {
-        m_program->editTranslations([this](const QString &folder) {
-            DictionaryEditor editor(folder, m_dictionarySortOrder, m_prompts, m_editorSpeechFactory, this);
-            editor.exec();
-        });
-    });
-    QAction *setup = file->addAction(QStringLiteral("&Setup"));
-    setup->setObjectName(QStringLiteral("menuSetup"));
-    connect(setup, &QAction::triggered, this, [this] {
-        Program &program = *m_program;
-        SetupDialog dialog(
-            program.options(), program.settings(), program.prompts(),
-            [&program](int ms) { program.setPollInterval(ms); }, this);
-        dialog.exec();
-    });
-    file->addSeparator();
-    QAction *exit = file->addAction(QStringLiteral("E&xit"));
-    exit->setObjectName(QStringLiteral("menuExit"));
-    exit->setShortcut(Qt::Key_F12);
-    connect(exit, &QAction::triggered, this, &QWidget::close);
-
-    buildSourceMenu();
-
-    QMenu *voice = menuBar()->addMenu(QStringLiteral("&Voice"));
-    QAction *stop = voice->addAction(QStringLiteral("&Stop"));
-    stop->setObjectName(QStringLiteral("menuVStop"));
-    stop->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
-    connect(stop, &QAction::triggered, this, [this] { m_program->stopSpeaking(); });
-    buildVoiceCommands(voice);
-    voice->addSeparator();
-    m_showTextWindow = voice->addAction(QStringLiteral("Show Text &Window"));
-    m_showTextWindow->setObjectName(QStringLiteral("menutext"));
-    m_showTextWindow->setCheckable(true);
-    connect(m_showTextWindow, &QAction::triggered, this, &MainWindow::showTextWindow);
-    QAction *repeat = voice->addAction(QStringLiteral("Repeat Last Text Spoken"));
-    repeat->setObjectName(QStringLiteral("menuRepeat"));
-    repeat->setShortcut(Qt::Key_F5);
-    connect(repeat, &QAction::triggered, this, [this] { m_program->speaker().menuRepeat(); });
-    voice->addSeparator();
-    QAction *more = voice->addAction(QStringLiteral("Download More Voices"));
-    more->setObjectName(QStringLiteral("menuDownloadMore"));
-    connect(more, &QAction::triggered, this, [this] {
-        m_prompts.MessageBox(QStringLiteral("Please restart Vocalia! after installing voices to use them."),
-                             UserPrompts::Icon::Information);
-        OpenExternal(m_opener, m_prompts, MakerPage(MakerSite(), QString::fromUtf16(site::AddVoices)));
-    });
-    buildHelpMenu();
-}
-
-void MainWindow::buildHelpMenu()
-{
-    QMenu *help = menuBar()->addMenu(QStringLiteral("&Help"));
-    QAction *quick = help->addAction(QStringLiteral("&Quick Help"));
-    quick->setObjectName(QStringLiteral("menuHelp2"));
-    quick->setShortcut(Qt::Key_F1);
-    connect(quick, &QAction::triggered, this, &MainWindow::showQuickHelp);
-    const auto page = [this](const QString &target) { OpenExternal(m_opener, m_prompts, target); };
-    QAction *demo = help->addAction(QStringLiteral("&Online Demo"));
-    demo->setObjectName(QStringLiteral("menuDemo"));
-    connect(demo, &QAction::triggered, this,
-            [page] { page(MakerProductPage(MakerSite(), QString::fromUtf16(site::Demo), ProductCode())); });
-    QAction *support = help->addAction(QStringLiteral("&Support"));
-    support->setObjectName(QStringLiteral("menuSupport"));
-    connect(support, &QAction::triggered, this,
-            [page] { page(MakerPage(MakerSite(), QString::fromUtf16(site::Support))); });
-    help->addSeparator();
-    QAction *visit = help->addAction(QStringLiteral("&Visit Quillfen"));
-    visit->setObjectName(QStringLiteral("menuVisit"));
-    connect(visit, &QAction::triggered, this,
-            [page] { page(MakerProductPage(MakerSite(), QString::fromUtf16(site::About), ProductCode())); });
-    help->addSeparator();
-    QAction *about = help->addAction(QStringLiteral("&About"));
-    about->setObjectName(QStringLiteral("menuAbout"));
-    connect(about, &QAction::triggered, this, [this] {
-        if (!m_aboutDialog) {
-            m_aboutDialog = new AboutDialog(this);
-            m_aboutDialog->setAttribute(Qt::WA_DeleteOnClose);
-        }
-        m_aboutDialog->show();
-        m_aboutDialog->raise();
-    });
-}
-
-void MainWindow::buildToolbar()
-{
-    auto *bar = addToolBar(QStringLiteral("Toolbar1"));
-    bar->setObjectName(QStringLiteral("Toolbar1"));
-    bar->setMovable(false);
-    bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    bar->setIconSize(QSize(20, 20));
-    // Every button should fit the narrowest window the layout allows.
-    bar->setStyleSheet(QStringLiteral("QToolButton { padding: 0px 1px; }"));
-
-    // 1: the current source, with the sources as its drop-down.
-    auto *sourceButton = new QToolButton(bar);
-    sourceButton->setObjectName(QStringLiteral("tbSource"));
-    sourceButton->setIcon(ToolbarIcon(ToolbarPicture::Sources));
-    sourceButton->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    sourceButton->setPopupMode(QToolButton::InstantPopup);
-    sourceButton->setText(m_program->currentSource().Caption());
-    auto *sourceMenu = new QMenu(sourceButton);
-    const char16_t *const sourceNames[] = {sources::AolIm, sources::AolChat, sources::Msn,
-                                           sources::ClipBoard};
-    // A pick here is the same choice as in the "Choose Program" menu, check
-    // mark included.
-    for (const char16_t *source : sourceNames) {
-        const QString name = QString::fromUtf16(source);
-        connect(sourceMenu->addAction(name), &QAction::triggered, this,
-                [this, name] { m_program->chooseSource(name); });
-    }
-    sourceButton->setMenu(sourceMenu);
-    connect(&m_program->currentSource(), &CurrentSource::captionChanged, sourceButton, &QToolButton::setText);
-    bar->addWidget(sourceButton);
-    bar->addSeparator();
-
-    const auto button = [this, bar](const QString &caption, ToolbarPicture picture, auto handler) {
-        QAction *action = bar->addAction(ToolbarIcon(picture), caption);
-        action->setObjectName(QStringLiteral("tb") + QString(caption).remove(QLatin1Char(' ')));
-        connect(action, &QAction::triggered, this, handler);
-        return action;
+    using C = Command;
+    using P = ToolbarPicture;
+    Program &p = *m_program;
+    const auto ctrl = [](Qt::Key key) { return QKeySequence(Qt::CTRL | key); };
+    const auto page = [this](const char16_t *name) {
+        return [this, name] { openPage(MakerPage(MakerSite(), QString::fromUtf16(name))); };
     };
-    button(QStringLiteral("Test Voice"), ToolbarPicture::Test, [this] { m_program->testVoice(); });
-    button(QStringLiteral("Stop"), ToolbarPicture::Stop, [this] { m_program->stopSpeaking(); });
-    QAction *save =
-        button(QStringLiteral("Save"), ToolbarPicture::Save, [this] { m_program->saveBuddyVoice(); });
-    QAction *mute = button(QStringLiteral("Mute"), ToolbarPicture::Mute, [this] { m_program->toggleMute(); });
-    mute->setCheckable(true);
+    const auto productPage = [this](const char16_t *name) {
+        return [this, name] {
+            openPage(MakerProductPage(MakerSite(), QString::fromUtf16(name), ProductCode()));
+        };
+    };
+    // clang-format off
+    //         command                     object name          menu text                       shortcut         what it does                                                    toolbar button
+    makeAction(C::SpeakDocument,           "menuOpen",          "&Speak Document",              {},              [this] { m_documentSpeaker.SpeakDocument(); });
+    makeAction(C::SpeakTimeAndTemperature, "menuTimeTemp",      "Speak Time and Temperature",   Qt::Key_F2,      [&p] { p.timeAndTemperature().SpeakTimeAndTemperature(); },   ToolbarButton{"TimeTemp", P::Weather});
+    makeAction(C::TypeAndSpeak,            "menuType",          "Type-n-speak",                 Qt::Key_F3,      [&p] { p.typeNSpeak().menuType_Click(); });
+    makeAction(C::EditTranslations,        "menuTranslate",     "&Edit Translations",           {},              [this] { editTranslations(); });
+    makeAction(C::Setup,                   "menuSetup",         "&Setup",                       {},              [this] { openSetup(); });
+    makeAction(C::Exit,                    "menuExit",          "E&xit",                        Qt::Key_F12,     [this] { close(); });
+    makeAction(C::Stop,                    "menuVStop",         "&Stop",                        ctrl(Qt::Key_P), [&p] { p.stopSpeaking(); },                                    ToolbarButton{"Stop", P::Stop});
+    makeAction(C::Test,                    "menuTest",          "&Test",                        ctrl(Qt::Key_T), [&p] { p.testVoice(); },                                       ToolbarButton{"Test Voice", P::Test});
+    makeAction(C::Save,                    "menuSave",          "&Save",                        ctrl(Qt::Key_S), [&p] { p.saveBuddyVoice(); },                                  ToolbarButton{"Save", P::Save});
+    makeAction(C::Mute,                    "menuMute",          "&Mute",                        ctrl(Qt::Key_M), [&p] { p.toggleMute(); },                                      ToolbarButton{"Mute", P::Mute});
+    makeAction(C::ShowTextWindow,          "menutext",          "Show Text &Window",            {},              [this] { showTextWindow(action(C::ShowTextWindow)->isChecked()); });
+    makeAction(C::RepeatLastText,          "menuRepeat",        "Repeat Last Text Spoken",      Qt::Key_F5,      [&p] { p.speaker().menuRepeat(); });
+    makeAction(C::DownloadMoreVoices,      "menuDownloadMore",  "Download More Voices",         {},              [this] { downloadMoreVoices(); });
+    makeAction(C::QuickHelp,               "menuHelp2",         "&Quick Help",                  Qt::Key_F1,      [this] { showQuickHelp(); });
+    makeAction(C::OnlineDemo,              "menuDemo",          "&Online Demo",                 {},              productPage(site::Demo));
+    makeAction(C::Support,                 "menuSupport",       "&Support",                     {},              page(site::Support));
+    makeAction(C::VisitMaker,              "menuVisit",         "&Visit Quillfen",              {},              productPage(site::About));
+    makeAction(C::About,                   "menuAbout",         "&About",                       {},              [this] { showAbout(); });
+    // clang-format on
+    action(C::Mute)->setCheckable(true);
+    action(C::ShowTextWindow)->setCheckable(true);
+    followCommandStates();
+}
+
+QAction *MainWindow::makeAction(Command command, const char *name, const char *text, QKeySequence shortcut,
+                                std::function<void()> run, std::optional<ToolbarButton> button)
+{
+    auto *made = new QAction(QString::fromUtf8(text), this);
+    made->setObjectName(QString::fromLatin1(name));
+    made->setShortcut(shortcut);
+    if (button) {
+        // The toolbar shows its own caption, also as the button's tip.
+        made->setIconText(QString::fromUtf8(button->caption));
+        made->setToolTip(made->iconText());
+        made->setIcon(ToolbarIcon(button->picture));
+        // The menus show no pictures.
+        made->setIconVisibleInMenu(false);
+    }
+    connect(made, &QAction::triggered, this, std::move(run));
+    m_actions[static_cast<int>(command)] = made;
+    return made;
+}
+
+// The program decides what can be used and what is checked; the actions
+// only show it.
+void MainWindow::followCommandStates()
+{
     BuddyVoices &voices = m_program->voices();
-    connect(mute, &QAction::triggered, mute, [mute, &voices] {
-        const QSignalBlocker block(mute);
-        mute->setChecked(voices.MuteDown());
-    });
-    connect(&voices, &BuddyVoices::muteDownChanged, mute, [mute](bool down) {
-        const QSignalBlocker block(mute);
-        mute->setChecked(down);
-    });
-    // Save and Mute wait for a buddy to be picked.
-    save->setEnabled(voices.BuddyButtonsEnabled());
-    mute->setEnabled(voices.BuddyButtonsEnabled());
-    connect(&voices, &BuddyVoices::buddyButtonsEnabledChanged, save, &QAction::setEnabled);
-    connect(&voices, &BuddyVoices::buddyButtonsEnabledChanged, mute, &QAction::setEnabled);
-    bar->addSeparator();
-    QAction *weather = button(QStringLiteral("TimeTemp"), ToolbarPicture::Weather,
-                              [this] { m_program->timeAndTemperature().SpeakTimeAndTemperature(); });
-    connect(&m_program->timeAndTemperature(), &extras::TimeAndTemperature::TimeTempEnabled, weather,
-            &QAction::setEnabled);
-    bar->addSeparator();
-
-    // 10: the translation dictionaries. A pick forgets what was read, as a
-    // source switch does, and keeps the buddies' voices; it never reaches the
-    // source switch, so a dictionary named like a source cannot switch it.
-    auto *translateButton = new QToolButton(bar);
-    translateButton->setObjectName(QStringLiteral("tbTranslate"));
-    translateButton->setIcon(ToolbarIcon(ToolbarPicture::Translate));
-    translateButton->setText(QStringLiteral("Translate"));
-    translateButton->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    translateButton->setPopupMode(QToolButton::InstantPopup);
-    auto *translateMenu = new QMenu(translateButton);
-    const auto fillTranslateMenu = [this, translateMenu] {
-        translateMenu->clear();
-        const dictionaries::DictionaryMenuModel &model = m_program->translateMenu();
-        for (int i = 0; i < model.EntryCount(); ++i) {
-            connect(translateMenu->addAction(model.EntryText(i)), &QAction::triggered, this,
-                    [this, i] { m_program->chooseDictionary(i); });
-        }
-    };
-    // Rebuilt after the pick's own handler has returned: its action goes away.
-    connect(&m_program->translateMenu(), &dictionaries::DictionaryMenuModel::changed, translateMenu,
-            fillTranslateMenu, Qt::QueuedConnection);
-    fillTranslateMenu();
-    translateButton->setMenu(translateMenu);
-    bar->addWidget(translateButton);
-}
-
-// Minimised, the window goes to the tray when the user wants that and the
-// desktop has one; otherwise it stays on the task bar, within reach.
-void MainWindow::buildTray()
-{
-    m_tray = new QSystemTrayIcon(ProgramIcon(), this);
-    m_tray->setToolTip(QStringLiteral("Vocalia!") + QLatin1Char(' ') + QStringLiteral(VOCALIA_VERSION_TEXT));
-    connect(m_tray, &QSystemTrayIcon::activated, this, [this] {
-        m_tray->hide();
-        showNormal();
-        raise();
-        activateWindow();
-    });
-}
-
-void MainWindow::changeEvent(QEvent *event)
-{
-    QMainWindow::changeEvent(event);
-    if (event->type() != QEvent::WindowStateChange || !m_tray)
-        return;
-    switch (TrayStepFor(ReadSetting(m_program->settings(), keys::MinimizeToTray), isMinimized(),
-                        QSystemTrayIcon::isSystemTrayAvailable())) {
-    case TrayStep::ShowIconAndHide:
-        m_tray->show();
-        QTimer::singleShot(0, this, &QWidget::hide);
-        break;
-    case TrayStep::RemoveIcon:
-        m_tray->hide();
-        break;
-    case TrayStep::LeaveAlone:
-        break;
-    }
-}
-
-void MainWindow::showQuickHelp()
-{
-    QuickHelpDialog help(m_program->settings(), m_opener, m_prompts, MakerSite(), this);
-    // On a virtual display nobody can close it.
-    if (qEnvironmentVariableIsSet("VOCALIA_HEADLESS"))
-        QTimer::singleShot(5000, &help, &QDialog::accept);
-    help.exec();
-}
-
-void MainWindow::showTextWindow(bool checked)
-{
-    if (checked)
-        OpenTextWindow();
-    else if (m_textWindow)
-        m_textWindow->close();
-}
-
-void MainWindow::buildVoiceCommands(QMenu *voice)
-{
-    QAction *test = voice->addAction(QStringLiteral("&Test"));
-    test->setObjectName(QStringLiteral("menuTest"));
-    test->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
-    connect(test, &QAction::triggered, this, [this] { m_program->testVoice(); });
-    QAction *save = voice->addAction(QStringLiteral("&Save"));
-    save->setObjectName(QStringLiteral("menuSave"));
-    save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
-    connect(save, &QAction::triggered, this, [this] { m_program->saveBuddyVoice(); });
-
     // The check mark shows the current buddy's mute; only the program flips it.
-    QAction *mute = voice->addAction(QStringLiteral("&Mute"));
-    mute->setObjectName(QStringLiteral("menuMute"));
-    mute->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
-    mute->setCheckable(true);
-    BuddyVoices &voices = m_program->voices();
+    QAction *mute = action(Command::Mute);
     const auto showMute = [mute, &voices] {
         const QSignalBlocker block(mute);
         mute->setChecked(voices.MuteDown());
     };
-    connect(mute, &QAction::triggered, this, [this, showMute] {
-        m_program->toggleMute();
-        showMute();
-    });
+    connect(mute, &QAction::triggered, this, showMute);
     connect(&voices, &BuddyVoices::muteDownChanged, mute, showMute);
+    // Save and Mute wait for a buddy.
+    for (QAction *buddyCommand : {action(Command::Save), mute}) {
+        buddyCommand->setEnabled(voices.BuddyButtonsEnabled());
+        connect(&voices, &BuddyVoices::buddyButtonsEnabledChanged, buddyCommand, &QAction::setEnabled);
+    }
+    // Off while the weather is being fetched.
+    connect(&m_program->timeAndTemperature(), &extras::TimeAndTemperature::TimeTempEnabled,
+            action(Command::SpeakTimeAndTemperature), &QAction::setEnabled);
+}
+
+void MainWindow::addToMenu(QMenu *menu, std::initializer_list<std::optional<Command>> commands)
+{
+    for (const std::optional<Command> &command : commands) {
+        if (command)
+            menu->addAction(action(*command));
+        else
+            menu->addSeparator();
+    }
+}
+
+void MainWindow::buildMenus()
+{
+    using C = Command;
+    constexpr std::nullopt_t separator = std::nullopt;
+    addToMenu(menuBar()->addMenu(QStringLiteral("&File")),
+              {separator, C::SpeakDocument, C::SpeakTimeAndTemperature, C::TypeAndSpeak, separator,
+               C::EditTranslations, C::Setup, separator, C::Exit});
+    buildSourceMenu();
+    addToMenu(menuBar()->addMenu(QStringLiteral("&Voice")),
+              {C::Stop, C::Test, C::Save, C::Mute, separator, C::ShowTextWindow, C::RepeatLastText, separator,
+               C::DownloadMoreVoices});
+    addToMenu(menuBar()->addMenu(QStringLiteral("&Help")),
+              {C::QuickHelp, C::OnlineDemo, C::Support, separator, C::VisitMaker, separator, C::About});
 }
 
 void MainWindow::buildSourceMenu()
@@ -358,50 +191,115 @@ void MainWindow::buildSourceMenu()
     }
 }
 
-void MainWindow::buildControls()
+void MainWindow::buildToolbar()
 {
-    auto *central = new QWidget(this);
-    const auto header = [central](const QString &caption, const char *name) {
-        auto *label = new QLabel(caption, central);
-        label->setObjectName(QString::fromLatin1(name));
-        QFont font = label->font();
-        font.setBold(true);
-        font.setPointSizeF(9.75);
-        label->setFont(font);
-        label->setAutoFillBackground(true);
-        QPalette pal = label->palette();
-        pal.setColor(QPalette::Window, pal.color(QPalette::Disabled, QPalette::WindowText));
-        pal.setColor(QPalette::WindowText, Qt::white);
-        label->setPalette(pal);
-        return label;
-    };
-    m_buddiesHeader = header(QStringLiteral("  Buddies"), "lblSearch");
-    m_voiceHeader = header(QStringLiteral("  Voice"), "lblVoice");
-    m_buddyList = new ListView(m_program->lstBuddies, central);
-    m_buddyList->setObjectName(QStringLiteral("lstBuddies"));
-    m_voiceList = new ListView(m_program->lstVoice, central);
-    m_voiceList->setObjectName(QStringLiteral("lstVoice"));
-    m_speedLabel = new QLabel(QStringLiteral("Speed"), central);
-    QFont small = m_speedLabel->font();
-    small.setPointSizeF(8);
-    m_speedLabel->setFont(small);
-    m_speedLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_pitchLabel = new QLabel(QStringLiteral("Pitch"), central);
-    m_pitchLabel->setAlignment(Qt::AlignCenter);
-    m_pitchLabel->setFont(small);
-    m_speedSlider = new QSlider(Qt::Horizontal, central);
-    m_speedSlider->setObjectName(QStringLiteral("sspeed"));
-    m_pitchSlider = new QSlider(Qt::Horizontal, central);
-    m_pitchSlider->setObjectName(QStringLiteral("spitch"));
-    new SliderBinding(m_speedSlider, m_program->speedSlider());
-    new SliderBinding(m_pitchSlider, m_program->pitchSlider());
-    setCentralWidget(central);
-    statusBar()->setObjectName(QStringLiteral("StatusBar1"));
-    statusBar()->setSizeGripEnabled(true);
+    auto *bar = addToolBar(QStringLiteral("Toolbar1"));
+    bar->setObjectName(QStringLiteral("Toolbar1"));
+    bar->setMovable(false);
+    bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    bar->setIconSize(QSize(20, 20));
+    // Every button should fit the narrowest window the layout allows.
+    bar->setStyleSheet(QStringLiteral("QToolButton { padding: 0px 1px; }"));
+    bar->addWidget(new SourceButton(*m_program, bar));
+    bar->addSeparator();
+    bar->addActions(
+        {action(Command::Test), action(Command::Stop), action(Command::Save), action(Command::Mute)});
+    bar->addSeparator();
+    bar->addAction(action(Command::SpeakTimeAndTemperature));
+    bar->addSeparator();
+    bar->addWidget(new TranslateButton(*m_program, bar));
 }
 
-// The controls follow the window's size; the arithmetic is in
-// twips, the widgets' places in pixels below the toolbar.
+// Minimised, the window goes to the tray when the user wants that and the
+// desktop has one; otherwise it stays on the task bar, within reach.
+void MainWindow::buildTray()
+{
+    m_tray = new QSystemTrayIcon(ProgramIcon(), this);
+    m_tray->setToolTip(QStringLiteral("Vocalia!") + QLatin1Char(' ') + QStringLiteral(VOCALIA_VERSION_TEXT));
+    connect(m_tray, &QSystemTrayIcon::activated, this, [this] {
+        m_tray->hide();
+        showNormal();
+        raise();
+        activateWindow();
+    });
+}
+
+void MainWindow::editTranslations()
+{
+    m_program->editTranslations([this](const QString &folder) {
+        DictionaryEditor editor(folder, m_dictionarySortOrder, m_prompts, m_editorSpeechFactory, this);
+        editor.exec();
+    });
+}
+
+void MainWindow::openSetup()
+{
+    Program &program = *m_program;
+    SetupDialog dialog(
+        program.options(), program.settings(), program.prompts(),
+        [&program](int ms) { program.setPollInterval(ms); }, this);
+    dialog.exec();
+}
+
+void MainWindow::showTextWindow(bool shown)
+{
+    if (shown)
+        OpenTextWindow();
+    else if (m_textWindow)
+        m_textWindow->close();
+}
+
+void MainWindow::downloadMoreVoices()
+{
+    m_prompts.MessageBox(QStringLiteral("Please restart Vocalia! after installing voices to use them."),
+                         UserPrompts::Icon::Information);
+    openPage(MakerPage(MakerSite(), QString::fromUtf16(site::AddVoices)));
+}
+
+void MainWindow::openPage(const QString &target)
+{
+    OpenExternal(m_opener, m_prompts, target);
+}
+
+void MainWindow::showAbout()
+{
+    if (!m_aboutDialog) {
+        m_aboutDialog = new AboutDialog(this);
+        m_aboutDialog->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    m_aboutDialog->show();
+    m_aboutDialog->raise();
+}
+
+void MainWindow::showQuickHelp()
+{
+    QuickHelpDialog help(m_program->settings(), m_opener, m_prompts, MakerSite(), this);
+    // On a virtual display nobody can close it.
+    if (qEnvironmentVariableIsSet("VOCALIA_HEADLESS"))
+        QTimer::singleShot(5000, &help, &QDialog::accept);
+    help.exec();
+}
+
+void MainWindow::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange || !m_tray)
+        return;
+    switch (TrayStepFor(ReadSetting(m_program->settings(), keys::MinimizeToTray), isMinimized(),
+                        QSystemTrayIcon::isSystemTrayAvailable())) {
+    case TrayStep::ShowIconAndHide:
+        m_tray->show();
+        QTimer::singleShot(0, this, &QWidget::hide);
+        break;
+    case TrayStep::RemoveIcon:
+        m_tray->hide();
+        break;
+    case TrayStep::LeaveAlone:
+        break;
+    }
+}
+
+// The controls follow the window's size; the arithmetic is in twips.
 void MainWindow::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
@@ -410,21 +308,8 @@ void MainWindow::resizeEvent(QResizeEvent *event)
     const double t = TwipsPerPixelOf(this);
     const QToolBar *bar = findChild<QToolBar *>(QStringLiteral("Toolbar1"));
     const double toolbarTwips = bar ? bar->height() * t : MainLayout::DesignToolbarHeight;
-    const MainLayout l = LayOutMainWindow(width() * t, height() * t, statusBar()->height() * t, toolbarTwips);
-    // The design places count from the top of a 570-twip toolbar; the
-    // central widget starts under the real one.
-    const auto place = [t](QWidget *w, QRectF r) {
-        r.translate(0, -MainLayout::DesignToolbarHeight);
-        w->setGeometry(TwipsToPixels(r, t));
-    };
-    place(m_buddiesHeader, l.buddiesHeader);
-    place(m_voiceHeader, l.voiceHeader);
-    place(m_buddyList, l.buddyList);
-    place(m_voiceList, l.voiceList);
-    place(m_speedLabel, l.speedLabel);
-    place(m_speedSlider, l.speedSlider);
-    place(m_pitchLabel, l.pitchLabel);
-    place(m_pitchSlider, l.pitchSlider);
+    m_voicePanel->layOut(LayOutMainWindow(width() * t, height() * t, statusBar()->height() * t, toolbarTwips),
+                         t);
 }
 
 void MainWindow::load()
@@ -496,12 +381,12 @@ void MainWindow::applyPlacement(const Placement &p)
 
 bool MainWindow::TextWindowWanted() const
 {
-    return m_showTextWindow->isChecked();
+    return action(Command::ShowTextWindow)->isChecked();
 }
 
 void MainWindow::SetTextWindowWanted(bool wanted)
 {
-    m_showTextWindow->setChecked(wanted);
+    action(Command::ShowTextWindow)->setChecked(wanted);
 }
 
 void MainWindow::OpenTextWindow()

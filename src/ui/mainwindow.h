@@ -10,34 +10,37 @@
 #include "shell/startupsequence.h"
 #include "shell/startupview.h"
 #include "speech/speakoutview.h"
-#include "ui/normalgeometry.h"
+#include "ui/artwork.h"
 #include "ui/qtexternalopener.h"
 
+#include <QKeySequence>
 #include <QMainWindow>
 #include <QPointer>
 
+#include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QMenu;
-class QLabel;
-class QSlider;
 class QSystemTrayIcon;
 
 namespace vocalia {
 
-class EventPump;
 class AboutDialog;
-class TextWindow;
-class ListView;
+class EventPump;
+class NormalGeometry;
 class SettingsStore;
 class SpeechControl;
+class TextWindow;
 class UserPrompts;
+class VoicePanel;
 
 // The main window: the start-up window of the program. Loading it runs the
 // start-up sequence, closing it the close sequence; the window shows what
-// they ask for.
+// they ask for. Each command is one action, shared by the menus and the
+// toolbar, so both show the same enabled and checked state.
 class MainWindow : public QMainWindow,
                    public SpeakOutView,
                    public extras::TextWindowWriter,
@@ -90,6 +93,34 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    enum class Command {
+        SpeakDocument,
+        SpeakTimeAndTemperature,
+        TypeAndSpeak,
+        EditTranslations,
+        Setup,
+        Exit,
+        Stop,
+        Test,
+        Save,
+        Mute,
+        ShowTextWindow,
+        RepeatLastText,
+        DownloadMoreVoices,
+        QuickHelp,
+        OnlineDemo,
+        Support,
+        VisitMaker,
+        About,
+    };
+    static constexpr int CommandCount = static_cast<int>(Command::About) + 1;
+    // Where a command also stands on the toolbar: its caption there.
+    struct ToolbarButton
+    {
+        const char *caption;
+        ToolbarPicture picture;
+    };
+
     // StartUpView
     bool usesSmallFonts() const override;
     void showSplash(const std::function<void()> &work) override;
@@ -104,38 +135,41 @@ private:
     void showNormalState() override;
     void finishClose() override;
 
-    void applyPlacement(const Placement &placement);
+    void buildCommands();
+    QAction *makeAction(Command command, const char *name, const char *text, QKeySequence shortcut,
+                        std::function<void()> run, std::optional<ToolbarButton> button = std::nullopt);
+    QAction *action(Command command) const { return m_actions[static_cast<int>(command)]; }
+    void followCommandStates();
     void buildMenus();
-    void buildHelpMenu();
+    void addToMenu(QMenu *menu, std::initializer_list<std::optional<Command>> commands);
+    void buildSourceMenu();
     void buildToolbar();
     void buildTray();
-    void showTextWindow(bool checked);
-    void buildSourceMenu();
-    void buildVoiceCommands(QMenu *voice);
-    void buildControls();
+    void applyPlacement(const Placement &placement);
+
+    // The commands' work.
+    void editTranslations();
+    void openSetup();
+    void showTextWindow(bool shown);
+    void downloadMoreVoices();
+    void openPage(const QString &target);
+    void showAbout();
 
     UserPrompts &m_prompts;
     QtExternalOpener m_opener;
     std::unique_ptr<Program> m_program;
     StartUpSequence m_startUp;
     CloseSequence m_close;
+    std::array<QAction *, CommandCount> m_actions{};
     QPointer<TextWindow> m_textWindow;
     QPointer<AboutDialog> m_aboutDialog;
     QSystemTrayIcon *m_tray = nullptr;
+    VoicePanel *m_voicePanel = nullptr;
+    NormalGeometry *m_normalGeometry = nullptr;
     extras::DocumentSpeaker m_documentSpeaker;
     // The dictionary editor's sort order, kept for the whole run.
     int32_t m_dictionarySortOrder = 0;
     std::function<std::unique_ptr<SpeechControl>()> m_editorSpeechFactory;
-    QAction *m_showTextWindow = nullptr;
-    QLabel *m_buddiesHeader = nullptr;
-    QLabel *m_voiceHeader = nullptr;
-    QLabel *m_speedLabel = nullptr;
-    QLabel *m_pitchLabel = nullptr;
-    ListView *m_buddyList = nullptr;
-    ListView *m_voiceList = nullptr;
-    QSlider *m_speedSlider = nullptr;
-    QSlider *m_pitchSlider = nullptr;
-    NormalGeometry *m_normalGeometry = nullptr;
     bool m_busyPointer = false;
 };
 

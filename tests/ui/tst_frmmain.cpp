@@ -1,4 +1,5 @@
 #include "platform/qteventpump.h"
+#include "support/chatclients.h"
 #include "support/memoryclipboard.h"
 #include "support/memorydesktop.h"
 #include "support/memorysettingsstore.h"
@@ -16,8 +17,10 @@
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 #include <QWheelEvent>
+#include <QWidgetAction>
 #include <QtTest>
 
 using namespace vocalia;
@@ -576,6 +579,119 @@ private Q_SLOTS:
         QCOMPARE(rig.closeSteps.last(), QStringLiteral("write text window"));
         for (QWidget *w : QApplication::topLevelWidgets())
             QVERIFY2(!(qobject_cast<QDialog *>(w) && w->isVisible()), qPrintable(w->objectName()));
+    }
+
+    // Each command is one action: the toolbar's buttons are the menus'
+    // entries, under the toolbar's own captions.
+    void toolbarButtonsAreTheMenuEntries()
+    {
+        Rig rig;
+        MainWindow &frm = rig.load();
+        auto *bar = frm.findChild<QToolBar *>(QStringLiteral("Toolbar1"));
+        QVERIFY(bar);
+        QList<QAction *> inMenus;
+        for (QAction *menu : frm.menuBar()->actions())
+            inMenus += menu->menu()->actions();
+        QStringList names;
+        QStringList captions;
+        for (QAction *action : bar->actions()) {
+            if (action->isSeparator() || qobject_cast<QWidgetAction *>(action))
+                continue;
+            QVERIFY2(inMenus.contains(action), qPrintable(action->objectName()));
+            names << action->objectName();
+            auto *button = qobject_cast<QToolButton *>(bar->widgetForAction(action));
+            QVERIFY(button);
+            captions << button->text();
+            QCOMPARE(button->toolTip(), button->text());
+        }
+        QCOMPARE(names, QStringList({"menuTest", "menuVStop", "menuSave", "menuMute", "menuTimeTemp"}));
+        QCOMPARE(captions, QStringList({"Test Voice", "Stop", "Save", "Mute", "TimeTemp"}));
+        // Every command name is there once.
+        QStringList all;
+        for (const QAction *action : frm.findChildren<QAction *>()) {
+            if (action->objectName().startsWith(QLatin1String("menu")))
+                all << action->objectName();
+        }
+        QCOMPARE(all.size(), QSet<QString>(all.begin(), all.end()).size());
+    }
+
+    // Menu and toolbar show the same state of Save, Mute and TimeTemp. Save
+    // and Mute wait until the user picks a buddy; the program making the
+    // sender's row current does not count.
+    void menuAndToolbarAgree_data()
+    {
+        QTest::addColumn<QString>("when");
+        QTest::addColumn<bool>("buddyCommands");
+        QTest::addColumn<bool>("timeTemp");
+        QTest::newRow("no buddy yet") << "start" << false << true;
+        QTest::newRow("a message picks its sender") << "message" << false << true;
+        QTest::newRow("the user picks a buddy") << "click" << true << true;
+        QTest::newRow("clipboard source") << "clipboard" << true << true;
+        QTest::newRow("weather being fetched") << "fetching" << false << false;
+    }
+    void menuAndToolbarAgree()
+    {
+        QFETCH(QString, when);
+        QFETCH(bool, buddyCommands);
+        QFETCH(bool, timeTemp);
+        Rig rig;
+        ChatClients(rig.desktop).OpenAolBuddyList(QStringLiteral("me"), {"Bob", "Ann"});
+        rig.store.values.insert("TB", "AOL IM");
+        MainWindow &frm = rig.load();
+        Program &program = frm.program();
+        QCOMPARE(program.sourceName(), QStringLiteral("AOL IM"));
+        if (when == QLatin1String("message"))
+            QVERIFY(program.applySenderVoice(QStringLiteral("Ann")));
+        else if (when == QLatin1String("click"))
+            program.lstBuddies.UserChoose(1);
+        else if (when == QLatin1String("clipboard"))
+            program.chooseSource(QStringLiteral("ClipBoard"));
+        else if (when == QLatin1String("fetching"))
+            Q_EMIT program.timeAndTemperature().TimeTempEnabled(false);
+
+        auto *bar = frm.findChild<QToolBar *>(QStringLiteral("Toolbar1"));
+        QMenu *voiceMenu = frm.menuBar()->actions()[2]->menu();
+        QMenu *fileMenu = frm.menuBar()->actions()[0]->menu();
+        const auto menuEntry = [](QMenu *menu, const QString &text) -> QAction * {
+            for (QAction *action : menu->actions()) {
+                if (action->text() == text)
+                    return action;
+            }
+            return nullptr;
+        };
+        const auto toolbarButton = [bar](const QString &caption) -> QToolButton * {
+            for (QToolButton *button : bar->findChildren<QToolButton *>()) {
+                if (button->text() == caption)
+                    return button;
+            }
+            return nullptr;
+        };
+        const struct
+        {
+            QAction *entry;
+            QToolButton *button;
+            bool enabled;
+        } commands[] = {
+            {menuEntry(voiceMenu, "&Save"), toolbarButton("Save"), buddyCommands},
+            {menuEntry(voiceMenu, "&Mute"), toolbarButton("Mute"), buddyCommands},
+            {menuEntry(fileMenu, "Speak Time and Temperature"), toolbarButton("TimeTemp"), timeTemp},
+        };
+        for (const auto &command : commands) {
+            QVERIFY(command.entry && command.button);
+            QCOMPARE(command.entry->isEnabled(), command.enabled);
+            QCOMPARE(command.button->isEnabled(), command.enabled);
+        }
+        if (!buddyCommands)
+            return;
+        // Muting from either place shows in both.
+        QToolButton *muteButton = toolbarButton("Mute");
+        QAction *muteEntry = menuEntry(voiceMenu, "&Mute");
+        QTest::mouseClick(muteButton, Qt::LeftButton);
+        QVERIFY(muteButton->isChecked());
+        QVERIFY(muteEntry->isChecked());
+        muteEntry->trigger();
+        QVERIFY(!muteButton->isChecked());
+        QVERIFY(!muteEntry->isChecked());
     }
 
     void voiceCommands()
