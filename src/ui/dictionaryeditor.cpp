@@ -43,37 +43,39 @@ DictionaryEditor::DictionaryEditor(QString folder, int32_t &sortOrder, UserPromp
     m_newDictionary->setObjectName(QStringLiteral("menuNew"));
     connect(m_newDictionary, &QAction::triggered, this, &DictionaryEditor::newDictionary);
 
-    m_combo = new QComboBox(this);
-    m_combo->setObjectName(QStringLiteral("ComboD"));
-    m_combo->setPlaceholderText(ChooseText);
-    m_combo->installEventFilter(this);
-    connect(m_combo, &QComboBox::activated, this, &DictionaryEditor::showDictionary);
+    m_dictionaryBox = new QComboBox(this);
+    m_dictionaryBox->setObjectName(QStringLiteral("ComboD"));
+    m_dictionaryBox->setPlaceholderText(ChooseText);
+    m_dictionaryBox->installEventFilter(this);
+    connect(m_dictionaryBox, &QComboBox::activated, this, &DictionaryEditor::showDictionary);
 
-    m_table = new QTableWidget(this);
-    m_table->setObjectName(QStringLiteral("MSHT"));
-    m_table->setColumnCount(2);
-    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_table->setSelectionMode(QAbstractItemView::ContiguousSelection);
-    m_table->verticalHeader()->hide();
-    m_table->setWordWrap(false);
-    m_table->horizontalHeader()->setSectionsClickable(true);
-    m_table->horizontalHeader()->setHighlightSections(false);
-    m_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_table->installEventFilter(this);
-    m_table->viewport()->installEventFilter(this);
-    connect(m_table->horizontalHeader(), &QHeaderView::sectionClicked, this, &DictionaryEditor::sortByColumn);
-    connect(m_table, &QTableWidget::cellDoubleClicked, this,
+    m_entryTable = new QTableWidget(this);
+    m_entryTable->setObjectName(QStringLiteral("MSHT"));
+    m_entryTable->setColumnCount(2);
+    m_entryTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_entryTable->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    m_entryTable->verticalHeader()->hide();
+    m_entryTable->setWordWrap(false);
+    m_entryTable->horizontalHeader()->setSectionsClickable(true);
+    m_entryTable->horizontalHeader()->setHighlightSections(false);
+    m_entryTable->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_entryTable->installEventFilter(this);
+    m_entryTable->viewport()->installEventFilter(this);
+    connect(m_entryTable->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            &DictionaryEditor::sortByColumn);
+    connect(m_entryTable, &QTableWidget::cellDoubleClicked, this,
             [this](int row, int column) { editEntry(row + 1, column); });
 
     auto *layout = new QVBoxLayout(this);
     layout->setMenuBar(m_menuBar);
-    layout->addWidget(m_combo);
-    layout->addWidget(m_table, 1);
+    layout->addWidget(m_dictionaryBox);
+    layout->addWidget(m_entryTable, 1);
 
     // Opening: the header texts, then the dictionaries of the folder.
     showEmptyTable();
-    m_combo->addItems(dictionaries::EditableDictionaryNames(dictionaries::ListDictionaryFiles(m_folder)));
-    m_combo->setCurrentIndex(-1);
+    m_dictionaryBox->addItems(
+        dictionaries::EditableDictionaryNames(dictionaries::ListDictionaryFiles(m_folder)));
+    m_dictionaryBox->setCurrentIndex(-1);
 
     resize(TwipsToSize(this, 5280, 3480));
     CentreOnScreen(this);
@@ -83,21 +85,21 @@ DictionaryEditor::~DictionaryEditor() = default;
 
 int DictionaryEditor::rowCount() const
 {
-    return m_table->rowCount() + 1;
+    return m_entryTable->rowCount() + 1;
 }
 
 void DictionaryEditor::setRowCount(int rows)
 {
-    m_table->setRowCount(std::max(rows - 1, 0));
+    m_entryTable->setRowCount(std::max(rows - 1, 0));
 }
 
 QString DictionaryEditor::cellText(int row, int column) const
 {
     if (row == 0) {
-        const QTableWidgetItem *header = m_table->horizontalHeaderItem(column);
+        const QTableWidgetItem *header = m_entryTable->horizontalHeaderItem(column);
         return header ? header->text() : QString();
     }
-    const QTableWidgetItem *item = m_table->item(row - 1, column);
+    const QTableWidgetItem *item = m_entryTable->item(row - 1, column);
     return item ? item->text() : QString();
 }
 
@@ -105,16 +107,16 @@ void DictionaryEditor::setCellText(int row, int column, const QString &text)
 {
     if (row <= 0 || row >= rowCount() || column < 0 || column > 1)
         return;
-    if (QTableWidgetItem *item = m_table->item(row - 1, column))
+    if (QTableWidgetItem *item = m_entryTable->item(row - 1, column))
         item->setText(text);
     else
-        m_table->setItem(row - 1, column, new QTableWidgetItem(text));
+        m_entryTable->setItem(row - 1, column, new QTableWidgetItem(text));
 }
 
 QList<EntryRow> DictionaryEditor::entryRows() const
 {
     QList<EntryRow> rows;
-    rows.reserve(m_table->rowCount());
+    rows.reserve(m_entryTable->rowCount());
     for (int row = 1; row < rowCount(); ++row)
         rows.append({cellText(row, 0), cellText(row, 1)});
     return rows;
@@ -131,11 +133,11 @@ void DictionaryEditor::setEntryRows(const QList<EntryRow> &rows)
 
 void DictionaryEditor::showEmptyTable()
 {
-    m_table->clearContents();
-    m_table->setHorizontalHeaderLabels({QStringLiteral("Word/Phrase"), QStringLiteral("Translate to")});
+    m_entryTable->clearContents();
+    m_entryTable->setHorizontalHeaderLabels({QStringLiteral("Word/Phrase"), QStringLiteral("Translate to")});
     for (int column = 0; column < 2; ++column)
-        m_table->horizontalHeaderItem(column)->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    m_table->horizontalHeader()->setSortIndicatorShown(false);
+        m_entryTable->horizontalHeaderItem(column)->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_entryTable->horizontalHeader()->setSortIndicatorShown(false);
     setRowCount(2);
 }
 
@@ -145,24 +147,25 @@ void DictionaryEditor::sortByColumn(int column)
     const bool ascending = m_sortOrder == SortAscending;
     QList<EntryRow> rows = entryRows();
     dictionaries::SortEntryRows(rows, column, ascending);
-    m_table->setUpdatesEnabled(false);
+    m_entryTable->setUpdatesEnabled(false);
     setEntryRows(rows);
-    m_table->setUpdatesEnabled(true);
+    m_entryTable->setUpdatesEnabled(true);
 
-    QHeaderView *header = m_table->horizontalHeader();
+    QHeaderView *header = m_entryTable->horizontalHeader();
     header->setSortIndicatorShown(true);
     header->setSortIndicator(column, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
     // Both columns of every entry row stand selected, column 0 current.
-    m_table->clearSelection();
-    if (m_table->rowCount() > 0) {
-        m_table->setCurrentCell(0, 0, QItemSelectionModel::NoUpdate);
-        m_table->setRangeSelected(QTableWidgetSelectionRange(0, 0, m_table->rowCount() - 1, 1), true);
+    m_entryTable->clearSelection();
+    if (m_entryTable->rowCount() > 0) {
+        m_entryTable->setCurrentCell(0, 0, QItemSelectionModel::NoUpdate);
+        m_entryTable->setRangeSelected(QTableWidgetSelectionRange(0, 0, m_entryTable->rowCount() - 1, 1),
+                                       true);
     }
 }
 
 QString DictionaryEditor::shownName() const
 {
-    return m_combo->currentIndex() < 0 ? QString() : m_combo->currentText();
+    return m_dictionaryBox->currentIndex() < 0 ? QString() : m_dictionaryBox->currentText();
 }
 
 QString DictionaryEditor::filePath(const QString &name) const
@@ -186,7 +189,7 @@ bool DictionaryEditor::loadDictionary(const QString &name)
     if (!problem.isEmpty()) {
         // Nothing is shown, so nothing can be written over the file.
         m_file.ClearItems();
-        m_combo->setCurrentIndex(-1);
+        m_dictionaryBox->setCurrentIndex(-1);
         m_prompts.MessageBox(problem, UserPrompts::Icon::Critical);
         return false;
     }
@@ -195,10 +198,10 @@ bool DictionaryEditor::loadDictionary(const QString &name)
     for (int i = 0; i < m_file.ItemCount(); ++i)
         rows.append({m_file.ItemText(i), m_file.ItemSubText(i)});
     rows.append(EntryRow{});
-    m_table->setUpdatesEnabled(false);
+    m_entryTable->setUpdatesEnabled(false);
     setEntryRows(rows);
     sortByColumn(0);
-    m_table->setUpdatesEnabled(true);
+    m_entryTable->setUpdatesEnabled(true);
     m_saved = dictionaries::EntriesToSave(entryRows());
     return true;
 }
@@ -250,19 +253,19 @@ bool DictionaryEditor::reportSaveFailure(const QString &name, bool closing)
 
 void DictionaryEditor::showName(const QString &name)
 {
-    int index = m_combo->findText(name, Qt::MatchFixedString | Qt::MatchCaseSensitive);
+    int index = m_dictionaryBox->findText(name, Qt::MatchFixedString | Qt::MatchCaseSensitive);
     if (index < 0) {
-        m_combo->addItem(name);
-        index = m_combo->count() - 1;
+        m_dictionaryBox->addItem(name);
+        index = m_dictionaryBox->count() - 1;
     }
-    m_combo->setCurrentIndex(index);
+    m_dictionaryBox->setCurrentIndex(index);
 }
 
 void DictionaryEditor::showDictionary(int index)
 {
     if (index < 0)
         return;
-    loadDictionary(m_combo->itemText(index));
+    loadDictionary(m_dictionaryBox->itemText(index));
 }
 
 void DictionaryEditor::newDictionary()
@@ -277,9 +280,9 @@ void DictionaryEditor::newDictionary()
     }
 
     // An existing dictionary is shown, never emptied.
-    const int listed = m_combo->findText(name, Qt::MatchFixedString);
+    const int listed = m_dictionaryBox->findText(name, Qt::MatchFixedString);
     if (listed >= 0 || QFileInfo::exists(filePath(name))) {
-        const QString existing = listed >= 0 ? m_combo->itemText(listed) : name;
+        const QString existing = listed >= 0 ? m_dictionaryBox->itemText(listed) : name;
         showName(existing);
         loadDictionary(existing);
         m_prompts.MessageBox(
@@ -304,8 +307,9 @@ void DictionaryEditor::newDictionary()
     m_file.ClearItems();
     if (!m_file.SaveToFile(filePath(name))) {
         reportSaveFailure(name, false);
-        m_combo->removeItem(m_combo->findText(name, Qt::MatchFixedString | Qt::MatchCaseSensitive));
-        m_combo->setCurrentIndex(-1);
+        m_dictionaryBox->removeItem(
+            m_dictionaryBox->findText(name, Qt::MatchFixedString | Qt::MatchCaseSensitive));
+        m_dictionaryBox->setCurrentIndex(-1);
     }
 }
 
@@ -349,17 +353,17 @@ void DictionaryEditor::putEntry(const QString &word, const QString &translation)
 
 void DictionaryEditor::deleteCurrentRow()
 {
-    const int row = m_table->currentRow();
+    const int row = m_entryTable->currentRow();
     if (row < 0)
         return;
     // The last row is emptied instead: without a row there would be nothing
     // left to double-click for adding an entry.
-    if (m_table->rowCount() == 1) {
+    if (m_entryTable->rowCount() == 1) {
         setCellText(1, 0, QString());
         setCellText(1, 1, QString());
         return;
     }
-    m_table->removeRow(row);
+    m_entryTable->removeRow(row);
 }
 
 void DictionaryEditor::done(int result)
@@ -372,18 +376,18 @@ void DictionaryEditor::done(int result)
 
 bool DictionaryEditor::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_combo && event->type() == QEvent::KeyPress) {
+    if (watched == m_dictionaryBox && event->type() == QEvent::KeyPress) {
         // A name can only be picked, not typed.
         const auto *key = static_cast<QKeyEvent *>(event);
         if (!key->text().isEmpty() && key->text().at(0).isPrint())
             return true;
     }
-    if (watched == m_table && event->type() == QEvent::KeyPress &&
+    if (watched == m_entryTable && event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent *>(event)->key() == Qt::Key_Delete) {
         deleteCurrentRow();
         return true;
     }
-    if (watched == m_table->viewport() && event->type() == QEvent::Resize)
+    if (watched == m_entryTable->viewport() && event->type() == QEvent::Resize)
         fitColumns();
     return QDialog::eventFilter(watched, event);
 }
@@ -398,10 +402,10 @@ void DictionaryEditor::fitColumns()
 {
     if (isMinimized())
         return;
-    const int width = m_table->viewport()->width();
+    const int width = m_entryTable->viewport()->width();
     const int first = static_cast<int>(std::nearbyint(width / 2.0)); // halves go to the even neighbour
-    m_table->setColumnWidth(0, first);
-    m_table->setColumnWidth(1, width - first);
+    m_entryTable->setColumnWidth(0, first);
+    m_entryTable->setColumnWidth(1, width - first);
 }
 
 } // namespace vocalia

@@ -67,8 +67,8 @@ public:
     void editEntry(int row, int column);
     void deleteCurrentRow();
 
-    QComboBox *dictionaryBox() const { return m_combo; }
-    QTableWidget *entryTable() const { return m_table; }
+    QComboBox *dictionaryBox() const { return m_dictionaryBox; }
+    QTableWidget *entryTable() const { return m_entryTable; }
     QAction *newDictionaryAction() const { return m_newDictionary; }
     QList<dictionaries::EntryRow> entryRows() const;
 
@@ -96,8 +96,8 @@ private:
     SpeechFactory m_speechFactory;
     QMenuBar *m_menuBar;
     QAction *m_newDictionary;
-    QComboBox *m_combo;
-    QTableWidget *m_table;
+    QComboBox *m_dictionaryBox;
+    QTableWidget *m_entryTable;
     ListControl m_file;
     // What the file held at the last load or save, to tell whether closing
     // after a failed save would lose anything.
