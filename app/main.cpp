@@ -9,7 +9,7 @@
 #include "base/windowsystem.h"
 #include "platform/platformfactory.h"
 #include "platform/registryfactory.h"
-#include "ui/frmmain.h"
+#include "ui/mainwindow.h"
 #include "ui/qtprompts.h"
 
 #include <QApplication>
@@ -69,21 +69,21 @@ int main(int argc, char *argv[])
     auto clipboard = vocalia::CreateClipboard();
     vocalia::QtPrompts prompts;
 
-    vocalia::FrmMain frmMain(*settings, *speech, *pump, prompts, {*windows, *contacts, *clipboard},
-                             vocalia::CurrentVersionRecord());
-    prompts.setParentWindow(&frmMain);
-    frmMain.setEditorSpeechFactory([] { return vocalia::CreateSpeechControl(); });
+    vocalia::MainWindow window(*settings, *speech, *pump, prompts, {*windows, *contacts, *clipboard},
+                               vocalia::CurrentVersionRecord());
+    prompts.setParentWindow(&window);
+    window.setEditorSpeechFactory([] { return vocalia::CreateSpeechControl(); });
     const auto registry = vocalia::CreateRegistry();
-    frmMain.setRegistry(registry.get());
-    closeOnTerminationSignals(&frmMain);
+    window.setRegistry(registry.get());
+    closeOnTerminationSignals(&window);
 
-    QObject::connect(&frmMain, &vocalia::FrmMain::closeSequenceDone, &app, &QCoreApplication::quit,
+    QObject::connect(&window, &vocalia::MainWindow::closeSequenceDone, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
 
-    frmMain.Form_Load();
-    if (frmMain.closed())
+    window.load();
+    if (window.closed())
         return 0;
-    frmMain.showAfterLoad();
+    window.showAfterLoad();
     vocalia::Transcript::instance().note(QStringLiteral("Vocalia is running."));
     return app.exec();
 }

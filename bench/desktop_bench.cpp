@@ -132,13 +132,13 @@ struct RealDesktop
         store.values.insert(QStringLiteral("TB"), QStringLiteral("AOL IM"));
         program = std::make_unique<Program>(store, *speech, pump, prompts, view,
                                             Desktop{*windows, noContacts, clipboard}, dictionaries.path());
-        program->GetSettings();
-        if (program->state.SpeechUnavailable) {
+        program->loadSettings();
+        if (program->state().SpeechUnavailable) {
             failure = QStringLiteral("espeak-ng does not start");
             return;
         }
         // The first sighting of each window is remembered, not spoken.
-        program->PollSource();
+        program->pollSource();
         waitUntilQuiet();
     }
 
@@ -213,12 +213,12 @@ void Latency(benchmark::State &state, bool usePoll)
     RealDesktop *d = SharedDesktop(state);
     if (!d)
         return;
-    const int interval = d->program->options.PollInterval;
+    const int interval = d->program->options().PollInterval;
     std::vector<double> latencies;
     for (auto _ : state) {
         latencies.clear();
         if (usePoll)
-            d->program->tMsg.start();
+            d->program->startPolling();
         for (int n = 0; n < Messages; ++n) {
             // Arrivals spread over the poll period, as real messages are.
             d->runEventsFor((n * 37) % std::max(interval, 1));
@@ -230,7 +230,7 @@ void Latency(benchmark::State &state, bool usePoll)
                 break;
             }
             if (!usePoll)
-                d->program->PollSource();
+                d->program->pollSource();
             if (!d->waitForUtterance(utterance, firstSample)) {
                 state.SkipWithError("a message was never spoken");
                 break;
@@ -238,7 +238,7 @@ void Latency(benchmark::State &state, bool usePoll)
             latencies.push_back(std::chrono::duration<double, std::milli>(firstSample - shown).count());
             d->waitUntilQuiet();
         }
-        d->program->tMsg.stop();
+        d->program->stopPolling();
         if (latencies.empty())
             break;
         state.SetIterationTime(Percentile(latencies, 0.5) / 1000.0);
@@ -275,11 +275,11 @@ void IdlePass(benchmark::State &state)
     RealDesktop *d = SharedDesktop(state);
     if (!d)
         return;
-    d->program->PollSource();
+    d->program->pollSource();
     d->waitUntilQuiet();
     const size_t before = d->sink->utterances();
     for (auto _ : state)
-        d->program->PollSource();
+        d->program->pollSource();
     if (d->sink->utterances() != before)
         state.SkipWithError("an idle pass spoke");
     state.counters["windows"] = double(Buddies.size());

@@ -47,7 +47,7 @@ struct BusyDesktop
             clients.Show(c, QStringLiteral("<B>%1</B>: the last line").arg(buddy));
             windows << c;
         }
-        rig.program->PollSource();
+        rig.program->pollSource();
     }
 };
 
@@ -64,7 +64,7 @@ void BM_IdlePass(benchmark::State &state)
 {
     BusyDesktop desktop(Windows, WindowBytes);
     for (auto _ : state)
-        desktop.rig.program->PollSource();
+        desktop.rig.program->pollSource();
     if (!desktop.rig.speech.spoken.isEmpty())
         state.SkipWithError("an idle pass spoke");
     state.counters["windows"] = Windows;
@@ -102,17 +102,17 @@ void BM_MemoryOverIdlePasses(benchmark::State &state)
     const bool clipboard = state.range(0) == 1;
     BusyDesktop desktop(clipboard ? 0 : 3, 10 * 1024);
     if (clipboard) {
-        desktop.rig.program->ChooseSourceMenu(QStringLiteral("ClipBoard"));
+        desktop.rig.program->chooseSource(QStringLiteral("ClipBoard"));
         desktop.rig.clipboard.text = QString(10 * 1024, QLatin1Char('x'));
-        desktop.rig.program->PollSource();
+        desktop.rig.program->pollSource();
     }
     // Warm up first, so that allocator pools count in "before".
     for (int i = 0; i < 1000; ++i)
-        desktop.rig.program->PollSource();
+        desktop.rig.program->pollSource();
     const long before = residentBytes();
     for (auto _ : state) {
         for (int i = 0; i < 100000; ++i)
-            desktop.rig.program->PollSource();
+            desktop.rig.program->pollSource();
     }
     const long after = residentBytes();
     state.counters["rssBeforeKB"] = double(before) / 1024;

@@ -19,10 +19,10 @@ template <typename T> void loadInt(T &target, const SettingsStore &store, const 
 
 void Options::LoadMirrors(const SettingsStore &store)
 {
-    loadInt(PollInterval, store, keys::MTimer);
-    loadInt(AnnounceChatArrivals, store, keys::Announce);
-    loadInt(AcronymsEnabled, store, keys::Acronyms);
-    if (const auto value = SettingToBool(ReadSetting(store, keys::StartMin)))
+    loadInt(PollInterval, store, keys::PollInterval);
+    loadInt(AnnounceChatArrivals, store, keys::AnnounceChatArrivals);
+    loadInt(AcronymsEnabled, store, keys::AcronymsEnabled);
+    if (const auto value = SettingToBool(ReadSetting(store, keys::StartMinimized)))
         StartMinimized = *value;
 }
 

@@ -20,35 +20,41 @@ struct SettingKey
     QString defaultText() const { return QString::fromLatin1(defaultValue); }
 };
 
-// Every key the program keeps, with its default. Buddy voices are stored
-// under BuddyVoiceKey() instead.
+// Every key the program keeps, named for what it holds, beside the text it
+// is stored under and its default. Buddy voices are stored under
+// BuddyVoiceKey() instead.
 namespace keys {
-inline constexpr SettingKey Acronyms{"Acronyms", "1"};
-inline constexpr SettingKey Announce{"Announce", "0"};
-inline constexpr SettingKey Dictionary{"Dictionary", "None"};
-inline constexpr SettingKey FWidth{"FWidth", "5280"};
-inline constexpr SettingKey FHeight{"FHeight", "2505"};
-inline constexpr SettingKey FTop{"FTop", "1"};
-inline constexpr SettingKey FLeft{"FLeft", ""}; // screen width - window width
-inline constexpr SettingKey FFont{"FFont", "MS Sans Serif"};
-inline constexpr SettingKey FSize{"FSize", "18"};
-inline constexpr SettingKey Width{"Width", "1000"};
-inline constexpr SettingKey Height{"Height", "1000"};
-inline constexpr SettingKey Top{"Top", ""};   // centred on the screen
-inline constexpr SettingKey Left{"Left", ""}; // centred on the screen
-inline constexpr SettingKey MTimer{"MTimer", "250"};
+inline constexpr SettingKey AcronymsEnabled{"Acronyms", "1"};
+inline constexpr SettingKey AnnounceChatArrivals{"Announce", "0"};
+inline constexpr SettingKey TranslationDictionary{"Dictionary", "None"};
+inline constexpr SettingKey TextWindowWidth{"FWidth", "5280"};
+inline constexpr SettingKey TextWindowHeight{"FHeight", "2505"};
+inline constexpr SettingKey TextWindowTop{"FTop", "1"};
+inline constexpr SettingKey TextWindowLeft{"FLeft", ""}; // screen width - window width
+inline constexpr SettingKey TextWindowFont{"FFont", "MS Sans Serif"};
+inline constexpr SettingKey TextWindowFontSize{"FSize", "18"};
+inline constexpr SettingKey MainWindowWidth{"Width", "1000"};
+inline constexpr SettingKey MainWindowHeight{"Height", "1000"};
+inline constexpr SettingKey MainWindowTop{"Top", ""};   // centred on the screen
+inline constexpr SettingKey MainWindowLeft{"Left", ""}; // centred on the screen
+inline constexpr SettingKey PollInterval{"MTimer", "250"};
 inline constexpr SettingKey ProxyHost{"ProxyHost", ""};
 inline constexpr SettingKey ProxyPort{"ProxyPort", "1080"};
-inline constexpr SettingKey QHShow{"QHShow", ""};
-inline constexpr SettingKey StartMin{"StartMin", "False"};
-inline constexpr SettingKey TB{"TB", "ClipBoard"};
-inline constexpr SettingKey TextWindow{"TextWindow", "0"};
-inline constexpr SettingKey Tray{"Tray", "1"};
-inline constexpr SettingKey Zip{"Zip", ""};
+inline constexpr SettingKey QuickHelpShown{"QHShow", ""};
+inline constexpr SettingKey StartMinimized{"StartMin", "False"};
+inline constexpr SettingKey ChosenSource{"TB", "ClipBoard"};
+inline constexpr SettingKey TextWindowShown{"TextWindow", "0"};
+inline constexpr SettingKey MinimizeToTray{"Tray", "1"};
+inline constexpr SettingKey ZipCode{"Zip", ""};
 
-inline constexpr SettingKey All[] = {
-    Acronyms, Announce, Dictionary, FWidth,    FHeight,   FTop,   FLeft,    FFont, FSize,      Width, Height,
-    Top,      Left,     MTimer,     ProxyHost, ProxyPort, QHShow, StartMin, TB,    TextWindow, Tray,  Zip};
+inline constexpr SettingKey All[] = {AcronymsEnabled, AnnounceChatArrivals, TranslationDictionary,
+                                     TextWindowWidth, TextWindowHeight,     TextWindowTop,
+                                     TextWindowLeft,  TextWindowFont,       TextWindowFontSize,
+                                     MainWindowWidth, MainWindowHeight,     MainWindowTop,
+                                     MainWindowLeft,  PollInterval,         ProxyHost,
+                                     ProxyPort,       QuickHelpShown,       StartMinimized,
+                                     ChosenSource,    TextWindowShown,      MinimizeToTray,
+                                     ZipCode};
 } // namespace keys
 
 QString ReadSetting(const SettingsStore &store, const SettingKey &key);

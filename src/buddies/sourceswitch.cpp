@@ -65,14 +65,14 @@ void SourceSwitch::switchSource(const QString &name, int position)
         m_buddyList.clear();
         m_source.SetPicture(pictures::AolSource);
         m_source.SetCaption(name);
-        WriteSetting(m_settings, keys::TB, name);
+        WriteSetting(m_settings, keys::ChosenSource, name);
         fillBuddyList(QStringLiteral("wAOLC"));
     } else if (name == QStringView(sources::Msn)) {
         m_source.SetPicture(pictures::MsnSource);
         m_source.SetCaption(name);
         fillBuddyList(QStringLiteral("wMicro"));
     } else {
-        WriteSetting(m_settings, keys::TB, name);
+        WriteSetting(m_settings, keys::ChosenSource, name);
         m_source.SetPicture(pictures::ClipBoardSource);
         m_source.SetCaption(name);
         fillBuddyList(QStringLiteral("wClipBoard"));
@@ -108,7 +108,7 @@ void SourceSwitch::fillBuddyList(const QString &tag)
             fallBackToClipBoard();
             return;
         }
-        WriteSetting(m_settings, keys::TB, QString::fromUtf16(sources::AolIm));
+        WriteSetting(m_settings, keys::ChosenSource, QString::fromUtf16(sources::AolIm));
         loadStoredVoices();
     } else if (tag == u"wMicro") {
         if (!fillFromMessenger()) {
@@ -117,7 +117,7 @@ void SourceSwitch::fillBuddyList(const QString &tag)
             fallBackToClipBoard();
             return;
         }
-        WriteSetting(m_settings, keys::TB, QString::fromUtf16(sources::Msn));
+        WriteSetting(m_settings, keys::ChosenSource, QString::fromUtf16(sources::Msn));
         loadStoredVoices();
     }
 }

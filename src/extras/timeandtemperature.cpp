@@ -41,7 +41,7 @@ void TimeAndTemperature::speakTimeAndTemperature()
     Q_EMIT timeTempEnabled(false);
     m_sentences.clear();
 
-    QString zip = m_settings.ReadSetting(keys::Zip.key(), keys::Zip.defaultText());
+    QString zip = m_settings.ReadSetting(keys::ZipCode.key(), keys::ZipCode.defaultText());
     if (zip.isEmpty())
         zip = m_prompts.InputBox(QStringLiteral("Enter Zip Code for Weather"), QStringLiteral("Zip Code"),
                                  QString());
@@ -50,7 +50,7 @@ void TimeAndTemperature::speakTimeAndTemperature()
         return;
     }
 
-    m_settings.WriteSetting(keys::Zip.key(), zip);
+    m_settings.WriteSetting(keys::ZipCode.key(), zip);
     m_speaker.SpeakOut(QStringLiteral("one moment"), false);
 
     const QDateTime now = m_now();

@@ -16,7 +16,7 @@ QRect TwipsToPixels(const QRectF &twips, double twipsPerPixel)
     return QRect(px(twips.left()), px(twips.top()), px(twips.width()), px(twips.height()));
 }
 
-MainLayout Form_Resize(double W, double H, double statusBarHeight, double toolbarHeight)
+MainLayout LayOutMainWindow(double W, double H, double statusBarHeight, double toolbarHeight)
 {
     MainLayout l;
     // A non-number would poison every place below; treat it as too small.
@@ -31,38 +31,38 @@ MainLayout Form_Resize(double W, double H, double statusBarHeight, double toolba
     H = l.height;
 
     // Design places of what the rules below leave alone.
-    l.lblSearch = QRectF(0, 720, 2780, 255);
-    l.lblVoice = QRectF(2880, 720, 5415, 255);
-    l.lstBuddies = QRectF(0, 960, 2775, 1980);
-    l.lstVoice = QRectF(2880, 960, 3375, 1980);
-    l.LabelS = QRectF(0, 3360, MainLayout::LabelWidth, 255);
-    l.sspeed = QRectF(0, 3360, 975, 255);
-    l.LabelP = QRectF(0, 3360, MainLayout::LabelWidth, 255);
-    l.spitch = QRectF(0, 3360, 1335, 255);
+    l.buddiesHeader = QRectF(0, 720, 2780, 255);
+    l.voiceHeader = QRectF(2880, 720, 5415, 255);
+    l.buddyList = QRectF(0, 960, 2775, 1980);
+    l.voiceList = QRectF(2880, 960, 3375, 1980);
+    l.speedLabel = QRectF(0, 3360, MainLayout::LabelWidth, 255);
+    l.speedSlider = QRectF(0, 3360, 975, 255);
+    l.pitchLabel = QRectF(0, 3360, MainLayout::LabelWidth, 255);
+    l.pitchSlider = QRectF(0, 3360, 1335, 255);
 
-    l.lblSearch.setWidth(W * 0.35);
-    l.lstBuddies.setWidth(l.lblSearch.width());
-    l.lstBuddies.setHeight(H - (statusBarHeight + toolbarHeight + 1150));
+    l.buddiesHeader.setWidth(W * 0.35);
+    l.buddyList.setWidth(l.buddiesHeader.width());
+    l.buddyList.setHeight(H - (statusBarHeight + toolbarHeight + 1150));
 
-    l.lblVoice.moveLeft(l.lblSearch.width() + 100);
-    l.lblVoice.setWidth(W - (l.lstBuddies.width() + 250));
+    l.voiceHeader.moveLeft(l.buddiesHeader.width() + 100);
+    l.voiceHeader.setWidth(W - (l.buddyList.width() + 250));
 
-    l.lstVoice.moveLeft(l.lblVoice.left());
-    l.lstVoice.setWidth(W - (l.lstBuddies.width() + 250));
-    l.lstVoice.setHeight(l.lstBuddies.height() - 500);
+    l.voiceList.moveLeft(l.voiceHeader.left());
+    l.voiceList.setWidth(W - (l.buddyList.width() + 250));
+    l.voiceList.setHeight(l.buddyList.height() - 500);
 
-    const double underVoice = l.lstVoice.top() + l.lstVoice.height() + 50;
-    l.LabelS.moveTop(underVoice);
-    l.LabelS.moveLeft(l.lstVoice.left());
+    const double underVoice = l.voiceList.top() + l.voiceList.height() + 50;
+    l.speedLabel.moveTop(underVoice);
+    l.speedLabel.moveLeft(l.voiceList.left());
 
-    l.sspeed =
-        QRectF(l.LabelS.left() + l.LabelS.width() + 100, l.LabelS.top(), l.lstVoice.width() * 0.33, 500);
+    l.speedSlider = QRectF(l.speedLabel.left() + l.speedLabel.width() + 100, l.speedLabel.top(),
+                           l.voiceList.width() * 0.33, 500);
 
-    l.LabelP.moveTop(underVoice);
-    l.LabelP.moveLeft(l.lstVoice.left() + l.lstVoice.width() / 2);
+    l.pitchLabel.moveTop(underVoice);
+    l.pitchLabel.moveLeft(l.voiceList.left() + l.voiceList.width() / 2);
 
-    l.spitch =
-        QRectF(l.LabelP.left() + l.LabelP.width() + 100, l.LabelP.top(), l.lstVoice.width() * 0.33, 500);
+    l.pitchSlider = QRectF(l.pitchLabel.left() + l.pitchLabel.width() + 100, l.pitchLabel.top(),
+                           l.voiceList.width() * 0.33, 500);
     return l;
 }
 

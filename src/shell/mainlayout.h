@@ -28,20 +28,20 @@ struct MainLayout
     double height = 0;
     bool snapped = false;
 
-    QRectF lblSearch;
-    QRectF lblVoice;
-    QRectF lstBuddies;
-    QRectF lstVoice;
-    QRectF LabelS;
-    QRectF sspeed;
-    QRectF LabelP;
-    QRectF spitch;
+    QRectF buddiesHeader;
+    QRectF voiceHeader;
+    QRectF buddyList;
+    QRectF voiceList;
+    QRectF speedLabel;
+    QRectF speedSlider;
+    QRectF pitchLabel;
+    QRectF pitchSlider;
 };
 
-// The layout step of the main window's resize handler. W and H are the
+// Where the main window's controls go when it is resized. W and H are the
 // window's outer width and height in twips.
-MainLayout Form_Resize(double W, double H, double statusBarHeight = MainLayout::DesignStatusBarHeight,
-                       double toolbarHeight = MainLayout::DesignToolbarHeight);
+MainLayout LayOutMainWindow(double W, double H, double statusBarHeight = MainLayout::DesignStatusBarHeight,
+                            double toolbarHeight = MainLayout::DesignToolbarHeight);
 
 // What the resize handler does with the tray icon.
 enum class TrayStep {

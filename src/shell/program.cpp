@@ -15,51 +15,75 @@ namespace vocalia {
 Program::Program(SettingsStore &settings, SpeechControl &speech, EventPump &pump, UserPrompts &prompts,
                  SpeakOutView &view, Desktop desktop, const QString &dictionaryFolder, QObject *parent)
     : QObject(parent),
-      dictionaries(dictionaryFolder.isEmpty() ? dictionaries::DictionaryFolder() : dictionaryFolder, settings,
-                   translateMenu, lstTrans, lstAcro),
+      m_dictionaries(dictionaryFolder.isEmpty() ? dictionaries::DictionaryFolder() : dictionaryFolder,
+                     settings, m_translateMenu, lstTrans, lstAcro),
       m_settings(settings), m_speech(speech), m_pump(pump), m_prompts(prompts), m_view(view),
-      m_speaker(state, speech, pump, prompts, view),
-      m_voices(buddyProfiles, source, lstBuddies, lstVoice, sspeed, spitch, speech, settings, prompts,
-               m_speaker),
-      m_sources(source, buddyProfiles, m_voices, lstBuddies, lstVoice, desktop.windows, desktop.contacts,
-                desktop.clipboard, settings, prompts, state,
-                [this](int position) { dictionaries.chooseDictionary(position); }),
-      m_reader(state, options, desktop.windows, desktop.clipboard, pump, lstBuddies, lstSpeak, buddyProfiles,
-               m_voices, {lstAcro, lstTrans}, m_speaker),
-      timeTemp(state, settings, prompts, pump, m_speaker, lstTemp, http),
-      typeNSpeak(state, options, prompts, m_speaker, {lstAcro, lstTrans})
+      m_speaker(m_state, speech, pump, prompts, view),
+      m_voices(m_buddyProfiles, m_source, lstBuddies, lstVoice, m_speedSlider, m_pitchSlider, speech,
+               settings, prompts, m_speaker),
+      m_sources(m_source, m_buddyProfiles, m_voices, lstBuddies, lstVoice, desktop.windows, desktop.contacts,
+                desktop.clipboard, settings, prompts, m_state,
+                [this](int position) { m_dictionaries.chooseDictionary(position); }),
+      m_reader(m_state, m_options, desktop.windows, desktop.clipboard, pump, lstBuddies, lstSpeak,
+               m_buddyProfiles, m_voices, {lstAcro, lstTrans}, m_speaker),
+      m_timeTemp(m_state, settings, prompts, pump, m_speaker, lstTemp, m_http),
+      m_typeNSpeak(m_state, m_options, prompts, m_speaker, {lstAcro, lstTrans})
 {
-    tMsg.setInterval(500);
-    connect(&tMsg, &QTimer::timeout, this, &Program::PollSource);
-    connect(&lstVoice, &PickListModel::picked, this, &Program::lstVoice_Click);
-    connect(&sspeed, &SliderModel::Change, this, [this] { m_speech.SetSpeechSpeed(sspeed.Value()); });
-    connect(&spitch, &SliderModel::Change, this, [this] { m_speech.SetSpeechPitch(spitch.Value()); });
+    m_pollTimer.setInterval(500);
+    connect(&m_pollTimer, &QTimer::timeout, this, &Program::pollSource);
+    connect(&lstVoice, &PickListModel::picked, this, &Program::chooseVoice);
+    connect(&m_speedSlider, &SliderModel::Change, this,
+            [this] { m_speech.SetSpeechSpeed(m_speedSlider.Value()); });
+    connect(&m_pitchSlider, &SliderModel::Change, this,
+            [this] { m_speech.SetSpeechPitch(m_pitchSlider.Value()); });
 }
 
-void Program::GetSettings()
+void Program::loadSettings()
 {
     if (m_registry && m_opener)
-        EngineCheck(*m_registry, m_pump, m_prompts, *m_opener, state, MakerSite()).rearrangeRegistry();
-    extras::ApplyProxySettings(http, options.CurrentProxyHost, options.CurrentProxyPort);
-    m_view.SetTextWindowWanted(ReadSetting(m_settings, keys::TextWindow) == QLatin1String("1"));
-    options.LoadMirrors(m_settings);
-    SetPollInterval(options.PollInterval);
-    if (options.StartMinimized)
+        EngineCheck(*m_registry, m_pump, m_prompts, *m_opener, m_state, MakerSite()).rearrangeRegistry();
+    extras::ApplyProxySettings(m_http, m_options.CurrentProxyHost, m_options.CurrentProxyPort);
+    m_view.SetTextWindowWanted(ReadSetting(m_settings, keys::TextWindowShown) == QLatin1String("1"));
+    m_textWindowMarkLoaded = true;
+    m_options.LoadMirrors(m_settings);
+    setPollInterval(m_options.PollInterval);
+    if (m_options.StartMinimized)
         Q_EMIT startMinimizedRequested();
-    dictionaries.buildDictionaryMenu();
+    m_dictionaries.buildDictionaryMenu();
 
     // From here on a failure ends the settings loading.
-    if (!state.SpeechUnavailable && !SetUpVoices()) {
+    if (!m_state.SpeechUnavailable && !setUpVoices()) {
         m_prompts.MessageBox(QStringLiteral("Cannot access speech engine or no audio device available."),
                              UserPrompts::Icon::Critical);
-        state.SpeechUnavailable = true;
+        m_state.SpeechUnavailable = true;
         return;
     }
     // Closed while the greeting was spoken: no source, no messages now.
-    if (state.MainClosing)
+    if (m_state.MainClosing)
         return;
-    SwitchSource(ReadSetting(m_settings, keys::TB), 0);
-    dictionaries.loadAcronyms();
+    switchSource(ReadSetting(m_settings, keys::ChosenSource), 0);
+    m_dictionaries.loadAcronyms();
+}
+
+void Program::saveTextWindowMark()
+{
+    if (m_textWindowMarkLoaded) {
+        WriteSetting(m_settings, keys::TextWindowShown,
+                     m_view.TextWindowWanted() ? QStringLiteral("1") : QStringLiteral("0"));
+    }
+}
+
+void Program::chooseDictionary(int entry)
+{
+    m_buddyProfiles.clearLastTexts();
+    m_dictionaries.chooseDictionary(entry + 1);
+}
+
+void Program::editTranslations(const std::function<void(const QString &folder)> &runEditor)
+{
+    runEditor(m_dictionaries.folder());
+    m_dictionaries.loadAcronyms();
+    m_dictionaries.buildDictionaryMenu();
 }
 
 void Program::applyHalfSpans()
@@ -68,7 +92,7 @@ void Program::applyHalfSpans()
     m_speech.SetSpeechPitch(HalfSpan(m_speech.PitchMinimum(), m_speech.PitchMaximum()));
 }
 
-bool Program::SetUpVoices()
+bool Program::setUpVoices()
 {
     if (!m_speech.SelectVoice(m_speech.FindBestVoice(QStringLiteral("0"))))
         return false;
@@ -79,17 +103,17 @@ bool Program::SetUpVoices()
         lstVoice.append(m_speech.VoiceNameAt(i));
     lstVoice.setCurrentIndex(m_speech.CurrentVoice() - 1);
     applyHalfSpans();
-    sspeed.SetMin(m_speech.SpeedMinimum());
-    sspeed.SetMax(m_speech.SpeedMaximum());
-    sspeed.SetValue(m_speech.SpeechSpeed());
-    spitch.SetMin(m_speech.PitchMinimum());
-    spitch.SetMax(m_speech.PitchMaximum());
-    spitch.SetValue(m_speech.SpeechPitch());
+    m_speedSlider.SetMin(m_speech.SpeedMinimum());
+    m_speedSlider.SetMax(m_speech.SpeedMaximum());
+    m_speedSlider.SetValue(m_speech.SpeechSpeed());
+    m_pitchSlider.SetMin(m_speech.PitchMinimum());
+    m_pitchSlider.SetMax(m_speech.PitchMaximum());
+    m_pitchSlider.SetValue(m_speech.SpeechPitch());
     m_speaker.SpeakOut(QStringLiteral("Welcome to Vocalia"), true);
     return true;
 }
 
-void Program::lstVoice_Click()
+void Program::chooseVoice()
 {
     const int row = lstVoice.currentIndex();
     if (row < 0)
@@ -101,61 +125,66 @@ void Program::lstVoice_Click()
 
 void Program::showSliders()
 {
-    sspeed.SetMax(m_speech.SpeedMaximum());
-    sspeed.SetMin(m_speech.SpeedMinimum());
-    sspeed.SetValue(m_speech.SpeechSpeed());
-    spitch.SetMax(m_speech.PitchMaximum());
-    spitch.SetMin(m_speech.PitchMinimum());
-    spitch.SetValue(m_speech.SpeechPitch());
+    m_speedSlider.SetMax(m_speech.SpeedMaximum());
+    m_speedSlider.SetMin(m_speech.SpeedMinimum());
+    m_speedSlider.SetValue(m_speech.SpeechSpeed());
+    m_pitchSlider.SetMax(m_speech.PitchMaximum());
+    m_pitchSlider.SetMin(m_speech.PitchMinimum());
+    m_pitchSlider.SetValue(m_speech.SpeechPitch());
 }
 
-void Program::menuVStop()
+void Program::stopSpeaking()
 {
-    state.StopRequested = true;
+    m_state.StopRequested = true;
     m_speech.StopSpeaking();
 }
 
-void Program::PollSource()
+void Program::pollSource()
 {
-    const QString kind = monitor::readerKindFor(source.Caption());
+    const QString kind = monitor::readerKindFor(m_source.Caption());
     if (!kind.isEmpty())
         m_reader.readSource(kind);
 }
 
-void Program::StartPolling()
+void Program::startPolling()
 {
     m_pollingWanted = true;
     applyPollTimer();
 }
 
-void Program::SetPollInterval(int ms)
+void Program::stopPolling()
 {
-    tMsg.setInterval(ms);
+    m_pollingWanted = false;
+    applyPollTimer();
+}
+
+void Program::setPollInterval(int ms)
+{
+    m_pollTimer.setInterval(ms);
     applyPollTimer();
 }
 
 // A timer of interval 0 would fire on every pass of the event loop.
 void Program::applyPollTimer()
 {
-    if (m_pollingWanted && tMsg.interval() > 0)
-        tMsg.start();
+    if (m_pollingWanted && m_pollTimer.interval() > 0)
+        m_pollTimer.start();
     else
-        tMsg.stop();
+        m_pollTimer.stop();
 }
 
-void Program::BeginClose()
+void Program::beginClose()
 {
-    state.MainClosing = true;
-    state.StopRequested = true;
+    m_state.MainClosing = true;
+    m_state.StopRequested = true;
     m_speech.StopSpeaking();
 }
 
-void Program::StopTimers()
+void Program::stopTimers()
 {
     m_speaker.stopTimer1();
-    m_pollingWanted = false;
-    tMsg.stop();
-    state.StopRequested = true;
+    stopPolling();
+    m_state.StopRequested = true;
 }
 
 } // namespace vocalia

@@ -22,6 +22,8 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <functional>
+
 namespace vocalia {
 
 class EventPump;
@@ -51,67 +53,84 @@ public:
     UserPrompts &prompts() { return m_prompts; }
     SpeakRoutine &speaker() { return m_speaker; }
     BuddyVoices &voices() { return m_voices; }
+    RunState &state() { return m_state; }
+    const RunState &state() const { return m_state; }
+    Options &options() { return m_options; }
+    SliderModel &speedSlider() { return m_speedSlider; }
+    SliderModel &pitchSlider() { return m_pitchSlider; }
+    const QTimer &pollTimer() const { return m_pollTimer; }
+    // The "Translate" drop-down and the dictionaries in use.
+    dictionaries::DictionaryMenuModel &translateMenu() { return m_translateMenu; }
+    dictionaries::DictionarySelection &dictionarySelection() { return m_dictionaries; }
+    // Record n belongs to row n of lstBuddies.
+    BuddyProfiles &buddyProfiles() { return m_buddyProfiles; }
+    CurrentSource &currentSource() { return m_source; }
+    // The weather page's HTTP client, the time and temperature report and
+    // type-n-speak.
+    extras::QtHttpClient &httpClient() { return m_http; }
+    extras::TimeAndTemperature &timeAndTemperature() { return m_timeTemp; }
+    extras::TypeNSpeak &typeNSpeak() { return m_typeNSpeak; }
 
     // The speech engine check runs against this registry at start, opening
     // the download page through opener; without them it is skipped.
-    void SetEngineCheck(Registry *registry, ExternalOpener *opener)
+    void setEngineCheck(Registry *registry, ExternalOpener *opener)
     {
         m_registry = registry;
         m_opener = opener;
     }
     // Brings everything into the state the stored settings ask for.
-    void GetSettings();
+    void loadSettings();
+    // Writes the "Show Text Window" mark back, once loadSettings has read it.
+    void saveTextWindowMark();
     // The voice list, the half-span speed and pitch, the sliders and the
     // greeting; false when the engine failed on the way.
-    bool SetUpVoices();
+    bool setUpVoices();
     // The user picked a voice in the voice list.
-    void lstVoice_Click();
+    void chooseVoice();
     // Stop: ends waits and loops and silences the engine.
-    void menuVStop();
+    void stopSpeaking();
 
-    // tMsg's tick: one reader pass over the current source, if any.
-    void PollSource();
+    // The poll timer's tick: one reader pass over the current source, if any.
+    void pollSource();
     // The poll timer runs from the main window's loading until closing, at
     // the interval in force; an interval of 0 or less keeps it still.
-    void StartPolling();
-    void SetPollInterval(int ms);
-    void ReadSource(const QString &kind) { m_reader.readSource(kind); }
+    void startPolling();
+    void stopPolling();
+    void setPollInterval(int ms);
+    void readSource(const QString &kind) { m_reader.readSource(kind); }
     // The source now read; "IM Program" until one is chosen.
-    const QString &Source() const { return source.Caption(); }
-    void SwitchSource(const QString &name, int position) { m_sources.switchSource(name, position); }
+    const QString &sourceName() const { return m_source.Caption(); }
+    void switchSource(const QString &name, int position) { m_sources.switchSource(name, position); }
     // A "Choose Program" entry (or the source button's drop-down entry).
-    void ChooseSourceMenu(const QString &name) { m_sources.chooseSourceMenu(name); }
-    void FillBuddyList(const QString &tag) { m_sources.fillBuddyList(tag); }
+    void chooseSource(const QString &name) { m_sources.chooseSourceMenu(name); }
+    void fillBuddyList(const QString &tag) { m_sources.fillBuddyList(tag); }
 
-    bool ApplySenderVoice(const QString &sender) { return m_voices.applySenderVoice(sender); }
-    void ShowBuddyProfile() { m_voices.showBuddyProfile(); }
-    void lstBuddies_Click() { m_voices.showPickedBuddy(); }
-    void menuSave_Click() { m_voices.saveBuddyVoice(); }
-    void menuMute_Click() { m_voices.toggleMute(); }
-    void menuTest_Click() { m_voices.testVoice(); }
+    bool applySenderVoice(const QString &sender) { return m_voices.applySenderVoice(sender); }
+    void showBuddyProfile() { m_voices.showBuddyProfile(); }
+    void chooseBuddy() { m_voices.showPickedBuddy(); }
+    void saveBuddyVoice() { m_voices.saveBuddyVoice(); }
+    void toggleMute() { m_voices.toggleMute(); }
+    void testVoice() { m_voices.testVoice(); }
+
+    // A pick in the "Translate" menu (entries from 0): the dictionary is used
+    // from now on, and messages already heard are spoken again through it.
+    void chooseDictionary(int entry);
+    // "Edit Translations": runEditor edits the dictionaries in the folder it
+    // is given; then the acronyms and the "Translate" menu are loaded again,
+    // so the edits are heard at once.
+    void editTranslations(const std::function<void(const QString &folder)> &runEditor);
 
     // First step of closing the main window.
-    void BeginClose();
+    void beginClose();
     // Stops the timers once closing has let pending waits end.
-    void StopTimers();
+    void stopTimers();
 
-    RunState state;
-    Options options;
     PickListModel lstBuddies;
     PickListModel lstVoice;
     QStringList lstSpeak;
     QStringList lstTemp;
     text::DictionaryStore lstAcro;
     text::DictionaryStore lstTrans;
-    SliderModel sspeed;
-    SliderModel spitch;
-    QTimer tMsg;
-    // The "Translate" drop-down and the dictionaries in use.
-    dictionaries::DictionaryMenuModel translateMenu;
-    dictionaries::DictionarySelection dictionaries;
-    // Record n belongs to row n of lstBuddies.
-    BuddyProfiles buddyProfiles;
-    CurrentSource source;
 
 Q_SIGNALS:
     // The stored settings ask for a minimised start.
@@ -122,6 +141,15 @@ private:
     void applyPollTimer();
     void showSliders();
 
+    RunState m_state;
+    Options m_options;
+    SliderModel m_speedSlider;
+    SliderModel m_pitchSlider;
+    QTimer m_pollTimer;
+    dictionaries::DictionaryMenuModel m_translateMenu;
+    dictionaries::DictionarySelection m_dictionaries;
+    BuddyProfiles m_buddyProfiles;
+    CurrentSource m_source;
     SettingsStore &m_settings;
     SpeechControl &m_speech;
     EventPump &m_pump;
@@ -134,13 +162,10 @@ private:
     Registry *m_registry = nullptr;
     ExternalOpener *m_opener = nullptr;
     bool m_pollingWanted = false;
-
-public:
-    // The weather page's HTTP client, the time and temperature report and
-    // type-n-speak.
-    extras::QtHttpClient http;
-    extras::TimeAndTemperature timeTemp;
-    extras::TypeNSpeak typeNSpeak;
+    bool m_textWindowMarkLoaded = false;
+    extras::QtHttpClient m_http;
+    extras::TimeAndTemperature m_timeTemp;
+    extras::TypeNSpeak m_typeNSpeak;
 };
 
 } // namespace vocalia

@@ -41,41 +41,41 @@ SetupChoices::SetupChoices(Options &options, SettingsStore &store, UserPrompts &
 {
 }
 
-SetupChoices::Shown SetupChoices::Form_Load() const
+SetupChoices::Shown SetupChoices::shown() const
 {
     Shown s;
-    s.txtT = QString::number(m_options.PollInterval);
-    s.chkAR = m_options.AnnounceChatArrivals == 1;
-    s.chkACRO = m_options.AcronymsEnabled == 1;
-    s.chkMin = m_options.StartMinimized;
-    s.txtHost = ReadSetting(m_store, keys::ProxyHost);
-    s.txtPort = ReadSetting(m_store, keys::ProxyPort);
-    s.chkTray = ReadSetting(m_store, keys::Tray) == QLatin1String("1");
-    s.txtZip = ReadSetting(m_store, keys::Zip);
+    s.pollInterval = QString::number(m_options.PollInterval);
+    s.announceChatArrivals = m_options.AnnounceChatArrivals == 1;
+    s.acronymsEnabled = m_options.AcronymsEnabled == 1;
+    s.startMinimized = m_options.StartMinimized;
+    s.proxyHost = ReadSetting(m_store, keys::ProxyHost);
+    s.proxyPort = ReadSetting(m_store, keys::ProxyPort);
+    s.minimizeToTray = ReadSetting(m_store, keys::MinimizeToTray) == QLatin1String("1");
+    s.zipCode = ReadSetting(m_store, keys::ZipCode);
     return s;
 }
 
-void SetupChoices::chkAR_Click(bool checked)
+void SetupChoices::setAnnounceChatArrivals(bool checked)
 {
     m_options.AnnounceChatArrivals = checked ? 1 : 0;
 }
 
-void SetupChoices::chkACRO_Click(bool checked)
+void SetupChoices::setAcronymsEnabled(bool checked)
 {
     m_options.AcronymsEnabled = checked ? 1 : 0;
 }
 
-void SetupChoices::chkMin_Click(bool checked)
+void SetupChoices::setStartMinimized(bool checked)
 {
     m_options.StartMinimized = checked;
 }
 
-void SetupChoices::chkTray_Click(bool checked)
+void SetupChoices::setMinimizeToTray(bool checked)
 {
-    WriteSetting(m_store, keys::Tray, flag(checked));
+    WriteSetting(m_store, keys::MinimizeToTray, flag(checked));
 }
 
-QString SetupChoices::txtT_LostFocus(const QString &text)
+QString SetupChoices::takePollInterval(const QString &text)
 {
     if (const auto value = wholeNumber(text)) {
         if (*value < MinimumPollInterval)
@@ -90,36 +90,36 @@ QString SetupChoices::txtT_LostFocus(const QString &text)
     return QString::number(m_options.PollInterval);
 }
 
-std::optional<int> SetupChoices::cmdOK_Click(const QString &txtHost, const QString &txtPort)
+std::optional<int> SetupChoices::accept(const QString &proxyHost, const QString &proxyPort)
 {
-    const auto port = wholeNumber(txtPort);
-    if (!txtPort.trimmed().isEmpty() && (!port || *port < 0 || *port > MaximumPort)) {
+    const auto port = wholeNumber(proxyPort);
+    if (!proxyPort.trimmed().isEmpty() && (!port || *port < 0 || *port > MaximumPort)) {
         m_prompts.MessageBox(QStringLiteral("The proxy port must be a number from 0 to 65535."),
                              UserPrompts::Icon::Exclamation);
         return std::nullopt;
     }
 
-    WriteSetting(m_store, keys::MTimer, QString::number(m_options.PollInterval));
-    WriteSetting(m_store, keys::Announce, QString::number(m_options.AnnounceChatArrivals));
-    WriteSetting(m_store, keys::Acronyms, QString::number(m_options.AcronymsEnabled));
-    WriteSetting(m_store, keys::StartMin,
+    WriteSetting(m_store, keys::PollInterval, QString::number(m_options.PollInterval));
+    WriteSetting(m_store, keys::AnnounceChatArrivals, QString::number(m_options.AnnounceChatArrivals));
+    WriteSetting(m_store, keys::AcronymsEnabled, QString::number(m_options.AcronymsEnabled));
+    WriteSetting(m_store, keys::StartMinimized,
                  m_options.StartMinimized ? QStringLiteral("True") : QStringLiteral("False"));
 
-    if (txtHost != ReadSetting(m_store, keys::ProxyHost) ||
-        txtPort != ReadSetting(m_store, keys::ProxyPort)) {
+    if (proxyHost != ReadSetting(m_store, keys::ProxyHost) ||
+        proxyPort != ReadSetting(m_store, keys::ProxyPort)) {
         m_prompts.MessageBox(QStringLiteral("Please restart application after setting proxy information."),
                              UserPrompts::Icon::Information);
-        WriteSetting(m_store, keys::ProxyHost, txtHost);
-        WriteSetting(m_store, keys::ProxyPort, txtPort);
-        m_options.CurrentProxyHost = txtHost;
+        WriteSetting(m_store, keys::ProxyHost, proxyHost);
+        WriteSetting(m_store, keys::ProxyPort, proxyPort);
+        m_options.CurrentProxyHost = proxyHost;
         m_options.CurrentProxyPort = port ? static_cast<int32_t>(*port) : 0;
     }
     return m_options.PollInterval;
 }
 
-void SetupChoices::Form_Unload(const QString &txtZip)
+void SetupChoices::close(const QString &zipCode)
 {
-    WriteSetting(m_store, keys::Zip, txtZip);
+    WriteSetting(m_store, keys::ZipCode, zipCode);
 }
 
 bool SetupChoices::AcceptsTypedCharacter(QChar c)

@@ -22,37 +22,37 @@ public:
     // What the dialog shows when it opens.
     struct Shown
     {
-        QString txtT;
-        bool chkAR = false;
-        bool chkACRO = false;
-        bool chkMin = false;
-        QString txtHost;
-        QString txtPort;
-        bool chkTray = false;
-        QString txtZip;
+        QString pollInterval;
+        bool announceChatArrivals = false;
+        bool acronymsEnabled = false;
+        bool startMinimized = false;
+        QString proxyHost;
+        QString proxyPort;
+        bool minimizeToTray = false;
+        QString zipCode;
     };
 
     SetupChoices(Options &options, SettingsStore &store, UserPrompts &prompts);
 
-    Shown Form_Load() const;
+    Shown shown() const;
 
     // In force at once, stored by OK.
-    void chkAR_Click(bool checked);
-    void chkACRO_Click(bool checked);
-    void chkMin_Click(bool checked);
+    void setAnnounceChatArrivals(bool checked);
+    void setAcronymsEnabled(bool checked);
+    void setStartMinimized(bool checked);
     // Stored at once.
-    void chkTray_Click(bool checked);
+    void setMinimizeToTray(bool checked);
 
     // Takes the typed interval and answers what the field shows now: the
     // interval in force, pulled into 100 to 20000.
-    QString txtT_LostFocus(const QString &text);
+    QString takePollInterval(const QString &text);
 
     // OK: stores the choices and a changed proxy. Answers the poll interval
     // to put on the timer, or nothing when the port is not a port, in which
     // case the dialog stays open and nothing is stored.
-    std::optional<int> cmdOK_Click(const QString &txtHost, const QString &txtPort);
+    std::optional<int> accept(const QString &proxyHost, const QString &proxyPort);
     // The dialog closes, by OK or its close box.
-    void Form_Unload(const QString &txtZip);
+    void close(const QString &zipCode);
 
     // Typing into the number fields: only digits and Backspace get through.
     static bool AcceptsTypedCharacter(QChar c);

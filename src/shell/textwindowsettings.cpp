@@ -20,12 +20,12 @@ bool usableSize(const std::optional<double> &value, double minimum, double maxim
 }
 } // namespace
 
-TextWindowSettings TextWindowSettings::Load(const SettingsStore &store, const QRectF &screen,
+TextWindowSettings TextWindowSettings::load(const SettingsStore &store, const QRectF &screen,
                                             const QStringList &installedFonts, const QString &fallbackFont)
 {
     TextWindowSettings s;
 
-    const QString storedFont = ReadSetting(store, keys::FFont);
+    const QString storedFont = ReadSetting(store, keys::TextWindowFont);
     s.font = fallbackFont;
     for (const QString &family : installedFonts) {
         if (family.compare(storedFont, Qt::CaseInsensitive) == 0) {
@@ -34,22 +34,22 @@ TextWindowSettings TextWindowSettings::Load(const SettingsStore &store, const QR
         }
     }
 
-    const auto size = SettingToInt(ReadSetting(store, keys::FSize));
+    const auto size = SettingToInt(ReadSetting(store, keys::TextWindowFontSize));
     if (size && *size >= MinimumFontSize && *size <= MaximumFontSize)
         s.fontSize = *size;
 
     const double screenWidth = screen.width() > 0 ? screen.width() : DefaultWidth;
     const double screenHeight = screen.height() > 0 ? screen.height() : DefaultHeight;
-    const auto width = number(store, keys::FWidth);
-    const auto height = number(store, keys::FHeight);
+    const auto width = number(store, keys::TextWindowWidth);
+    const auto height = number(store, keys::TextWindowHeight);
     s.placement.setWidth(usableSize(width, MinimumWidth, screenWidth) ? *width
                                                                       : std::min(DefaultWidth, screenWidth));
     s.placement.setHeight(
         usableSize(height, MinimumHeight, screenHeight) ? *height : std::min(DefaultHeight, screenHeight));
 
     // The default place is the top right corner of the screen.
-    const auto top = number(store, keys::FTop);
-    const auto left = number(store, keys::FLeft);
+    const auto top = number(store, keys::TextWindowTop);
+    const auto left = number(store, keys::TextWindowLeft);
     s.placement.moveTop(top ? *top : screen.top() + 1);
     s.placement.moveLeft(left ? *left : screen.left() + screenWidth - s.placement.width());
 
@@ -62,25 +62,25 @@ TextWindowSettings TextWindowSettings::Load(const SettingsStore &store, const QR
     return s;
 }
 
-void TextWindowSettings::Save(SettingsStore &store) const
+void TextWindowSettings::save(SettingsStore &store) const
 {
-    WriteSetting(store, keys::FWidth, NumberToSetting(std::round(placement.width())));
-    WriteSetting(store, keys::FHeight, NumberToSetting(std::round(placement.height())));
-    WriteSetting(store, keys::FTop, NumberToSetting(std::round(placement.top())));
-    WriteSetting(store, keys::FLeft, NumberToSetting(std::round(placement.left())));
-    WriteSetting(store, keys::FFont, font);
-    WriteSetting(store, keys::FSize, QString::number(fontSize));
+    WriteSetting(store, keys::TextWindowWidth, NumberToSetting(std::round(placement.width())));
+    WriteSetting(store, keys::TextWindowHeight, NumberToSetting(std::round(placement.height())));
+    WriteSetting(store, keys::TextWindowTop, NumberToSetting(std::round(placement.top())));
+    WriteSetting(store, keys::TextWindowLeft, NumberToSetting(std::round(placement.left())));
+    WriteSetting(store, keys::TextWindowFont, font);
+    WriteSetting(store, keys::TextWindowFontSize, QString::number(fontSize));
 }
 
-std::optional<TextWindowLayout> TextWindowResize(double W, double H)
+std::optional<TextWindowLayout> LayOutTextWindow(double W, double H)
 {
     const double width = W - 100;
     const double height = H - 1150;
     if (!(width > 0) || !(height > 0))
         return std::nullopt;
     TextWindowLayout l;
-    l.txtWords = QRectF(0, 0, width, height);
-    l.frameTop = l.txtWords.top() + l.txtWords.height() + 100;
+    l.textBox = QRectF(0, 0, width, height);
+    l.frameTop = l.textBox.top() + l.textBox.height() + 100;
     return l;
 }
 

@@ -32,19 +32,19 @@ struct TextWindowSettings
     // screen, or a place that would leave the window out of reach falls back
     // to the default; a font that is not installed becomes fallbackFont, a
     // size outside 1 to 200 the default 18.
-    static TextWindowSettings Load(const SettingsStore &store, const QRectF &screen,
+    static TextWindowSettings load(const SettingsStore &store, const QRectF &screen,
                                    const QStringList &installedFonts, const QString &fallbackFont);
-    void Save(SettingsStore &store) const;
+    void save(SettingsStore &store) const;
 };
 
 // Places of the text box and the frame under it for a window of outer size
 // W x H twips; nothing when the text box would have no size.
 struct TextWindowLayout
 {
-    QRectF txtWords;
+    QRectF textBox;
     double frameTop = 0;
     double frameLeft = 120;
 };
-std::optional<TextWindowLayout> TextWindowResize(double W, double H);
+std::optional<TextWindowLayout> LayOutTextWindow(double W, double H);
 
 } // namespace vocalia

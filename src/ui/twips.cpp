@@ -22,6 +22,12 @@ double TwipsPerPixelOf(const QWidget *widget)
     return TwipsPerPixel(screen ? screen->logicalDotsPerInchX() : 96.0);
 }
 
+QSizeF ScreenSizeInTwips(const QWidget *widget)
+{
+    const QScreen *screen = screenOf(widget);
+    return screen ? QSizeF(screen->geometry().size()) * TwipsPerPixelOf(widget) : QSizeF(0, 0);
+}
+
 QSize TwipsToSize(const QWidget *widget, double width, double height)
 {
     const double t = TwipsPerPixelOf(widget);

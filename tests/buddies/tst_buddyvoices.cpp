@@ -119,18 +119,18 @@ private Q_SLOTS:
         Program &p = startOnMsn(rig);
         if (muteBob) {
             p.lstBuddies.pick(0);
-            p.menuMute_Click();
+            p.toggleMute();
             p.lstBuddies.setCurrentIndex(-1);
             rig.speech.calls.clear();
         }
-        const int speed = p.sspeed.Value();
+        const int speed = p.speedSlider().Value();
         const int voiceRow = p.lstVoice.currentIndex();
-        QCOMPARE(p.ApplySenderVoice(sender), answer);
+        QCOMPARE(p.applySenderVoice(sender), answer);
         QCOMPARE(p.lstBuddies.currentIndex(), selected);
         QCOMPARE(p.lstBuddies.selectedCount(), selected >= 0 ? 1 : 0);
         QCOMPARE(rig.speech.calls, engineCalls);
         // The controls are left alone.
-        QCOMPARE(p.sspeed.Value(), speed);
+        QCOMPARE(p.speedSlider().Value(), speed);
         QCOMPARE(p.lstVoice.currentIndex(), voiceRow);
         QCOMPARE(p.voices().muteDown(), muteBob);
     }
@@ -144,7 +144,7 @@ private Q_SLOTS:
         QSignalSpy voiceClicks(&p.lstVoice, &PickListModel::picked);
 
         // Nothing chosen: nothing happens.
-        p.ShowBuddyProfile();
+        p.showBuddyProfile();
         QVERIFY(rig.speech.calls.isEmpty());
 
         p.lstBuddies.pick(0);
@@ -152,8 +152,8 @@ private Q_SLOTS:
         QCOMPARE(rig.speech.CurrentVoice(), 3);
         QCOMPARE(rig.speech.SpeechSpeed(), 150);
         QCOMPARE(rig.speech.SpeechPitch(), 60);
-        QCOMPARE(p.sspeed.Value(), 150);
-        QCOMPARE(p.spitch.Value(), 60);
+        QCOMPARE(p.speedSlider().Value(), 150);
+        QCOMPARE(p.pitchSlider().Value(), 60);
         // Set from code: the voice list's click, which would reset speed and
         // pitch, does not run.
         QCOMPARE(p.lstVoice.currentIndex(), 2);
@@ -165,7 +165,7 @@ private Q_SLOTS:
         QCOMPARE(rig.speech.CurrentVoice(), 1);
         QCOMPARE(p.lstVoice.currentIndex(), 0);
         QCOMPARE(rig.speech.SpeechSpeed(), 150);
-        QCOMPARE(p.sspeed.Value(), 150);
+        QCOMPARE(p.speedSlider().Value(), 150);
         QCOMPARE(voiceClicks.count(), 0);
     }
 
@@ -185,17 +185,17 @@ private Q_SLOTS:
         Program &p = startOnMsn(rig);
         QSignalSpy muteChanges(&p.voices(), &BuddyVoices::muteDownChanged);
         p.lstBuddies.pick(0);
-        p.menuMute_Click();
+        p.toggleMute();
         QVERIFY(p.voices().muteDown());
         p.lstBuddies.pick(1);
         QVERIFY(!p.voices().muteDown());
         p.lstBuddies.pick(0);
         QVERIFY(p.voices().muteDown());
-        QVERIFY(!p.ApplySenderVoice(Bob));
+        QVERIFY(!p.applySenderVoice(Bob));
         // Unmuting from there really unmutes.
-        p.menuMute_Click();
+        p.toggleMute();
         QVERIFY(!p.voices().muteDown());
-        QVERIFY(p.ApplySenderVoice(Bob));
+        QVERIFY(p.applySenderVoice(Bob));
         QCOMPARE(muteChanges.count(), 4);
     }
 
@@ -204,11 +204,11 @@ private Q_SLOTS:
         ProgramRig rig;
         Program &p = startOnMsn(rig);
         p.lstBuddies.pick(1);
-        p.menuMute_Click();
-        p.menuMute_Click();
+        p.toggleMute();
+        p.toggleMute();
         QVERIFY(!p.voices().muteDown());
-        QVERIFY(!p.buddyProfiles.at(1)->muted);
-        QVERIFY(p.ApplySenderVoice(Ann));
+        QVERIFY(!p.buddyProfiles().at(1)->muted);
+        QVERIFY(p.applySenderVoice(Ann));
         // Mute lives in memory only.
         QVERIFY(!rig.store.values.keys().join(u' ').contains(QStringLiteral("BuddyVoice")));
     }
@@ -239,17 +239,17 @@ private Q_SLOTS:
         QCOMPARE(p.lstBuddies.currentIndex(), -1);
         const int writes = rig.store.writes;
         if (command == u"save")
-            p.menuSave_Click();
+            p.saveBuddyVoice();
         else if (command == u"mute")
-            p.menuMute_Click();
+            p.toggleMute();
         else if (command == u"test")
-            p.menuTest_Click();
+            p.testVoice();
         else if (command == u"speed") {
-            p.sspeed.UserMove(300);
-            p.sspeed.UserClick();
+            p.speedSlider().UserMove(300);
+            p.speedSlider().UserClick();
         } else {
-            p.spitch.UserMove(90);
-            p.spitch.UserClick();
+            p.pitchSlider().UserMove(90);
+            p.pitchSlider().UserClick();
         }
         QCOMPARE(rig.prompts.texts(), QStringList{message});
         QCOMPARE(int(rig.prompts.messages[0].icon), icon);
@@ -267,12 +267,12 @@ private Q_SLOTS:
         Program &p = startOnMsn(rig);
         p.lstBuddies.pick(1);
         const int writes = rig.store.writes;
-        p.sspeed.UserMove(300);
-        p.sspeed.UserClick();
-        p.spitch.UserMove(90);
-        p.spitch.UserClick();
-        QCOMPARE(p.buddyProfiles.at(1)->speed, 300);
-        QCOMPARE(p.buddyProfiles.at(1)->pitch, 90);
+        p.speedSlider().UserMove(300);
+        p.speedSlider().UserClick();
+        p.pitchSlider().UserMove(90);
+        p.pitchSlider().UserClick();
+        QCOMPARE(p.buddyProfiles().at(1)->speed, 300);
+        QCOMPARE(p.buddyProfiles().at(1)->pitch, 90);
         QCOMPARE(rig.store.writes, writes);
         QVERIFY(rig.prompts.messages.isEmpty());
     }
@@ -283,7 +283,7 @@ private Q_SLOTS:
         Program &p = startOnMsn(rig);
         p.lstBuddies.pick(0);
         rig.speech.readsUntilDone = 0;
-        p.menuTest_Click();
+        p.testVoice();
         QCOMPARE(rig.speech.spoken, QStringList{"testing testing one two three"});
         QCOMPARE(rig.pump.waits, 0);
     }
@@ -310,23 +310,23 @@ private Q_SLOTS:
         QFETCH(QString, key);
         ProgramRig rig;
         Program &p = startOnMsn(rig);
-        p.ChooseSourceMenu(source);
+        p.chooseSource(source);
         p.lstBuddies.pick(p.lstBuddies.indexOf(name));
         p.speaker().SpeakOut(QStringLiteral("said before"), true);
         p.lstVoice.pick(2);
-        p.sspeed.UserMove(150);
-        p.spitch.UserMove(-5); // kept within the slider's range
-        p.menuSave_Click();
+        p.speedSlider().UserMove(150);
+        p.pitchSlider().UserMove(-5); // kept within the slider's range
+        p.saveBuddyVoice();
         const int row = p.lstBuddies.indexOf(name);
         QCOMPARE(rig.store.values.value(key), QStringLiteral("150/0/German"));
         QCOMPARE(p.lstBuddies.subText(row), QStringLiteral("150/0/German"));
-        const BuddyProfile &profile = *p.buddyProfiles.at(row);
+        const BuddyProfile &profile = *p.buddyProfiles().at(row);
         QCOMPARE(profile.voiceNumber, QStringLiteral("3"));
         QCOMPARE(profile.speed, 150);
         QCOMPARE(profile.pitch, 0);
         QCOMPARE(rig.speech.spoken.last(), QStringLiteral("Voice Assigned to ") + name);
         // The confirmation is not what Repeat says.
-        QCOMPARE(p.state.LastSpokenText, QStringLiteral("said before"));
+        QCOMPARE(p.state().LastSpokenText, QStringLiteral("said before"));
     }
 
     // The same name under two sources keeps two profiles.
@@ -339,15 +339,15 @@ private Q_SLOTS:
         rig.store.values.insert(QStringLiteral("BuddyVoice^M^Bob"),
                                 QStringLiteral("200/90/English (Great Britain)"));
         Program &p = startOnMsn(rig, {Bob});
-        QCOMPARE(p.buddyProfiles.at(0)->voiceNumber, QStringLiteral("2"));
-        QCOMPARE(p.buddyProfiles.at(0)->speed, 200);
-        p.ChooseSourceMenu(QStringLiteral("AOL IM"));
-        QCOMPARE(p.buddyProfiles.at(0)->voiceNumber, QStringLiteral("3"));
-        QCOMPARE(p.buddyProfiles.at(0)->speed, 100);
+        QCOMPARE(p.buddyProfiles().at(0)->voiceNumber, QStringLiteral("2"));
+        QCOMPARE(p.buddyProfiles().at(0)->speed, 200);
+        p.chooseSource(QStringLiteral("AOL IM"));
+        QCOMPARE(p.buddyProfiles().at(0)->voiceNumber, QStringLiteral("3"));
+        QCOMPARE(p.buddyProfiles().at(0)->speed, 100);
 
         p.lstBuddies.pick(0);
-        p.sspeed.UserMove(333);
-        p.menuSave_Click();
+        p.speedSlider().UserMove(333);
+        p.saveBuddyVoice();
         QCOMPARE(rig.store.values.value(QStringLiteral("BuddyVoice^A^Bob")), QStringLiteral("333/10/German"));
         QCOMPARE(rig.store.values.value(QStringLiteral("BuddyVoice^M^Bob")),
                  QStringLiteral("200/90/English (Great Britain)"));
@@ -367,13 +367,13 @@ private Q_SLOTS:
             rig.desktop.messengerRunning = true;
             rig.desktop.contacts = names;
             Program &p = rig.start();
-            p.ChooseSourceMenu(QStringLiteral("MSN"));
+            p.chooseSource(QStringLiteral("MSN"));
             for (int row = 0; row < 3; ++row) {
                 p.lstBuddies.pick(row);
                 p.lstVoice.pick(row);
-                p.sspeed.UserMove(100 + row);
-                p.spitch.UserMove(10 + row);
-                p.menuSave_Click();
+                p.speedSlider().UserMove(100 + row);
+                p.pitchSlider().UserMove(10 + row);
+                p.saveBuddyVoice();
             }
         }
         IniSettingsStore ini(file);
@@ -381,17 +381,17 @@ private Q_SLOTS:
         rig.desktop.messengerRunning = true;
         rig.desktop.contacts = names;
         Program &p = rig.start();
-        QCOMPARE(p.Source(), QStringLiteral("MSN"));
+        QCOMPARE(p.sourceName(), QStringLiteral("MSN"));
         for (int row = 0; row < 3; ++row) {
-            const BuddyProfile &profile = *p.buddyProfiles.at(row);
+            const BuddyProfile &profile = *p.buddyProfiles().at(row);
             QCOMPARE(profile.voiceNumber, QString::number(row + 1));
             QCOMPARE(profile.speed, 100 + row);
             QCOMPARE(profile.pitch, 10 + row);
         }
         // Sam is not installed: speed and pitch, no voice.
-        QCOMPARE(p.buddyProfiles.at(3)->speed, 120);
-        QCOMPARE(p.buddyProfiles.at(3)->pitch, 80);
-        QCOMPARE(p.buddyProfiles.at(3)->voiceNumber, QString());
+        QCOMPARE(p.buddyProfiles().at(3)->speed, 120);
+        QCOMPARE(p.buddyProfiles().at(3)->pitch, 80);
+        QCOMPARE(p.buddyProfiles().at(3)->voiceNumber, QString());
         // Rows filled from the store show no stored value.
         QCOMPARE(p.lstBuddies.subText(0), QString());
     }

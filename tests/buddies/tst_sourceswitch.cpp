@@ -29,9 +29,9 @@ QStringList rows(const PickListModel &list)
 void checkOnClipBoard(ProgramRig &rig)
 {
     Program &p = *rig.program;
-    QCOMPARE(p.Source(), QStringLiteral("ClipBoard"));
-    QCOMPARE(p.source.Picture(), 11);
-    QCOMPARE(p.source.CheckedMenu(), QStringLiteral("ClipBoard"));
+    QCOMPARE(p.sourceName(), QStringLiteral("ClipBoard"));
+    QCOMPARE(p.currentSource().Picture(), 11);
+    QCOMPARE(p.currentSource().CheckedMenu(), QStringLiteral("ClipBoard"));
     QCOMPARE(rig.store.values.value(QStringLiteral("TB")), QStringLiteral("ClipBoard"));
     QCOMPARE(rows(p.lstBuddies), QStringList{"ClipBoard"});
     QCOMPARE(p.lstBuddies.currentIndex(), 0);
@@ -47,13 +47,13 @@ private Q_SLOTS:
     {
         ProgramRig rig;
         rig.clipboard.text = QStringLiteral("copied before the start");
-        QSignalSpy captions(&rig.program->source, &CurrentSource::captionChanged);
+        QSignalSpy captions(&rig.program->currentSource(), &CurrentSource::captionChanged);
         Program &p = rig.start();
-        QCOMPARE(p.Source(), QStringLiteral("ClipBoard"));
+        QCOMPARE(p.sourceName(), QStringLiteral("ClipBoard"));
         QCOMPARE(captions.count(), 1);
-        QCOMPARE(p.source.Picture(), 11);
+        QCOMPARE(p.currentSource().Picture(), 11);
         // At start no menu entry carries the check mark.
-        QCOMPARE(p.source.CheckedMenu(), QString());
+        QCOMPARE(p.currentSource().CheckedMenu(), QString());
         QCOMPARE(rig.store.values.value(QStringLiteral("TB")), QStringLiteral("ClipBoard"));
         QCOMPARE(rows(p.lstBuddies), QStringList{"ClipBoard"});
         QCOMPARE(p.lstBuddies.subText(0), QStringLiteral("ClipBoard"));
@@ -63,7 +63,7 @@ private Q_SLOTS:
         QVERIFY(p.voices().buddyButtonsEnabled());
         // Text copied before the switch is not spoken.
         QCOMPARE(rig.clipboard.clears, 1);
-        p.PollSource();
+        p.pollSource();
         QVERIFY(rig.speech.spoken.isEmpty());
     }
 
@@ -76,10 +76,10 @@ private Q_SLOTS:
         rig.store.values.insert(QStringLiteral("BuddyVoice^C^AOL Chat Room"),
                                 QStringLiteral("150/60/German"));
         Program &p = rig.start();
-        QCOMPARE(p.Source(), QStringLiteral("AOL IM - Chat"));
+        QCOMPARE(p.sourceName(), QStringLiteral("AOL IM - Chat"));
         QCOMPARE(rows(p.lstBuddies), QStringList{"AOL Chat Room"});
         QCOMPARE(p.lstBuddies.icon(0), 1);
-        QCOMPARE(p.source.Picture(), 7);
+        QCOMPARE(p.currentSource().Picture(), 7);
         // The row is picked as if clicked: its voice is on the engine.
         QCOMPARE(rig.speech.CurrentVoice(), 3);
         QCOMPARE(rig.speech.SpeechSpeed(), 150);
@@ -92,7 +92,7 @@ private Q_SLOTS:
         ProgramRig rig;
         rig.speech.failVoices = true;
         Program &p = rig.start();
-        QCOMPARE(p.Source(), QStringLiteral("IM Program"));
+        QCOMPARE(p.sourceName(), QStringLiteral("IM Program"));
         QCOMPARE(p.lstBuddies.count(), 0);
         QCOMPARE(rig.clipboard.clears, 0);
     }
@@ -102,12 +102,12 @@ private Q_SLOTS:
         ProgramRig rig;
         rig.store.values.insert(QStringLiteral("BuddyVoice^B^ClipBoard"), QStringLiteral("150/60/German"));
         Program &p = rig.start();
-        p.buddyProfiles.at(0)->lastText = QStringLiteral("seen");
-        p.SwitchSource(QString(), 0);
-        QCOMPARE(p.Source(), QStringLiteral("ClipBoard"));
+        p.buddyProfiles().at(0)->lastText = QStringLiteral("seen");
+        p.switchSource(QString(), 0);
+        QCOMPARE(p.sourceName(), QStringLiteral("ClipBoard"));
         QCOMPARE(rows(p.lstBuddies), QStringList{"ClipBoard"});
-        QCOMPARE(p.buddyProfiles.at(0)->lastText, QString());
-        QCOMPARE(p.buddyProfiles.at(0)->voiceNumber, QStringLiteral("3"));
+        QCOMPARE(p.buddyProfiles().at(0)->lastText, QString());
+        QCOMPARE(p.buddyProfiles().at(0)->voiceNumber, QStringLiteral("3"));
     }
 
     void aolBuddyList_data()
@@ -133,19 +133,19 @@ private Q_SLOTS:
         rig.store.values.insert(QStringLiteral("BuddyVoice^A^Ann"), QStringLiteral("150/60/German"));
         Program &p = rig.start();
         ChatClients(rig.desktop).OpenAolBuddyList(QStringLiteral("jo"), lines);
-        p.ChooseSourceMenu(QStringLiteral("AOL IM"));
+        p.chooseSource(QStringLiteral("AOL IM"));
         QCOMPARE(rows(p.lstBuddies), buddies);
         for (int i = 0; i < buddies.size(); ++i)
             QCOMPARE(p.lstBuddies.icon(i), 1);
-        QCOMPARE(p.Source(), QStringLiteral("AOL IM"));
-        QCOMPARE(p.source.Picture(), 7);
-        QCOMPARE(p.source.CheckedMenu(), QStringLiteral("AOL IM"));
+        QCOMPARE(p.sourceName(), QStringLiteral("AOL IM"));
+        QCOMPARE(p.currentSource().Picture(), 7);
+        QCOMPARE(p.currentSource().CheckedMenu(), QStringLiteral("AOL IM"));
         QCOMPARE(rig.store.values.value(QStringLiteral("TB")), QStringLiteral("AOL IM"));
-        QCOMPARE(p.state.MyScreenName, QStringLiteral("jo"));
+        QCOMPARE(p.state().MyScreenName, QStringLiteral("jo"));
         QCOMPARE(p.lstBuddies.currentIndex(), -1);
         QVERIFY(rig.prompts.messages.isEmpty());
         const int ann = p.lstBuddies.indexOf(QStringLiteral("Ann"));
-        QCOMPARE(p.buddyProfiles.at(ann < 0 ? 0 : ann)->voiceNumber,
+        QCOMPARE(p.buddyProfiles().at(ann < 0 ? 0 : ann)->voiceNumber,
                  ann < 0 ? QString() : QStringLiteral("3"));
     }
 
@@ -164,10 +164,10 @@ private Q_SLOTS:
         rig.desktop.AddWindow(QStringLiteral("Other"), QStringLiteral("Notes"));
         dialog(QStringLiteral("carol's buddy list"), {"Online", "Bob"});
         dialog(QStringLiteral("Dan's Buddy List"), {"Online", "Later"});
-        p.ChooseSourceMenu(QStringLiteral("AOL IM"));
+        p.chooseSource(QStringLiteral("AOL IM"));
         QCOMPARE(rows(p.lstBuddies), QStringList{"Bob"});
         // The screen name wants "Buddy List" in this exact case.
-        QCOMPARE(p.state.MyScreenName, QStringLiteral("Dan"));
+        QCOMPARE(p.state().MyScreenName, QStringLiteral("Dan"));
     }
 
     void noAolClientFallsBackToTheClipBoard_data()
@@ -196,7 +196,7 @@ private Q_SLOTS:
         else if (desktop == u"first line")
             clients.OpenAolBuddyList(QStringLiteral("jo"), {});
         rig.clipboard.text = QStringLiteral("old");
-        p.ChooseSourceMenu(QStringLiteral("AOL IM"));
+        p.chooseSource(QStringLiteral("AOL IM"));
         QCOMPARE(rig.prompts.texts(), QStringList({AolMissing, AolVisible}));
         for (const auto &message : rig.prompts.messages)
             QCOMPARE(message.icon, UserPrompts::Icon::Critical);
@@ -212,14 +212,14 @@ private Q_SLOTS:
         rig.desktop.messengerRunning = true;
         rig.desktop.contacts = QStringList{"Bob", "Ann", "Bob", "Unreadable", "Cy"};
         rig.desktop.unreadableContacts = {3};
-        p.ChooseSourceMenu(QStringLiteral("MSN"));
+        p.chooseSource(QStringLiteral("MSN"));
         QCOMPARE(rows(p.lstBuddies), QStringList({"Bob", "Ann", "Cy"}));
         QCOMPARE(p.lstBuddies.icon(0), 3);
-        QCOMPARE(p.Source(), QStringLiteral("MSN"));
-        QCOMPARE(p.source.Picture(), 8);
+        QCOMPARE(p.sourceName(), QStringLiteral("MSN"));
+        QCOMPARE(p.currentSource().Picture(), 8);
         QCOMPARE(rig.store.values.value(QStringLiteral("TB")), QStringLiteral("MSN"));
-        QCOMPARE(p.buddyProfiles.at(1)->voiceNumber, QStringLiteral("3"));
-        QCOMPARE(p.buddyProfiles.at(0)->voiceNumber, QString());
+        QCOMPARE(p.buddyProfiles().at(1)->voiceNumber, QStringLiteral("3"));
+        QCOMPARE(p.buddyProfiles().at(0)->voiceNumber, QString());
         QCOMPARE(p.lstBuddies.currentIndex(), -1);
     }
 
@@ -235,7 +235,7 @@ private Q_SLOTS:
         ProgramRig rig;
         Program &p = rig.start();
         rig.desktop.messengerRunning = running;
-        p.ChooseSourceMenu(QStringLiteral("MSN"));
+        p.chooseSource(QStringLiteral("MSN"));
         QCOMPARE(rig.prompts.texts(), QStringList{MsnMissing});
         QCOMPARE(rig.prompts.messages[0].icon, UserPrompts::Icon::Critical);
         checkOnClipBoard(rig);
@@ -248,14 +248,14 @@ private Q_SLOTS:
         ProgramRig rig;
         rig.store.values.insert(QStringLiteral("BuddyVoice^B^ClipBoard"), QStringLiteral("150/60/German"));
         Program &p = rig.start();
-        p.menuMute_Click();
-        p.sspeed.UserMove(300);
-        p.sspeed.UserClick();
+        p.toggleMute();
+        p.speedSlider().UserMove(300);
+        p.speedSlider().UserClick();
         rig.clipboard.text = QStringLiteral("x");
-        p.PollSource();
-        QCOMPARE(p.buddyProfiles.at(0)->speed, 300);
-        p.ChooseSourceMenu(QStringLiteral("ClipBoard"));
-        const BuddyProfile &profile = *p.buddyProfiles.at(0);
+        p.pollSource();
+        QCOMPARE(p.buddyProfiles().at(0)->speed, 300);
+        p.chooseSource(QStringLiteral("ClipBoard"));
+        const BuddyProfile &profile = *p.buddyProfiles().at(0);
         QCOMPARE(profile.speed, 150);
         QVERIFY(!profile.muted);
         QVERIFY(!p.voices().muteDown());
@@ -277,22 +277,22 @@ private Q_SLOTS:
         rig.store.values.insert(QStringLiteral("TB"), QStringLiteral("MSN"));
         rig.store.values.insert(QStringLiteral("BuddyVoice^M^Bob"), QStringLiteral("150/60/German"));
         Program &p = rig.start();
-        QCOMPARE(p.translateMenu.EntryText(1), QStringLiteral("Pirate"));
+        QCOMPARE(p.translateMenu().EntryText(1), QStringLiteral("Pirate"));
         p.lstBuddies.pick(1);
-        p.menuMute_Click();
-        p.buddyProfiles.at(0)->lastText = QStringLiteral("seen");
+        p.toggleMute();
+        p.buddyProfiles().at(0)->lastText = QStringLiteral("seen");
 
-        p.SwitchSource(QStringLiteral("Pirate"), 2);
-        QCOMPARE(p.translateMenu.EntryText(1), QStringLiteral("* Pirate"));
+        p.switchSource(QStringLiteral("Pirate"), 2);
+        QCOMPARE(p.translateMenu().EntryText(1), QStringLiteral("* Pirate"));
         QCOMPARE(p.lstTrans.count(), 1);
         QCOMPARE(rig.store.values.value(QStringLiteral("Dictionary")), QStringLiteral("Pirate"));
-        QCOMPARE(p.Source(), QStringLiteral("MSN"));
+        QCOMPARE(p.sourceName(), QStringLiteral("MSN"));
         QCOMPARE(rows(p.lstBuddies), QStringList({"Bob", "Ann"}));
-        QCOMPARE(p.buddyProfiles.at(0)->voiceNumber, QStringLiteral("3"));
-        QCOMPARE(p.buddyProfiles.at(0)->speed, 150);
-        QCOMPARE(p.buddyProfiles.at(0)->lastText, QString());
-        QVERIFY(p.buddyProfiles.at(1)->muted);
-        QVERIFY(!p.ApplySenderVoice(QStringLiteral("Ann")));
+        QCOMPARE(p.buddyProfiles().at(0)->voiceNumber, QStringLiteral("3"));
+        QCOMPARE(p.buddyProfiles().at(0)->speed, 150);
+        QCOMPARE(p.buddyProfiles().at(0)->lastText, QString());
+        QVERIFY(p.buddyProfiles().at(1)->muted);
+        QVERIFY(!p.applySenderVoice(QStringLiteral("Ann")));
     }
 
     void myScreenName_data()
@@ -316,8 +316,8 @@ private Q_SLOTS:
         Program &p = rig.start();
         for (const QString &title : titles)
             rig.desktop.AddWindow(QStringLiteral("#32770"), title);
-        p.ChooseSourceMenu(QStringLiteral("AOL IM"));
-        QCOMPARE(p.state.MyScreenName, name);
+        p.chooseSource(QStringLiteral("AOL IM"));
+        QCOMPARE(p.state().MyScreenName, name);
     }
 
     // Looked for only while unknown, never cleared; Stop ends the search.
@@ -327,28 +327,28 @@ private Q_SLOTS:
         Program &p = rig.start();
         ChatClients clients(rig.desktop);
         const WindowHandle list = clients.OpenAolBuddyList(QStringLiteral("jo"), {"Bob"});
-        p.state.StopRequested = true;
-        p.ChooseSourceMenu(QStringLiteral("AOL IM"));
-        QCOMPARE(p.state.MyScreenName, QString());
-        p.state.StopRequested = false;
-        p.ChooseSourceMenu(QStringLiteral("AOL IM"));
-        QCOMPARE(p.state.MyScreenName, QStringLiteral("jo"));
+        p.state().StopRequested = true;
+        p.chooseSource(QStringLiteral("AOL IM"));
+        QCOMPARE(p.state().MyScreenName, QString());
+        p.state().StopRequested = false;
+        p.chooseSource(QStringLiteral("AOL IM"));
+        QCOMPARE(p.state().MyScreenName, QStringLiteral("jo"));
         rig.desktop.SetTitle(list, QStringLiteral("ann's Buddy List Window"));
-        p.ChooseSourceMenu(QStringLiteral("AOL IM"));
-        p.ChooseSourceMenu(QStringLiteral("MSN"));
-        QCOMPARE(p.state.MyScreenName, QStringLiteral("jo"));
+        p.chooseSource(QStringLiteral("AOL IM"));
+        p.chooseSource(QStringLiteral("MSN"));
+        QCOMPARE(p.state().MyScreenName, QStringLiteral("jo"));
     }
 
     void menuCheckMarkFollowsThePick()
     {
         ProgramRig rig;
         Program &p = rig.start();
-        QSignalSpy checks(&p.source, &CurrentSource::checkedMenuChanged);
-        p.ChooseSourceMenu(QStringLiteral("AOL IM - Chat"));
-        QCOMPARE(p.source.CheckedMenu(), QStringLiteral("AOL IM - Chat"));
+        QSignalSpy checks(&p.currentSource(), &CurrentSource::checkedMenuChanged);
+        p.chooseSource(QStringLiteral("AOL IM - Chat"));
+        QCOMPARE(p.currentSource().CheckedMenu(), QStringLiteral("AOL IM - Chat"));
         QCOMPARE(rig.store.values.value(QStringLiteral("TB")), QStringLiteral("AOL IM - Chat"));
-        p.ChooseSourceMenu(QStringLiteral("ClipBoard"));
-        QCOMPARE(p.source.CheckedMenu(), QStringLiteral("ClipBoard"));
+        p.chooseSource(QStringLiteral("ClipBoard"));
+        QCOMPARE(p.currentSource().CheckedMenu(), QStringLiteral("ClipBoard"));
         QVERIFY(checks.count() >= 2);
     }
 };

@@ -1,13 +1,10 @@
-#include "dictionaries/dictionarymenumodel.h"
-#include "dictionaries/dictionaryselection.h"
-#include "dictionaries/frmdict.h"
-#include "dictionaries/frmtrans.h"
 #include "platform/espeakspeech.h"
-#include "support/memorysettingsstore.h"
 #include "support/memorysink.h"
+#include "support/programrig.h"
 #include "support/recordingspeech.h"
 #include "support/scriptedprompts.h"
-#include "text/dictionarystore.h"
+#include "ui/dictionaryeditor.h"
+#include "ui/entrydialog.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -25,7 +22,6 @@
 #include <functional>
 
 using namespace vocalia;
-using namespace vocalia::dictionaries;
 
 namespace {
 
@@ -64,10 +60,10 @@ struct NoDialogWatch
     }
 };
 
-void typeEntry(frmDict *dialog, const QString &word, const QString &translation, QPushButton *button)
+void typeEntry(EntryDialog *dialog, const QString &word, const QString &translation, QPushButton *button)
 {
-    dialog->txtW()->setText(word);
-    dialog->txtT()->setText(translation);
+    dialog->wordBox()->setText(word);
+    dialog->translationBox()->setText(translation);
     QTest::mouseClick(button, Qt::LeftButton);
 }
 
@@ -75,13 +71,13 @@ struct Editor
 {
     QTemporaryDir folder;
     test::ScriptedPrompts prompts;
-    int32_t lSortType = 0;
-    std::unique_ptr<frmTrans> form;
+    int32_t sortOrder = 0;
+    std::unique_ptr<DictionaryEditor> form;
 
-    frmTrans &open()
+    DictionaryEditor &open()
     {
-        form = std::make_unique<frmTrans>(folder.path(), lSortType, prompts,
-                                          [] { return std::make_unique<test::RecordingSpeech>(); });
+        form = std::make_unique<DictionaryEditor>(folder.path(), sortOrder, prompts,
+                                                  [] { return std::make_unique<test::RecordingSpeech>(); });
         form->show();
         return *form;
     }
@@ -100,21 +96,21 @@ struct Editor
     QStringList table() const
     {
         QStringList rows;
-        for (int row = 1; row < form->Rows(); ++row)
-            rows << form->TextMatrix(row, 0) + u'|' + form->TextMatrix(row, 1);
+        for (int row = 1; row < form->rowCount(); ++row)
+            rows << form->cellText(row, 0) + u'|' + form->cellText(row, 1);
         return rows;
     }
     void pick(const QString &name) const
     {
-        const int index = form->ComboD()->findText(name);
-        form->ComboD()->setCurrentIndex(index);
-        Q_EMIT form->ComboD()->activated(index);
+        const int index = form->dictionaryBox()->findText(name);
+        form->dictionaryBox()->setCurrentIndex(index);
+        Q_EMIT form->dictionaryBox()->activated(index);
     }
     // Double-clicks the cell, runs action on the entry dialog that opens.
-    void doubleClick(int row, int column, std::function<void(frmDict *)> action) const
+    void doubleClick(int row, int column, std::function<void(EntryDialog *)> action) const
     {
-        whenModal<frmDict>(std::move(action));
-        QTableWidget *table = form->MSHT();
+        whenModal<EntryDialog>(std::move(action));
+        QTableWidget *table = form->entryTable();
         const QRect cell = table->visualRect(table->model()->index(row - 1, column));
         if (!cell.isValid())
             qFatal("row %d is not on screen", row);
@@ -158,74 +154,74 @@ private Q_SLOTS:
 void TestFrmTrans::addChangeSortDeleteReopen()
 {
     Editor e;
-    frmTrans &form = e.open();
+    DictionaryEditor &form = e.open();
     QCOMPARE(form.windowTitle(), QStringLiteral("Vocalia! Translation Dictionary"));
-    QCOMPARE(form.ComboD()->placeholderText(), QStringLiteral("Choose Dictionary File"));
-    QCOMPARE(form.TextMatrix(0, 0), QStringLiteral("Word/Phrase"));
-    QCOMPARE(form.TextMatrix(0, 1), QStringLiteral("Translate to"));
+    QCOMPARE(form.dictionaryBox()->placeholderText(), QStringLiteral("Choose Dictionary File"));
+    QCOMPARE(form.cellText(0, 0), QStringLiteral("Word/Phrase"));
+    QCOMPARE(form.cellText(0, 1), QStringLiteral("Translate to"));
 
     // New dictionary: an empty file at once, one blank row.
     e.prompts.inputs = {QStringLiteral("Slang")};
-    form.menuNew()->trigger();
+    form.newDictionaryAction()->trigger();
     QCOMPARE(e.prompts.prompts, QStringList{QStringLiteral("Please Name Your Dictionary")});
-    QCOMPARE(form.ShownName(), QStringLiteral("Slang"));
+    QCOMPARE(form.shownName(), QStringLiteral("Slang"));
     QCOMPARE(e.file(QStringLiteral("Slang")), QByteArray());
     QCOMPARE(e.table(), QStringList{QStringLiteral("|")});
 
     // Three entries with Next, then Cancel.
-    e.doubleClick(1, 0, [&e](frmDict *dialog) {
+    e.doubleClick(1, 0, [&e](EntryDialog *dialog) {
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Edit / Add Entry"));
-        QCOMPARE(dialog->Mode, 0);
-        QVERIFY(dialog->cmdNext()->isEnabled());
-        QCOMPARE(dialog->TS()->toolTip(), QStringLiteral("Click me to speak text with cursor"));
-        typeEntry(dialog, QStringLiteral("lol"), QStringLiteral("laughing out loud"), dialog->cmdNext());
-        typeEntry(dialog, QStringLiteral("brb"), QStringLiteral("be right back"), dialog->cmdNext());
-        dialog->txtW()->setText(QStringLiteral("LOL"));
-        dialog->txtT()->setText(QStringLiteral("LAUGHING"));
+        QCOMPARE(dialog->mode(), EntryDialog::Mode::Add);
+        QVERIFY(dialog->nextButton()->isEnabled());
+        QCOMPARE(dialog->speakButton()->toolTip(), QStringLiteral("Click me to speak text with cursor"));
+        typeEntry(dialog, QStringLiteral("lol"), QStringLiteral("laughing out loud"), dialog->nextButton());
+        typeEntry(dialog, QStringLiteral("brb"), QStringLiteral("be right back"), dialog->nextButton());
+        dialog->wordBox()->setText(QStringLiteral("LOL"));
+        dialog->translationBox()->setText(QStringLiteral("LAUGHING"));
         e.screenshot(dialog, QStringLiteral("frmdict-add"));
-        QTest::mouseClick(dialog->cmdNext(), Qt::LeftButton);
-        QVERIFY(dialog->txtW()->text().isEmpty());
-        QCOMPARE(dialog->Row, 1);
-        QTest::mouseClick(dialog->cmdCancel(), Qt::LeftButton);
+        QTest::mouseClick(dialog->nextButton(), Qt::LeftButton);
+        QVERIFY(dialog->wordBox()->text().isEmpty());
+        QCOMPARE(e.form->entryRow(), 1);
+        QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
     });
     QCOMPARE(e.table(), (QStringList{"|", "LOL|LAUGHING", "brb|be right back", "lol|laughing out loud"}));
     QCOMPARE(e.file(QStringLiteral("Slang")),
              QByteArray("LOL\tLAUGHING\nbrb\tbe right back\nlol\tlaughing out loud\n"));
-    QCOMPARE(e.lSortType, frmTrans::SortAscending);
+    QCOMPARE(e.sortOrder, DictionaryEditor::SortAscending);
     e.screenshot(&form, QStringLiteral("frmtrans-entries"));
 
     // Change one and OK: one more blank row than before.
-    const int rowsBefore = form.Rows();
-    e.doubleClick(3, 1, [](frmDict *dialog) {
-        QCOMPARE(dialog->Mode, 1);
-        QVERIFY(!dialog->cmdNext()->isEnabled());
-        QCOMPARE(dialog->txtW()->text(), QStringLiteral("brb"));
-        QCOMPARE(dialog->txtT()->text(), QStringLiteral("be right back"));
-        dialog->txtT()->setText(QStringLiteral("be right back soon"));
-        QTest::mouseClick(dialog->cmdOK(), Qt::LeftButton);
+    const int rowsBefore = form.rowCount();
+    e.doubleClick(3, 1, [](EntryDialog *dialog) {
+        QCOMPARE(dialog->mode(), EntryDialog::Mode::Change);
+        QVERIFY(!dialog->nextButton()->isEnabled());
+        QCOMPARE(dialog->wordBox()->text(), QStringLiteral("brb"));
+        QCOMPARE(dialog->translationBox()->text(), QStringLiteral("be right back"));
+        dialog->translationBox()->setText(QStringLiteral("be right back soon"));
+        QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
     });
-    QCOMPARE(form.Rows(), rowsBefore + 1);
+    QCOMPARE(form.rowCount(), rowsBefore + 1);
     QCOMPARE(e.table(),
              (QStringList{"|", "|", "LOL|LAUGHING", "brb|be right back soon", "lol|laughing out loud"}));
     QCOMPARE(e.file(QStringLiteral("Slang")),
              QByteArray("LOL\tLAUGHING\nbrb\tbe right back soon\nlol\tlaughing out loud\n"));
 
     // Header clicks sort, each the other way round.
-    QHeaderView *header = form.MSHT()->horizontalHeader();
+    QHeaderView *header = form.entryTable()->horizontalHeader();
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
                       QPoint(header->sectionViewportPosition(0) + 5, header->height() / 2));
-    QCOMPARE(e.lSortType, frmTrans::SortDescending);
+    QCOMPARE(e.sortOrder, DictionaryEditor::SortDescending);
     QCOMPARE(e.table(),
              (QStringList{"lol|laughing out loud", "brb|be right back soon", "LOL|LAUGHING", "|", "|"}));
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
                       QPoint(header->sectionViewportPosition(1) + 5, header->height() / 2));
-    QCOMPARE(e.lSortType, frmTrans::SortAscending);
+    QCOMPARE(e.sortOrder, DictionaryEditor::SortAscending);
     QCOMPARE(e.table(),
              (QStringList{"|", "|", "LOL|LAUGHING", "brb|be right back soon", "lol|laughing out loud"}));
 
     // Delete removes the current row at once; the file follows at the next save.
-    form.MSHT()->setCurrentCell(2, 0); // "LOL", grid row 3
-    QTest::keyClick(form.MSHT(), Qt::Key_Delete);
+    form.entryTable()->setCurrentCell(2, 0); // "LOL", grid row 3
+    QTest::keyClick(form.entryTable(), Qt::Key_Delete);
     QCOMPARE(e.table(), (QStringList{"|", "|", "brb|be right back soon", "lol|laughing out loud"}));
     QCOMPARE(e.file(QStringLiteral("Slang")),
              QByteArray("LOL\tLAUGHING\nbrb\tbe right back soon\nlol\tlaughing out loud\n"));
@@ -235,11 +231,11 @@ void TestFrmTrans::addChangeSortDeleteReopen()
              QByteArray("brb\tbe right back soon\nlol\tlaughing out loud\n"));
 
     // Reopen: listed, and loading sorts once more (descending this time).
-    frmTrans &again = e.open();
-    QCOMPARE(again.ComboD()->count(), 1);
-    QVERIFY(again.ShownName().isEmpty());
+    DictionaryEditor &again = e.open();
+    QCOMPARE(again.dictionaryBox()->count(), 1);
+    QVERIFY(again.shownName().isEmpty());
     e.pick(QStringLiteral("Slang"));
-    QCOMPARE(e.lSortType, frmTrans::SortDescending);
+    QCOMPARE(e.sortOrder, DictionaryEditor::SortDescending);
     QCOMPARE(e.table(), (QStringList{"lol|laughing out loud", "brb|be right back soon", "|"}));
     again.close();
     QCOMPARE(e.file(QStringLiteral("Slang")),
@@ -260,13 +256,13 @@ void TestFrmTrans::refusedNames()
 {
     QFETCH(QString, name);
     Editor e;
-    frmTrans &form = e.open();
+    DictionaryEditor &form = e.open();
     e.prompts.inputs = {name};
-    form.menuNew_Click();
+    form.newDictionary();
     QCOMPARE(e.prompts.messages.size(), 1);
     QCOMPARE(e.prompts.messages[0].icon, UserPrompts::Icon::Critical);
-    QCOMPARE(form.ComboD()->count(), 0);
-    QVERIFY(form.ShownName().isEmpty());
+    QCOMPARE(form.dictionaryBox()->count(), 0);
+    QVERIFY(form.shownName().isEmpty());
     QVERIFY(e.folderFiles().isEmpty());
     QVERIFY(!QFileInfo::exists(QDir(e.folder.path()).filePath(QStringLiteral("../outside.imt"))));
 }
@@ -275,11 +271,11 @@ void TestFrmTrans::existingNameIsShownNotEmptied()
 {
     Editor e;
     e.write(QStringLiteral("Slang"), "brb\tbe right back\n");
-    frmTrans &form = e.open();
+    DictionaryEditor &form = e.open();
     e.prompts.inputs = {QStringLiteral("slang")};
-    form.menuNew_Click();
-    QCOMPARE(form.ShownName(), QStringLiteral("Slang"));
-    QCOMPARE(form.ComboD()->count(), 1);
+    form.newDictionary();
+    QCOMPARE(form.shownName(), QStringLiteral("Slang"));
+    QCOMPARE(form.dictionaryBox()->count(), 1);
     QCOMPARE(e.table(), (QStringList{"|", "brb|be right back"}));
     QCOMPARE(e.file(QStringLiteral("Slang")), QByteArray("brb\tbe right back\n"));
     QCOMPARE(e.prompts.messages.last().icon, UserPrompts::Icon::Information);
@@ -287,18 +283,18 @@ void TestFrmTrans::existingNameIsShownNotEmptied()
     // A file made after the editor opened is found too.
     e.write(QStringLiteral("Later"), "afk\taway\n");
     e.prompts.inputs = {QStringLiteral("Later")};
-    form.menuNew_Click();
-    QCOMPARE(form.ShownName(), QStringLiteral("Later"));
+    form.newDictionary();
+    QCOMPARE(form.shownName(), QStringLiteral("Later"));
     QCOMPARE(e.file(QStringLiteral("Later")), QByteArray("afk\taway\n"));
-    QCOMPARE(form.ComboD()->count(), 2);
+    QCOMPARE(form.dictionaryBox()->count(), 2);
 }
 
 void TestFrmTrans::doubleClickWithoutDictionary()
 {
     Editor e;
-    frmTrans &form = e.open();
+    DictionaryEditor &form = e.open();
     NoDialogWatch watch;
-    form.MSHT_DblClick(1, 0);
+    form.editEntry(1, 0);
     QCoreApplication::processEvents();
     QVERIFY(!watch.opened);
     QCOMPARE(e.prompts.texts(), QStringList{QStringLiteral("Select dictionary or create new dictionary.")});
@@ -309,11 +305,11 @@ void TestFrmTrans::headerDoubleClickOpensNothing()
 {
     Editor e;
     e.write(QStringLiteral("Slang"), "brb\tbe right back\n");
-    frmTrans &form = e.open();
+    DictionaryEditor &form = e.open();
     e.pick(QStringLiteral("Slang"));
     NoDialogWatch watch;
-    form.MSHT_DblClick(0, 0);
-    QHeaderView *header = form.MSHT()->horizontalHeader();
+    form.editEntry(0, 0);
+    QHeaderView *header = form.entryTable()->horizontalHeader();
     QTest::mouseDClick(header->viewport(), Qt::LeftButton, {}, QPoint(5, header->height() / 2));
     QCoreApplication::processEvents();
     QVERIFY(!watch.opened);
@@ -328,14 +324,14 @@ void TestFrmTrans::clearedTranslationAndDuplicates()
     e.pick(QStringLiteral("Slang"));
     QCOMPARE(e.table(), (QStringList{"|", "afk|away", "brb|be right back"}));
     // Clearing the translation of an entry deletes it at the save.
-    e.doubleClick(2, 0, [](frmDict *dialog) {
-        dialog->txtT()->clear();
-        QTest::mouseClick(dialog->cmdOK(), Qt::LeftButton);
+    e.doubleClick(2, 0, [](EntryDialog *dialog) {
+        dialog->translationBox()->clear();
+        QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
     });
     QCOMPARE(e.file(QStringLiteral("Slang")), QByteArray("brb\tbe right back\n"));
     // The same Word/Phrase twice: only the upper row is written.
-    e.doubleClick(1, 0, [](frmDict *dialog) {
-        typeEntry(dialog, QStringLiteral("brb"), QStringLiteral("bathroom break"), dialog->cmdOK());
+    e.doubleClick(1, 0, [](EntryDialog *dialog) {
+        typeEntry(dialog, QStringLiteral("brb"), QStringLiteral("bathroom break"), dialog->okButton());
     });
     QCOMPARE(e.table(), (QStringList{"|", "|", "afk|", "brb|bathroom break", "brb|be right back"}));
     QCOMPARE(e.file(QStringLiteral("Slang")), QByteArray("brb\tbathroom break\n"));
@@ -345,7 +341,7 @@ void TestFrmTrans::secondLoadSortsDescending()
 {
     Editor e;
     e.write(QStringLiteral("Slang"), "b\t2\na\t1\n");
-    frmTrans &form = e.open();
+    DictionaryEditor &form = e.open();
     e.pick(QStringLiteral("Slang"));
     QCOMPARE(e.table(), (QStringList{"|", "a|1", "b|2"}));
     e.pick(QStringLiteral("Slang"));
@@ -360,10 +356,10 @@ void TestFrmTrans::readOnlyDictionary()
     QFile::setPermissions(e.path(QStringLiteral("Slang")), QFile::ReadOwner | QFile::ReadGroup);
     if (QFileInfo(e.path(QStringLiteral("Slang"))).isWritable())
         QSKIP("the file stays writable for this user");
-    frmTrans &form = e.open();
+    DictionaryEditor &form = e.open();
     e.pick(QStringLiteral("Slang"));
-    e.doubleClick(1, 0, [](frmDict *dialog) {
-        typeEntry(dialog, QStringLiteral("afk"), QStringLiteral("away"), dialog->cmdOK());
+    e.doubleClick(1, 0, [](EntryDialog *dialog) {
+        typeEntry(dialog, QStringLiteral("afk"), QStringLiteral("away"), dialog->okButton());
     });
     QCOMPARE(e.prompts.messages.size(), 1);
     QVERIFY(e.prompts.messages[0].text.contains(QStringLiteral("read-only")));
@@ -391,11 +387,11 @@ void TestFrmTrans::corruptDictionary()
     QFETCH(QByteArray, content);
     Editor e;
     e.write(QStringLiteral("Slang"), content);
-    frmTrans &form = e.open();
+    DictionaryEditor &form = e.open();
     e.pick(QStringLiteral("Slang"));
     QCOMPARE(e.prompts.messages.size(), 1);
     QVERIFY(e.prompts.messages[0].text.contains(QStringLiteral("damaged")));
-    QVERIFY(form.ShownName().isEmpty());
+    QVERIFY(form.shownName().isEmpty());
     QCOMPARE(e.table(), QStringList{QStringLiteral("|")});
     form.close();
     QCOMPARE(e.file(QStringLiteral("Slang")), content);
@@ -408,8 +404,8 @@ void TestFrmTrans::deletedWhileOpen()
     e.open();
     e.pick(QStringLiteral("Slang"));
     QVERIFY(QFile::remove(e.path(QStringLiteral("Slang"))));
-    e.doubleClick(1, 0, [](frmDict *dialog) {
-        typeEntry(dialog, QStringLiteral("afk"), QStringLiteral("away"), dialog->cmdOK());
+    e.doubleClick(1, 0, [](EntryDialog *dialog) {
+        typeEntry(dialog, QStringLiteral("afk"), QStringLiteral("away"), dialog->okButton());
     });
     QCOMPARE(e.file(QStringLiteral("Slang")), QByteArray("afk\taway\nbrb\tbe right back\n"));
     QVERIFY(e.prompts.messages.isEmpty());
@@ -418,7 +414,7 @@ void TestFrmTrans::deletedWhileOpen()
 void TestFrmTrans::closingWithoutDictionaryWritesNothing()
 {
     Editor e;
-    frmTrans &form = e.open();
+    DictionaryEditor &form = e.open();
     form.close();
     QVERIFY(!form.isVisible());
     QVERIFY(e.folderFiles().isEmpty());
@@ -430,77 +426,85 @@ void TestFrmTrans::unwritableFolder()
     QFile::setPermissions(e.folder.path(), QFile::ReadOwner | QFile::ExeOwner);
     if (QFileInfo(e.folder.path()).isWritable())
         QSKIP("the folder stays writable for this user");
-    frmTrans &form = e.open();
+    DictionaryEditor &form = e.open();
     e.prompts.inputs = {QStringLiteral("Slang")};
-    form.menuNew_Click();
+    form.newDictionary();
     QFile::setPermissions(e.folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QCOMPARE(e.prompts.messages.size(), 1);
     QVERIFY(e.prompts.messages[0].text.contains(QStringLiteral("cannot be written")));
-    QCOMPARE(form.ComboD()->count(), 0);
-    QVERIFY(form.ShownName().isEmpty());
+    QCOMPARE(form.dictionaryBox()->count(), 0);
+    QVERIFY(form.shownName().isEmpty());
 }
 
+// "Edit Translations" as the main window runs it: the program hands the
+// editor its dictionary folder and loads the dictionaries again afterwards.
 void TestFrmTrans::editTranslationsReloadsDictionaries()
 {
     Editor e;
-    e.write(QStringLiteral("Slang"), "brb\tbe right back\n");
+    test::ProgramRig rig;
+    Program &program = *rig.program;
+    const QDir folder(rig.dictionaries.path());
+    QFile slang(folder.filePath(QStringLiteral("Slang.imt")));
+    QVERIFY(slang.open(QIODevice::WriteOnly) && slang.write("brb\tbe right back\n") > 0);
+    slang.close();
     QVERIFY(QFile::copy(QStringLiteral(VOCALIA_ACRONYM_FILE),
-                        QDir(e.folder.path()).filePath(QStringLiteral("INTERNET CHAT ACRONYMS.IMT"))));
-    test::MemorySettingsStore settings;
-    settings.values.insert(QStringLiteral("Dictionary"), QStringLiteral("Slang"));
-    DictionaryMenuModel menu;
-    text::DictionaryStore lstTrans, lstAcro;
-    DictionarySelection selection(e.folder.path(), settings, menu, lstTrans, lstAcro);
-    selection.buildDictionaryMenu();
-    QCOMPARE(lstTrans.count(), 1);
-    QCOMPARE(lstAcro.count(), 0); // not loaded yet, as after a failed engine set-up
+                        folder.filePath(QStringLiteral("INTERNET CHAT ACRONYMS.IMT"))));
+    rig.store.values.insert(QStringLiteral("Dictionary"), QStringLiteral("Slang"));
+    program.dictionarySelection().buildDictionaryMenu();
+    QCOMPARE(program.lstTrans.count(), 1);
+    QCOMPARE(program.lstAcro.count(), 0); // not loaded yet, as after a failed engine set-up
 
     int seen = 0;
-    whenModal<frmTrans>(
-        [&e](frmTrans *editor) {
-            const int index = editor->ComboD()->findText(QStringLiteral("Slang"));
-            editor->ComboD()->setCurrentIndex(index);
-            Q_EMIT editor->ComboD()->activated(index);
-            editor->SetTextMatrix(1, 0, QStringLiteral("afk"));
-            editor->SetTextMatrix(1, 1, QStringLiteral("away"));
+    whenModal<DictionaryEditor>(
+        [&e](DictionaryEditor *editor) {
+            const int index = editor->dictionaryBox()->findText(QStringLiteral("Slang"));
+            editor->dictionaryBox()->setCurrentIndex(index);
+            Q_EMIT editor->dictionaryBox()->activated(index);
+            editor->setCellText(1, 0, QStringLiteral("afk"));
+            editor->setCellText(1, 1, QStringLiteral("away"));
             e.prompts.inputs = {QStringLiteral("Fresh")};
-            editor->menuNew_Click();
+            editor->newDictionary();
             // Shown "Fresh" is written on close; Slang keeps its edit only
             // if saved before switching, as the table is a working copy.
             editor->close();
         },
         &seen);
-    frmTrans::menuTranslate_Click(nullptr, selection, lstAcro, e.lSortType, e.prompts,
-                                  [] { return std::make_unique<test::RecordingSpeech>(); });
+    program.editTranslations([&e](const QString &dictionaryFolder) {
+        DictionaryEditor editor(dictionaryFolder, e.sortOrder, e.prompts,
+                                [] { return std::make_unique<test::RecordingSpeech>(); });
+        editor.exec();
+    });
 
     QCOMPARE(seen, 1);
-    QVERIFY(lstAcro.count() > 0);
+    QVERIFY(program.lstAcro.count() > 0);
     QStringList entries;
-    for (int i = 0; i < menu.EntryCount(); ++i)
-        entries << menu.EntryText(i);
+    for (int i = 0; i < program.translateMenu().EntryCount(); ++i)
+        entries << program.translateMenu().EntryText(i);
     QCOMPARE(entries, (QStringList{"None", "Fresh", "* Slang"}));
-    QCOMPARE(lstTrans.count(), 1);
+    QCOMPARE(program.lstTrans.count(), 1);
 }
 
 void TestFrmTrans::speakerSpeaksTheBoxUnchanged()
 {
     Editor e;
-    frmTrans &form = e.open();
+    DictionaryEditor &form = e.open();
     std::vector<test::RecordingSpeech *> made;
-    frmDict dialog(form, [&made] {
-        auto speech = std::make_unique<test::RecordingSpeech>();
-        speech->readsUntilDone = 1;
-        made.push_back(speech.get());
-        return speech;
-    });
+    EntryDialog dialog(
+        [&made] {
+            auto speech = std::make_unique<test::RecordingSpeech>();
+            speech->readsUntilDone = 1;
+            made.push_back(speech.get());
+            return speech;
+        },
+        &form);
     // Before either box had the focus: nothing is spoken.
-    dialog.TS_Click();
-    QVERIFY(dialog.CurrentBox() == nullptr);
+    dialog.speakCurrentBox();
+    QVERIFY(dialog.currentBox() == nullptr);
     QVERIFY(made.empty() || made.front()->spoken.isEmpty());
 
-    dialog.txtT()->setText(QStringLiteral("lol :-) <b>"));
-    QCOMPARE(dialog.CurrentBox(), dialog.txtT());
-    QTest::mouseClick(dialog.TS(), Qt::LeftButton);
+    dialog.translationBox()->setText(QStringLiteral("lol :-) <b>"));
+    QCOMPARE(dialog.currentBox(), dialog.translationBox());
+    QTest::mouseClick(dialog.speakButton(), Qt::LeftButton);
     QCOMPARE(made.size(), size_t(1));
     QCOMPARE(made.front()->spoken, QStringList{QStringLiteral("lol :-) <b>")});
 }
@@ -508,16 +512,18 @@ void TestFrmTrans::speakerSpeaksTheBoxUnchanged()
 void TestFrmTrans::speakerWaitsForTheRealEngine()
 {
     Editor e;
-    frmTrans &form = e.open();
+    DictionaryEditor &form = e.open();
     auto sink = std::make_shared<MemorySink>();
     SpeechControl *engine = nullptr;
-    frmDict dialog(form, [&sink, &engine] {
-        auto speech = std::make_unique<EspeakSpeech>(sink);
-        engine = speech.get();
-        return speech;
-    });
-    dialog.txtW()->setText(QStringLiteral("hello"));
-    dialog.TS_Click();
+    EntryDialog dialog(
+        [&sink, &engine] {
+            auto speech = std::make_unique<EspeakSpeech>(sink);
+            engine = speech.get();
+            return speech;
+        },
+        &form);
+    dialog.wordBox()->setText(QStringLiteral("hello"));
+    dialog.speakCurrentBox();
     QVERIFY(engine);
     // The click returned once the speech had ended.
     QCOMPARE(engine->SpeakingState(), int(SpeechControl::Idle));

@@ -66,9 +66,9 @@ private Q_SLOTS:
 
         Program program(store, speech, pump, prompts, view, Desktop{desktop, desktop, clipboard},
                         dictionaries.path());
-        program.GetSettings();
+        program.loadSettings();
         QVERIFY2(prompts.messages.isEmpty(), qPrintable(prompts.texts().join(u'\n')));
-        QCOMPARE(program.Source(), QStringLiteral("AOL IM"));
+        QCOMPARE(program.sourceName(), QStringLiteral("AOL IM"));
         const int otherVoice = speech.CurrentVoice();
         const int otherSpeed = speech.SpeechSpeed();
         const int otherPitch = speech.SpeechPitch();
@@ -76,12 +76,12 @@ private Q_SLOTS:
 
         Conversation window = clients.Open(ClientKind::AolIm, QStringLiteral("Bob"));
         clients.Say(window, QStringLiteral("Bob"), QStringLiteral("hello"));
-        program.PollSource();
+        program.pollSource();
         sink->clear();
 
         clients.Say(window, QStringLiteral("Bob"), QStringLiteral("the <B>quick</B> brown fox"));
-        program.PollSource();
-        QCOMPARE(program.state.LastSpokenText, QStringLiteral("THE QUICK BROWN FOX"));
+        program.pollSource();
+        QCOMPARE(program.state().LastSpokenText, QStringLiteral("THE QUICK BROWN FOX"));
         waitWhileSpeaking(speech);
         const std::vector<int16_t> heard = sink->samples();
         QVERIFY(audiomeasure::rms(heard) > 100);
@@ -105,7 +105,7 @@ private Q_SLOTS:
 
         // Nothing new, nothing heard.
         sink->clear();
-        program.PollSource();
+        program.pollSource();
         waitWhileSpeaking(speech);
         QCOMPARE(sink->sampleCount(), size_t{0});
     }

@@ -36,7 +36,7 @@ struct ReaderRig : ProgramRig
     Program &begin()
     {
         Program &p = start();
-        p.state.RichEditClass = QStringLiteral("RichEdit20W");
+        p.state().RichEditClass = QStringLiteral("RichEdit20W");
         return p;
     }
     // The window's name: the sender, or for a chat the room.
@@ -60,9 +60,9 @@ struct ReaderRig : ProgramRig
     }
     BuddyProfile &profileOf(const QString &sender)
     {
-        return *program->buddyProfiles.at(program->lstBuddies.indexOf(row(sender)));
+        return *program->buddyProfiles().at(program->lstBuddies.indexOf(row(sender)));
     }
-    void pass() { program->PollSource(); }
+    void pass() { program->pollSource(); }
 };
 
 void addKinds()
@@ -114,8 +114,8 @@ private Q_SLOTS:
         Conversation c = clients.Open(ClientKind::AolIm, Bob);
         clients.Say(c, Bob, QStringLiteral("hi"));
         rig.clipboard.text = QStringLiteral("copied");
-        QCOMPARE(rig.program->Source(), QStringLiteral("IM Program"));
-        rig.program->PollSource();
+        QCOMPARE(rig.program->sourceName(), QStringLiteral("IM Program"));
+        rig.program->pollSource();
         QCOMPARE(rig.desktop.windowCalls, 0);
         QCOMPARE(rig.clipboard.reads, 0);
         QVERIFY(rig.speech.spoken.isEmpty());
@@ -126,13 +126,13 @@ private Q_SLOTS:
         ReaderRig rig(ClientKind::AolChat);
         rig.store.values.remove(QStringLiteral("TB"));
         Program &p = rig.begin();
-        QCOMPARE(p.Source(), QStringLiteral("ClipBoard"));
+        QCOMPARE(p.sourceName(), QStringLiteral("ClipBoard"));
         Conversation room = rig.open(QStringLiteral("Lobby"));
         rig.say(room, Bob, QStringLiteral("first"));
         rig.pass();
         QCOMPARE(rig.desktop.windowCalls, 0);
 
-        p.ChooseSourceMenu(QStringLiteral("AOL IM - Chat"));
+        p.chooseSource(QStringLiteral("AOL IM - Chat"));
         const int clipboardReads = rig.clipboard.reads;
         rig.pass();
         rig.say(room, Bob, QStringLiteral("second"));
@@ -141,15 +141,16 @@ private Q_SLOTS:
         QCOMPARE(rig.clipboard.reads, clipboardReads);
     }
 
-    void tMsgTicksRunThePoll()
+    void pollTimerTicksRunThePoll()
     {
         ProgramRig rig;
         Program &p = rig.start();
-        QVERIFY(!p.tMsg.isActive());
-        p.tMsg.setInterval(1);
-        p.tMsg.start();
+        QVERIFY(!p.pollTimer().isActive());
+        p.setPollInterval(1);
+        p.startPolling();
+        QVERIFY(p.pollTimer().isActive());
         QTRY_VERIFY(rig.clipboard.reads > 0);
-        p.tMsg.stop();
+        p.stopPolling();
     }
 
     // A tick that arrives while a pass lets events run finds the reader busy
@@ -165,9 +166,9 @@ private Q_SLOTS:
         int nestedTicks = 0;
         int callsDuringNestedTicks = 0;
         rig.pump.onCall = [&](int) {
-            QVERIFY(p.state.ReaderBusy);
+            QVERIFY(p.state().ReaderBusy);
             const int before = rig.desktop.windowCalls;
-            p.PollSource();
+            p.pollSource();
             ++nestedTicks;
             callsDuringNestedTicks += rig.desktop.windowCalls - before;
         };
@@ -176,7 +177,7 @@ private Q_SLOTS:
         QVERIFY(nestedTicks > 0);
         QCOMPARE(callsDuringNestedTicks, 0);
         QCOMPARE(rig.speech.spoken, QStringList{"TWO"});
-        QVERIFY(!p.state.ReaderBusy);
+        QVERIFY(!p.state().ReaderBusy);
         rig.pass();
         QCOMPARE(rig.speech.spoken, QStringList{"TWO"});
     }
@@ -206,7 +207,7 @@ private Q_SLOTS:
         QCOMPARE(rig.speech.spoken, QStringList{"SAID AFTER IT"});
 
         // Switching the source forgets what was read: shown again, not spoken.
-        p.SwitchSource(ChatClients::SourceFor(kind), 0);
+        p.switchSource(ChatClients::SourceFor(kind), 0);
         rig.pass();
         rig.say(c, Bob, QStringLiteral("last"));
         rig.pass();
@@ -232,7 +233,7 @@ private Q_SLOTS:
         // chat rooms share one profile, and so speak each other's text.)
         if (kind == ClientKind::AolChat)
             return;
-        p.SwitchSource(ChatClients::SourceFor(kind), 0);
+        p.switchSource(ChatClients::SourceFor(kind), 0);
         Conversation other = rig.open(Ann);
         rig.pass();
         rig.say(other, Ann, QStringLiteral("hello"));
@@ -428,7 +429,7 @@ private Q_SLOTS:
         const int row = p.lstBuddies.indexOf(QStringLiteral("Zed"));
         QCOMPARE(row, 2);
         QCOMPARE(p.lstBuddies.icon(row), picture);
-        QCOMPARE(p.buddyProfiles.at(row)->voiceNumber, QString());
+        QCOMPARE(p.buddyProfiles().at(row)->voiceNumber, QString());
 
         rig.say(c, QStringLiteral("Zed"), QStringLiteral("there"));
         rig.pass();
@@ -477,7 +478,7 @@ private Q_SLOTS:
         rig.pass();
 
         p.lstBuddies.pick(p.lstBuddies.indexOf(Bob));
-        p.menuMute_Click();
+        p.toggleMute();
         p.lstBuddies.setCurrentIndex(-1);
         rig.say(bob, Bob, QStringLiteral("from bob"));
         rig.say(ann, Ann, QStringLiteral("from ann"));
@@ -488,7 +489,7 @@ private Q_SLOTS:
 
         // Bob's text was remembered while muted: unmuting speaks only what follows.
         p.lstBuddies.pick(p.lstBuddies.indexOf(Bob));
-        p.menuMute_Click();
+        p.toggleMute();
         rig.pass();
         rig.say(bob, Bob, QStringLiteral("again"));
         rig.pass();
@@ -516,7 +517,7 @@ private Q_SLOTS:
         Conversation c = rig.open(Bob);
         rig.say(c, Bob, QStringLiteral("one"));
         rig.pass();
-        p.menuVStop();
+        p.stopSpeaking();
         rig.say(c, Bob, QStringLiteral("two"));
         rig.say(c, Bob, QStringLiteral("three"));
         int reads = 0;
@@ -548,13 +549,13 @@ private Q_SLOTS:
         rig.speech.readsUntilDone = 0; // talks until stopped
         rig.pump.onCall = [&](int) {
             if (rig.pump.waits > 0)
-                p.menuVStop();
+                p.stopSpeaking();
         };
         rig.pass();
         rig.pump.onCall = nullptr;
         QCOMPARE(rig.speech.spoken, QStringList{"ONE"});
-        QVERIFY(p.state.StopRequested);
-        QVERIFY(!p.state.ReaderBusy);
+        QVERIFY(p.state().StopRequested);
+        QVERIFY(!p.state().ReaderBusy);
     }
 
     // Each piece: markup out, spaces trimmed, profile shorthand, the
@@ -617,7 +618,7 @@ private Q_SLOTS:
         ReaderRig rig(kind);
         rig.store.values.insert(QStringLiteral("Announce"), announce);
         Program &p = rig.begin();
-        QCOMPARE(p.state.MyScreenName, kind == ClientKind::AolIm ? QStringLiteral("me2") : QString());
+        QCOMPARE(p.state().MyScreenName, kind == ClientKind::AolIm ? QStringLiteral("me2") : QString());
         Conversation c = rig.open(Bob);
         rig.say(c, Bob, QStringLiteral("first"));
         rig.pass();
@@ -634,13 +635,13 @@ private Q_SLOTS:
     {
         ProgramRig rig;
         Program &p = rig.start();
-        QCOMPARE(p.Source(), QStringLiteral("ClipBoard"));
+        QCOMPARE(p.sourceName(), QStringLiteral("ClipBoard"));
         rig.clipboard.text = QStringLiteral("hello 23/f/ny");
-        p.PollSource();
+        p.pollSource();
         rig.clipboard.text = QStringLiteral("hello 23/f/ny");
-        p.PollSource();
+        p.pollSource();
         rig.clipboard.text = QStringLiteral("<b>bye</b>");
-        p.PollSource();
+        p.pollSource();
         // No markup stripping and no trimming on this path.
         QCOMPARE(rig.speech.spoken, QStringList({"HELLO 23 YEAR OLD FEMALE FROM NEW YORK", "<B>BYE</B>"}));
     }
@@ -650,8 +651,8 @@ private Q_SLOTS:
         ProgramRig rig;
         Program &p = rig.start();
         rig.clipboard.text.clear();
-        p.PollSource();
-        p.PollSource();
+        p.pollSource();
+        p.pollSource();
         QVERIFY(rig.speech.spoken.isEmpty());
     }
 
@@ -659,14 +660,14 @@ private Q_SLOTS:
     {
         ProgramRig rig;
         Program &p = rig.start();
-        p.menuMute_Click();
+        p.toggleMute();
         rig.clipboard.text = QStringLiteral("while muted");
-        p.PollSource();
-        p.menuMute_Click();
-        p.PollSource();
+        p.pollSource();
+        p.toggleMute();
+        p.pollSource();
         QVERIFY(rig.speech.spoken.isEmpty());
         rig.clipboard.text = QStringLiteral("after");
-        p.PollSource();
+        p.pollSource();
         QCOMPARE(rig.speech.spoken, QStringList{"AFTER"});
     }
 
@@ -674,9 +675,9 @@ private Q_SLOTS:
     {
         ProgramRig rig;
         Program &p = rig.start();
-        p.menuVStop();
+        p.stopSpeaking();
         rig.clipboard.text = QStringLiteral("still spoken");
-        p.PollSource();
+        p.pollSource();
         QCOMPARE(rig.speech.spoken, QStringList{"STILL SPOKEN"});
     }
 
@@ -689,8 +690,8 @@ private Q_SLOTS:
         while (big.size() < 10 * 1024 * 1024)
             big += QStringLiteral("brb 23/m/ca lol ");
         rig.clipboard.text = big;
-        p.PollSource();
-        p.PollSource();
+        p.pollSource();
+        p.pollSource();
         QCOMPARE(rig.speech.spoken.size(), 1);
         QVERIFY(rig.speech.spoken[0].startsWith(QStringLiteral("BRB 23 YEAR OLD MALE FROM CALIFORNIA LOL")));
     }
@@ -850,10 +851,10 @@ private Q_SLOTS:
 
         // Choosing, muting and moving a slider for such a row change nothing.
         p.lstBuddies.pick(299);
-        p.menuMute_Click();
+        p.toggleMute();
         QVERIFY(!p.voices().muteDown());
-        p.sspeed.UserMove(300);
-        p.sspeed.UserClick();
+        p.speedSlider().UserMove(300);
+        p.speedSlider().UserClick();
         QVERIFY(rig.prompts.messages.isEmpty());
     }
 };

@@ -63,25 +63,25 @@ private Q_SLOTS:
         RunState viewState;
         FakeSpeakOutView view(viewState);
         Program program(store, speech, pump, prompts, view, Desktop{windows, contacts, clipboard});
-        program.GetSettings();
+        program.loadSettings();
         speech.spoken.clear();
         QCOMPARE(QGuiApplication::clipboard()->text(), QString());
 
         QGuiApplication::clipboard()->setText(QStringLiteral("first"));
-        program.PollSource();
+        program.pollSource();
         QGuiApplication::clipboard()->setText(QStringLiteral("first"));
-        program.PollSource();
+        program.pollSource();
         QGuiApplication::clipboard()->setText(QStringLiteral("second"));
-        program.PollSource();
-        program.PollSource();
+        program.pollSource();
+        program.pollSource();
         QCOMPARE(speech.spoken, QStringList({"FIRST", "SECOND"}));
 
         // The production desktop has no client windows yet: AOL and MSN
         // report and fall back to the clipboard.
-        program.ChooseSourceMenu(QStringLiteral("AOL IM"));
-        program.ChooseSourceMenu(QStringLiteral("MSN"));
+        program.chooseSource(QStringLiteral("AOL IM"));
+        program.chooseSource(QStringLiteral("MSN"));
         QCOMPARE(prompts.messages.size(), 3);
-        QCOMPARE(program.Source(), QStringLiteral("ClipBoard"));
+        QCOMPARE(program.sourceName(), QStringLiteral("ClipBoard"));
     }
 };
 

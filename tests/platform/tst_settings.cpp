@@ -107,12 +107,12 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         IniSettingsStore store(dir.filePath(QStringLiteral("s.ini")));
-        QCOMPARE(ReadSetting(store, keys::TextWindow), QStringLiteral("0"));
-        QCOMPARE(ReadSetting(store, keys::TB), QStringLiteral("ClipBoard"));
-        QCOMPARE(ReadSetting(store, keys::Dictionary), QStringLiteral("None"));
-        QCOMPARE(ReadSetting(store, keys::Tray), QStringLiteral("1"));
+        QCOMPARE(ReadSetting(store, keys::TextWindowShown), QStringLiteral("0"));
+        QCOMPARE(ReadSetting(store, keys::ChosenSource), QStringLiteral("ClipBoard"));
+        QCOMPARE(ReadSetting(store, keys::TranslationDictionary), QStringLiteral("None"));
+        QCOMPARE(ReadSetting(store, keys::MinimizeToTray), QStringLiteral("1"));
         QCOMPARE(ReadSetting(store, keys::ProxyHost), QString());
-        QCOMPARE(ReadSetting(store, keys::QHShow), QString());
+        QCOMPARE(ReadSetting(store, keys::QuickHelpShown), QString());
         Options options;
         options.LoadMirrors(store);
         options.LoadProxy(store);
@@ -199,7 +199,7 @@ private Q_SLOTS:
         file.write(content);
         file.close();
         IniSettingsStore store(path);
-        QCOMPARE(ReadSetting(store, keys::MTimer), QStringLiteral("250"));
+        QCOMPARE(ReadSetting(store, keys::PollInterval), QStringLiteral("250"));
         store.WriteSetting(QStringLiteral("Zip"), QStringLiteral("12345"));
         QCOMPARE(store.ReadSetting(QStringLiteral("Zip"), QString()), QStringLiteral("12345"));
         const QStringList copies = QDir(dir.path()).entryList({QStringLiteral("s.ini.damaged-*")});
@@ -218,7 +218,7 @@ private Q_SLOTS:
         blocker.close();
         IniSettingsStore store(blocker.fileName() + QStringLiteral("/Vocalia!/Vocalia!.ini"));
         store.WriteSetting(QStringLiteral("TB"), QStringLiteral("MSN")); // fails quietly
-        QCOMPARE(ReadSetting(store, keys::MTimer), QStringLiteral("250"));
+        QCOMPARE(ReadSetting(store, keys::PollInterval), QStringLiteral("250"));
         QVERIFY(QFileInfo(blocker.fileName()).isFile());
     }
 

@@ -32,20 +32,20 @@ private Q_SLOTS:
         QFETCH(double, voiceWidth);
         QFETCH(double, sliderWidth);
         QFETCH(double, pitchLabelLeft);
-        const MainLayout l = Form_Resize(W, 6045);
+        const MainLayout l = LayOutMainWindow(W, 6045);
         QVERIFY(!l.snapped);
-        QCOMPARE(l.lblSearch.width(), buddyWidth);
-        QCOMPARE(l.lstBuddies.width(), buddyWidth);
-        QCOMPARE(l.lblVoice.left(), voiceLeft);
-        QCOMPARE(l.lstVoice.left(), voiceLeft);
-        QCOMPARE(l.lblVoice.width(), voiceWidth);
-        QCOMPARE(l.lstVoice.width(), voiceWidth);
-        QCOMPARE(l.sspeed.width(), sliderWidth);
-        QCOMPARE(l.spitch.width(), sliderWidth);
-        QCOMPARE(l.LabelS.left(), voiceLeft);
-        QCOMPARE(l.sspeed.left(), voiceLeft + 495 + 100);
-        QCOMPARE(l.LabelP.left(), pitchLabelLeft);
-        QCOMPARE(l.spitch.left(), pitchLabelLeft + 495 + 100);
+        QCOMPARE(l.buddiesHeader.width(), buddyWidth);
+        QCOMPARE(l.buddyList.width(), buddyWidth);
+        QCOMPARE(l.voiceHeader.left(), voiceLeft);
+        QCOMPARE(l.voiceList.left(), voiceLeft);
+        QCOMPARE(l.voiceHeader.width(), voiceWidth);
+        QCOMPARE(l.voiceList.width(), voiceWidth);
+        QCOMPARE(l.speedSlider.width(), sliderWidth);
+        QCOMPARE(l.pitchSlider.width(), sliderWidth);
+        QCOMPARE(l.speedLabel.left(), voiceLeft);
+        QCOMPARE(l.speedSlider.left(), voiceLeft + 495 + 100);
+        QCOMPARE(l.pitchLabel.left(), pitchLabelLeft);
+        QCOMPARE(l.pitchSlider.left(), pitchLabelLeft + 495 + 100);
     }
 
     void rowsFollowTheHeight_data()
@@ -66,20 +66,20 @@ private Q_SLOTS:
         QFETCH(double, toolbar);
         QFETCH(double, buddyHeight);
         QFETCH(double, slidersTop);
-        const MainLayout l = Form_Resize(9000, H, statusBar, toolbar);
-        QCOMPARE(l.lstBuddies.top(), 960.0);
-        QCOMPARE(l.lstBuddies.height(), buddyHeight);
-        QCOMPARE(l.lstVoice.height(), buddyHeight - 500);
-        QCOMPARE(l.LabelS.top(), slidersTop);
-        QCOMPARE(l.LabelP.top(), slidersTop);
-        QCOMPARE(l.sspeed.top(), slidersTop);
-        QCOMPARE(l.spitch.top(), slidersTop);
-        QCOMPARE(l.sspeed.height(), 500.0);
-        QCOMPARE(l.spitch.height(), 500.0);
+        const MainLayout l = LayOutMainWindow(9000, H, statusBar, toolbar);
+        QCOMPARE(l.buddyList.top(), 960.0);
+        QCOMPARE(l.buddyList.height(), buddyHeight);
+        QCOMPARE(l.voiceList.height(), buddyHeight - 500);
+        QCOMPARE(l.speedLabel.top(), slidersTop);
+        QCOMPARE(l.pitchLabel.top(), slidersTop);
+        QCOMPARE(l.speedSlider.top(), slidersTop);
+        QCOMPARE(l.pitchSlider.top(), slidersTop);
+        QCOMPARE(l.speedSlider.height(), 500.0);
+        QCOMPARE(l.pitchSlider.height(), 500.0);
         // Labels keep their design places and sizes.
-        QCOMPARE(l.lblSearch.top(), 720.0);
-        QCOMPARE(l.lblSearch.height(), 255.0);
-        QCOMPARE(l.LabelS.size(), QSizeF(495, 255));
+        QCOMPARE(l.buddiesHeader.top(), 720.0);
+        QCOMPARE(l.buddiesHeader.height(), 255.0);
+        QCOMPARE(l.speedLabel.size(), QSizeF(495, 255));
     }
 
     void tooSmallSnapsBack_data()
@@ -104,12 +104,12 @@ private Q_SLOTS:
         QFETCH(bool, snapped);
         QFETCH(double, width);
         QFETCH(double, height);
-        const MainLayout l = Form_Resize(W, H);
+        const MainLayout l = LayOutMainWindow(W, H);
         QCOMPARE(l.snapped, snapped);
         QCOMPARE(l.width, width);
         QCOMPARE(l.height, height);
         // Laid out for the size it snaps to: nothing has a size below zero.
-        for (const QRectF &r : {l.lstBuddies, l.lstVoice, l.sspeed, l.spitch, l.lblVoice})
+        for (const QRectF &r : {l.buddyList, l.voiceList, l.speedSlider, l.pitchSlider, l.voiceHeader})
             QVERIFY(r.width() > 0 && r.height() > 0);
     }
 

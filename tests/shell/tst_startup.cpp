@@ -1,5 +1,5 @@
 #include "base/versionrecord.h"
-#include "shell/startup.h"
+#include "shell/placement.h"
 #include "support/memorysettingsstore.h"
 
 #include <QtTest>

@@ -43,7 +43,7 @@ struct ProgramRig
     // engine was asked on the way.
     Program &start()
     {
-        program->GetSettings();
+        program->loadSettings();
         speech.spoken.clear();
         speech.spokenVoices.clear();
         speech.calls.clear();

@@ -2,9 +2,9 @@
 #include "platform/inisettingsstore.h"
 #include "support/recordingopener.h"
 #include "support/scriptedprompts.h"
-#include "ui/frmabout.h"
-#include "ui/frmquickhelp.h"
-#include "ui/frmsetup.h"
+#include "ui/aboutdialog.h"
+#include "ui/quickhelpdialog.h"
+#include "ui/setupdialog.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -31,14 +31,15 @@ struct SetupRig
     Options options;
     ScriptedPrompts prompts;
     QList<int> timerIntervals;
-    std::unique_ptr<FrmSetup> frm;
+    std::unique_ptr<SetupDialog> frm;
 
     void stored(const QString &key, const QString &value) { store->WriteSetting(key, value); }
-    FrmSetup &open()
+    SetupDialog &open()
     {
         options.LoadMirrors(*store);
         options.LoadProxy(*store);
-        frm = std::make_unique<FrmSetup>(options, *store, prompts, [this](int ms) { timerIntervals << ms; });
+        frm =
+            std::make_unique<SetupDialog>(options, *store, prompts, [this](int ms) { timerIntervals << ms; });
         frm->show();
         return *frm;
     }
@@ -103,7 +104,7 @@ private Q_SLOTS:
         SetupRig rig;
         for (auto it = stored.cbegin(); it != stored.cend(); ++it)
             rig.stored(it.key(), it.value());
-        FrmSetup &frm = rig.open();
+        SetupDialog &frm = rig.open();
         QCOMPARE(frm.windowTitle(), QStringLiteral("Vocalia! Setup"));
         QCOMPARE(rig.control<QLineEdit>("txtT")->text(), txtT);
         QCOMPARE(rig.control<QCheckBox>("chkAR")->isChecked(), checks[0]);
@@ -275,7 +276,7 @@ private Q_SLOTS:
         IniSettingsStore store(fileName);
         RecordingOpener opener;
         ScriptedPrompts prompts;
-        FrmQuickHelp frm(store, opener, prompts, QStringLiteral("file:///opt/vocalia/bin/site"));
+        QuickHelpDialog frm(store, opener, prompts, QStringLiteral("file:///opt/vocalia/bin/site"));
         QCOMPARE(IniSettingsStore(fileName).ReadSetting(QStringLiteral("QHShow"), QString()),
                  QStringLiteral("1"));
         QCOMPARE(frm.windowTitle(), QStringLiteral("Vocalia! - Quick Help"));
@@ -332,13 +333,13 @@ private Q_SLOTS:
         store.WriteSetting(QStringLiteral("QHShow"), QStringLiteral("seen"));
         RecordingOpener opener;
         ScriptedPrompts prompts;
-        FrmQuickHelp frm(store, opener, prompts, QString());
+        QuickHelpDialog frm(store, opener, prompts, QString());
         QCOMPARE(store.ReadSetting(QStringLiteral("QHShow"), QString()), QStringLiteral("seen"));
     }
 
     void aboutKeepsItsSize()
     {
-        FrmAbout frm;
+        AboutDialog frm;
         frm.show();
         QVERIFY(QTest::qWaitForWindowExposed(&frm));
         const QSize size(qRound(5700 / twipsPerPixel(frm)), qRound(3000 / twipsPerPixel(frm)));

@@ -1,6 +1,6 @@
 #include "base/runstate.h"
 #include "platform/inisettingsstore.h"
-#include "ui/frmfile.h"
+#include "ui/textwindow.h"
 
 #include <QComboBox>
 #include <QFontDatabase>
@@ -63,7 +63,7 @@ private Q_SLOTS:
     void firstRunSitsTopRight()
     {
         Rig rig;
-        auto *frm = new FrmFile(rig.store, rig.state);
+        auto *frm = new TextWindow(rig.store, rig.state);
         QVERIFY(rig.state.TextWindowOpen); // set although not shown yet
         frm->show();
         QVERIFY(QTest::qWaitForWindowExposed(frm));
@@ -96,7 +96,7 @@ private Q_SLOTS:
         Rig rig;
         const QString family = otherInstalledFamily();
         {
-            QPointer<FrmFile> frm = new FrmFile(rig.store, rig.state);
+            QPointer<TextWindow> frm = new TextWindow(rig.store, rig.state);
             frm->show();
             auto *combo = frm->findChild<QComboBox *>(QStringLiteral("ComboF"));
             combo->setCurrentIndex(combo->findText(family));
@@ -116,7 +116,7 @@ private Q_SLOTS:
         QVERIFY(rig.state.StopRequested);
 
         rig.state.StopRequested = false;
-        auto *again = new FrmFile(rig.store, rig.state);
+        auto *again = new TextWindow(rig.store, rig.state);
         again->show();
         QCOMPARE(again->findChild<QComboBox *>(QStringLiteral("ComboF"))->currentText(), family);
         QCOMPARE(again->findChild<QScrollBar *>(QStringLiteral("HScroll1"))->value(), 42);
@@ -149,7 +149,7 @@ private Q_SLOTS:
         Rig rig;
         for (auto it = stored.cbegin(); it != stored.cend(); ++it)
             rig.store.WriteSetting(it.key(), it.value());
-        auto *frm = new FrmFile(rig.store, rig.state);
+        auto *frm = new TextWindow(rig.store, rig.state);
         frm->show();
         QVERIFY(QTest::qWaitForWindowExposed(frm));
         // Always wholly on the screen, never smaller than its controls need.
@@ -168,9 +168,9 @@ private Q_SLOTS:
     void textCannotBeTypedButCanBeMovedThrough()
     {
         Rig rig;
-        auto *frm = new FrmFile(rig.store, rig.state);
+        auto *frm = new TextWindow(rig.store, rig.state);
         frm->show();
-        frm->SetText(QStringLiteral("hello there\nsecond line"));
+        frm->setText(QStringLiteral("hello there\nsecond line"));
         auto *box = frm->findChild<QPlainTextEdit *>(QStringLiteral("txtWords"));
         box->setFocus();
         box->moveCursor(QTextCursor::Start);
@@ -180,7 +180,7 @@ private Q_SLOTS:
         QTest::keyClick(box, Qt::Key_Return);
         QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
         QTest::keyClick(box, Qt::Key_X, Qt::ControlModifier);
-        QCOMPARE(frm->Text(), QStringLiteral("hello there\nsecond line"));
+        QCOMPARE(frm->text(), QStringLiteral("hello there\nsecond line"));
         QCOMPARE(box->textCursor().position(), 0);
         QTest::keyClick(box, Qt::Key_Right);
         QTest::keyClick(box, Qt::Key_Right);
@@ -192,15 +192,15 @@ private Q_SLOTS:
         QTest::keyClick(box, Qt::Key_Home);
         QCOMPARE(box->textCursor().positionInBlock(), 0);
         // Writing replaces the whole text.
-        frm->SetText(QStringLiteral("new"));
-        QCOMPARE(frm->Text(), QStringLiteral("new"));
+        frm->setText(QStringLiteral("new"));
+        QCOMPARE(frm->text(), QStringLiteral("new"));
         frm->close();
     }
 
     void closingWhileMaximisedStoresTheNormalPlace()
     {
         Rig rig;
-        auto *frm = new FrmFile(rig.store, rig.state);
+        auto *frm = new TextWindow(rig.store, rig.state);
         frm->show();
         frm->resize(450, 280);
         frm->move(screenArea().topLeft() + QPoint(30, 30));
@@ -216,7 +216,7 @@ private Q_SLOTS:
     void theTextBoxFollowsTheWindow()
     {
         Rig rig;
-        auto *frm = new FrmFile(rig.store, rig.state);
+        auto *frm = new TextWindow(rig.store, rig.state);
         frm->show();
         frm->resize(600, 400);
         QVERIFY(QTest::qWaitForWindowExposed(frm));

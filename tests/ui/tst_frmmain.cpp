@@ -1,10 +1,12 @@
 #include "platform/qteventpump.h"
+#include "support/chatclients.h"
 #include "support/memoryclipboard.h"
 #include "support/memorydesktop.h"
 #include "support/memorysettingsstore.h"
 #include "support/recordingspeech.h"
 #include "support/scriptedprompts.h"
-#include "ui/frmmain.h"
+#include "ui/mainwindow.h"
+#include "ui/twips.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -15,8 +17,10 @@
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 #include <QWheelEvent>
+#include <QWidgetAction>
 #include <QtTest>
 
 using namespace vocalia;
@@ -31,7 +35,7 @@ struct Rig
     ScriptedPrompts prompts;
     MemoryDesktop desktop;
     MemoryClipboard clipboard;
-    std::unique_ptr<FrmMain> frm;
+    std::unique_ptr<MainWindow> frm;
     QStringList closeSteps;
     QTemporaryDir dictionaries;
 
@@ -43,18 +47,18 @@ struct Rig
             acronyms.write("LOL\thahahahah laughing out loud\nBRB\tbe right back\n");
     }
     // Most tests start as a second run, without the first-run quick help.
-    FrmMain &load(bool firstRun = false)
+    MainWindow &load(bool firstRun = false)
     {
         if (!firstRun && !store.values.contains("QHShow"))
             store.values.insert("QHShow", "1");
-        frm = std::make_unique<FrmMain>(store, speech, pump, prompts, Desktop{desktop, desktop, clipboard},
-                                        VersionRecord{5, 1, 2}, dictionaries.path());
-        frm->closeStepObserver = [this](const QString &step) { closeSteps << step; };
-        frm->Form_Load();
+        frm = std::make_unique<MainWindow>(store, speech, pump, prompts, Desktop{desktop, desktop, clipboard},
+                                           VersionRecord{5, 1, 2}, dictionaries.path());
+        frm->closeSequence().setStepObserver([this](const QString &step) { closeSteps << step; });
+        frm->load();
         frm->show();
         return *frm;
     }
-    double twips() const { return frm->twipsPerPixel(); }
+    double twips() const { return TwipsPerPixelOf(frm.get()); }
 };
 } // namespace
 
@@ -65,20 +69,20 @@ private Q_SLOTS:
     void firstRunGreetsAndStoresThePlacement()
     {
         Rig rig;
-        FrmMain &frm = rig.load();
+        MainWindow &frm = rig.load();
         QCOMPARE(frm.windowTitle(), QStringLiteral("Vocalia! v3.8"));
-        QCOMPARE(frm.program().state.RichEditClass, QStringLiteral("RichEdit20W"));
+        QCOMPARE(frm.program().state().RichEditClass, QStringLiteral("RichEdit20W"));
         QCOMPARE(rig.speech.spoken, QStringList{"Welcome to Vocalia"});
         QCOMPARE(frm.program().lstVoice.count(), rig.speech.voices.size());
         QCOMPARE(frm.program().lstVoice.currentIndex(), 0);
         // Half the span, not the middle of the range.
         QCOMPARE(rig.speech.SpeechSpeed(), 185);
-        QCOMPARE(frm.program().sspeed.Value(), 185);
-        QCOMPARE(frm.program().spitch.Value(), 50);
-        QCOMPARE(frm.program().tMsg.interval(), 250);
+        QCOMPARE(frm.program().speedSlider().Value(), 185);
+        QCOMPARE(frm.program().pitchSlider().Value(), 50);
+        QCOMPARE(frm.program().pollTimer().interval(), 250);
         QVERIFY(rig.prompts.messages.isEmpty());
         QCOMPARE(frm.program().lstAcro.count(), 2);
-        QCOMPARE(frm.program().translateMenu.EntryText(0), QStringLiteral("* None"));
+        QCOMPARE(frm.program().translateMenu().EntryText(0), QStringLiteral("* None"));
 
         // 1000 x 1000 twips centred, then enlarged to the minimum size.
         const QRect screen = frm.screen()->geometry();
@@ -90,9 +94,9 @@ private Q_SLOTS:
         QVERIFY(frm.close());
         QCOMPARE(rig.closeSteps, QStringList({"stop speech", "stop timers", "close windows",
                                               "write placement", "write proxy", "write text window"}));
-        QVERIFY(frm.program().state.MainClosing);
+        QVERIFY(frm.program().state().MainClosing);
         QVERIFY(rig.speech.calls.contains("StopSpeaking"));
-        QVERIFY(!frm.program().tMsg.isActive());
+        QVERIFY(!frm.program().pollTimer().isActive());
         QCOMPARE(rig.store.values.value("Left"), QString::number(40 * rig.twips()));
         QCOMPARE(rig.store.values.value("Top"), QString::number(60 * rig.twips()));
         QCOMPARE(rig.store.values.value("Width"), QString::number(frm.width() * rig.twips()));
@@ -126,17 +130,17 @@ private Q_SLOTS:
     void textWindowFollowsTheMenuAndShowsWhatIsSpoken()
     {
         Rig rig;
-        FrmMain &frm = rig.load();
+        MainWindow &frm = rig.load();
         QAction *menutext = frm.findChild<QAction *>(QStringLiteral("menutext"));
         QVERIFY(menutext);
         menutext->trigger();
-        QVERIFY(frm.program().state.TextWindowOpen);
+        QVERIFY(frm.program().state().TextWindowOpen);
         frm.program().speaker().SpeakOut(QStringLiteral("hello   there"), false);
         QWidget *textWindow = frm.findChild<QWidget *>(QStringLiteral("frmFile"));
         QVERIFY(textWindow);
         QVERIFY(textWindow->isVisible());
         menutext->trigger();
-        QVERIFY(!frm.program().state.TextWindowOpen);
+        QVERIFY(!frm.program().state().TextWindowOpen);
         frm.close();
         QCOMPARE(rig.store.values.value("TextWindow"), QStringLiteral("0"));
     }
@@ -146,7 +150,7 @@ private Q_SLOTS:
         Rig rig;
         const double t = 15; // offscreen screens have 96 dots per inch
         rig.store.values = {{"Top", "900"}, {"Left", "1500"}, {"Width", "9000"}, {"Height", "6000"}};
-        FrmMain &frm = rig.load();
+        MainWindow &frm = rig.load();
         QCOMPARE(rig.twips(), t);
         QCOMPARE(frm.pos(), QPoint(100, 60));
         QCOMPARE(frm.size(), QSize(600, 400));
@@ -180,7 +184,7 @@ private Q_SLOTS:
         QFETCH(bool, leftMoved);
         Rig rig;
         rig.store.values = {{"Top", top}, {"Left", left}};
-        FrmMain &frm = rig.load();
+        MainWindow &frm = rig.load();
         const QRect screen = frm.screen()->geometry();
         QCOMPARE(frm.pos().y(), topMoved ? screen.height() / 2 : 20);
         QCOMPARE(frm.pos().x(), leftMoved ? screen.width() / 2 : 20);
@@ -189,7 +193,7 @@ private Q_SLOTS:
     void closingDuringASpeakWaitStillSavesEverything()
     {
         Rig rig;
-        FrmMain &frm = rig.load();
+        MainWindow &frm = rig.load();
         rig.speech.readsUntilDone = 0; // keeps talking until stopped
         QTimer::singleShot(50, &frm, [&frm] { frm.close(); });
         QElapsedTimer clock;
@@ -205,7 +209,7 @@ private Q_SLOTS:
     {
         Rig rig;
         rig.store.values = {{"Top", "900"}, {"Left", "1500"}, {"Width", "9000"}, {"Height", "6000"}};
-        FrmMain &frm = rig.load();
+        MainWindow &frm = rig.load();
         frm.showMinimized();
         QCoreApplication::processEvents();
         frm.close();
@@ -221,12 +225,12 @@ private Q_SLOTS:
                             {"TextWindow", "1"},
                             {"ProxyHost", "px"},
                             {"ProxyPort", "3128"}};
-        FrmMain &frm = rig.load();
+        MainWindow &frm = rig.load();
         QVERIFY(frm.windowState() & Qt::WindowMinimized);
-        QCOMPARE(frm.program().tMsg.interval(), 1000);
+        QCOMPARE(frm.program().pollTimer().interval(), 1000);
         QVERIFY(frm.TextWindowWanted());
         // The splash's timer read the proxy; closing writes it back.
-        QCOMPARE(frm.program().options.CurrentProxyHost, QStringLiteral("px"));
+        QCOMPARE(frm.program().options().CurrentProxyHost, QStringLiteral("px"));
         frm.close();
         QCOMPARE(rig.store.values.value("ProxyPort"), QStringLiteral("3128"));
         QCOMPARE(rig.store.values.value("TextWindow"), QStringLiteral("1"));
@@ -236,11 +240,11 @@ private Q_SLOTS:
     {
         Rig rig;
         rig.speech.failVoices = true;
-        FrmMain &frm = rig.load();
+        MainWindow &frm = rig.load();
         QCOMPARE(rig.prompts.texts(),
                  QStringList{"Cannot access speech engine or no audio device available."});
         QCOMPARE(rig.prompts.messages[0].icon, UserPrompts::Icon::Critical);
-        QVERIFY(frm.program().state.SpeechUnavailable);
+        QVERIFY(frm.program().state().SpeechUnavailable);
         QVERIFY(rig.speech.spoken.isEmpty());
         // The settings loading ended there: no acronyms this run.
         QCOMPARE(frm.program().lstAcro.count(), 0);
@@ -249,13 +253,13 @@ private Q_SLOTS:
     void pickingAVoiceResetsToItsHalfSpans()
     {
         Rig rig;
-        FrmMain &frm = rig.load();
-        frm.program().sspeed.UserMove(300);
+        MainWindow &frm = rig.load();
+        frm.program().speedSlider().UserMove(300);
         QCOMPARE(rig.speech.SpeechSpeed(), 300);
         frm.program().lstVoice.pick(2);
         QCOMPARE(rig.speech.CurrentVoice(), 3);
         QCOMPARE(rig.speech.SpeechSpeed(), 185);
-        QCOMPARE(frm.program().sspeed.Value(), 185);
+        QCOMPARE(frm.program().speedSlider().Value(), 185);
         // Choosing from code raises no click: the voice stays.
         frm.program().lstVoice.setCurrentIndex(0);
         QCOMPARE(rig.speech.CurrentVoice(), 3);
@@ -264,7 +268,7 @@ private Q_SLOTS:
     void sourceMenuChecksThePickedSource()
     {
         Rig rig;
-        FrmMain &frm = rig.load();
+        MainWindow &frm = rig.load();
         // The toolbar's first button shows the current source.
         auto *sourceButton = frm.findChild<QToolButton *>(QStringLiteral("tbSource"));
         QVERIFY(sourceButton);
@@ -309,20 +313,20 @@ private Q_SLOTS:
         QFETCH(int, interval);
         Rig rig;
         rig.store.values.insert("MTimer", stored);
-        FrmMain &frm = rig.load();
-        QCOMPARE(frm.program().tMsg.isActive(), interval > 0);
+        MainWindow &frm = rig.load();
+        QCOMPARE(frm.program().pollTimer().isActive(), interval > 0);
         if (interval > 0)
-            QCOMPARE(frm.program().tMsg.interval(), interval);
+            QCOMPARE(frm.program().pollTimer().interval(), interval);
         // An interval chosen later in Setup starts it.
-        frm.program().SetPollInterval(500);
-        QVERIFY(frm.program().tMsg.isActive());
-        frm.program().SetPollInterval(0);
-        QVERIFY(!frm.program().tMsg.isActive());
-        frm.program().SetPollInterval(300);
+        frm.program().setPollInterval(500);
+        QVERIFY(frm.program().pollTimer().isActive());
+        frm.program().setPollInterval(0);
+        QVERIFY(!frm.program().pollTimer().isActive());
+        frm.program().setPollInterval(300);
         frm.close();
-        QVERIFY(!frm.program().tMsg.isActive());
-        frm.program().SetPollInterval(400); // after closing it stays still
-        QVERIFY(!frm.program().tMsg.isActive());
+        QVERIFY(!frm.program().pollTimer().isActive());
+        frm.program().setPollInterval(400); // after closing it stays still
+        QVERIFY(!frm.program().pollTimer().isActive());
     }
 
     // The program makes a sender's row current when it speaks; the user's
@@ -337,7 +341,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, byKey);
         Rig rig;
-        FrmMain &frm = rig.load();
+        MainWindow &frm = rig.load();
         Program &program = frm.program();
         auto *buddies = frm.findChild<QListView *>(QStringLiteral("lstBuddies"));
         auto *voices = frm.findChild<QListView *>(QStringLiteral("lstVoice"));
@@ -347,7 +351,7 @@ private Q_SLOTS:
         program.lstBuddies.append(QStringLiteral("Ann"));
         const int bob = 1;
         const int ann = 2;
-        program.buddyProfiles.at(ann)->muted = true;
+        program.buddyProfiles().at(ann)->muted = true;
 
         const auto click = [](QListView *view, int row) {
             const QRect r = view->visualRect(view->model()->index(row, 0));
@@ -365,18 +369,18 @@ private Q_SLOTS:
         QVERIFY(mute->isChecked()); // Ann's mute shows
 
         // Bob speaks: his row becomes current from code.
-        QVERIFY(program.ApplySenderVoice(QStringLiteral("Bob")));
+        QVERIFY(program.applySenderVoice(QStringLiteral("Bob")));
         QCOMPARE(program.lstBuddies.currentIndex(), bob);
         QCOMPARE(buddies->currentIndex().row(), bob);
         chooseCurrent(buddies);
         QVERIFY(!mute->isChecked()); // now Bob's
         mute->trigger();
-        QVERIFY(program.buddyProfiles.at(bob)->muted);
-        QVERIFY(program.buddyProfiles.at(ann)->muted);
+        QVERIFY(program.buddyProfiles().at(bob)->muted);
+        QVERIFY(program.buddyProfiles().at(ann)->muted);
 
         // The same for the current voice: choosing it again resets speed and
         // pitch to its half spans.
-        program.sspeed.UserMove(300);
+        program.speedSlider().UserMove(300);
         QCOMPARE(rig.speech.SpeechSpeed(), 300);
         QCOMPARE(voices->currentIndex().row(), 0);
         chooseCurrent(voices);
@@ -395,7 +399,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, how);
         Rig rig;
-        FrmMain &frm = rig.load();
+        MainWindow &frm = rig.load();
         Program &program = frm.program();
         auto *slider = frm.findChild<QSlider *>(QStringLiteral("sspeed"));
         QVERIFY(slider);
@@ -428,7 +432,7 @@ private Q_SLOTS:
         // With a buddy the value goes into the buddy's profile.
         program.lstBuddies.setCurrentIndex(0);
         act();
-        QTRY_COMPARE(program.buddyProfiles.at(0)->speed, slider->value());
+        QTRY_COMPARE(program.buddyProfiles().at(0)->speed, slider->value());
         QCOMPARE(rig.prompts.messages.size(), 1);
     }
 
@@ -447,9 +451,9 @@ private Q_SLOTS:
             }
         });
         escape.start();
-        FrmMain &frm = rig.load();
+        MainWindow &frm = rig.load();
         escape.stop();
-        QCOMPARE(frm.program().options.CurrentProxyHost, QStringLiteral("px"));
+        QCOMPARE(frm.program().options().CurrentProxyHost, QStringLiteral("px"));
         frm.close();
         QCOMPARE(rig.store.values.value("ProxyHost"), QStringLiteral("px"));
         QCOMPARE(rig.store.values.value("ProxyPort"), QStringLiteral("3128"));
@@ -487,11 +491,11 @@ private Q_SLOTS:
                 rig.frm->close();
         });
         closer.start();
-        FrmMain &frm = rig.load();
+        MainWindow &frm = rig.load();
         closer.stop();
         QVERIFY(frm.closed());
         // Nothing after the close ran: no source was chosen.
-        QCOMPARE(frm.program().source.Caption(), QStringLiteral("IM Program"));
+        QCOMPARE(frm.program().currentSource().Caption(), QStringLiteral("IM Program"));
         for (auto it = stored.begin(); it != stored.end(); ++it) {
             if (it.key() == QLatin1String("QHShow"))
                 continue;
@@ -507,7 +511,7 @@ private Q_SLOTS:
     void menuBarOrderAndToolbarSourceCheck()
     {
         Rig rig;
-        FrmMain &frm = rig.load();
+        MainWindow &frm = rig.load();
         QStringList titles;
         for (QAction *menu : frm.menuBar()->actions())
             titles << menu->text();
@@ -544,7 +548,7 @@ private Q_SLOTS:
         QFETCH(QString, command);
         QFETCH(QString, dialog);
         Rig rig;
-        FrmMain &frm = rig.load();
+        MainWindow &frm = rig.load();
         QAction *action = frm.findChild<QAction *>(command);
         QVERIFY(action);
         bool sawDialog = false;
@@ -577,10 +581,123 @@ private Q_SLOTS:
             QVERIFY2(!(qobject_cast<QDialog *>(w) && w->isVisible()), qPrintable(w->objectName()));
     }
 
+    // Each command is one action: the toolbar's buttons are the menus'
+    // entries, under the toolbar's own captions.
+    void toolbarButtonsAreTheMenuEntries()
+    {
+        Rig rig;
+        MainWindow &frm = rig.load();
+        auto *bar = frm.findChild<QToolBar *>(QStringLiteral("Toolbar1"));
+        QVERIFY(bar);
+        QList<QAction *> inMenus;
+        for (QAction *menu : frm.menuBar()->actions())
+            inMenus += menu->menu()->actions();
+        QStringList names;
+        QStringList captions;
+        for (QAction *action : bar->actions()) {
+            if (action->isSeparator() || qobject_cast<QWidgetAction *>(action))
+                continue;
+            QVERIFY2(inMenus.contains(action), qPrintable(action->objectName()));
+            names << action->objectName();
+            auto *button = qobject_cast<QToolButton *>(bar->widgetForAction(action));
+            QVERIFY(button);
+            captions << button->text();
+            QCOMPARE(button->toolTip(), button->text());
+        }
+        QCOMPARE(names, QStringList({"menuTest", "menuVStop", "menuSave", "menuMute", "menuTimeTemp"}));
+        QCOMPARE(captions, QStringList({"Test Voice", "Stop", "Save", "Mute", "TimeTemp"}));
+        // Every command name is there once.
+        QStringList all;
+        for (const QAction *action : frm.findChildren<QAction *>()) {
+            if (action->objectName().startsWith(QLatin1String("menu")))
+                all << action->objectName();
+        }
+        QCOMPARE(all.size(), QSet<QString>(all.begin(), all.end()).size());
+    }
+
+    // Menu and toolbar show the same state of Save, Mute and TimeTemp. Save
+    // and Mute wait until the user picks a buddy; the program making the
+    // sender's row current does not count.
+    void menuAndToolbarAgree_data()
+    {
+        QTest::addColumn<QString>("when");
+        QTest::addColumn<bool>("buddyCommands");
+        QTest::addColumn<bool>("timeTemp");
+        QTest::newRow("no buddy yet") << "start" << false << true;
+        QTest::newRow("a message picks its sender") << "message" << false << true;
+        QTest::newRow("the user picks a buddy") << "click" << true << true;
+        QTest::newRow("clipboard source") << "clipboard" << true << true;
+        QTest::newRow("weather being fetched") << "fetching" << false << false;
+    }
+    void menuAndToolbarAgree()
+    {
+        QFETCH(QString, when);
+        QFETCH(bool, buddyCommands);
+        QFETCH(bool, timeTemp);
+        Rig rig;
+        ChatClients(rig.desktop).OpenAolBuddyList(QStringLiteral("me"), {"Bob", "Ann"});
+        rig.store.values.insert("TB", "AOL IM");
+        MainWindow &frm = rig.load();
+        Program &program = frm.program();
+        QCOMPARE(program.sourceName(), QStringLiteral("AOL IM"));
+        if (when == QLatin1String("message"))
+            QVERIFY(program.applySenderVoice(QStringLiteral("Ann")));
+        else if (when == QLatin1String("click"))
+            program.lstBuddies.pick(1);
+        else if (when == QLatin1String("clipboard"))
+            program.chooseSource(QStringLiteral("ClipBoard"));
+        else if (when == QLatin1String("fetching"))
+            Q_EMIT program.timeAndTemperature().timeTempEnabled(false);
+
+        auto *bar = frm.findChild<QToolBar *>(QStringLiteral("Toolbar1"));
+        QMenu *voiceMenu = frm.menuBar()->actions()[2]->menu();
+        QMenu *fileMenu = frm.menuBar()->actions()[0]->menu();
+        const auto menuEntry = [](QMenu *menu, const QString &text) -> QAction * {
+            for (QAction *action : menu->actions()) {
+                if (action->text() == text)
+                    return action;
+            }
+            return nullptr;
+        };
+        const auto toolbarButton = [bar](const QString &caption) -> QToolButton * {
+            for (QToolButton *button : bar->findChildren<QToolButton *>()) {
+                if (button->text() == caption)
+                    return button;
+            }
+            return nullptr;
+        };
+        const struct
+        {
+            QAction *entry;
+            QToolButton *button;
+            bool enabled;
+        } commands[] = {
+            {menuEntry(voiceMenu, "&Save"), toolbarButton("Save"), buddyCommands},
+            {menuEntry(voiceMenu, "&Mute"), toolbarButton("Mute"), buddyCommands},
+            {menuEntry(fileMenu, "Speak Time and Temperature"), toolbarButton("TimeTemp"), timeTemp},
+        };
+        for (const auto &command : commands) {
+            QVERIFY(command.entry && command.button);
+            QCOMPARE(command.entry->isEnabled(), command.enabled);
+            QCOMPARE(command.button->isEnabled(), command.enabled);
+        }
+        if (!buddyCommands)
+            return;
+        // Muting from either place shows in both.
+        QToolButton *muteButton = toolbarButton("Mute");
+        QAction *muteEntry = menuEntry(voiceMenu, "&Mute");
+        QTest::mouseClick(muteButton, Qt::LeftButton);
+        QVERIFY(muteButton->isChecked());
+        QVERIFY(muteEntry->isChecked());
+        muteEntry->trigger();
+        QVERIFY(!muteButton->isChecked());
+        QVERIFY(!muteEntry->isChecked());
+    }
+
     void voiceCommands()
     {
         Rig rig;
-        FrmMain &frm = rig.load();
+        MainWindow &frm = rig.load();
         const auto action = [&frm](const char *name) {
             return frm.findChild<QAction *>(QLatin1String(name));
         };
@@ -590,7 +707,7 @@ private Q_SLOTS:
 
         action("menuMute")->trigger();
         QVERIFY(action("menuMute")->isChecked());
-        QVERIFY(frm.program().buddyProfiles.at(0)->muted);
+        QVERIFY(frm.program().buddyProfiles().at(0)->muted);
         action("menuSave")->trigger();
         QCOMPARE(rig.store.values.value(QStringLiteral("BuddyVoice^B^ClipBoard")),
                  QStringLiteral("185/50/English (America)"));
@@ -599,7 +716,7 @@ private Q_SLOTS:
                  QStringList({"Voice Assigned to ClipBoard", "testing testing one two three"}));
 
         // With no buddy picked Mute only asks for one: the mark stays off.
-        frm.program().ChooseSourceMenu(QStringLiteral("AOL IM"));
+        frm.program().chooseSource(QStringLiteral("AOL IM"));
         frm.program().lstBuddies.setCurrentIndex(-1);
         action("menuMute")->trigger();
         QCOMPARE(rig.prompts.texts().last(), QStringLiteral("Please select buddy first."));

@@ -5,11 +5,11 @@
 #include "support/memorysettingsstore.h"
 #include "support/recordingopener.h"
 #include "support/scriptedprompts.h"
+#include "ui/aboutdialog.h"
 #include "ui/artwork.h"
-#include "ui/frmabout.h"
-#include "ui/frmfile.h"
-#include "ui/frmquickhelp.h"
-#include "ui/frmsetup.h"
+#include "ui/quickhelpdialog.h"
+#include "ui/setupdialog.h"
+#include "ui/textwindow.h"
 
 #include <QApplication>
 #include <QDir>
@@ -80,14 +80,14 @@ int main(int argc, char **argv)
     RecordingOpener opener;
     RunState state;
 
-    FrmSetup setup(options, store, prompts, [](int) {});
+    SetupDialog setup(options, store, prompts, [](int) {});
     saveTabs(setup, QStringLiteral("setup"));
-    FrmQuickHelp help(store, opener, prompts, QString());
+    QuickHelpDialog help(store, opener, prompts, QString());
     saveTabs(help, QStringLiteral("quickhelp"));
-    FrmAbout about;
+    AboutDialog about;
     save(about, QStringLiteral("about"));
-    auto *text = new FrmFile(store, state);
-    text->SetText(QStringLiteral("HEY ARE YOU COMING TO THE PARTY TONIGHT? I WILL BE THERE AT NINE, "
+    auto *text = new TextWindow(store, state);
+    text->setText(QStringLiteral("HEY ARE YOU COMING TO THE PARTY TONIGHT? I WILL BE THERE AT NINE, "
                                  "laughing out loud"));
     save(*text, QStringLiteral("textwindow"));
     saveToolbarPictures();

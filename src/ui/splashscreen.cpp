@@ -1,4 +1,4 @@
-#include "ui/frmsplash.h"
+#include "ui/splashscreen.h"
 
 #include "ui/artwork.h"
 
@@ -7,8 +7,8 @@
 
 namespace vocalia {
 
-FrmSplash::FrmSplash(std::function<void()> onTimer, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint | Qt::Tool), m_onTimer(std::move(onTimer))
+SplashScreen::SplashScreen(std::function<void()> work, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint | Qt::Tool), m_work(std::move(work))
 {
     setObjectName(QStringLiteral("frmSplash"));
     setModal(true);
@@ -37,33 +37,33 @@ FrmSplash::FrmSplash(std::function<void()> onTimer, QWidget *parent)
         move(area.center() - rect().center());
     }
 
-    m_timer1.setSingleShot(true);
-    m_timer1.setInterval(1000);
-    connect(&m_timer1, &QTimer::timeout, this, &FrmSplash::Timer1_Timer);
-    m_timer1.start();
+    m_timer.setSingleShot(true);
+    m_timer.setInterval(1000);
+    connect(&m_timer, &QTimer::timeout, this, &SplashScreen::finish);
+    m_timer.start();
 }
 
-void FrmSplash::Timer1_Timer()
+void SplashScreen::finish()
 {
-    m_timer1.stop();
+    m_timer.stop();
     runWorkOnce();
     accept();
 }
 
-void FrmSplash::done(int result)
+void SplashScreen::done(int result)
 {
-    m_timer1.stop();
+    m_timer.stop();
     runWorkOnce();
     QDialog::done(result);
 }
 
-void FrmSplash::runWorkOnce()
+void SplashScreen::runWorkOnce()
 {
     if (m_workDone)
         return;
     m_workDone = true;
-    if (m_onTimer)
-        m_onTimer();
+    if (m_work)
+        m_work();
 }
 
 } // namespace vocalia

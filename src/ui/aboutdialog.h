@@ -5,11 +5,11 @@
 namespace vocalia {
 
 // The product picture on white with an OK button, held at one size.
-class FrmAbout : public QDialog
+class AboutDialog : public QDialog
 {
     Q_OBJECT
 public:
-    explicit FrmAbout(QWidget *parent = nullptr);
+    explicit AboutDialog(QWidget *parent = nullptr);
 };
 
 } // namespace vocalia

@@ -1,4 +1,4 @@
-#include "shell/startup.h"
+#include "shell/placement.h"
 
 #include "base/settingskeys.h"
 #include "base/settingsstore.h"
@@ -10,16 +10,16 @@ Placement PlaceMainWindow(const SettingsStore &store, Placement current, double 
 {
     Placement p = current;
     // Stored sizes are single-precision numbers.
-    if (const auto w = SettingToNumber(ReadSetting(store, keys::Width)))
+    if (const auto w = SettingToNumber(ReadSetting(store, keys::MainWindowWidth)))
         p.width = static_cast<float>(*w);
-    if (const auto h = SettingToNumber(ReadSetting(store, keys::Height)))
+    if (const auto h = SettingToNumber(ReadSetting(store, keys::MainWindowHeight)))
         p.height = static_cast<float>(*h);
 
     const QString centredTop = NumberToSetting((screenHeight - p.height) / 2);
     const QString centredLeft = NumberToSetting((screenWidth - p.width) / 2);
-    if (const auto top = SettingToNumber(ReadSetting(store, keys::Top, centredTop)))
+    if (const auto top = SettingToNumber(ReadSetting(store, keys::MainWindowTop, centredTop)))
         p.top = *top;
-    if (const auto left = SettingToNumber(ReadSetting(store, keys::Left, centredLeft)))
+    if (const auto left = SettingToNumber(ReadSetting(store, keys::MainWindowLeft, centredLeft)))
         p.left = *left;
 
     // Only the corner is checked, not whether the window fits.
@@ -32,10 +32,10 @@ Placement PlaceMainWindow(const SettingsStore &store, Placement current, double 
 
 void SaveMainWindowPlacement(SettingsStore &store, const Placement &placement)
 {
-    WriteSetting(store, keys::Top, NumberToSetting(placement.top));
-    WriteSetting(store, keys::Left, NumberToSetting(placement.left));
-    WriteSetting(store, keys::Width, NumberToSetting(placement.width));
-    WriteSetting(store, keys::Height, NumberToSetting(placement.height));
+    WriteSetting(store, keys::MainWindowTop, NumberToSetting(placement.top));
+    WriteSetting(store, keys::MainWindowLeft, NumberToSetting(placement.left));
+    WriteSetting(store, keys::MainWindowWidth, NumberToSetting(placement.width));
+    WriteSetting(store, keys::MainWindowHeight, NumberToSetting(placement.height));
 }
 
 } // namespace vocalia

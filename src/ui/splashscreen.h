@@ -13,23 +13,23 @@ namespace vocalia {
 // timer runs the given work (reading the proxy settings) and closes it; a
 // splash closed sooner (Esc, the window manager) still runs the work once,
 // so what it reads is never left unread.
-class FrmSplash : public QDialog
+class SplashScreen : public QDialog
 {
     Q_OBJECT
 public:
-    explicit FrmSplash(std::function<void()> onTimer, QWidget *parent = nullptr);
+    explicit SplashScreen(std::function<void()> work, QWidget *parent = nullptr);
 
-    QLabel *lblS() const { return m_label; }
+    QLabel *statusLabel() const { return m_label; }
     void done(int result) override;
 
 private:
-    void Timer1_Timer();
+    void finish();
     void runWorkOnce();
 
-    std::function<void()> m_onTimer;
+    std::function<void()> m_work;
     QLabel *m_picture;
     QLabel *m_label;
-    QTimer m_timer1;
+    QTimer m_timer;
     bool m_workDone = false;
 };
 

@@ -13,20 +13,20 @@ class UserPrompts;
 
 // Usage hints on three pages; shown on the first run and from Help.
 // Opening it marks "QHShow", so start-up shows it only once.
-class FrmQuickHelp : public QDialog
+class QuickHelpDialog : public QDialog
 {
     Q_OBJECT
 public:
-    FrmQuickHelp(SettingsStore &store, ExternalOpener &opener, UserPrompts &prompts, QString makerSite,
-                 QWidget *parent = nullptr);
+    QuickHelpDialog(SettingsStore &store, ExternalOpener &opener, UserPrompts &prompts, QString makerSite,
+                    QWidget *parent = nullptr);
 
     // Texts of the pages, as shown.
-    static QString AcronymText();
-    static QString SoundsText();
+    static QString acronymText();
+    static QString soundsText();
 
 private:
     QWidget *page(const QList<std::pair<QString, QString>> &sections, bool warning = false);
-    void Label8_Click();
+    void openSupportPage();
 
     ExternalOpener &m_opener;
     UserPrompts &m_prompts;

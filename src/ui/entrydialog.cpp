@@ -1,7 +1,7 @@
-#include "dictionaries/frmdict.h"
+#include "ui/entrydialog.h"
 
 #include "base/speechcontrol.h"
-#include "dictionaries/frmtrans.h"
+#include "ui/twips.h"
 
 #include <QEvent>
 #include <QEventLoop>
@@ -14,7 +14,7 @@
 #include <QPushButton>
 #include <QToolButton>
 
-namespace vocalia::dictionaries {
+namespace vocalia {
 
 namespace {
 
@@ -45,117 +45,101 @@ QIcon SpeakerIcon()
 
 } // namespace
 
-frmDict::frmDict(frmTrans &editor, SpeechFactory speechFactory, QWidget *parent)
-    : QDialog(parent), m_editor(editor), m_speechFactory(std::move(speechFactory))
+EntryDialog::EntryDialog(SpeechFactory speechFactory, QWidget *parent)
+    : QDialog(parent), m_speechFactory(std::move(speechFactory))
 {
     setObjectName(QStringLiteral("frmDict"));
     setWindowTitle(QStringLiteral("Edit / Add Entry"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
 
-    m_txtW = new QLineEdit(this);
-    m_txtW->setObjectName(QStringLiteral("txtW"));
-    m_txtT = new QLineEdit(this);
-    m_txtT->setObjectName(QStringLiteral("txtT"));
+    m_wordBox = new QLineEdit(this);
+    m_wordBox->setObjectName(QStringLiteral("txtW"));
+    m_translationBox = new QLineEdit(this);
+    m_translationBox->setObjectName(QStringLiteral("txtT"));
     auto *labelW = new QLabel(QStringLiteral("&Word/Phrase"), this);
-    labelW->setBuddy(m_txtW);
+    labelW->setBuddy(m_wordBox);
     auto *labelT = new QLabel(QStringLiteral("&Translate To"), this);
-    labelT->setBuddy(m_txtT);
+    labelT->setBuddy(m_translationBox);
 
-    m_cmdNext = new QPushButton(QStringLiteral("&Next >>"), this);
-    m_cmdNext->setObjectName(QStringLiteral("cmdNext"));
-    m_cmdNext->setEnabled(false);
-    m_cmdOK = new QPushButton(QStringLiteral("&OK"), this);
-    m_cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    m_cmdOK->setDefault(true);
-    m_cmdCancel = new QPushButton(QStringLiteral("&Cancel"), this);
-    m_cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    m_nextButton = new QPushButton(QStringLiteral("&Next >>"), this);
+    m_nextButton->setObjectName(QStringLiteral("cmdNext"));
+    m_nextButton->setEnabled(false);
+    m_okButton = new QPushButton(QStringLiteral("&OK"), this);
+    m_okButton->setObjectName(QStringLiteral("cmdOK"));
+    m_okButton->setDefault(true);
+    m_cancelButton = new QPushButton(QStringLiteral("&Cancel"), this);
+    m_cancelButton->setObjectName(QStringLiteral("cmdCancel"));
 
-    m_ts = new QToolButton(this);
-    m_ts->setObjectName(QStringLiteral("TS"));
-    m_ts->setIcon(SpeakerIcon());
-    m_ts->setIconSize(QSize(24, 24));
-    m_ts->setAutoRaise(true);
-    m_ts->setToolTip(QStringLiteral("Click me to speak text with cursor"));
-    m_ts->setAccessibleName(QStringLiteral("Speak"));
+    m_speakButton = new QToolButton(this);
+    m_speakButton->setObjectName(QStringLiteral("TS"));
+    m_speakButton->setIcon(SpeakerIcon());
+    m_speakButton->setIconSize(QSize(24, 24));
+    m_speakButton->setAutoRaise(true);
+    m_speakButton->setToolTip(QStringLiteral("Click me to speak text with cursor"));
+    m_speakButton->setAccessibleName(QStringLiteral("Speak"));
     // The speaker must not take the focus: it speaks the box that has it.
-    m_ts->setFocusPolicy(Qt::NoFocus);
+    m_speakButton->setFocusPolicy(Qt::NoFocus);
 
     auto *grid = new QGridLayout;
     grid->addWidget(labelW, 0, 0);
-    grid->addWidget(m_txtW, 0, 1);
+    grid->addWidget(m_wordBox, 0, 1);
     grid->addWidget(labelT, 1, 0);
-    grid->addWidget(m_txtT, 1, 1);
-    grid->addWidget(m_ts, 0, 2, 2, 1, Qt::AlignCenter);
+    grid->addWidget(m_translationBox, 1, 1);
+    grid->addWidget(m_speakButton, 0, 2, 2, 1, Qt::AlignCenter);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    buttons->addWidget(m_cmdNext);
-    buttons->addWidget(m_cmdOK);
-    buttons->addWidget(m_cmdCancel);
+    buttons->addWidget(m_nextButton);
+    buttons->addWidget(m_okButton);
+    buttons->addWidget(m_cancelButton);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
-    setMinimumWidth(4155 / 15);
+    setMinimumWidth(TwipsToSize(this, 4155, 0).width());
 
-    for (QLineEdit *box : {m_txtW, m_txtT}) {
+    for (QLineEdit *box : {m_wordBox, m_translationBox}) {
         box->installEventFilter(this);
         connect(box, &QLineEdit::textChanged, this, [this, box] { m_currentBox = box; });
     }
-    connect(m_cmdOK, &QPushButton::clicked, this, &frmDict::cmdOK_Click);
-    connect(m_cmdNext, &QPushButton::clicked, this, &frmDict::cmdNext_Click);
-    connect(m_cmdCancel, &QPushButton::clicked, this, &frmDict::cmdCancel_Click);
-    connect(m_ts, &QToolButton::clicked, this, &frmDict::TS_Click);
+    connect(m_okButton, &QPushButton::clicked, this, &EntryDialog::acceptEntry);
+    connect(m_nextButton, &QPushButton::clicked, this, &EntryDialog::nextEntry);
+    connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_speakButton, &QToolButton::clicked, this, &EntryDialog::speakCurrentBox);
 }
 
-frmDict::~frmDict() = default;
+EntryDialog::~EntryDialog() = default;
 
-void frmDict::showEvent(QShowEvent *event)
+void EntryDialog::showEvent(QShowEvent *event)
 {
-    m_cmdNext->setEnabled(Mode == 0);
+    m_nextButton->setEnabled(m_mode == Mode::Add);
     QDialog::showEvent(event);
 }
 
-bool frmDict::eventFilter(QObject *watched, QEvent *event)
+bool EntryDialog::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::FocusIn && (watched == m_txtW || watched == m_txtT))
+    if (event->type() == QEvent::FocusIn && (watched == m_wordBox || watched == m_translationBox))
         m_currentBox = static_cast<QLineEdit *>(watched);
     return QDialog::eventFilter(watched, event);
 }
 
-void frmDict::writeEntry()
+void EntryDialog::acceptEntry()
 {
-    m_editor.SetTextMatrix(Row, 0, m_txtW->text());
-    m_editor.SetTextMatrix(Row, 1, m_txtT->text());
-    m_editor.SetRows(m_editor.Rows() + 1);
-    m_editor.lSortType() = frmTrans::SortDescending;
-    m_editor.SortCols(0);
-}
-
-void frmDict::cmdOK_Click()
-{
-    writeEntry();
+    Q_EMIT entryWritten(m_wordBox->text(), m_translationBox->text());
     accept();
 }
 
-void frmDict::cmdNext_Click()
+void EntryDialog::nextEntry()
 {
-    if (Mode != 0)
+    if (m_mode != Mode::Add)
         return;
-    writeEntry();
-    // After the ascending sort the blank rows stand first.
-    Row = 1;
-    m_txtW->clear();
-    m_txtT->clear();
-    m_txtW->setFocus();
+    Q_EMIT entryWritten(m_wordBox->text(), m_translationBox->text());
+    m_wordBox->clear();
+    m_translationBox->clear();
+    m_wordBox->setFocus();
 }
 
-void frmDict::cmdCancel_Click()
-{
-    reject();
-}
-
-void frmDict::TS_Click()
+void EntryDialog::speakCurrentBox()
 {
     const QString text = m_currentBox ? m_currentBox->text() : QString();
     if (text.isEmpty())
@@ -167,7 +151,7 @@ void frmDict::TS_Click()
 
     // Blocks on the engine's state changes; closing the dialog ends the wait.
     QEventLoop wait;
-    QPointer<frmDict> self(this);
+    QPointer<EntryDialog> self(this);
     connect(m_speech.get(), &SpeechControl::stateChanged, &wait, [&wait, this] {
         if (m_speech->SpeakingState() != SpeechControl::Speaking)
             wait.quit();
@@ -179,4 +163,4 @@ void frmDict::TS_Click()
         m_speech->StopSpeaking();
 }
 
-} // namespace vocalia::dictionaries
+} // namespace vocalia

@@ -1,4 +1,4 @@
-#include "ui/frmquickhelp.h"
+#include "ui/quickhelpdialog.h"
 
 #include "base/externalopener.h"
 #include "base/makersite.h"
@@ -28,7 +28,7 @@ QLabel *textLabel(const QString &text, QWidget *parent)
 }
 } // namespace
 
-QString FrmQuickHelp::AcronymText()
+QString QuickHelpDialog::acronymText()
 {
     return QStringLiteral(
         "Acronyms are short terms often used in chat rooms and on the Internet.  This option "
@@ -36,7 +36,7 @@ QString FrmQuickHelp::AcronymText()
         "someone types LOL, then Vocalia! will say 'hahahahah laughing out loud.\" ");
 }
 
-QString FrmQuickHelp::SoundsText()
+QString QuickHelpDialog::soundsText()
 {
     return QStringLiteral(
         "Don't forget to disable your Instant Messenger sounds on AOL, MSN, etc, otherwise you "
@@ -44,8 +44,8 @@ QString FrmQuickHelp::SoundsText()
         "\"Options\" or \"Preferences\" menu and uncheck the play sound options.");
 }
 
-FrmQuickHelp::FrmQuickHelp(SettingsStore &store, ExternalOpener &opener, UserPrompts &prompts,
-                           QString makerSite, QWidget *parent)
+QuickHelpDialog::QuickHelpDialog(SettingsStore &store, ExternalOpener &opener, UserPrompts &prompts,
+                                 QString makerSite, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
       m_opener(opener), m_prompts(prompts), m_makerSite(std::move(makerSite))
@@ -53,8 +53,8 @@ FrmQuickHelp::FrmQuickHelp(SettingsStore &store, ExternalOpener &opener, UserPro
     setObjectName(QStringLiteral("frmQuickHelp"));
     setWindowTitle(QStringLiteral("Vocalia! - Quick Help"));
     setModal(true);
-    if (ReadSetting(store, keys::QHShow).isEmpty())
-        WriteSetting(store, keys::QHShow, QStringLiteral("1"));
+    if (ReadSetting(store, keys::QuickHelpShown).isEmpty())
+        WriteSetting(store, keys::QuickHelpShown, QStringLiteral("1"));
 
     auto *banner = new QLabel(this);
     banner->setPixmap(ProgramIcon().pixmap(QSize(32, 32), devicePixelRatioF()));
@@ -85,7 +85,7 @@ FrmQuickHelp::FrmQuickHelp(SettingsStore &store, ExternalOpener &opener, UserPro
                    "To assign a voice to a buddy simply select the buddy, select voice, adjust pitch or "
                    "speed and then press TEST to test the sound of the voice.  When you want to save the "
                    "voice to your buddy, press SAVE.")},
-              {QStringLiteral("Using Acronyms"), AcronymText()}}),
+              {QStringLiteral("Using Acronyms"), acronymText()}}),
         QStringLiteral("General"));
     tabs->addTab(
         page({{QStringLiteral("Speak Document"),
@@ -104,24 +104,25 @@ FrmQuickHelp::FrmQuickHelp(SettingsStore &store, ExternalOpener &opener, UserPro
                    "can create a translation dictionary under the FILE MENU, and then select it on the "
                    "main menu toolbar under the TRANSLATE button.")}}),
         QStringLiteral("&Additional Features"));
-    tabs->addTab(page({{QStringLiteral("Important (Regarding Sounds)"), SoundsText()}}, true),
+    tabs->addTab(page({{QStringLiteral("Important (Regarding Sounds)"), soundsText()}}, true),
                  QStringLiteral("Disable Sounds"));
 
-    auto *Label8 = new QLabel(this);
-    Label8->setObjectName(QStringLiteral("Label8"));
-    Label8->setTextFormat(Qt::RichText);
-    Label8->setText(QStringLiteral("<a href=\"support\" style=\"color:#0000ff; text-decoration:underline\">"
-                                   "Need more help?</a>"));
-    Label8->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-    Label8->setCursor(Qt::PointingHandCursor);
-    connect(Label8, &QLabel::linkActivated, this, &FrmQuickHelp::Label8_Click);
+    auto *supportLink = new QLabel(this);
+    supportLink->setObjectName(QStringLiteral("Label8"));
+    supportLink->setTextFormat(Qt::RichText);
+    supportLink->setText(
+        QStringLiteral("<a href=\"support\" style=\"color:#0000ff; text-decoration:underline\">"
+                       "Need more help?</a>"));
+    supportLink->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    supportLink->setCursor(Qt::PointingHandCursor);
+    connect(supportLink, &QLabel::linkActivated, this, &QuickHelpDialog::openSupportPage);
 
     auto *ok = new QPushButton(QStringLiteral("&OK"), this);
     ok->setObjectName(QStringLiteral("cmdOK"));
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     auto *bottom = new QHBoxLayout;
-    bottom->addWidget(Label8);
+    bottom->addWidget(supportLink);
     bottom->addStretch();
     bottom->addWidget(ok);
 
@@ -135,7 +136,7 @@ FrmQuickHelp::FrmQuickHelp(SettingsStore &store, ExternalOpener &opener, UserPro
     FixSizeAndCentre(this, 6030, 5610);
 }
 
-QWidget *FrmQuickHelp::page(const QList<std::pair<QString, QString>> &sections, bool warning)
+QWidget *QuickHelpDialog::page(const QList<std::pair<QString, QString>> &sections, bool warning)
 {
     // The texts scroll when the desktop's fonts are larger than the page.
     auto *scroll = new QScrollArea;
@@ -164,7 +165,7 @@ QWidget *FrmQuickHelp::page(const QList<std::pair<QString, QString>> &sections, 
     return scroll;
 }
 
-void FrmQuickHelp::Label8_Click()
+void QuickHelpDialog::openSupportPage()
 {
     OpenExternal(m_opener, m_prompts, MakerPage(m_makerSite, QString::fromUtf16(site::Support)));
 }

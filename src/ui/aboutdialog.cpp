@@ -1,4 +1,4 @@
-#include "ui/frmabout.h"
+#include "ui/aboutdialog.h"
 
 #include "ui/artwork.h"
 #include "ui/twips.h"
@@ -8,7 +8,7 @@
 
 namespace vocalia {
 
-FrmAbout::FrmAbout(QWidget *parent)
+AboutDialog::AboutDialog(QWidget *parent)
     : QDialog(parent,
               Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {

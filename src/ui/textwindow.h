@@ -18,15 +18,15 @@ struct RunState;
 // TextWindowOpen; closing it for any reason stores its state, asks running
 // waits and readings to stop and clears TextWindowOpen. It deletes itself
 // when closed.
-class FrmFile : public QWidget
+class TextWindow : public QWidget
 {
     Q_OBJECT
 public:
-    FrmFile(SettingsStore &store, RunState &state, QWidget *parent = nullptr);
+    TextWindow(SettingsStore &store, RunState &state, QWidget *parent = nullptr);
 
     // Replaces the whole text and shows it at once.
-    void SetText(const QString &text);
-    QString Text() const;
+    void setText(const QString &text);
+    QString text() const;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -35,22 +35,22 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void Form_Load();
-    void Form_Resize();
-    void Form_Unload();
+    void load();
+    void layOutControls();
+    void storeSettings();
     void keepFrameOnScreen();
-    void ComboF_Click(const QString &family);
-    void HScroll1_Change(int size);
+    void setTextFont(const QString &family);
+    void setTextFontSize(int size);
 
     SettingsStore &m_store;
     RunState &m_state;
-    QPlainTextEdit *m_txtWords;
-    QWidget *m_Frame1;
-    QComboBox *m_ComboF;
-    QScrollBar *m_HScroll1;
-    QLabel *m_lblSize;
+    QPlainTextEdit *m_text;
+    QWidget *m_fontBar;
+    QComboBox *m_fontBox;
+    QScrollBar *m_fontSizeBar;
+    QLabel *m_fontSizeLabel;
     NormalGeometry *m_normalGeometry = nullptr;
-    bool m_unloaded = false;
+    bool m_settingsStored = false;
     bool m_shown = false;
 };
 

@@ -20,13 +20,13 @@ struct Options;
 // The setup dialog: poll interval, chat announcements, acronyms, start
 // minimised, minimise to the tray, ZIP code and proxy. Opened modally from
 // the main window; the rules are SetupChoices'.
-class FrmSetup : public QDialog
+class SetupDialog : public QDialog
 {
     Q_OBJECT
 public:
     // setPollInterval puts the interval chosen with OK on the poll timer.
-    FrmSetup(Options &options, SettingsStore &store, UserPrompts &prompts,
-             std::function<void(int)> setPollInterval, QWidget *parent = nullptr);
+    SetupDialog(Options &options, SettingsStore &store, UserPrompts &prompts,
+                std::function<void(int)> setPollInterval, QWidget *parent = nullptr);
 
     void done(int result) override;
 
@@ -36,23 +36,23 @@ protected:
 private:
     QWidget *buildGeneralPage();
     QWidget *buildProxyPage();
-    void Form_Load();
-    void txtT_LostFocus();
-    void cmdOK_Click();
+    void showChoices();
+    void takePollInterval();
+    void acceptChoices();
 
     SetupChoices m_choices;
     std::function<void(int)> m_setPollInterval;
-    QTabWidget *m_SSTab1;
-    QLineEdit *m_txtT;
-    QCheckBox *m_chkAR;
-    QCheckBox *m_chkACRO;
-    QCheckBox *m_chkMin;
-    QCheckBox *m_chkTray;
-    QLineEdit *m_txtZip;
-    QLineEdit *m_txtHost;
-    QLineEdit *m_txtPort;
-    QPushButton *m_cmdOK;
-    bool m_unloaded = false;
+    QTabWidget *m_pages;
+    QLineEdit *m_pollInterval;
+    QCheckBox *m_announceChatArrivals;
+    QCheckBox *m_acronymsEnabled;
+    QCheckBox *m_startMinimized;
+    QCheckBox *m_minimizeToTray;
+    QLineEdit *m_zipCode;
+    QLineEdit *m_proxyHost;
+    QLineEdit *m_proxyPort;
+    QPushButton *m_okButton;
+    bool m_closed = false;
 };
 
 } // namespace vocalia

@@ -1,4 +1,4 @@
-#include "ui/frmfile.h"
+#include "ui/textwindow.h"
 
 #include "base/runstate.h"
 #include "shell/mainlayout.h"
@@ -40,7 +40,7 @@ bool isMovingKey(int key)
 }
 } // namespace
 
-FrmFile::FrmFile(SettingsStore &store, RunState &state, QWidget *parent)
+TextWindow::TextWindow(SettingsStore &store, RunState &state, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
       m_store(store), m_state(state)
@@ -49,104 +49,104 @@ FrmFile::FrmFile(SettingsStore &store, RunState &state, QWidget *parent)
     setWindowTitle(QStringLiteral("Text Window"));
     setAttribute(Qt::WA_DeleteOnClose);
 
-    m_txtWords = new QPlainTextEdit(this);
-    m_txtWords->setObjectName(QStringLiteral("txtWords"));
-    m_txtWords->setReadOnly(true);
+    m_text = new QPlainTextEdit(this);
+    m_text->setObjectName(QStringLiteral("txtWords"));
+    m_text->setReadOnly(true);
     // Read-only, yet the caret moves with the arrow and page keys.
-    m_txtWords->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    m_txtWords->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_txtWords->installEventFilter(this);
+    m_text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_text->installEventFilter(this);
 
-    m_Frame1 = new QWidget(this);
-    m_Frame1->setObjectName(QStringLiteral("Frame1"));
-    m_ComboF = new QComboBox(m_Frame1);
-    m_ComboF->setObjectName(QStringLiteral("ComboF"));
-    m_HScroll1 = new QScrollBar(Qt::Horizontal, m_Frame1);
-    m_HScroll1->setObjectName(QStringLiteral("HScroll1"));
-    m_lblSize = new QLabel(QStringLiteral("Font Size"), m_Frame1);
-    m_lblSize->setObjectName(QStringLiteral("lblSize"));
-    auto *row = new QHBoxLayout(m_Frame1);
+    m_fontBar = new QWidget(this);
+    m_fontBar->setObjectName(QStringLiteral("Frame1"));
+    m_fontBox = new QComboBox(m_fontBar);
+    m_fontBox->setObjectName(QStringLiteral("ComboF"));
+    m_fontSizeBar = new QScrollBar(Qt::Horizontal, m_fontBar);
+    m_fontSizeBar->setObjectName(QStringLiteral("HScroll1"));
+    m_fontSizeLabel = new QLabel(QStringLiteral("Font Size"), m_fontBar);
+    m_fontSizeLabel->setObjectName(QStringLiteral("lblSize"));
+    auto *row = new QHBoxLayout(m_fontBar);
     row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(m_ComboF, 3);
-    row->addWidget(m_HScroll1, 2);
-    row->addWidget(m_lblSize);
+    row->addWidget(m_fontBox, 3);
+    row->addWidget(m_fontSizeBar, 2);
+    row->addWidget(m_fontSizeLabel);
 
     m_normalGeometry = new NormalGeometry(this);
-    Form_Load();
-    connect(m_ComboF, &QComboBox::textActivated, this, &FrmFile::ComboF_Click);
-    connect(m_HScroll1, &QScrollBar::valueChanged, this, &FrmFile::HScroll1_Change);
+    load();
+    connect(m_fontBox, &QComboBox::textActivated, this, &TextWindow::setTextFont);
+    connect(m_fontSizeBar, &QScrollBar::valueChanged, this, &TextWindow::setTextFontSize);
 }
 
-void FrmFile::Form_Load()
+void TextWindow::load()
 {
     m_state.TextWindowOpen = true;
-    m_HScroll1->setRange(TextWindowSettings::MinimumFontSize, TextWindowSettings::MaximumFontSize);
-    m_HScroll1->setPageStep(10);
+    m_fontSizeBar->setRange(TextWindowSettings::MinimumFontSize, TextWindowSettings::MaximumFontSize);
+    m_fontSizeBar->setPageStep(10);
 
     QStringList families = QFontDatabase::families();
     families.sort(Qt::CaseInsensitive);
-    m_ComboF->addItems(families);
+    m_fontBox->addItems(families);
 
     const QScreen *screen = this->screen();
     const double t = TwipsPerPixelOf(this);
     const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
     const QRectF areaTwips(area.x() * t, area.y() * t, area.width() * t, area.height() * t);
     const QString fallback = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
-    const TextWindowSettings s = TextWindowSettings::Load(m_store, areaTwips, families, fallback);
+    const TextWindowSettings s = TextWindowSettings::load(m_store, areaTwips, families, fallback);
 
-    m_ComboF->setCurrentIndex(m_ComboF->findText(s.font));
-    ComboF_Click(s.font);
-    m_HScroll1->setValue(s.fontSize);
-    HScroll1_Change(s.fontSize);
+    m_fontBox->setCurrentIndex(m_fontBox->findText(s.font));
+    setTextFont(s.font);
+    m_fontSizeBar->setValue(s.fontSize);
+    setTextFontSize(s.fontSize);
 
     setMinimumSize(TwipsToSize(this, TextWindowSettings::MinimumWidth, TextWindowSettings::MinimumHeight));
     resize(qRound(s.placement.width() / t), qRound(s.placement.height() / t));
     m_normalGeometry->placeFrame(QPoint(qRound(s.placement.left() / t), qRound(s.placement.top() / t)));
-    Form_Resize();
+    layOutControls();
 }
 
-void FrmFile::SetText(const QString &text)
+void TextWindow::setText(const QString &text)
 {
-    m_txtWords->setPlainText(text);
-    m_txtWords->repaint();
+    m_text->setPlainText(text);
+    m_text->repaint();
 }
 
-QString FrmFile::Text() const
+QString TextWindow::text() const
 {
-    return m_txtWords->toPlainText();
+    return m_text->toPlainText();
 }
 
-void FrmFile::ComboF_Click(const QString &family)
+void TextWindow::setTextFont(const QString &family)
 {
-    QFont font = m_txtWords->font();
+    QFont font = m_text->font();
     font.setFamily(family);
-    m_txtWords->setFont(font);
-    m_txtWords->update();
+    m_text->setFont(font);
+    m_text->update();
 }
 
-void FrmFile::HScroll1_Change(int size)
+void TextWindow::setTextFontSize(int size)
 {
-    QFont font = m_txtWords->font();
+    QFont font = m_text->font();
     font.setPointSize(size);
-    m_txtWords->setFont(font);
+    m_text->setFont(font);
 }
 
-void FrmFile::resizeEvent(QResizeEvent *event)
+void TextWindow::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    Form_Resize();
+    layOutControls();
 }
 
-void FrmFile::showEvent(QShowEvent *event)
+void TextWindow::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     if (m_shown)
         return;
     m_shown = true;
-    QMetaObject::invokeMethod(this, &FrmFile::keepFrameOnScreen, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &TextWindow::keepFrameOnScreen, Qt::QueuedConnection);
 }
 
-void FrmFile::keepFrameOnScreen()
+void TextWindow::keepFrameOnScreen()
 {
     // The frame is known only once the window is shown; a frame that sticks
     // out past the screen's edge comes back in, so that the title bar and
@@ -169,49 +169,49 @@ void FrmFile::keepFrameOnScreen()
         move(frame.topLeft() + shift);
 }
 
-void FrmFile::Form_Resize()
+void TextWindow::layOutControls()
 {
     const double t = TwipsPerPixelOf(this);
     const QSize outer = frameGeometry().size();
-    const auto layout = TextWindowResize(outer.width() * t, outer.height() * t);
+    const auto layout = LayOutTextWindow(outer.width() * t, outer.height() * t);
     if (!layout)
         return;
-    m_txtWords->setGeometry(TwipsToPixels(layout->txtWords, t));
+    m_text->setGeometry(TwipsToPixels(layout->textBox, t));
     const QPoint frameTopLeft = TwipsToPixels(QRectF(layout->frameLeft, layout->frameTop, 0, 0), t).topLeft();
-    const int frameHeight = m_Frame1->sizeHint().height();
-    m_Frame1->setGeometry(frameTopLeft.x(), frameTopLeft.y(), std::max(0, width() - frameTopLeft.x() - 8),
-                          frameHeight);
+    const int frameHeight = m_fontBar->sizeHint().height();
+    m_fontBar->setGeometry(frameTopLeft.x(), frameTopLeft.y(), std::max(0, width() - frameTopLeft.x() - 8),
+                           frameHeight);
 }
 
-bool FrmFile::eventFilter(QObject *watched, QEvent *event)
+bool TextWindow::eventFilter(QObject *watched, QEvent *event)
 {
     // The user reads and moves through the text but cannot change it.
-    if (watched == m_txtWords && event->type() == QEvent::KeyPress) {
+    if (watched == m_text && event->type() == QEvent::KeyPress) {
         if (!isMovingKey(static_cast<QKeyEvent *>(event)->key()))
             return true;
     }
     return QWidget::eventFilter(watched, event);
 }
 
-void FrmFile::closeEvent(QCloseEvent *event)
+void TextWindow::closeEvent(QCloseEvent *event)
 {
-    Form_Unload();
+    storeSettings();
     QWidget::closeEvent(event);
 }
 
-void FrmFile::Form_Unload()
+void TextWindow::storeSettings()
 {
-    if (m_unloaded)
+    if (m_settingsStored)
         return;
-    m_unloaded = true;
+    m_settingsStored = true;
     // The normal size and place are stored, also when it is maximised.
     const double t = TwipsPerPixelOf(this);
     const QRect normal = m_normalGeometry->rect();
     TextWindowSettings s;
     s.placement = QRectF(normal.x() * t, normal.y() * t, normal.width() * t, normal.height() * t);
-    s.font = m_ComboF->currentText();
-    s.fontSize = m_HScroll1->value();
-    s.Save(m_store);
+    s.font = m_fontBox->currentText();
+    s.fontSize = m_fontSizeBar->value();
+    s.save(m_store);
     m_state.StopRequested = true;
     m_state.TextWindowOpen = false;
 }

@@ -1,0 +1,58 @@
+#include "shell/closesequence.h"
+
+#include "base/eventpump.h"
+#include "shell/closeview.h"
+#include "shell/program.h"
+#include "shell/startupsequence.h"
+
+namespace vocalia {
+
+CloseSequence::CloseSequence(Program &program, const StartUpSequence &startUp)
+    : m_program(program), m_startUp(startUp)
+{
+}
+
+void CloseSequence::step(const QString &name) const
+{
+    if (m_stepObserver)
+        m_stepObserver(name);
+}
+
+void CloseSequence::run(CloseView &view)
+{
+    if (m_hasRun)
+        return;
+    m_hasRun = true;
+    m_program.beginClose();
+    step(QStringLiteral("stop speech"));
+    // Lets the waits that are running see the close and end.
+    for (int i = 0; i < 3; ++i)
+        m_program.pump().ProcessEvents();
+    m_program.stopTimers();
+    step(QStringLiteral("stop timers"));
+    view.closeTextWindow();
+    view.closeDialogs();
+    step(QStringLiteral("close windows"));
+    writeBack(view);
+    view.finishClose();
+}
+
+void CloseSequence::writeBack(CloseView &view)
+{
+    // Read before leaving a maximised state: the window manager answers that
+    // later, and until then the window still has the maximised size.
+    const Placement normal = view.placement();
+    view.showNormalState();
+    view.closeDialogs();
+    m_program.pump().ProcessEvents();
+    if (m_startUp.placementLoaded())
+        SaveMainWindowPlacement(m_program.settings(), normal);
+    step(QStringLiteral("write placement"));
+    if (m_startUp.proxyLoaded())
+        m_program.options().SaveProxy(m_program.settings());
+    step(QStringLiteral("write proxy"));
+    m_program.saveTextWindowMark();
+    step(QStringLiteral("write text window"));
+}
+
+} // namespace vocalia

@@ -1,0 +1,71 @@
+#include "shell/startupsequence.h"
+
+#include "base/buildinfo.h"
+#include "base/settingskeys.h"
+#include "base/userprompts.h"
+#include "shell/mainlayout.h"
+#include "shell/program.h"
+#include "shell/startupview.h"
+
+namespace vocalia {
+
+StartUpSequence::StartUpSequence(Program &program, VersionRecord version)
+    : m_program(program), m_version(version)
+{
+}
+
+void StartUpSequence::run(StartUpView &view)
+{
+    m_program.startPolling();
+    runStartUp(view);
+    m_program.state().RichEditClass = RichEditClassFor(WindowsVersionName(m_version));
+}
+
+bool StartUpSequence::closing() const
+{
+    return m_program.state().MainClosing;
+}
+
+void StartUpSequence::runStartUp(StartUpView &view)
+{
+    if (!view.usesSmallFonts()) {
+        m_program.prompts().MessageBox(
+            QStringLiteral("Warning, this application may not visually function correctly with Large or "
+                           "non-small fonts selected in Windows"),
+            UserPrompts::Icon::Critical);
+    }
+    view.showSplash([this] {
+        m_program.options().LoadProxy(m_program.settings());
+        m_proxyLoaded = true;
+    });
+    // A close during start-up (Ctrl+C) ends it where it is.
+    if (closing())
+        return;
+    // The quick help comes up once, on the very first start; it records
+    // that it was shown.
+    if (ReadSetting(m_program.settings(), keys::QuickHelpShown).isEmpty())
+        view.showQuickHelp();
+    if (closing())
+        return;
+
+    view.showTitle(QStringLiteral("Vocalia!") + QStringLiteral(" v") +
+                   QString::fromUtf16(buildinfo::Version));
+    const QSizeF screen = view.screenSizeInTwips();
+    view.placeWindow(PlaceMainWindow(m_program.settings(), view.placement(), screen.width(), screen.height()),
+                     MainLayout::MinimumWidth, MainLayout::MinimumHeight);
+    m_placementLoaded = true;
+    m_program.speaker().startTimer1();
+    m_program.loadSettings();
+}
+
+StartUpSequence::Showing StartUpSequence::showingAfterLoad(bool minimized, bool trayAvailable) const
+{
+    if (!minimized)
+        return Showing::Normal;
+    if (TrayStepFor(ReadSetting(m_program.settings(), keys::MinimizeToTray), true, trayAvailable) ==
+        TrayStep::ShowIconAndHide)
+        return Showing::TrayIconOnly;
+    return Showing::Minimized;
+}
+
+} // namespace vocalia

@@ -1,0 +1,69 @@
+#include "ui/voicepanel.h"
+
+#include "shell/mainlayout.h"
+#include "shell/program.h"
+#include "ui/listview.h"
+#include "ui/sliderbinding.h"
+
+#include <QLabel>
+#include <QSlider>
+
+namespace vocalia {
+
+namespace {
+QLabel *header(const QString &caption, const char *name, QWidget *parent)
+{
+    auto *label = new QLabel(caption, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    QFont font = label->font();
+    font.setBold(true);
+    font.setPointSizeF(9.75);
+    label->setFont(font);
+    label->setAutoFillBackground(true);
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::Window, pal.color(QPalette::Disabled, QPalette::WindowText));
+    pal.setColor(QPalette::WindowText, Qt::white);
+    label->setPalette(pal);
+    return label;
+}
+} // namespace
+
+VoicePanel::VoicePanel(Program &program, QWidget *parent)
+    : QWidget(parent), m_buddiesHeader(header(QStringLiteral("  Buddies"), "lblSearch", this)),
+      m_voiceHeader(header(QStringLiteral("  Voice"), "lblVoice", this)),
+      m_buddyList(new ListView(program.lstBuddies, this)), m_voiceList(new ListView(program.lstVoice, this)),
+      m_speedLabel(new QLabel(QStringLiteral("Speed"), this)),
+      m_pitchLabel(new QLabel(QStringLiteral("Pitch"), this)),
+      m_speedSlider(new QSlider(Qt::Horizontal, this)), m_pitchSlider(new QSlider(Qt::Horizontal, this))
+{
+    m_buddyList->setObjectName(QStringLiteral("lstBuddies"));
+    m_voiceList->setObjectName(QStringLiteral("lstVoice"));
+    QFont small = m_speedLabel->font();
+    small.setPointSizeF(8);
+    m_speedLabel->setFont(small);
+    m_speedLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_pitchLabel->setAlignment(Qt::AlignCenter);
+    m_pitchLabel->setFont(small);
+    m_speedSlider->setObjectName(QStringLiteral("sspeed"));
+    m_pitchSlider->setObjectName(QStringLiteral("spitch"));
+    new SliderBinding(m_speedSlider, program.speedSlider());
+    new SliderBinding(m_pitchSlider, program.pitchSlider());
+}
+
+void VoicePanel::layOut(const MainLayout &layout, double twipsPerPixel)
+{
+    const auto place = [twipsPerPixel](QWidget *w, QRectF r) {
+        r.translate(0, -MainLayout::DesignToolbarHeight);
+        w->setGeometry(TwipsToPixels(r, twipsPerPixel));
+    };
+    place(m_buddiesHeader, layout.buddiesHeader);
+    place(m_voiceHeader, layout.voiceHeader);
+    place(m_buddyList, layout.buddyList);
+    place(m_voiceList, layout.voiceList);
+    place(m_speedLabel, layout.speedLabel);
+    place(m_speedSlider, layout.speedSlider);
+    place(m_pitchLabel, layout.pitchLabel);
+    place(m_pitchSlider, layout.pitchSlider);
+}
+
+} // namespace vocalia
