@@ -128,7 +128,7 @@ struct Editor
 
 } // namespace
 
-class TestFrmTrans : public QObject
+class TestDictionaryEditor : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
@@ -151,7 +151,7 @@ private Q_SLOTS:
     void speakerWaitsForTheRealEngine();
 };
 
-void TestFrmTrans::addChangeSortDeleteReopen()
+void TestDictionaryEditor::addChangeSortDeleteReopen()
 {
     Editor e;
     DictionaryEditor &form = e.open();
@@ -242,7 +242,7 @@ void TestFrmTrans::addChangeSortDeleteReopen()
              QByteArray("lol\tlaughing out loud\nbrb\tbe right back soon\n"));
 }
 
-void TestFrmTrans::refusedNames_data()
+void TestDictionaryEditor::refusedNames_data()
 {
     QTest::addColumn<QString>("name");
     QTest::newRow("leads out of the folder") << QStringLiteral("../outside");
@@ -252,7 +252,7 @@ void TestFrmTrans::refusedNames_data()
     QTest::newRow("None") << QStringLiteral("None");
 }
 
-void TestFrmTrans::refusedNames()
+void TestDictionaryEditor::refusedNames()
 {
     QFETCH(QString, name);
     Editor e;
@@ -267,7 +267,7 @@ void TestFrmTrans::refusedNames()
     QVERIFY(!QFileInfo::exists(QDir(e.folder.path()).filePath(QStringLiteral("../outside.imt"))));
 }
 
-void TestFrmTrans::existingNameIsShownNotEmptied()
+void TestDictionaryEditor::existingNameIsShownNotEmptied()
 {
     Editor e;
     e.write(QStringLiteral("Slang"), "brb\tbe right back\n");
@@ -289,7 +289,7 @@ void TestFrmTrans::existingNameIsShownNotEmptied()
     QCOMPARE(form.dictionaryBox()->count(), 2);
 }
 
-void TestFrmTrans::doubleClickWithoutDictionary()
+void TestDictionaryEditor::doubleClickWithoutDictionary()
 {
     Editor e;
     DictionaryEditor &form = e.open();
@@ -301,7 +301,7 @@ void TestFrmTrans::doubleClickWithoutDictionary()
     QCOMPARE(e.prompts.messages[0].icon, UserPrompts::Icon::Information);
 }
 
-void TestFrmTrans::headerDoubleClickOpensNothing()
+void TestDictionaryEditor::headerDoubleClickOpensNothing()
 {
     Editor e;
     e.write(QStringLiteral("Slang"), "brb\tbe right back\n");
@@ -316,7 +316,7 @@ void TestFrmTrans::headerDoubleClickOpensNothing()
     QVERIFY(e.prompts.messages.isEmpty());
 }
 
-void TestFrmTrans::clearedTranslationAndDuplicates()
+void TestDictionaryEditor::clearedTranslationAndDuplicates()
 {
     Editor e;
     e.write(QStringLiteral("Slang"), "afk\taway\nbrb\tbe right back\n");
@@ -337,7 +337,7 @@ void TestFrmTrans::clearedTranslationAndDuplicates()
     QCOMPARE(e.file(QStringLiteral("Slang")), QByteArray("brb\tbathroom break\n"));
 }
 
-void TestFrmTrans::secondLoadSortsDescending()
+void TestDictionaryEditor::secondLoadSortsDescending()
 {
     Editor e;
     e.write(QStringLiteral("Slang"), "b\t2\na\t1\n");
@@ -349,7 +349,7 @@ void TestFrmTrans::secondLoadSortsDescending()
     QVERIFY(form.isVisible());
 }
 
-void TestFrmTrans::readOnlyDictionary()
+void TestDictionaryEditor::readOnlyDictionary()
 {
     Editor e;
     e.write(QStringLiteral("Slang"), "brb\tbe right back\n");
@@ -375,14 +375,14 @@ void TestFrmTrans::readOnlyDictionary()
     QCOMPARE(e.file(QStringLiteral("Slang")), QByteArray("brb\tbe right back\n"));
 }
 
-void TestFrmTrans::corruptDictionary_data()
+void TestDictionaryEditor::corruptDictionary_data()
 {
     QTest::addColumn<QByteArray>("content");
     QTest::newRow("not UTF-8") << QByteArray("gr\xfc\xdf\tgreetings\n");
     QTest::newRow("binary") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
 }
 
-void TestFrmTrans::corruptDictionary()
+void TestDictionaryEditor::corruptDictionary()
 {
     QFETCH(QByteArray, content);
     Editor e;
@@ -397,7 +397,7 @@ void TestFrmTrans::corruptDictionary()
     QCOMPARE(e.file(QStringLiteral("Slang")), content);
 }
 
-void TestFrmTrans::deletedWhileOpen()
+void TestDictionaryEditor::deletedWhileOpen()
 {
     Editor e;
     e.write(QStringLiteral("Slang"), "brb\tbe right back\n");
@@ -411,7 +411,7 @@ void TestFrmTrans::deletedWhileOpen()
     QVERIFY(e.prompts.messages.isEmpty());
 }
 
-void TestFrmTrans::closingWithoutDictionaryWritesNothing()
+void TestDictionaryEditor::closingWithoutDictionaryWritesNothing()
 {
     Editor e;
     DictionaryEditor &form = e.open();
@@ -420,7 +420,7 @@ void TestFrmTrans::closingWithoutDictionaryWritesNothing()
     QVERIFY(e.folderFiles().isEmpty());
 }
 
-void TestFrmTrans::unwritableFolder()
+void TestDictionaryEditor::unwritableFolder()
 {
     Editor e;
     QFile::setPermissions(e.folder.path(), QFile::ReadOwner | QFile::ExeOwner);
@@ -438,7 +438,7 @@ void TestFrmTrans::unwritableFolder()
 
 // "Edit Translations" as the main window runs it: the program hands the
 // editor its dictionary folder and loads the dictionaries again afterwards.
-void TestFrmTrans::editTranslationsReloadsDictionaries()
+void TestDictionaryEditor::editTranslationsReloadsDictionaries()
 {
     Editor e;
     test::ProgramRig rig;
@@ -484,7 +484,7 @@ void TestFrmTrans::editTranslationsReloadsDictionaries()
     QCOMPARE(program.lstTrans.count(), 1);
 }
 
-void TestFrmTrans::speakerSpeaksTheBoxUnchanged()
+void TestDictionaryEditor::speakerSpeaksTheBoxUnchanged()
 {
     Editor e;
     DictionaryEditor &form = e.open();
@@ -509,7 +509,7 @@ void TestFrmTrans::speakerSpeaksTheBoxUnchanged()
     QCOMPARE(made.front()->spoken, QStringList{QStringLiteral("lol :-) <b>")});
 }
 
-void TestFrmTrans::speakerWaitsForTheRealEngine()
+void TestDictionaryEditor::speakerWaitsForTheRealEngine()
 {
     Editor e;
     DictionaryEditor &form = e.open();
@@ -530,5 +530,5 @@ void TestFrmTrans::speakerWaitsForTheRealEngine()
     QVERIFY(sink->sampleCount() > 1000);
 }
 
-QTEST_MAIN(TestFrmTrans)
-#include "tst_frmtrans.moc"
+QTEST_MAIN(TestDictionaryEditor)
+#include "tst_dictionaryeditor.moc"

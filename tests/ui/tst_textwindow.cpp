@@ -56,7 +56,7 @@ QString otherInstalledFamily()
 }
 } // namespace
 
-class TestFrmFile : public QObject
+class TestTextWindow : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
@@ -234,5 +234,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestFrmFile)
-#include "tst_frmfile.moc"
+QTEST_MAIN(TestTextWindow)
+#include "tst_textwindow.moc"
