@@ -9,8 +9,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QString text = fuzz::TextFrom(data, size);
     RunState state;
-    fuzz::ExpectSame(text::expandProfileShorthand(text, state.StopRequested) ==
-                         transcription::ExpandProfileShorthand(text, state),
-                     "ExpandProfileShorthand");
+    const QString expanded = text::expandProfileShorthand(text, state.StopRequested);
+    if (fuzz::ComparesWithReference(text))
+        fuzz::ExpectSame(expanded == transcription::ExpandProfileShorthand(text, state),
+                         "ExpandProfileShorthand");
     return 0;
 }

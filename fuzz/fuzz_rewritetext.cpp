@@ -18,8 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QList<text::DictionaryEntry> entries;
     for (const QString &line : dictionary.split(u'\n', Qt::SkipEmptyParts))
         entries.append(dictionaries::decodeDictionaryLine(line));
-    fuzz::ExpectSame(text::rewriteText(text, text::RewriteDictionary(entries)) ==
-                         transcription::RewriteText(text, entries),
-                     "RewriteText");
+    const QString rewritten = text::rewriteText(text, text::RewriteDictionary(entries));
+    if (fuzz::ComparesWithReference(input))
+        fuzz::ExpectSame(rewritten == transcription::RewriteText(text, entries), "RewriteText");
     return 0;
 }

@@ -29,6 +29,17 @@ inline QString TextFrom(const uint8_t *data, size_t size)
     return QString::fromUtf8(bytes, static_cast<qsizetype>(rest));
 }
 
+// The step-by-step transcriptions take quadratic time, so a long input would
+// spend nearly all of a run in them and the fuzzer would reach few inputs.
+// Inputs up to this length are held to the transcription; longer ones run the
+// fast rule alone, still watched for crashes, leaks, sanitizer faults and time.
+inline constexpr qsizetype ReferenceLimit = 1024;
+
+inline bool ComparesWithReference(const QString &input)
+{
+    return input.size() <= ReferenceLimit;
+}
+
 // A difference between the fast rule and the step-by-step one is a finding.
 inline void ExpectSame(bool same, const char *what)
 {
