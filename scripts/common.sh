@@ -15,6 +15,7 @@ VOCALIA_PACKAGES=(
   xvfb xauth x11-utils xclip xdotool imagemagick fonts-dejavu-core openbox trayer wmctrl
   libatspi2.0-dev at-spi2-core dbus dbus-x11 libxcb1-dev libgtk-3-dev
   sox
+  pidgin konversation ngircd libatk-adaptor
 )
 
 log() { printf '==> %s\n' "$*" >&2; }

@@ -24,6 +24,11 @@ void Options::LoadMirrors(const SettingsStore &store)
     loadInt(AcronymsEnabled, store, keys::AcronymsEnabled);
     if (const auto value = SettingToBool(ReadSetting(store, keys::StartMinimized)))
         StartMinimized = *value;
+    myNames.clear();
+    for (const QString &name : ReadSetting(store, keys::MyNames).split(u',', Qt::SkipEmptyParts)) {
+        if (!name.trimmed().isEmpty())
+            myNames.append(name.trimmed());
+    }
 }
 
 void Options::LoadProxy(const SettingsStore &store)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 
@@ -18,6 +19,9 @@ struct Options
     bool StartMinimized = false;
     QString CurrentProxyHost;
     int32_t CurrentProxyPort = 0;
+    // The user's own names in chats, beside those the clients are set up
+    // with: their lines are never spoken.
+    QStringList myNames;
 
     // Loads the poll interval and the option flags. A stored text that is not
     // a number leaves its value as it was.

@@ -37,6 +37,7 @@ inline constexpr SettingKey MainWindowWidth{"Width", "1000"};
 inline constexpr SettingKey MainWindowHeight{"Height", "1000"};
 inline constexpr SettingKey MainWindowTop{"Top", ""};   // centred on the screen
 inline constexpr SettingKey MainWindowLeft{"Left", ""}; // centred on the screen
+inline constexpr SettingKey MyNames{"MyNames", ""};     // comma-separated
 inline constexpr SettingKey PollInterval{"MTimer", "250"};
 inline constexpr SettingKey ProxyHost{"ProxyHost", ""};
 inline constexpr SettingKey ProxyPort{"ProxyPort", "1080"};
@@ -47,13 +48,28 @@ inline constexpr SettingKey TextWindowShown{"TextWindow", "0"};
 inline constexpr SettingKey MinimizeToTray{"Tray", "1"};
 inline constexpr SettingKey ZipCode{"Zip", ""};
 
-inline constexpr SettingKey All[] = {AcronymsEnabled, AnnounceChatArrivals, TranslationDictionary,
-                                     TextWindowWidth, TextWindowHeight,     TextWindowTop,
-                                     TextWindowLeft,  TextWindowFont,       TextWindowFontSize,
-                                     MainWindowWidth, MainWindowHeight,     MainWindowTop,
-                                     MainWindowLeft,  PollInterval,         ProxyHost,
-                                     ProxyPort,       QuickHelpShown,       StartMinimized,
-                                     ChosenSource,    TextWindowShown,      MinimizeToTray,
+inline constexpr SettingKey All[] = {AcronymsEnabled,
+                                     AnnounceChatArrivals,
+                                     TranslationDictionary,
+                                     TextWindowWidth,
+                                     TextWindowHeight,
+                                     TextWindowTop,
+                                     TextWindowLeft,
+                                     TextWindowFont,
+                                     TextWindowFontSize,
+                                     MainWindowWidth,
+                                     MainWindowHeight,
+                                     MainWindowTop,
+                                     MainWindowLeft,
+                                     MyNames,
+                                     PollInterval,
+                                     ProxyHost,
+                                     ProxyPort,
+                                     QuickHelpShown,
+                                     StartMinimized,
+                                     ChosenSource,
+                                     TextWindowShown,
+                                     MinimizeToTray,
                                      ZipCode};
 } // namespace keys
 

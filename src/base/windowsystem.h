@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 #include <cstdint>
@@ -11,6 +12,15 @@ namespace vocalia {
 // number means nothing to the program; NoWindow stands for "none".
 enum class WindowHandle : std::uint64_t {};
 inline constexpr WindowHandle NoWindow{};
+
+// One conversation of a chat client that shows each conversation in a view
+// of its own (a tab page, or a view stacked behind a tab bar): the name its
+// tab shows and the read-only control that holds its lines.
+struct ConversationView
+{
+    QString name;
+    WindowHandle control = NoWindow;
+};
 
 // The desktop's windows as the reader and the buddy list filling see them:
 // found by class and title, walked in stacking order, read through their
@@ -44,6 +54,10 @@ public:
     virtual int ListCount(WindowHandle listBox) const = 0;
     virtual int ListItemLength(WindowHandle listBox, int index) const = 0;
     virtual QString ListItemText(WindowHandle listBox, int index, int bufferSize) const = 0;
+    // The conversations of a window that keeps a view per conversation, in
+    // tab order, hidden ones included; their controls are read with
+    // TextLength and Text. Empty for any other window.
+    virtual QList<ConversationView> conversationViews(WindowHandle window) const = 0;
 };
 
 } // namespace vocalia

@@ -19,6 +19,7 @@ const BuddyProfile *BuddyProfiles::at(int row) const
 void BuddyProfiles::clearAll()
 {
     m_records.fill(BuddyProfile{});
+    m_conversations.clear();
 }
 
 void BuddyProfiles::clearLastTexts()
@@ -26,8 +27,8 @@ void BuddyProfiles::clearLastTexts()
     for (BuddyProfile &profile : m_records) {
         profile.lastText.clear();
         profile.seen = false;
-        profile.seen = false;
     }
+    m_conversations.clear();
 }
 
 QString sourceLetter(const QString &caption)
@@ -40,6 +41,10 @@ QString sourceLetter(const QString &caption)
         return QStringLiteral("M");
     if (caption == QStringView(sources::ClipBoard))
         return QStringLiteral("B");
+    if (caption == QStringView(sources::Pidgin))
+        return QStringLiteral("P");
+    if (caption == QStringView(sources::Konversation))
+        return QStringLiteral("K");
     return QString();
 }
 

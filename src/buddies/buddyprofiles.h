@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 
 #include <array>
@@ -22,6 +23,31 @@ struct BuddyProfile
     bool seen = false;
 };
 
+// What the reader has seen of one conversation of a client that shows many
+// conversations in one window, each with several senders. Never stored.
+struct SeenConversation
+{
+    QString text;         // the view's text already read
+    QString lastSender;   // who the last message read was from
+    bool visited = false; // found in the pass going on
+    int missedPasses = 0; // passes since it was last found
+};
+
+// Those conversations by the reader's key, and whether a whole pass over the
+// source has been made: conversations there at the first pass are old, ones
+// that appear later are new.
+struct ConversationMemory
+{
+    QHash<QString, SeenConversation> seen;
+    bool primed = false;
+
+    void clear()
+    {
+        seen.clear();
+        primed = false;
+    }
+};
+
 // The records of the buddy list's rows: record n belongs to row n of
 // the buddy list. Rows from 256 on have no record.
 class BuddyProfiles
@@ -36,12 +62,17 @@ public:
     void clearAll();
     void clearLastTexts();
 
+    // The conversations of such a client by the reader's key; emptied with
+    // the last texts, so that a source chosen again starts unseen.
+    ConversationMemory &conversations() { return m_conversations; }
+
 private:
     std::array<BuddyProfile, Count> m_records;
+    ConversationMemory m_conversations;
 };
 
-// The letter a source's profiles are stored under: "A", "C", "M" or "B";
-// empty for a caption that is no source.
+// The letter a source's profiles are stored under: "A", "C", "M", "B", "P"
+// (Pidgin) or "K" (Konversation); empty for a caption that is no source.
 QString sourceLetter(const QString &caption);
 
 // Loads a stored "speed/pitch/voice name" into a record. A part that is not

@@ -41,6 +41,28 @@ bool BuddyVoices::applySenderVoice(const QString &sender)
     return true;
 }
 
+void BuddyVoices::loadStoredVoice(int row)
+{
+    BuddyProfile *profile = m_profiles.at(row);
+    if (!profile)
+        return;
+    const QString value = m_settings.ReadSetting(
+        BuddyVoiceKey(sourceLetter(m_source.Caption()), m_buddyList.text(row)), QString());
+    if (!value.isEmpty())
+        parseBuddyVoice(*profile, value, m_voiceList);
+}
+
+int BuddyVoices::addSender(const QString &sender, int icon)
+{
+    m_buddyList.append(sender, QString(), icon);
+    const int row = m_buddyList.indexOf(sender);
+    if (BuddyProfile *profile = m_profiles.at(row)) {
+        *profile = BuddyProfile{};
+        loadStoredVoice(row);
+    }
+    return row;
+}
+
 void BuddyVoices::showBuddyProfile()
 {
     // Rows past the table have no profile to show; the controls stay.

@@ -30,6 +30,11 @@ public:
     // engine; false when the message must be dropped (not listed, no record,
     // muted).
     bool applySenderVoice(const QString &sender);
+    // Loads the voice stored for the buddy of row under the current source.
+    void loadStoredVoice(int row);
+    // A sender met for the first time: a row of their own with the voice
+    // stored for them. Returns the row.
+    int addSender(const QString &sender, int icon);
     // Puts the current row's profile on the engine and the controls.
     void showBuddyProfile();
     // The user picked a buddy: Save and Mute become usable and the buddy's

@@ -11,6 +11,8 @@ inline constexpr char16_t AolIm[] = u"AOL IM";
 inline constexpr char16_t AolChat[] = u"AOL IM - Chat";
 inline constexpr char16_t Msn[] = u"MSN";
 inline constexpr char16_t ClipBoard[] = u"ClipBoard";
+inline constexpr char16_t Pidgin[] = u"Pidgin";
+inline constexpr char16_t Konversation[] = u"Konversation";
 // Shown until the settings have chosen a source; it is no source.
 inline constexpr char16_t NoSource[] = u"IM Program";
 } // namespace sources
@@ -23,6 +25,10 @@ inline constexpr int MsnContact = 3;
 inline constexpr int AolSource = 7;
 inline constexpr int MsnSource = 8;
 inline constexpr int ClipBoardSource = 11;
+inline constexpr int PidginSource = 12;
+inline constexpr int KonversationSource = 13;
+inline constexpr int PidginBuddy = 14;
+inline constexpr int KonversationBuddy = 15;
 } // namespace pictures
 
 // The source messages are read from: the caption and picture of the first

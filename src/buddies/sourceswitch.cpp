@@ -71,6 +71,13 @@ void SourceSwitch::switchSource(const QString &name, int position)
         m_source.SetPicture(pictures::MsnSource);
         m_source.SetCaption(name);
         fillBuddyList(QStringLiteral("wMicro"));
+    } else if (name == QStringView(sources::Pidgin) || name == QStringView(sources::Konversation)) {
+        // Senders join the list as they speak.
+        m_buddyList.clear();
+        m_source.SetPicture(name == QStringView(sources::Pidgin) ? pictures::PidginSource
+                                                                 : pictures::KonversationSource);
+        m_source.SetCaption(name);
+        WriteSetting(m_settings, keys::ChosenSource, name);
     } else {
         WriteSetting(m_settings, keys::ChosenSource, name);
         m_source.SetPicture(pictures::ClipBoardSource);
@@ -183,13 +190,9 @@ bool SourceSwitch::fillFromMessenger()
 
 void SourceSwitch::loadStoredVoices()
 {
-    const QString letter = sourceLetter(m_source.Caption());
     const int rows = std::min(m_buddyList.count(), BuddyProfiles::Count);
-    for (int i = 0; i < rows; ++i) {
-        const QString value = m_settings.ReadSetting(BuddyVoiceKey(letter, m_buddyList.text(i)), QString());
-        if (!value.isEmpty())
-            parseBuddyVoice(*m_profiles.at(i), value, m_voiceList);
-    }
+    for (int i = 0; i < rows; ++i)
+        m_voices.loadStoredVoice(i);
 }
 
 void SourceSwitch::fallBackToClipBoard()

@@ -6,6 +6,8 @@
 #include "text/stripmarkup.h"
 #include "text/textcase.h"
 
+#include <limits>
+
 namespace vocalia::monitor {
 
 namespace {
@@ -162,6 +164,14 @@ QString speakablePiece(const QString &piece, const text::ChatDictionaries &dicti
 text::YieldHooks yieldHooks(const RunState &state, EventPump &pump)
 {
     return {[&state] { return state.StopRequested; }, [&pump] { pump.ProcessEvents(); }};
+}
+
+QString controlText(const WindowSystem &windows, WindowHandle control)
+{
+    const int length = windows.TextLength(control);
+    if (length <= 0)
+        return QString();
+    return windows.Text(control, length < std::numeric_limits<int>::max() ? length + 1 : length);
 }
 
 } // namespace vocalia::monitor

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/windowsystem.h"
 #include "text/chatdictionaries.h"
 #include "text/yieldhooks.h"
 
@@ -19,6 +20,8 @@ namespace vocalia::monitor {
 inline constexpr char16_t AolMessageClass[] = u"AIM_IMessage";
 inline constexpr char16_t AolChatClass[] = u"AIM_ChatWnd";
 inline constexpr char16_t MsnClass[] = u"IMWindowClass";
+inline constexpr char16_t PidginClass[] = u"Pidgin";
+inline constexpr char16_t KonversationClass[] = u"konversation";
 
 // Cuts an AOL conversation's HTML down to the conversation: everything from
 // the class's end marker on goes, then the closing tags at the end. No value
@@ -42,6 +45,9 @@ void splitNewText(const QString &windowClass, const QString &newText, const QStr
 // may bring some.
 QString speakablePiece(const QString &piece, const text::ChatDictionaries &dictionaries, bool acronymsOn,
                        const text::YieldHooks &hooks);
+
+// A text control's whole text; empty when it has none or is gone.
+QString controlText(const WindowSystem &windows, WindowHandle control);
 
 // The text rules' hooks on the program's run state and event pump.
 text::YieldHooks yieldHooks(const RunState &state, EventPump &pump);

@@ -12,8 +12,6 @@
 #include "text/speakabletext.h"
 #include "text/textcase.h"
 
-#include <limits>
-
 namespace vocalia::monitor {
 
 namespace {
@@ -47,6 +45,10 @@ QString readerKindFor(const QString &sourceCaption)
         return QString::fromUtf16(MsnClass);
     if (sourceCaption == QStringView(sources::ClipBoard))
         return ClipBoardKind.toString();
+    if (sourceCaption == QStringView(sources::Pidgin))
+        return QString::fromUtf16(PidginClass);
+    if (sourceCaption == QStringView(sources::Konversation))
+        return QString::fromUtf16(KonversationClass);
     return QString();
 }
 
@@ -56,7 +58,8 @@ WindowReader::WindowReader(RunState &state, const Options &options, WindowSystem
                            text::ChatDictionaries dictionaries, SpeakRoutine &speaker)
     : m_state(state), m_options(options), m_windows(windows), m_clipboard(clipboard), m_pump(pump),
       m_buddyList(buddyList), m_piecesToSpeak(piecesToSpeak), m_profiles(profiles), m_voices(voices),
-      m_dictionaries(dictionaries), m_speaker(speaker)
+      m_dictionaries(dictionaries), m_speaker(speaker),
+      m_views(state, options, windows, pump, buddyList, profiles, voices, dictionaries, speaker)
 {
 }
 
@@ -69,6 +72,8 @@ void WindowReader::readSource(const QString &kind)
     m_piecesToSpeak.clear();
     if (kind == ClipBoardKind) {
         readClipBoard();
+    } else if (const ViewClient *views = viewClientFor(kind)) {
+        m_views.read(*views);
     } else if (const Client *client = clientFor(kind)) {
         WindowHandle w = m_windows.FindWindow(kind);
         while (w != NoWindow && !m_state.StopRequested) {
@@ -79,14 +84,6 @@ void WindowReader::readSource(const QString &kind)
     m_state.ReaderBusy = false;
 }
 
-QString WindowReader::controlText(WindowHandle control) const
-{
-    const int length = m_windows.TextLength(control);
-    if (length <= 0)
-        return QString();
-    return m_windows.Text(control, length < std::numeric_limits<int>::max() ? length + 1 : length);
-}
-
 std::optional<QString> WindowReader::conversationText(const Client &client, WindowHandle window) const
 {
     const QString textClass = client.msn ? m_state.RichEditClass : client.textClass.toString();
@@ -94,7 +91,7 @@ std::optional<QString> WindowReader::conversationText(const Client &client, Wind
     if (control == NoWindow)
         return std::nullopt;
     while (control != NoWindow && !m_state.StopRequested) {
-        QString text = controlText(control);
+        QString text = controlText(m_windows, control);
         if (!text.isEmpty())
             return text;
         control = m_windows.NextWindow(control);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/windowsystem.h"
+#include "monitor/chatviewreader.h"
 #include "text/chatdictionaries.h"
 
 #include <QString>
@@ -47,7 +48,6 @@ private:
     // The first non-empty text of the window's conversation controls; empty
     // when they are all empty, nothing when the window has no such control.
     std::optional<QString> conversationText(const Client &client, WindowHandle window) const;
-    QString controlText(WindowHandle control) const;
     void speakPieces(const QString &sender);
     void readClipBoard();
 
@@ -62,6 +62,7 @@ private:
     BuddyVoices &m_voices;
     text::ChatDictionaries m_dictionaries;
     SpeakRoutine &m_speaker;
+    ChatViewReader m_views;
 };
 
 } // namespace monitor

@@ -93,6 +93,16 @@ bool IsHeaderOrBar(int role)
     }
 }
 
+bool IsViewRole(int role, bool labelsToo)
+{
+    return IsTextRole(role) || (labelsToo && role == ATSPI_ROLE_LABEL);
+}
+
+bool IsPageTabList(int role)
+{
+    return role == ATSPI_ROLE_PAGE_TAB_LIST;
+}
+
 bool SearchesInside(int role)
 {
     return !IsListRole(role) && !IsTextRole(role);

@@ -30,6 +30,10 @@ bool AnyName(const QString &controlClass, const std::optional<QString> &title);
 bool IsRichEdit(const QString &controlClass);
 
 bool IsTextRole(int role);
+// Whether an object of role may be a conversation view: a text, or in a Qt
+// page also a label (Qt shows rich text views as labels).
+bool IsViewRole(int role, bool labelsToo);
+bool IsPageTabList(int role);
 bool IsListRole(int role);
 // Rows of a list that are no items.
 bool IsHeaderOrBar(int role);

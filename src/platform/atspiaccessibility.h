@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -79,6 +80,19 @@ public:
     // The items of a list, tree or table, in order (the first column).
     std::optional<QStringList> ListItems(Id list);
 
+    // One conversation of a window that shows each in a view of its own.
+    struct View
+    {
+        QString name; // the name of its tab
+        Id control = 0;
+    };
+    // The window's first page tab list, tab by tab: each tab's name and the
+    // first read-only multi-line text of its page. GTK keeps each page inside
+    // its tab; Qt keeps the pages in a stack beside the tab bar, in the same
+    // order, and shows rich text as a label (one without a name of its own:
+    // a caption's name is its text). Hidden pages count too.
+    std::vector<View> ConversationViews(Id window);
+
     // Seconds a program that did not answer is left alone.
     static constexpr int QuietSeconds = 10;
 
@@ -97,6 +111,12 @@ private:
     QString textOf(AtspiAccessible *object, Call &call);
     QString itemText(AtspiAccessible *item, std::uint32_t pid);
     Id search(const Node &from, const QString &controlClass, const std::optional<QString> &title);
+    // The first object below from, depth first and in order, that fits, as
+    // a handle; 0 when there is none within the search's budget.
+    Id firstBelow(const GObjectRef<AtspiAccessible> &from, std::uint32_t pid,
+                  const std::function<bool(AtspiAccessible *, int role, Call &)> &fits);
+    Id viewOfPage(const GObjectRef<AtspiAccessible> &page, std::uint32_t pid, bool labelsToo);
+    GObjectRef<AtspiAccessible> pagesBeside(const Node &tabs, int count);
     void noteOnce(const QString &key, const QString &text);
 
     int m_timeoutMs;

@@ -48,4 +48,9 @@ QString NoWindowSystem::ListItemText(WindowHandle, int, int) const
     return QString();
 }
 
+QList<ConversationView> NoWindowSystem::conversationViews(WindowHandle) const
+{
+    return {};
+}
+
 } // namespace vocalia

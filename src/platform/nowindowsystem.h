@@ -20,6 +20,7 @@ public:
     int ListCount(WindowHandle listBox) const override;
     int ListItemLength(WindowHandle listBox, int index) const override;
     QString ListItemText(WindowHandle listBox, int index, int bufferSize) const override;
+    QList<ConversationView> conversationViews(WindowHandle window) const override;
 };
 
 } // namespace vocalia

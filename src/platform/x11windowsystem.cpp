@@ -34,6 +34,9 @@ constexpr ControlHome ControlHomes[] = {
     {"#32770", {"_Oscar_BuddyListWin", "#32770", nullptr}},
 };
 
+// The clients that keep a view per conversation.
+constexpr const char *ViewClients[] = {"Pidgin", "konversation"};
+
 QString Cut(QString text, int bufferSize)
 {
     const qsizetype room = bufferSize > 0 ? bufferSize - 1 : 0;
@@ -232,6 +235,24 @@ QString X11WindowSystem::ListItemText(WindowHandle listBox, int index, int buffe
     if (!list || index < 0 || index >= list->size())
         return QString();
     return Cut(list->at(index), bufferSize);
+}
+
+QList<ConversationView> X11WindowSystem::conversationViews(WindowHandle window) const
+{
+    if (window == NoWindow || isControl(window) || !m_x11.Exists(xid(window)))
+        return {};
+    const std::uint32_t w = xid(window);
+    const WindowFacts &f = facts(w);
+    const bool viewClient = std::any_of(std::begin(ViewClients), std::end(ViewClients),
+                                        [&f](const char *c) { return isOfClass(f, QString::fromLatin1(c)); });
+    if (!f.pid || !viewClient)
+        return {};
+    const AtspiAccessibility::Id root =
+        m_accessibility.WindowRoot(*f.pid, m_x11.Title(w, TitleMatched), f.className);
+    QList<ConversationView> views;
+    for (AtspiAccessibility::View &view : m_accessibility.ConversationViews(root))
+        views.append({std::move(view.name), controlHandle(view.control)});
+    return views;
 }
 
 } // namespace vocalia

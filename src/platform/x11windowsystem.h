@@ -29,6 +29,10 @@ namespace vocalia {
 // and in dialogs. Any other window (a web browser's page titled like a
 // conversation) has none of them.
 //
+// Windows of the clients that show each conversation in a view of its own,
+// "Pidgin" and "konversation", give their conversations as AtspiAccessibility
+// finds them; no other window gives any.
+//
 // A text's length is its exact length in UTF-16 units; reading it fetches the
 // text, which the following read of the same control uses instead of asking
 // again. List items are read once per ListCount and served from there.
@@ -56,6 +60,7 @@ public:
     int ListCount(WindowHandle listBox) const override;
     int ListItemLength(WindowHandle listBox, int index) const override;
     QString ListItemText(WindowHandle listBox, int index, int bufferSize) const override;
+    QList<ConversationView> conversationViews(WindowHandle window) const override;
 
 private:
     static bool isControl(WindowHandle h);

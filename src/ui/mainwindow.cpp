@@ -174,6 +174,8 @@ void MainWindow::buildSourceMenu()
         {"AOL IM Chat Room", sources::AolChat},
         {"ClipBoard", sources::ClipBoard},
         {"MSN Messenger", sources::Msn},
+        {"Pidgin", sources::Pidgin},
+        {"Konversation", sources::Konversation},
     };
     for (const auto &[label, name] : entries) {
         QAction *entry = menu->addAction(QString::fromLatin1(label));

@@ -2,6 +2,11 @@
 
 namespace vocalia::test {
 
+namespace {
+// The class of the views AddView makes, which no client's control has.
+const QString ViewClass = QStringLiteral("#view");
+} // namespace
+
 WindowHandle MemoryDesktop::AddWindow(const QString &windowClass, const QString &title, bool onTop)
 {
     const WindowHandle handle{m_next++};
@@ -20,6 +25,11 @@ WindowHandle MemoryDesktop::AddChild(WindowHandle parent, const QString &windowC
     m_windows.insert(handle, Window{windowClass, title, text, {}, parent});
     m_children[parent].append(handle);
     return handle;
+}
+
+WindowHandle MemoryDesktop::AddView(WindowHandle window, const QString &name, const QString &text)
+{
+    return AddChild(window, ViewClass, name, text);
 }
 
 WindowHandle MemoryDesktop::AddListBox(WindowHandle parent, const QString &windowClass,
@@ -175,6 +185,17 @@ QString MemoryDesktop::ListItemText(WindowHandle listBox, int index, int bufferS
     if (!w || index < 0 || index >= w->items.size() || bufferSize <= 0)
         return QString();
     return w->items[index].left(bufferSize - 1);
+}
+
+QList<ConversationView> MemoryDesktop::conversationViews(WindowHandle window) const
+{
+    called("conversationViews", window);
+    QList<ConversationView> views;
+    for (const WindowHandle child : m_children.value(window)) {
+        if (const Window *w = find(child); w && w->windowClass == ViewClass)
+            views.append({w->title, child});
+    }
+    return views;
 }
 
 bool MemoryDesktop::Create()

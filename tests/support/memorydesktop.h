@@ -26,6 +26,9 @@ public:
     WindowHandle AddChild(WindowHandle parent, const QString &windowClass, const QString &title = QString(),
                           const QString &text = QString());
     WindowHandle AddListBox(WindowHandle parent, const QString &windowClass, const QStringList &items);
+    // A conversation view of a window that shows many (a tab named name),
+    // after its other views; its control holds text.
+    WindowHandle AddView(WindowHandle window, const QString &name, const QString &text = QString());
 
     void SetTitle(WindowHandle window, const QString &title);
     void SetText(WindowHandle control, const QString &text);
@@ -46,6 +49,7 @@ public:
     int ListCount(WindowHandle listBox) const override;
     int ListItemLength(WindowHandle listBox, int index) const override;
     QString ListItemText(WindowHandle listBox, int index, int bufferSize) const override;
+    QList<ConversationView> conversationViews(WindowHandle window) const override;
 
     // MessengerContacts
     bool Create() override;

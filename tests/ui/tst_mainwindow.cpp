@@ -280,21 +280,29 @@ private Q_SLOTS:
             entries << action->text();
             QVERIFY(!action->isChecked());
         }
-        QCOMPARE(entries,
-                 QStringList({"AOL Instant Messenger", "AOL IM Chat Room", "ClipBoard", "MSN Messenger"}));
+        QCOMPARE(entries, QStringList({"AOL Instant Messenger", "AOL IM Chat Room", "ClipBoard",
+                                       "MSN Messenger", "Pidgin", "Konversation"}));
 
         menu->actions()[1]->trigger();
         QCOMPARE(sourceButton->text(), QStringLiteral("AOL IM - Chat"));
         QCOMPARE(frm.program().lstBuddies.text(0), QStringLiteral("AOL Chat Room"));
-        for (int i = 0; i < 4; ++i)
+        for (int i = 0; i < 6; ++i)
             QCOMPARE(menu->actions()[i]->isChecked(), i == 1);
 
         // No messenger: the message, then the clipboard carries the check mark.
         menu->actions()[3]->trigger();
         QCOMPARE(rig.prompts.texts(), QStringList{"MSN Messenger not loaded or not logged in."});
         QCOMPARE(sourceButton->text(), QStringLiteral("ClipBoard"));
-        for (int i = 0; i < 4; ++i)
+        for (int i = 0; i < 6; ++i)
             QCOMPARE(menu->actions()[i]->isChecked(), i == 2);
+
+        // Pidgin: its senders join the list as they speak; the choice is kept.
+        menu->actions()[4]->trigger();
+        QCOMPARE(sourceButton->text(), QStringLiteral("Pidgin"));
+        QCOMPARE(frm.program().lstBuddies.count(), 0);
+        for (int i = 0; i < 6; ++i)
+            QCOMPARE(menu->actions()[i]->isChecked(), i == 4);
+        QCOMPARE(rig.store.values.value(QStringLiteral("TB")), QStringLiteral("Pidgin"));
     }
 
     void pollTimerRunsOnlyWithAnInterval_data()

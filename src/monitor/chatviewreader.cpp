@@ -1,0 +1,265 @@
+#include "monitor/chatviewreader.h"
+
+#include "base/options.h"
+#include "base/runstate.h"
+#include "base/transcript.h"
+#include "buddies/buddyprofiles.h"
+#include "buddies/buddyvoices.h"
+#include "buddies/currentsource.h"
+#include "buddies/picklistmodel.h"
+#include "monitor/conversation.h"
+#include "speech/speakroutine.h"
+
+#include <QDir>
+#include <QSet>
+#include <QStandardPaths>
+
+namespace vocalia::monitor {
+
+namespace {
+
+// How many of the last lines seen must appear again to tell where a view
+// that lost its top lines goes on.
+constexpr int AnchorLines = 3;
+// Passes a conversation may go unfound before it counts as closed.
+constexpr int MissedPassesKept = 40;
+
+QStringList pidginNames()
+{
+    return pidginOwnNames(QDir::homePath() + QStringLiteral("/.purple/accounts.xml"));
+}
+
+QStringList konversationNames()
+{
+    return konversationOwnNames(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                                QStringLiteral("/konversationrc"));
+}
+
+QString windowKey(WindowHandle window)
+{
+    return QString::number(static_cast<std::uint64_t>(window));
+}
+
+QString conversationKey(WindowHandle window, WindowHandle control)
+{
+    return windowKey(window) + u'/' + QString::number(static_cast<std::uint64_t>(control));
+}
+
+} // namespace
+
+const ViewClient *viewClientFor(QStringView windowClass)
+{
+    static const ViewClient clients[] = {
+        {PidginClass, parsePidginLine, pidginNames, pictures::PidginBuddy},
+        {KonversationClass, parseKonversationLine, konversationNames, pictures::KonversationBuddy},
+    };
+    for (const ViewClient &client : clients) {
+        if (client.windowClass == windowClass)
+            return &client;
+    }
+    return nullptr;
+}
+
+QString arrivedText(const QString &seen, const QString &now)
+{
+    if (now.startsWith(seen))
+        return now.sliced(seen.size());
+    const QStringList seenLines = seen.split(u'\n', Qt::SkipEmptyParts);
+    if (seenLines.isEmpty())
+        return now;
+    const QString anchor = seenLines.mid(std::max<qsizetype>(0, seenLines.size() - AnchorLines)).join(u'\n');
+    // The last place where the anchor stands as whole lines.
+    for (qsizetype at = now.lastIndexOf(anchor); at >= 0;
+         at = at > 0 ? now.lastIndexOf(anchor, at - 1) : -1) {
+        const qsizetype end = at + anchor.size();
+        if ((at == 0 || now.at(at - 1) == u'\n') && (end == now.size() || now.at(end) == u'\n'))
+            return now.sliced(end);
+    }
+    return now;
+}
+
+QList<SpokenLine> linesToSpeak(const QString &arrived, ChatLine (*parseLine)(QStringView),
+                               const QStringList &ownNames, bool announce, QString &lastSender, Lines which)
+{
+    QList<SpokenLine> spoken;
+    // The spoken line a continuation joins: the last one of this batch when
+    // it is lastSender's message.
+    qsizetype open = -1;
+    for (QStringView raw : QStringView(arrived).split(u'\n')) {
+        ChatLine line = parseLine(raw);
+        if (line.history && which == Lines::NewOnly) {
+            lastSender.clear();
+            open = -1;
+            continue;
+        }
+        switch (line.kind) {
+        case LineKind::Continuation:
+            if (lastSender.isEmpty() || line.text.trimmed().isEmpty())
+                break;
+            if (open >= 0) {
+                spoken[open].text += u' ' + line.text.trimmed();
+            } else {
+                spoken.append({lastSender, line.text.trimmed()});
+                open = spoken.size() - 1;
+            }
+            break;
+        case LineKind::Other:
+            lastSender.clear();
+            open = -1;
+            break;
+        case LineKind::Arrival:
+        case LineKind::Departure:
+            lastSender.clear();
+            open = -1;
+            if (announce && !isOwnName(line.sender, ownNames))
+                spoken.append({line.sender, line.text});
+            break;
+        case LineKind::Message:
+        case LineKind::Notice:
+        case LineKind::Action:
+            open = -1;
+            if (isOwnName(line.sender, ownNames)) {
+                lastSender.clear();
+                break;
+            }
+            lastSender = line.sender;
+            if (line.kind == LineKind::Action)
+                line.text = line.sender + u' ' + line.text;
+            if (line.text.trimmed().isEmpty())
+                break;
+            spoken.append({line.sender, line.text});
+            open = spoken.size() - 1;
+            break;
+        }
+    }
+    return spoken;
+}
+
+ChatViewReader::ChatViewReader(RunState &state, const Options &options, WindowSystem &windows,
+                               EventPump &pump, PickListModel &buddyList, BuddyProfiles &profiles,
+                               BuddyVoices &voices, text::ChatDictionaries dictionaries,
+                               SpeakRoutine &speaker)
+    : m_state(state), m_options(options), m_windows(windows), m_pump(pump), m_buddyList(buddyList),
+      m_profiles(profiles), m_voices(voices), m_dictionaries(dictionaries), m_speaker(speaker)
+{
+}
+
+void ChatViewReader::read(const ViewClient &client)
+{
+    if (m_namesOf != &client) {
+        m_namesOf = &client;
+        m_configuredNames = client.configuredNames();
+    }
+    ConversationMemory &memory = m_profiles.conversations();
+    for (SeenConversation &conversation : memory.seen)
+        conversation.visited = false;
+    // The windows there, and those that listed their conversations: one that
+    // listed none (its program is busy) keeps what was seen of it.
+    QSet<QString> walked;
+    QSet<QString> listed;
+    for (WindowHandle w = m_windows.FindWindow(client.windowClass.toString());
+         w != NoWindow && !m_state.StopRequested; w = m_windows.NextWindow(w)) {
+        walked.insert(windowKey(w));
+        const QList<ConversationView> views = m_windows.conversationViews(w);
+        if (!views.isEmpty())
+            listed.insert(windowKey(w));
+        for (const ConversationView &view : views) {
+            if (m_state.StopRequested)
+                break;
+            readView(client, w, view);
+        }
+    }
+    // After a pass cut short nothing is known about the ones not reached.
+    if (m_state.StopRequested)
+        return;
+    // Those of windows gone are forgotten, and conversations not found for
+    // a while; one missing from a single listing (a page that did not
+    // answer in time) is still known when it comes back.
+    memory.seen.removeIf([&walked, &listed](auto entry) {
+        SeenConversation &conversation = entry.value();
+        const QString window = entry.key().section(u'/', 0, 0);
+        if (conversation.visited || !listed.contains(window)) {
+            conversation.missedPasses = 0;
+            return !walked.contains(window);
+        }
+        return ++conversation.missedPasses > MissedPassesKept;
+    });
+    memory.primed = true;
+}
+
+void ChatViewReader::readView(const ViewClient &client, WindowHandle window, const ConversationView &view)
+{
+    const QString key = conversationKey(window, view.control);
+    QString now = controlText(m_windows, view.control);
+    ConversationMemory &memory = m_profiles.conversations();
+    auto seen = memory.seen.find(key);
+    if (seen == memory.seen.end()) {
+        // The same lines under another handle (the view was found afresh)
+        // or name: the conversation carries on.
+        const QString prefix = windowKey(window) + u'/';
+        for (auto it = memory.seen.begin(); it != memory.seen.end(); ++it) {
+            if (!it->visited && it.key().startsWith(prefix) && !it->text.isEmpty() &&
+                arrivedText(it->text, now) != now) {
+                SeenConversation carried = *it;
+                memory.seen.erase(it);
+                seen = memory.seen.insert(key, carried);
+                break;
+            }
+        }
+    }
+    if (seen == memory.seen.end()) {
+        memory.seen.insert(key, {now, QString(), true});
+        m_configuredNames = client.configuredNames();
+        Transcript::instance().note(QStringLiteral("Reading the conversation \"%1\" of %2.")
+                                        .arg(view.name.left(80), client.windowClass));
+        // At the first pass what the views show is old and remembered, not
+        // spoken. A conversation opened later came with its first message,
+        // and perhaps with history.
+        if (!memory.primed)
+            return;
+        QString lastSender;
+        speak(linesToSpeak(now, client.parseLine, ownNames(), m_options.AnnounceChatArrivals == 1, lastSender,
+                           Lines::NewOnly),
+              client.addedIcon);
+        return;
+    }
+    seen->visited = true;
+    // A view that had lines and reads empty could not be read this time
+    // (its program is busy); what was seen stays.
+    if (now == seen->text || (now.isEmpty() && !seen->text.isEmpty()))
+        return;
+    const QString arrived = arrivedText(seen->text, now);
+    seen->text = std::move(now);
+    QString lastSender = seen->lastSender;
+    const QList<SpokenLine> lines =
+        linesToSpeak(arrived, client.parseLine, ownNames(), m_options.AnnounceChatArrivals == 1, lastSender);
+    seen->lastSender = lastSender;
+    // Speaking lets events run: nothing of seen is used after this.
+    speak(lines, client.addedIcon);
+}
+
+void ChatViewReader::speak(const QList<SpokenLine> &lines, int icon)
+{
+    if (lines.isEmpty())
+        return;
+    m_state.StopRequested = false;
+    const text::YieldHooks hooks = yieldHooks(m_state, m_pump);
+    for (const SpokenLine &line : lines) {
+        if (m_buddyList.indexOf(line.sender) == -1)
+            m_voices.addSender(line.sender, icon);
+        // Muted, or past the rows that have a record.
+        if (!m_voices.applySenderVoice(line.sender))
+            continue;
+        m_speaker.SpeakOut(speakablePiece(line.text, m_dictionaries, m_options.AcronymsEnabled != 0, hooks),
+                           true);
+        if (m_state.StopRequested)
+            break;
+    }
+}
+
+QStringList ChatViewReader::ownNames() const
+{
+    return m_options.myNames + m_configuredNames;
+}
+
+} // namespace vocalia::monitor

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "base/windowsystem.h"
+#include "monitor/chatlines.h"
+#include "text/chatdictionaries.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace vocalia {
+
+class BuddyProfiles;
+class BuddyVoices;
+class EventPump;
+class PickListModel;
+class SpeakRoutine;
+struct Options;
+struct RunState;
+
+namespace monitor {
+
+// A chat client that shows each conversation in a view of its own inside
+// one window (tabs, or views behind a tab bar), with many senders per
+// conversation and each line naming its sender.
+struct ViewClient
+{
+    QStringView windowClass;
+    ChatLine (*parseLine)(QStringView line);
+    QStringList (*configuredNames)(); // the user's names as the client is set up
+    int addedIcon;                    // picture of a sender row the reader adds
+};
+
+// The client whose conversation windows are of that class; null for none.
+const ViewClient *viewClientFor(QStringView windowClass);
+
+// What arrived in a conversation view that showed seen and now shows now:
+// what follows seen when the view only grew; else what follows the last
+// lines of seen where they appear again (the view dropped lines at its top);
+// all of now when they appear nowhere (the view was cleared).
+QString arrivedText(const QString &seen, const QString &now);
+
+// One line to speak and whose voice speaks it.
+struct SpokenLine
+{
+    QString sender;
+    QString text;
+
+    bool operator==(const SpokenLine &) const = default;
+};
+
+// Which lines count: all, or only those that are not history.
+enum class Lines { All, NewOnly };
+
+// The lines of arrived that are spoken: messages, actions ("bob waves") and
+// notices, but not the user's own; arrivals and departures only when
+// announce is set; the client's remarks never. A line that continues a
+// message joins it. lastSender is whose message the view showed last (empty
+// for none or the user's own) and is brought up to date.
+QList<SpokenLine> linesToSpeak(const QString &arrived, ChatLine (*parseLine)(QStringView),
+                               const QStringList &ownNames, bool announce, QString &lastSender,
+                               Lines which = Lines::All);
+
+// Reads every conversation of a view client's windows, hidden ones too: what
+// the first pass finds is remembered silently, what arrives later (also a
+// conversation opened later, but not the history it shows) is spoken in each
+// sender's voice, and senders join the buddy list as they speak.
+class ChatViewReader
+{
+public:
+    ChatViewReader(RunState &state, const Options &options, WindowSystem &windows, EventPump &pump,
+                   PickListModel &buddyList, BuddyProfiles &profiles, BuddyVoices &voices,
+                   text::ChatDictionaries dictionaries, SpeakRoutine &speaker);
+
+    void read(const ViewClient &client);
+
+private:
+    void readView(const ViewClient &client, WindowHandle window, const ConversationView &view);
+    void speak(const QList<SpokenLine> &lines, int icon);
+    QStringList ownNames() const;
+
+    RunState &m_state;
+    const Options &m_options;
+    WindowSystem &m_windows;
+    EventPump &m_pump;
+    PickListModel &m_buddyList;
+    BuddyProfiles &m_profiles;
+    BuddyVoices &m_voices;
+    text::ChatDictionaries m_dictionaries;
+    SpeakRoutine &m_speaker;
+    // The names the client is set up with, read again when a conversation
+    // appears (a new account may have come with it).
+    QStringList m_configuredNames;
+    const ViewClient *m_namesOf = nullptr;
+};
+
+} // namespace monitor
+} // namespace vocalia

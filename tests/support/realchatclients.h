@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QTemporaryDir>
+
+namespace vocalia::test {
+
+// One of Debian's chat clients, as packaged, signed in to an IRC server on
+// 127.0.0.1 as nick and joined to channel. It is set up from files written
+// into a home folder of its own (no first-run dialogs), with accessibility
+// on, and stopped with the test.
+class RealChatClient
+{
+public:
+    enum class Kind { Pidgin, Konversation };
+
+    explicit RealChatClient(Kind kind) : m_kind(kind) {}
+    ~RealChatClient();
+    RealChatClient(const RealChatClient &) = delete;
+    RealChatClient &operator=(const RealChatClient &) = delete;
+
+    static bool missing(Kind kind);
+    // Writes the set-up and starts the client; false when it did not start.
+    bool start(const QString &nick, quint16 port, const QString &channel, const QProcessEnvironment &session);
+    // Stops it as a window manager's close would, then for good.
+    void stop();
+    qint64 pid() const { return m_process.processId(); }
+    bool running() const { return m_process.state() == QProcess::Running; }
+    // Its conversation windows' X class, and the source that reads it.
+    QString windowClass() const;
+    QString source() const;
+    // Its home folder: the user's, where its set-up is.
+    QString homePath() const { return m_home.path(); }
+    // The environment it runs in, for tools that act on its windows.
+    const QProcessEnvironment &environment() const { return m_environment; }
+
+private:
+    Kind m_kind;
+    QTemporaryDir m_home;
+    QProcess m_process;
+    QProcessEnvironment m_environment;
+};
+
+} // namespace vocalia::test
