@@ -40,6 +40,23 @@ bool HasState(AtspiAccessible *object, AtspiStateType state)
 // Text controls a user types into; the conversation view is read-only.
 bool IsEditable(AtspiAccessible *object);
 
+// What to turn on so that a program of that window class joins the bus.
+QString TurnOnAdvice(const QString &windowClass)
+{
+    if (windowClass.compare(QLatin1String("Pidgin"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("GTK 2 programs such as Pidgin need the bridge module: install libatk-adaptor "
+                              "and start Pidgin as GTK_MODULES=gail:atk-bridge pidgin.");
+    if (windowClass.compare(QLatin1String("konversation"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral(
+            "Start Konversation with QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 (or turn accessibility "
+            "on in the desktop's settings); a Qt 5 program started while the accessibility "
+            "bus is up sometimes misses it, so quit Konversation and start it again.");
+    return QStringLiteral(
+        "Turn accessibility on (GNOME: gsettings set org.gnome.desktop.interface "
+        "toolkit-accessibility true; Qt programs also read QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1) "
+        "and start that program again.");
+}
+
 // Takes over a string the library returns.
 QString TakeUtf8(gchar *text)
 {
@@ -169,14 +186,12 @@ AtspiAccessibility::Id AtspiAccessibility::WindowRoot(std::uint32_t pid, const Q
     // A program just started registers a moment later: only one missing for
     // a while is worth a word.
     if (!app && m_missing.try_emplace(pid, QDeadlineTimer(MissingGraceMs)).first->second.hasExpired()) {
-        noteOnce(
-            QStringLiteral("absent %1").arg(pid),
-            QStringLiteral("The %1 window \"%2\" (process %3) cannot be read: its program is not on the "
-                           "accessibility bus. Turn accessibility on (GNOME: gsettings set "
-                           "org.gnome.desktop.interface toolkit-accessibility true; Qt programs also read "
-                           "QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1) and start that program again.")
-                .arg(windowClass, title.left(80))
-                .arg(pid));
+        noteOnce(QStringLiteral("absent %1").arg(pid),
+                 QStringLiteral("The %1 window \"%2\" (process %3) cannot be read: its program is not on the "
+                                "accessibility bus. %4")
+                     .arg(windowClass, title.left(80))
+                     .arg(pid)
+                     .arg(TurnOnAdvice(windowClass)));
     }
     if (!app)
         return 0;

@@ -207,6 +207,31 @@ private Q_SLOTS:
         dave2.quit();
     }
 
+    // Pidgin without the bridge to the accessibility bus: Vocalia says once
+    // what to turn on, however many passes find its window.
+    void clientNotOnTheAccessibilityBus()
+    {
+        if (RealChatClient::missing(RealChatClient::Kind::Pidgin))
+            QSKIP("pidgin is not installed");
+        RealChatClient client(RealChatClient::Kind::Pidgin);
+        QVERIFY(client.start(QStringLiteral("erin"), m_irc.port(), Channel, m_session.environment(), false));
+        IrcBot watcher;
+        QVERIFY(watcher.connectAs(m_irc.port(), QStringLiteral("watcher")));
+        QVERIFY2(watcher.waitForMember(Channel, QStringLiteral("erin")),
+                 "the client never joined the channel");
+        VocaliaRun vocalia(m_session.environment(), m_pulse, client.homePath());
+        const QString started =
+            vocalia.start(client.source(), {{QStringLiteral("MTimer"), QStringLiteral("100")}});
+        QVERIFY2(started.isEmpty(), qPrintable(started));
+        const QString advice = QStringLiteral("GTK_MODULES=gail:atk-bridge");
+        QVERIFY2(WaitUntil([&] { return vocalia.log().contains(advice); }, 30000), qPrintable(vocalia.log()));
+        QTest::qWait(2000); // twenty more passes
+        QCOMPARE(vocalia.log().count(advice), 1);
+        QVERIFY(vocalia.running());
+        QVERIFY(vocalia.stop());
+        watcher.quit();
+    }
+
 private:
     // Starts the client and waits until it is in the channel and its
     // conversations can be read. A Qt 5 program started after the

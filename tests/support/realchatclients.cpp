@@ -66,7 +66,7 @@ QString RealChatClient::source() const
 }
 
 bool RealChatClient::start(const QString &nick, quint16 port, const QString &channel,
-                           const QProcessEnvironment &session)
+                           const QProcessEnvironment &session, bool accessible)
 {
     m_environment = session;
     m_environment.insert(QStringLiteral("HOME"), m_home.path());
@@ -77,15 +77,22 @@ bool RealChatClient::start(const QString &nick, quint16 port, const QString &cha
     QString program;
     if (m_kind == Kind::Pidgin) {
         // GTK 2 programs join the accessibility bus through these modules.
-        m_environment.insert(QStringLiteral("GTK_MODULES"), QStringLiteral("gail:atk-bridge"));
+        if (accessible)
+            m_environment.insert(QStringLiteral("GTK_MODULES"), QStringLiteral("gail:atk-bridge"));
+        else
+            m_environment.insert(QStringLiteral("NO_AT_BRIDGE"), QStringLiteral("1"));
         const QString purple = m_home.filePath(QStringLiteral(".purple"));
         if (!writeFile(purple + QStringLiteral("/accounts.xml"), pidginAccounts(nick, port)) ||
             !writeFile(purple + QStringLiteral("/blist.xml"), pidginBuddyList(nick, channel)))
             return false;
         program = QStringLiteral("pidgin");
     } else {
-        m_environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
-        m_environment.insert(QStringLiteral("QT_ACCESSIBILITY"), QStringLiteral("1"));
+        if (accessible) {
+            m_environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+            m_environment.insert(QStringLiteral("QT_ACCESSIBILITY"), QStringLiteral("1"));
+        } else {
+            m_environment.insert(QStringLiteral("QT_ACCESSIBILITY"), QStringLiteral("0"));
+        }
         m_environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         if (!writeFile(m_home.filePath(QStringLiteral("config/konversationrc")),
                        konversationSettings(nick, port, channel)))

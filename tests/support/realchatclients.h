@@ -23,7 +23,10 @@ public:
 
     static bool missing(Kind kind);
     // Writes the set-up and starts the client; false when it did not start.
-    bool start(const QString &nick, quint16 port, const QString &channel, const QProcessEnvironment &session);
+    // Without accessible, it runs as a user would without the bridge to the
+    // accessibility bus turned on.
+    bool start(const QString &nick, quint16 port, const QString &channel, const QProcessEnvironment &session,
+               bool accessible = true);
     // Stops it as a window manager's close would, then for good.
     void stop();
     qint64 pid() const { return m_process.processId(); }
