@@ -32,6 +32,11 @@ Program::Program(SettingsStore &settings, SpeechControl &speech, EventPump &pump
     m_pollTimer.setInterval(500);
     connect(&m_pollTimer, &QTimer::timeout, this, &Program::pollSource);
     connect(&lstVoice, &PickListModel::picked, this, &Program::chooseVoice);
+    // Notifications are watched only while they are the source.
+    connect(&m_source, &CurrentSource::captionChanged, this, [this](const QString &caption) {
+        if (caption != QStringView(sources::Notifications))
+            m_reader.stopNotifications();
+    });
     connect(&m_speedSlider, &SliderModel::Change, this,
             [this] { m_speech.SetSpeechSpeed(m_speedSlider.Value()); });
     connect(&m_pitchSlider, &SliderModel::Change, this,
@@ -184,6 +189,7 @@ void Program::stopTimers()
 {
     m_speaker.stopTimer1();
     stopPolling();
+    m_reader.stopNotifications();
     m_state.StopRequested = true;
 }
 
