@@ -2,6 +2,10 @@
 
 #include "base/transcript.h"
 
+#include <QStringDecoder>
+
+#include <cstring>
+
 namespace vocalia {
 
 QString cutText(const QString &text, qsizetype limit)
@@ -12,6 +16,24 @@ QString cutText(const QString &text, qsizetype limit)
     if (end > 0 && text.at(end - 1).isHighSurrogate())
         --end;
     return text.first(end);
+}
+
+std::optional<QString> notificationText(const char *utf8)
+{
+    // Enough bytes for TextLimit characters.
+    constexpr qsizetype MaxBytes = qsizetype(NotificationQueue::TextLimit) * 4;
+    qsizetype length = qsizetype(std::strlen(utf8));
+    if (length > MaxBytes) {
+        length = MaxBytes;
+        // Not inside a character's continuation bytes.
+        while (length > 0 && (static_cast<unsigned char>(utf8[length]) & 0xC0) == 0x80)
+            --length;
+    }
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(QByteArrayView(utf8, length));
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
 }
 
 void NotificationQueue::push(DesktopNotification notification)

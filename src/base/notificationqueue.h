@@ -4,6 +4,8 @@
 
 #include <QList>
 
+#include <optional>
+
 namespace vocalia {
 
 // The notifications waiting for the reader, kept within bounds whatever a
@@ -28,5 +30,10 @@ private:
 // text cut to at most limit characters, never between the halves of a
 // surrogate pair.
 QString cutText(const QString &text, qsizetype limit);
+
+// A notification's text as it comes off the bus (UTF-8, ended by a zero
+// byte); nothing when it is not well-formed. Only as much of its start is
+// decoded as NotificationQueue keeps.
+std::optional<QString> notificationText(const char *utf8);
 
 } // namespace vocalia

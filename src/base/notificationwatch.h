@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 
 namespace vocalia {
 
@@ -31,6 +32,20 @@ public:
     virtual void stopWatching() = 0;
     // The notifications posted since the last call, oldest first.
     virtual QList<DesktopNotification> takeNotifications() = 0;
+
+    // Called from the event loop when notifications are waiting, so that
+    // they are read at once rather than at the next poll.
+    void setArrivalHandler(std::function<void()> handler) { m_arrived = std::move(handler); }
+
+protected:
+    void tellArrival() const
+    {
+        if (m_arrived)
+            m_arrived();
+    }
+
+private:
+    std::function<void()> m_arrived;
 };
 
 } // namespace vocalia

@@ -3,9 +3,7 @@
 #include "base/transcript.h"
 
 #include <QSocketNotifier>
-#include <QStringDecoder>
 
-#include <cstring>
 #include <optional>
 
 #include <dbus/dbus.h>
@@ -19,8 +17,6 @@ constexpr char NotifyMember[] = "Notify";
 constexpr int MonitorCallTimeoutMs = 2000;
 // A bus that could not be watched is tried again no sooner than this.
 constexpr int RetryMs = 10000;
-// Enough bytes of a text for NotificationQueue::TextLimit characters.
-constexpr qsizetype TextBytes = qsizetype(NotificationQueue::TextLimit) * 4;
 
 struct ErrorHolder
 {
@@ -29,7 +25,6 @@ struct ErrorHolder
     ~ErrorHolder() { dbus_error_free(&error); }
     ErrorHolder(const ErrorHolder &) = delete;
     ErrorHolder &operator=(const ErrorHolder &) = delete;
-    bool set() const { return dbus_error_is_set(&error); }
     QString text() const { return QString::fromUtf8(error.message ? error.message : error.name); }
 };
 
@@ -38,24 +33,6 @@ struct MessageUnref
     void operator()(DBusMessage *message) const { dbus_message_unref(message); }
 };
 using Message = std::unique_ptr<DBusMessage, MessageUnref>;
-
-// The text of a string argument; nothing when it is not well-formed UTF-8.
-// Only its start is decoded: the queue keeps no more than that anyway.
-std::optional<QString> decodedText(const char *utf8)
-{
-    qsizetype length = qsizetype(std::strlen(utf8));
-    if (length > TextBytes) {
-        length = TextBytes;
-        // Not inside a character's continuation bytes.
-        while (length > 0 && (static_cast<unsigned char>(utf8[length]) & 0xC0) == 0x80)
-            --length;
-    }
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(QByteArrayView(utf8, length));
-    if (decoder.hasError())
-        return std::nullopt;
-    return text;
-}
 
 // The next argument as a string; nothing when it is of another type or
 // broken.
@@ -66,7 +43,7 @@ std::optional<QString> nextString(DBusMessageIter &args)
     const char *value = nullptr;
     dbus_message_iter_get_basic(&args, &value);
     dbus_message_iter_next(&args);
-    return value ? decodedText(value) : std::nullopt;
+    return value ? notificationText(value) : std::nullopt;
 }
 
 } // namespace
@@ -174,8 +151,21 @@ void DbusNotificationMonitor::readBus()
         fail(QStringLiteral("the session bus closed the connection"));
         return;
     }
+    const qsizetype before = m_queue.size();
     while (Message message{dbus_connection_pop_message(m_connection.get())})
         take(message.get());
+    // The reader runs later from the event loop, never from inside this
+    // read: a pass lets events run, and the watch may be stopped in one.
+    if (m_queue.size() != before && !m_arrivalPosted) {
+        m_arrivalPosted = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_arrivalPosted = false;
+                tellArrival();
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 void DbusNotificationMonitor::take(DBusMessage *message)

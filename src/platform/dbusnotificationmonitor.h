@@ -54,6 +54,7 @@ private:
     NotificationQueue m_queue;
     QElapsedTimer m_sinceFailure;
     bool m_failureNoted = false;
+    bool m_arrivalPosted = false;
 };
 
 } // namespace vocalia

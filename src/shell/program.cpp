@@ -2,6 +2,7 @@
 
 #include "base/eventpump.h"
 #include "base/makersite.h"
+#include "base/notificationwatch.h"
 #include "base/settingskeys.h"
 #include "base/settingsstore.h"
 #include "base/speechcontrol.h"
@@ -41,6 +42,13 @@ Program::Program(SettingsStore &settings, SpeechControl &speech, EventPump &pump
             [this] { m_speech.SetSpeechSpeed(m_speedSlider.Value()); });
     connect(&m_pitchSlider, &SliderModel::Change, this,
             [this] { m_speech.SetSpeechPitch(m_pitchSlider.Value()); });
+}
+
+void Program::setNotificationWatch(NotificationWatch *watch)
+{
+    m_reader.setNotificationWatch(watch);
+    if (watch)
+        watch->setArrivalHandler([this] { pollSource(); });
 }
 
 void Program::loadSettings()

@@ -81,7 +81,7 @@ public:
     }
     // Where the desktop notifications come from; without one that source
     // reads nothing.
-    void setNotificationWatch(NotificationWatch *watch) { m_reader.setNotificationWatch(watch); }
+    void setNotificationWatch(NotificationWatch *watch);
     // Brings everything into the state the stored settings ask for.
     void loadSettings();
     // Writes the "Show Text Window" mark back, once loadSettings has read it.

@@ -73,6 +73,43 @@ private Q_SLOTS:
         QCOMPARE(notificationBodyText(body, noHooks()), text);
     }
 
+    void textOffTheBus_data()
+    {
+        QTest::addColumn<QByteArray>("utf8");
+        QTest::addColumn<bool>("wellFormed");
+        QTest::addColumn<QString>("text");
+        const qsizetype bytes = qsizetype(NotificationQueue::TextLimit) * 4;
+        QTest::newRow("ASCII") << QByteArray("hello") << true << "hello";
+        QTest::newRow("empty") << QByteArray("") << true << "";
+        QTest::newRow("non-ASCII") << QByteArray("Zo\xc3\xab \xe4\xbd\xa0 \xf0\x9f\x98\x80") << true
+                                   << QStringLiteral("Zoë 你 😀");
+        QTest::newRow("stray continuation byte") << QByteArray("a\x80"
+                                                               "b")
+                                                 << false << "";
+        QTest::newRow("invalid byte") << QByteArray("a\xff"
+                                                    "b")
+                                      << false << "";
+        QTest::newRow("sequence cut short") << QByteArray("a\xe4\xbd") << false << "";
+        QTest::newRow("overlong slash") << QByteArray("\xc0\xaf") << false << "";
+        QTest::newRow("surrogate") << QByteArray("\xed\xa0\x80") << false << "";
+        // A long text is decoded only as far as it is kept, never up to the
+        // middle of a character.
+        QTest::newRow("long, a character across the cut")
+            << QByteArray(bytes - 1, 'a') + QByteArray("\xc3\xa9 and more") << true
+            << QString(bytes - 1, u'a');
+        QTest::newRow("1 MB") << QByteArray(1024 * 1024, 'x') << true << QString(bytes, u'x');
+    }
+    void textOffTheBus()
+    {
+        QFETCH(QByteArray, utf8);
+        QFETCH(bool, wellFormed);
+        QFETCH(QString, text);
+        const std::optional<QString> decoded = notificationText(utf8.constData());
+        QCOMPARE(decoded.has_value(), wellFormed);
+        if (wellFormed)
+            QCOMPARE(*decoded, text);
+    }
+
     void queueCutsAndBounds()
     {
         NotificationQueue queue;
@@ -289,6 +326,15 @@ private Q_SLOTS:
         // Closing ends the watch.
         p.stopTimers();
         QVERIFY(!rig.notifications.watching);
+    }
+
+    void arrivalStartsAPassAtOnce()
+    {
+        NotifyRig rig;
+        rig.begin();
+        rig.notifications.tellsArrival = true;
+        rig.post(QStringLiteral("Fractal"), QStringLiteral("bob"), QStringLiteral("no waiting"));
+        QCOMPARE(rig.speech.spoken, QStringList{"NO WAITING"});
     }
 
     void listOfProgramsComesFromTheSettings()

@@ -66,6 +66,8 @@ private Q_SLOTS:
     void handsOverEachNotificationOnce()
     {
         DbusNotificationMonitor watch(m_session.busAddress());
+        int arrivals = 0;
+        watch.setArrivalHandler([&arrivals] { ++arrivals; });
         watch.startWatching();
         QVERIFY(watch.watching());
         const QProcessEnvironment env = m_session.environment();
@@ -82,6 +84,9 @@ private Q_SLOTS:
         QCOMPARE(taken[1].appName, QStringLiteral("Power"));
         QCOMPARE(taken[1].summary, QStringLiteral("Battery low"));
         QCOMPARE(taken[2].body, QStringLiteral("ça va? 你好"));
+        // Each batch read off the bus was announced on the event loop.
+        QVERIFY(arrivals >= 1);
+        QVERIFY(arrivals <= 3);
     }
 
     void oversizedAndMistypedCalls()

@@ -13,8 +13,11 @@ class ScriptedNotifications : public NotificationWatch
 public:
     void post(const QString &appName, const QString &summary, const QString &body, std::uint32_t replaces = 0)
     {
-        if (watching)
-            queue.push({appName, summary, body, replaces});
+        if (!watching)
+            return;
+        queue.push({appName, summary, body, replaces});
+        if (tellsArrival)
+            tellArrival();
     }
 
     void startWatching() override { watching = true; }
@@ -26,6 +29,8 @@ public:
     QList<DesktopNotification> takeNotifications() override { return queue.take(); }
 
     bool watching = false;
+    // Whether a post is announced at once, as the real watch does.
+    bool tellsArrival = false;
     NotificationQueue queue;
 };
 
