@@ -175,7 +175,6 @@ void DbusNotificationMonitor::take(DBusMessage *message)
     DBusMessageIter args;
     if (!dbus_message_iter_init(message, &args))
         return;
-    DesktopNotification notification;
     const std::optional<QString> appName = nextString(args);
     if (!appName || dbus_message_iter_get_arg_type(&args) != DBUS_TYPE_UINT32)
         return;
