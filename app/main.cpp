@@ -2,6 +2,7 @@
 #include "base/clipboard.h"
 #include "base/eventpump.h"
 #include "base/messengercontacts.h"
+#include "base/notificationwatch.h"
 #include "base/registry.h"
 #include "base/settingsstore.h"
 #include "base/speechcontrol.h"
@@ -67,6 +68,7 @@ int main(int argc, char *argv[])
     auto windows = vocalia::CreateWindowSystem();
     auto contacts = vocalia::CreateMessengerContacts();
     auto clipboard = vocalia::CreateClipboard();
+    auto notifications = vocalia::CreateNotificationWatch();
     vocalia::QtPrompts prompts;
 
     vocalia::MainWindow window(*settings, *speech, *pump, prompts, {*windows, *contacts, *clipboard},
@@ -75,6 +77,7 @@ int main(int argc, char *argv[])
     window.setEditorSpeechFactory([] { return vocalia::CreateSpeechControl(); });
     const auto registry = vocalia::CreateRegistry();
     window.setRegistry(registry.get());
+    window.setNotificationWatch(notifications.get());
     closeOnTerminationSignals(&window);
 
     QObject::connect(&window, &vocalia::MainWindow::closeSequenceDone, &app, &QCoreApplication::quit,

@@ -16,6 +16,7 @@ VOCALIA_PACKAGES=(
   libatspi2.0-dev at-spi2-core dbus dbus-x11 libxcb1-dev libgtk-3-dev
   sox
   pidgin konversation ngircd libatk-adaptor
+  libdbus-1-dev notification-daemon libnotify-bin
 )
 
 log() { printf '==> %s\n' "$*" >&2; }

@@ -17,6 +17,16 @@ template <typename T> void loadInt(T &target, const SettingsStore &store, const 
 }
 } // namespace
 
+QStringList SplitNameList(const QString &text)
+{
+    QStringList names;
+    for (const QString &name : text.split(u',', Qt::SkipEmptyParts)) {
+        if (!name.trimmed().isEmpty())
+            names.append(name.trimmed());
+    }
+    return names;
+}
+
 void Options::LoadMirrors(const SettingsStore &store)
 {
     loadInt(PollInterval, store, keys::PollInterval);
@@ -24,11 +34,8 @@ void Options::LoadMirrors(const SettingsStore &store)
     loadInt(AcronymsEnabled, store, keys::AcronymsEnabled);
     if (const auto value = SettingToBool(ReadSetting(store, keys::StartMinimized)))
         StartMinimized = *value;
-    myNames.clear();
-    for (const QString &name : ReadSetting(store, keys::MyNames).split(u',', Qt::SkipEmptyParts)) {
-        if (!name.trimmed().isEmpty())
-            myNames.append(name.trimmed());
-    }
+    myNames = SplitNameList(ReadSetting(store, keys::MyNames));
+    notifyApps = SplitNameList(ReadSetting(store, keys::NotifyApps));
 }
 
 void Options::LoadProxy(const SettingsStore &store)

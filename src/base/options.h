@@ -22,6 +22,9 @@ struct Options
     // The user's own names in chats, beside those the clients are set up
     // with: their lines are never spoken.
     QStringList myNames;
+    // The programs whose desktop notifications are read (as they name
+    // themselves, any letter case).
+    QStringList notifyApps;
 
     // Loads the poll interval and the option flags. A stored text that is not
     // a number leaves its value as it was.
@@ -30,5 +33,9 @@ struct Options
     void LoadProxy(const SettingsStore &store);
     void SaveProxy(SettingsStore &store) const;
 };
+
+// The names of a comma-separated list, without blanks around them; empty
+// ones left out.
+QStringList SplitNameList(const QString &text);
 
 } // namespace vocalia

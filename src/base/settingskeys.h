@@ -38,6 +38,11 @@ inline constexpr SettingKey MainWindowHeight{"Height", "1000"};
 inline constexpr SettingKey MainWindowTop{"Top", ""};   // centred on the screen
 inline constexpr SettingKey MainWindowLeft{"Left", ""}; // centred on the screen
 inline constexpr SettingKey MyNames{"MyNames", ""};     // comma-separated
+// The programs whose desktop notifications are read, comma-separated.
+inline constexpr SettingKey NotifyApps{"NotifyApps",
+                                       "Telegram Desktop, Element, Signal, Discord, Slack, Gajim, "
+                                       "Thunderbird, HexChat, Pidgin, Konversation, Dino, Fractal, "
+                                       "Polari, Skype, Teams, WhatsApp"};
 inline constexpr SettingKey PollInterval{"MTimer", "250"};
 inline constexpr SettingKey ProxyHost{"ProxyHost", ""};
 inline constexpr SettingKey ProxyPort{"ProxyPort", "1080"};
@@ -62,6 +67,7 @@ inline constexpr SettingKey All[] = {AcronymsEnabled,
                                      MainWindowTop,
                                      MainWindowLeft,
                                      MyNames,
+                                     NotifyApps,
                                      PollInterval,
                                      ProxyHost,
                                      ProxyPort,

@@ -45,6 +45,8 @@ QString sourceLetter(const QString &caption)
         return QStringLiteral("P");
     if (caption == QStringView(sources::Konversation))
         return QStringLiteral("K");
+    if (caption == QStringView(sources::Notifications))
+        return QStringLiteral("N");
     return QString();
 }
 

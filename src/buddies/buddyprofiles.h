@@ -72,7 +72,8 @@ private:
 };
 
 // The letter a source's profiles are stored under: "A", "C", "M", "B", "P"
-// (Pidgin) or "K" (Konversation); empty for a caption that is no source.
+// (Pidgin), "K" (Konversation) or "N" (desktop notifications); empty for a
+// caption that is no source.
 QString sourceLetter(const QString &caption);
 
 // Loads a stored "speed/pitch/voice name" into a record. A part that is not

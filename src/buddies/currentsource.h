@@ -13,6 +13,7 @@ inline constexpr char16_t Msn[] = u"MSN";
 inline constexpr char16_t ClipBoard[] = u"ClipBoard";
 inline constexpr char16_t Pidgin[] = u"Pidgin";
 inline constexpr char16_t Konversation[] = u"Konversation";
+inline constexpr char16_t Notifications[] = u"Desktop notifications";
 // Shown until the settings have chosen a source; it is no source.
 inline constexpr char16_t NoSource[] = u"IM Program";
 } // namespace sources
@@ -29,6 +30,8 @@ inline constexpr int PidginSource = 12;
 inline constexpr int KonversationSource = 13;
 inline constexpr int PidginBuddy = 14;
 inline constexpr int KonversationBuddy = 15;
+inline constexpr int NotificationsSource = 16;
+inline constexpr int NotificationSender = 17;
 } // namespace pictures
 
 // The source messages are read from: the caption and picture of the first

@@ -29,6 +29,19 @@ bool isGroupHeading(const QString &line)
     return line.contains(u'(') && line.contains(u')') && line.contains(u'/');
 }
 
+// The picture of a source whose senders join the buddy list as they speak;
+// -1 for the sources that fill the list themselves.
+int joinAsTheySpeakPicture(const QString &name)
+{
+    if (name == QStringView(sources::Pidgin))
+        return pictures::PidginSource;
+    if (name == QStringView(sources::Konversation))
+        return pictures::KonversationSource;
+    if (name == QStringView(sources::Notifications))
+        return pictures::NotificationsSource;
+    return -1;
+}
+
 } // namespace
 
 SourceSwitch::SourceSwitch(CurrentSource &source, BuddyProfiles &profiles, BuddyVoices &voices,
@@ -71,11 +84,10 @@ void SourceSwitch::switchSource(const QString &name, int position)
         m_source.SetPicture(pictures::MsnSource);
         m_source.SetCaption(name);
         fillBuddyList(QStringLiteral("wMicro"));
-    } else if (name == QStringView(sources::Pidgin) || name == QStringView(sources::Konversation)) {
+    } else if (const int picture = joinAsTheySpeakPicture(name); picture >= 0) {
         // Senders join the list as they speak.
         m_buddyList.clear();
-        m_source.SetPicture(name == QStringView(sources::Pidgin) ? pictures::PidginSource
-                                                                 : pictures::KonversationSource);
+        m_source.SetPicture(picture);
         m_source.SetCaption(name);
         WriteSetting(m_settings, keys::ChosenSource, name);
     } else {

@@ -20,6 +20,7 @@ constexpr int TitleLength = 255;
 constexpr QStringView ConversationMarker = u"- Conversation";
 constexpr QStringView InstantMessageMarker = u"- Instant Message";
 constexpr QStringView ClipBoardKind = u"ClipBoard";
+constexpr QStringView NotificationsKind = u"Notifications";
 
 } // namespace
 
@@ -49,6 +50,8 @@ QString readerKindFor(const QString &sourceCaption)
         return QString::fromUtf16(PidginClass);
     if (sourceCaption == QStringView(sources::Konversation))
         return QString::fromUtf16(KonversationClass);
+    if (sourceCaption == QStringView(sources::Notifications))
+        return NotificationsKind.toString();
     return QString();
 }
 
@@ -59,7 +62,8 @@ WindowReader::WindowReader(RunState &state, const Options &options, WindowSystem
     : m_state(state), m_options(options), m_windows(windows), m_clipboard(clipboard), m_pump(pump),
       m_buddyList(buddyList), m_piecesToSpeak(piecesToSpeak), m_profiles(profiles), m_voices(voices),
       m_dictionaries(dictionaries), m_speaker(speaker),
-      m_views(state, options, windows, pump, buddyList, profiles, voices, dictionaries, speaker)
+      m_views(state, options, windows, pump, buddyList, profiles, voices, dictionaries, speaker),
+      m_notifications(state, options, pump, buddyList, voices, dictionaries, speaker)
 {
 }
 
@@ -72,6 +76,8 @@ void WindowReader::readSource(const QString &kind)
     m_piecesToSpeak.clear();
     if (kind == ClipBoardKind) {
         readClipBoard();
+    } else if (kind == NotificationsKind) {
+        m_notifications.read();
     } else if (const ViewClient *views = viewClientFor(kind)) {
         m_views.read(*views);
     } else if (const Client *client = clientFor(kind)) {

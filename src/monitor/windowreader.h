@@ -2,6 +2,7 @@
 
 #include "base/windowsystem.h"
 #include "monitor/chatviewreader.h"
+#include "monitor/notificationreader.h"
 #include "text/chatdictionaries.h"
 
 #include <QString>
@@ -23,7 +24,8 @@ struct RunState;
 namespace monitor {
 
 // What the reader looks for when a source's caption is current: a window
-// class, "ClipBoard", or empty for a caption that is no source.
+// class, "ClipBoard", "Notifications", or empty for a caption that is no
+// source.
 QString readerKindFor(const QString &sourceCaption);
 
 // One pass over a source: walks the client's conversation windows (or looks
@@ -37,9 +39,14 @@ public:
                  BuddyProfiles &profiles, BuddyVoices &voices, text::ChatDictionaries dictionaries,
                  SpeakRoutine &speaker);
 
-    // kind: a conversation window class or "ClipBoard". Returns at once
-    // while another pass is running.
+    // kind: a conversation window class, "ClipBoard" or "Notifications".
+    // Returns at once while another pass is running.
     void readSource(const QString &kind);
+
+    // Where desktop notifications come from; none: they are not read.
+    void setNotificationWatch(NotificationWatch *watch) { m_notifications.setWatch(watch); }
+    // Desktop notifications are no longer the source: watching them ends.
+    void stopNotifications() { m_notifications.stop(); }
 
 private:
     struct Client;
@@ -63,6 +70,7 @@ private:
     text::ChatDictionaries m_dictionaries;
     SpeakRoutine &m_speaker;
     ChatViewReader m_views;
+    NotificationReader m_notifications;
 };
 
 } // namespace monitor

@@ -1,6 +1,7 @@
 #include "platform/platformfactory.h"
 
 #include "platform/dbusmessengercontacts.h"
+#include "platform/dbusnotificationmonitor.h"
 #include "platform/espeakspeech.h"
 #include "platform/inisettingsstore.h"
 #include "platform/nowindowsystem.h"
@@ -41,6 +42,11 @@ std::unique_ptr<WindowSystem> CreateWindowSystem()
 std::unique_ptr<MessengerContacts> CreateMessengerContacts()
 {
     return std::make_unique<DbusMessengerContacts>();
+}
+
+std::unique_ptr<NotificationWatch> CreateNotificationWatch()
+{
+    return std::make_unique<DbusNotificationMonitor>();
 }
 
 std::unique_ptr<Clipboard> CreateClipboard()

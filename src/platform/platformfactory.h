@@ -11,6 +11,7 @@ namespace vocalia {
 class Clipboard;
 class EventPump;
 class MessengerContacts;
+class NotificationWatch;
 class SettingsStore;
 class SpeechControl;
 class WindowSystem;
@@ -30,6 +31,8 @@ std::unique_ptr<MessengerContacts> CreateMessengerContacts();
 // The desktop clipboard (QtClipboard, checking on X11 that the program
 // holding it answers before Qt waits for it); needs a QGuiApplication.
 std::unique_ptr<Clipboard> CreateClipboard();
+// The desktop notifications on the session bus (DbusNotificationMonitor).
+std::unique_ptr<NotificationWatch> CreateNotificationWatch();
 VersionRecord CurrentVersionRecord();
 
 } // namespace vocalia

@@ -2,6 +2,7 @@
 
 #include "base/eventpump.h"
 #include "base/makersite.h"
+#include "base/notificationwatch.h"
 #include "base/settingskeys.h"
 #include "base/settingsstore.h"
 #include "base/speechcontrol.h"
@@ -32,10 +33,22 @@ Program::Program(SettingsStore &settings, SpeechControl &speech, EventPump &pump
     m_pollTimer.setInterval(500);
     connect(&m_pollTimer, &QTimer::timeout, this, &Program::pollSource);
     connect(&lstVoice, &PickListModel::picked, this, &Program::chooseVoice);
+    // Notifications are watched only while they are the source.
+    connect(&m_source, &CurrentSource::captionChanged, this, [this](const QString &caption) {
+        if (caption != QStringView(sources::Notifications))
+            m_reader.stopNotifications();
+    });
     connect(&m_speedSlider, &SliderModel::Change, this,
             [this] { m_speech.SetSpeechSpeed(m_speedSlider.Value()); });
     connect(&m_pitchSlider, &SliderModel::Change, this,
             [this] { m_speech.SetSpeechPitch(m_pitchSlider.Value()); });
+}
+
+void Program::setNotificationWatch(NotificationWatch *watch)
+{
+    m_reader.setNotificationWatch(watch);
+    if (watch)
+        watch->setArrivalHandler([this] { pollSource(); });
 }
 
 void Program::loadSettings()
@@ -184,6 +197,7 @@ void Program::stopTimers()
 {
     m_speaker.stopTimer1();
     stopPolling();
+    m_reader.stopNotifications();
     m_state.StopRequested = true;
 }
 

@@ -28,6 +28,7 @@ namespace vocalia {
 
 class EventPump;
 class ExternalOpener;
+class NotificationWatch;
 class Registry;
 class SettingsStore;
 class SpeakOutView;
@@ -78,6 +79,9 @@ public:
         m_registry = registry;
         m_opener = opener;
     }
+    // Where the desktop notifications come from; without one that source
+    // reads nothing.
+    void setNotificationWatch(NotificationWatch *watch);
     // Brings everything into the state the stored settings ask for.
     void loadSettings();
     // Writes the "Show Text Window" mark back, once loadSettings has read it.

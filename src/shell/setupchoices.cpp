@@ -52,6 +52,8 @@ SetupChoices::Shown SetupChoices::shown() const
     s.proxyPort = ReadSetting(m_store, keys::ProxyPort);
     s.minimizeToTray = ReadSetting(m_store, keys::MinimizeToTray) == QLatin1String("1");
     s.zipCode = ReadSetting(m_store, keys::ZipCode);
+    s.myNames = ReadSetting(m_store, keys::MyNames);
+    s.notifyApps = ReadSetting(m_store, keys::NotifyApps);
     return s;
 }
 
@@ -115,6 +117,14 @@ std::optional<int> SetupChoices::accept(const QString &proxyHost, const QString 
         m_options.CurrentProxyPort = port ? static_cast<int32_t>(*port) : 0;
     }
     return m_options.PollInterval;
+}
+
+void SetupChoices::takeNameLists(const QString &myNames, const QString &notifyApps)
+{
+    m_options.myNames = SplitNameList(myNames);
+    m_options.notifyApps = SplitNameList(notifyApps);
+    WriteSetting(m_store, keys::MyNames, m_options.myNames.join(QStringLiteral(", ")));
+    WriteSetting(m_store, keys::NotifyApps, m_options.notifyApps.join(QStringLiteral(", ")));
 }
 
 void SetupChoices::close(const QString &zipCode)

@@ -30,6 +30,8 @@ public:
         QString proxyPort;
         bool minimizeToTray = false;
         QString zipCode;
+        QString myNames;
+        QString notifyApps;
     };
 
     SetupChoices(Options &options, SettingsStore &store, UserPrompts &prompts);
@@ -51,6 +53,10 @@ public:
     // to put on the timer, or nothing when the port is not a port, in which
     // case the dialog stays open and nothing is stored.
     std::optional<int> accept(const QString &proxyHost, const QString &proxyPort);
+    // OK, once accept has: the user's own names and the programs whose
+    // notifications are read (comma-separated lists) are stored and in
+    // force at once.
+    void takeNameLists(const QString &myNames, const QString &notifyApps);
     // The dialog closes, by OK or its close box.
     void close(const QString &zipCode);
 

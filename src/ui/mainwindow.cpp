@@ -176,6 +176,7 @@ void MainWindow::buildSourceMenu()
         {"MSN Messenger", sources::Msn},
         {"Pidgin", sources::Pidgin},
         {"Konversation", sources::Konversation},
+        {"Desktop notifications", sources::Notifications},
     };
     for (const auto &[label, name] : entries) {
         QAction *entry = menu->addAction(QString::fromLatin1(label));

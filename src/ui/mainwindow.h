@@ -62,6 +62,8 @@ public:
     }
     // The registry the speech engine check reads at start; none skips it.
     void setRegistry(Registry *registry) { m_program->setEngineCheck(registry, &m_opener); }
+    // Where the "Desktop notifications" source reads from.
+    void setNotificationWatch(NotificationWatch *watch) { m_program->setNotificationWatch(watch); }
     // The close sequence has run (it may run while start-up is still going).
     bool closed() const { return m_close.hasRun(); }
     CloseSequence &closeSequence() { return m_close; }

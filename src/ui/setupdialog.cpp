@@ -120,6 +120,17 @@ QWidget *SetupDialog::buildGeneralPage()
     zip->addWidget(m_zipCode);
     zip->addStretch();
     layout->addLayout(zip);
+
+    auto *names = new QFormLayout;
+    m_myNames = field("txtMyNames", page);
+    m_myNames->setToolTip(QStringLiteral("Your own names in chats, separated by commas: what you say "
+                                         "is not read to you."));
+    m_notifyApps = field("txtNotifyApps", page);
+    m_notifyApps->setToolTip(QStringLiteral("The programs whose desktop notifications are read, "
+                                            "separated by commas."));
+    names->addRow(QStringLiteral("My names"), m_myNames);
+    names->addRow(QStringLiteral("Notifications read from"), m_notifyApps);
+    layout->addLayout(names);
     layout->addStretch();
     return page;
 }
@@ -160,6 +171,8 @@ void SetupDialog::showChoices()
     m_proxyPort->setText(shown.proxyPort);
     m_minimizeToTray->setChecked(shown.minimizeToTray);
     m_zipCode->setText(shown.zipCode);
+    m_myNames->setText(shown.myNames);
+    m_notifyApps->setText(shown.notifyApps);
 }
 
 void SetupDialog::takePollInterval()
@@ -177,6 +190,7 @@ void SetupDialog::acceptChoices()
         m_proxyPort->selectAll();
         return;
     }
+    m_choices.takeNameLists(m_myNames->text(), m_notifyApps->text());
     if (m_setPollInterval)
         m_setPollInterval(*interval);
     accept();

@@ -18,7 +18,8 @@ class UserPrompts;
 struct Options;
 
 // The setup dialog: poll interval, chat announcements, acronyms, start
-// minimised, minimise to the tray, ZIP code and proxy. Opened modally from
+// minimised, minimise to the tray, ZIP code, the user's own names, the
+// programs whose notifications are read, and proxy. Opened modally from
 // the main window; the rules are SetupChoices'.
 class SetupDialog : public QDialog
 {
@@ -49,6 +50,8 @@ private:
     QCheckBox *m_startMinimized;
     QCheckBox *m_minimizeToTray;
     QLineEdit *m_zipCode;
+    QLineEdit *m_myNames;
+    QLineEdit *m_notifyApps;
     QLineEdit *m_proxyHost;
     QLineEdit *m_proxyPort;
     QPushButton *m_okButton;

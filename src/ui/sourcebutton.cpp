@@ -16,7 +16,7 @@ SourceButton::SourceButton(Program &program, QWidget *parent) : QToolButton(pare
     setText(program.currentSource().Caption());
     auto *sourceMenu = new QMenu(this);
     for (const char16_t *source : {sources::AolIm, sources::AolChat, sources::Msn, sources::ClipBoard,
-                                   sources::Pidgin, sources::Konversation}) {
+                                   sources::Pidgin, sources::Konversation, sources::Notifications}) {
         const QString name = QString::fromUtf16(source);
         connect(sourceMenu->addAction(name), &QAction::triggered, this,
                 [&program, name] { program.chooseSource(name); });

@@ -44,6 +44,12 @@ private Q_SLOTS:
                              << "M";
         QTest::newRow("clipboard") << "ClipBoard"
                                    << "B";
+        QTest::newRow("Pidgin") << "Pidgin"
+                                << "P";
+        QTest::newRow("Konversation") << "Konversation"
+                                      << "K";
+        QTest::newRow("desktop notifications") << "Desktop notifications"
+                                               << "N";
         QTest::newRow("no source yet") << "IM Program"
                                        << "";
     }

@@ -121,6 +121,10 @@ private Q_SLOTS:
         QCOMPARE(options.AcronymsEnabled, int16_t(1));
         QCOMPARE(options.StartMinimized, false);
         QCOMPARE(options.CurrentProxyPort, 1080);
+        QVERIFY(options.myNames.isEmpty());
+        QCOMPARE(options.notifyApps.size(), 16);
+        QCOMPARE(options.notifyApps.first(), QStringLiteral("Telegram Desktop"));
+        QCOMPARE(options.notifyApps.last(), QStringLiteral("WhatsApp"));
     }
 
     void keyTableHasEachKeyOnce()

@@ -7,6 +7,7 @@
 #include "support/memorydesktop.h"
 #include "support/memorysettingsstore.h"
 #include "support/recordingspeech.h"
+#include "support/scriptednotifications.h"
 #include "support/scriptedprompts.h"
 
 #include <QTemporaryDir>
@@ -17,7 +18,8 @@ namespace vocalia::test {
 
 // The program's rules on stand-ins: a recording engine whose speech ends at
 // once, an in-memory desktop and clipboard, scripted message boxes and a
-// settings store in memory (or a given one). start() loads the settings as start-up does.
+// settings store in memory (or a given one), desktop notifications the test
+// posts. start() loads the settings as start-up does.
 struct ProgramRig
 {
     MemorySettingsStore store;
@@ -28,6 +30,7 @@ struct ProgramRig
     FakeSpeakOutView view{viewState};
     MemoryDesktop desktop;
     MemoryClipboard clipboard;
+    ScriptedNotifications notifications;
     QTemporaryDir dictionaries;
     std::unique_ptr<Program> program;
 
@@ -37,6 +40,7 @@ struct ProgramRig
         speech.readsUntilDone = 1;
         program = std::make_unique<Program>(settings ? *settings : store, speech, pump, prompts, view,
                                             Desktop{desktop, desktop, clipboard}, dictionaries.path());
+        program->setNotificationWatch(&notifications);
     }
 
     // Runs the settings loading and forgets the greeting and what the

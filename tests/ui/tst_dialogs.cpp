@@ -83,16 +83,26 @@ private Q_SLOTS:
         QTest::addColumn<QList<bool>>("checks"); // AR, ACRO, Min, Tray
         QTest::addColumn<QString>("txtPort");
         QTest::addColumn<QString>("txtZip");
+        QTest::addColumn<QString>("txtMyNames");
+        QTest::addColumn<QString>("txtNotifyApps");
+        const QString chatPrograms = QStringLiteral(
+            "Telegram Desktop, Element, Signal, Discord, Slack, Gajim, Thunderbird, HexChat, Pidgin, "
+            "Konversation, Dino, Fractal, Polari, Skype, Teams, WhatsApp");
         QTest::newRow("empty store") << Stored{} << "250" << QList<bool>{false, true, false, true} << "1080"
-                                     << "";
+                                     << ""
+                                     << "" << chatPrograms;
         QTest::newRow("everything stored")
-            << Stored{{"MTimer", "900"}, {"Announce", "1"},     {"Acronyms", "0"}, {"StartMin", "True"},
-                      {"Tray", "0"},     {"ProxyPort", "8080"}, {"Zip", "90210"}}
+            << Stored{{"MTimer", "900"},    {"Announce", "1"},  {"Acronyms", "0"},
+                      {"StartMin", "True"}, {"Tray", "0"},      {"ProxyPort", "8080"},
+                      {"Zip", "90210"},     {"MyNames", "ann"}, {"NotifyApps", "Dino,Gajim"}}
             << "900" << QList<bool>{true, false, true, false} << "8080"
-            << "90210";
+            << "90210"
+            << "ann"
+            << "Dino,Gajim";
         QTest::newRow("odd texts") << Stored{{"MTimer", "soon"}, {"Tray", "yes"}, {"StartMin", "False"}}
                                    << "0" << QList<bool>{false, true, false, false} << "1080"
-                                   << "";
+                                   << ""
+                                   << "" << chatPrograms;
     }
     void setupOpensWithTheStoredChoices()
     {
@@ -101,6 +111,8 @@ private Q_SLOTS:
         QFETCH(QList<bool>, checks);
         QFETCH(QString, txtPort);
         QFETCH(QString, txtZip);
+        QFETCH(QString, txtMyNames);
+        QFETCH(QString, txtNotifyApps);
         SetupRig rig;
         for (auto it = stored.cbegin(); it != stored.cend(); ++it)
             rig.stored(it.key(), it.value());
@@ -113,6 +125,8 @@ private Q_SLOTS:
         QCOMPARE(rig.control<QCheckBox>("chkTray")->isChecked(), checks[3]);
         QCOMPARE(rig.control<QLineEdit>("txtPort")->text(), txtPort);
         QCOMPARE(rig.control<QLineEdit>("txtZip")->text(), txtZip);
+        QCOMPARE(rig.control<QLineEdit>("txtMyNames")->text(), txtMyNames);
+        QCOMPARE(rig.control<QLineEdit>("txtNotifyApps")->text(), txtNotifyApps);
         const QTabWidget *tabs = rig.control<QTabWidget>("SSTab1");
         QCOMPARE(tabs->tabText(0), QStringLiteral("General"));
         QCOMPARE(tabs->tabText(1), QStringLiteral("Proxy"));
@@ -220,6 +234,67 @@ private Q_SLOTS:
         QCOMPARE(rig.onDisk("ProxyPort"), QStringLiteral("<absent>"));
         QCOMPARE(rig.options.AnnounceChatArrivals, int16_t(1)); // stays in force for the run
         QVERIFY(rig.timerIntervals.isEmpty());
+    }
+
+    void nameListsAreStoredByOKAndInForce_data()
+    {
+        QTest::addColumn<QString>("typedNames");
+        QTest::addColumn<QString>("typedApps");
+        QTest::addColumn<QString>("storedNames");
+        QTest::addColumn<QString>("storedApps");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QStringList>("apps");
+        QTest::newRow("one each") << "ann"
+                                  << "Dino"
+                                  << "ann"
+                                  << "Dino" << QStringList{"ann"} << QStringList{"Dino"};
+        QTest::newRow("blanks and empty entries")
+            << " ann , ,Ann Smith,"
+            << "Telegram Desktop,,  Element  "
+            << "ann, Ann Smith"
+            << "Telegram Desktop, Element" << QStringList{"ann", "Ann Smith"}
+            << QStringList{"Telegram Desktop", "Element"};
+        QTest::newRow("emptied") << ""
+                                 << " "
+                                 << ""
+                                 << "" << QStringList{} << QStringList{};
+    }
+    void nameListsAreStoredByOKAndInForce()
+    {
+        QFETCH(QString, typedNames);
+        QFETCH(QString, typedApps);
+        QFETCH(QString, storedNames);
+        QFETCH(QString, storedApps);
+        QFETCH(QStringList, names);
+        QFETCH(QStringList, apps);
+        SetupRig rig;
+        rig.open();
+        rig.control<QLineEdit>("txtMyNames")->setText(typedNames);
+        rig.control<QLineEdit>("txtNotifyApps")->setText(typedApps);
+        rig.clickOK();
+        QVERIFY(!rig.frm->isVisible());
+        QCOMPARE(rig.onDisk("MyNames"), storedNames);
+        QCOMPARE(rig.onDisk("NotifyApps"), storedApps);
+        QCOMPARE(rig.options.myNames, names);
+        QCOMPARE(rig.options.notifyApps, apps);
+        // What was stored is what the next start reads.
+        Options next;
+        next.LoadMirrors(IniSettingsStore(rig.fileName));
+        QCOMPARE(next.myNames, names);
+        QCOMPARE(next.notifyApps, apps);
+    }
+
+    void nameListsAreNotStoredByTheCloseBox()
+    {
+        SetupRig rig;
+        rig.open();
+        rig.control<QLineEdit>("txtMyNames")->setText(QStringLiteral("ann"));
+        rig.control<QLineEdit>("txtNotifyApps")->setText(QStringLiteral("Dino"));
+        rig.frm->close();
+        QCOMPARE(rig.onDisk("MyNames"), QStringLiteral("<absent>"));
+        QCOMPARE(rig.onDisk("NotifyApps"), QStringLiteral("<absent>"));
+        QVERIFY(rig.options.myNames.isEmpty());
+        QVERIFY(rig.options.notifyApps.contains(QStringLiteral("Telegram Desktop")));
     }
 
     void proxyChanges_data()

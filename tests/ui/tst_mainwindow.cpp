@@ -281,28 +281,40 @@ private Q_SLOTS:
             QVERIFY(!action->isChecked());
         }
         QCOMPARE(entries, QStringList({"AOL Instant Messenger", "AOL IM Chat Room", "ClipBoard",
-                                       "MSN Messenger", "Pidgin", "Konversation"}));
+                                       "MSN Messenger", "Pidgin", "Konversation", "Desktop notifications"}));
 
         menu->actions()[1]->trigger();
         QCOMPARE(sourceButton->text(), QStringLiteral("AOL IM - Chat"));
         QCOMPARE(frm.program().lstBuddies.text(0), QStringLiteral("AOL Chat Room"));
-        for (int i = 0; i < 6; ++i)
+        for (int i = 0; i < 7; ++i)
             QCOMPARE(menu->actions()[i]->isChecked(), i == 1);
 
         // No messenger: the message, then the clipboard carries the check mark.
         menu->actions()[3]->trigger();
         QCOMPARE(rig.prompts.texts(), QStringList{"MSN Messenger not loaded or not logged in."});
         QCOMPARE(sourceButton->text(), QStringLiteral("ClipBoard"));
-        for (int i = 0; i < 6; ++i)
+        for (int i = 0; i < 7; ++i)
             QCOMPARE(menu->actions()[i]->isChecked(), i == 2);
 
         // Pidgin: its senders join the list as they speak; the choice is kept.
         menu->actions()[4]->trigger();
         QCOMPARE(sourceButton->text(), QStringLiteral("Pidgin"));
         QCOMPARE(frm.program().lstBuddies.count(), 0);
-        for (int i = 0; i < 6; ++i)
+        for (int i = 0; i < 7; ++i)
             QCOMPARE(menu->actions()[i]->isChecked(), i == 4);
         QCOMPARE(rig.store.values.value(QStringLiteral("TB")), QStringLiteral("Pidgin"));
+
+        // Desktop notifications: senders join as they speak too.
+        frm.program().lstBuddies.append(QStringLiteral("bob"), QString(), 0);
+        menu->actions()[6]->trigger();
+        QCOMPARE(sourceButton->text(), QStringLiteral("Desktop notifications"));
+        QCOMPARE(frm.program().lstBuddies.count(), 0);
+        for (int i = 0; i < 7; ++i)
+            QCOMPARE(menu->actions()[i]->isChecked(), i == 6);
+        QCOMPARE(rig.store.values.value(QStringLiteral("TB")), QStringLiteral("Desktop notifications"));
+        // The toolbar's drop-down offers it too, last.
+        const QList<QAction *> dropDown = sourceButton->menu()->actions();
+        QCOMPARE(dropDown.last()->text(), QStringLiteral("Desktop notifications"));
     }
 
     void pollTimerRunsOnlyWithAnInterval_data()

@@ -1,0 +1,168 @@
+#include "monitor/notificationreader.h"
+
+#include "base/notificationqueue.h"
+#include "base/options.h"
+#include "base/runstate.h"
+#include "base/transcript.h"
+#include "buddies/buddyvoices.h"
+#include "buddies/currentsource.h"
+#include "buddies/picklistmodel.h"
+#include "monitor/conversation.h"
+#include "speech/speakroutine.h"
+#include "text/stripmarkup.h"
+
+#include <optional>
+#include <utility>
+
+namespace vocalia::monitor {
+
+namespace {
+
+// How many notifications heard are remembered to tell repeats.
+constexpr qsizetype HeardKept = 100;
+
+// The character a reference such as "amp" or "#39" stands for; nothing for
+// one that is not a reference.
+std::optional<QString> referencedCharacter(QStringView name)
+{
+    static const std::pair<QStringView, QChar> named[] = {
+        {u"amp", u'&'}, {u"lt", u'<'}, {u"gt", u'>'}, {u"quot", u'"'}, {u"apos", u'\''},
+    };
+    for (const auto &[entity, character] : named) {
+        if (name == entity)
+            return QString(character);
+    }
+    if (name.size() < 2 || name.front() != u'#')
+        return std::nullopt;
+    bool ok = false;
+    const uint code = name.at(1) == u'x' || name.at(1) == u'X' ? name.sliced(2).toUInt(&ok, 16)
+                                                               : name.sliced(1).toUInt(&ok, 10);
+    if (!ok || code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+        return std::nullopt;
+    const char32_t character = code;
+    return QString::fromUcs4(&character, 1);
+}
+
+QString decodeReferences(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    qsizetype i = 0;
+    while (i < text.size()) {
+        const qsizetype amp = text.indexOf(u'&', i);
+        if (amp < 0)
+            break;
+        out += QStringView(text).sliced(i, amp - i);
+        // References are short; a long run without ';' is plain text.
+        const qsizetype semicolon = text.indexOf(u';', amp);
+        if (semicolon > amp && semicolon - amp <= 10) {
+            if (const auto character =
+                    referencedCharacter(QStringView(text).sliced(amp + 1, semicolon - amp - 1))) {
+                out += *character;
+                i = semicolon + 1;
+                continue;
+            }
+        }
+        out += u'&';
+        i = amp + 1;
+    }
+    out += QStringView(text).sliced(i);
+    return out;
+}
+
+} // namespace
+
+QString notificationBodyText(const QString &body, const text::YieldHooks &hooks)
+{
+    return decodeReferences(text::stripMarkup(body, hooks));
+}
+
+NotificationReader::NotificationReader(RunState &state, const Options &options, EventPump &pump,
+                                       PickListModel &buddyList, BuddyVoices &voices,
+                                       text::ChatDictionaries dictionaries, SpeakRoutine &speaker)
+    : m_state(state), m_options(options), m_pump(pump), m_buddyList(buddyList), m_voices(voices),
+      m_dictionaries(dictionaries), m_speaker(speaker)
+{
+    m_clock.start();
+}
+
+void NotificationReader::read()
+{
+    if (!m_watch)
+        return;
+    m_watch->startWatching();
+    const QList<DesktopNotification> arrived = m_watch->takeNotifications();
+    // Reading rests after a stop until something is spoken again, and what
+    // arrives meanwhile is not kept for later.
+    if (arrived.isEmpty() || m_state.StopRequested)
+        return;
+    int spoken = 0;
+    for (const DesktopNotification &notification : arrived) {
+        if (!listedApp(notification.appName) || !firstHearing(notification))
+            continue;
+        if (spoken == SpokenPerPass) {
+            if (!m_floodNoted) {
+                m_floodNoted = true;
+                Transcript::instance().note(
+                    QStringLiteral("Desktop notifications arrive faster than they can be spoken; "
+                                   "some were skipped."));
+            }
+            break;
+        }
+        if (speak(notification))
+            ++spoken;
+        if (m_state.StopRequested)
+            break;
+    }
+}
+
+void NotificationReader::stop()
+{
+    if (m_watch)
+        m_watch->stopWatching();
+    m_heard.clear();
+}
+
+bool NotificationReader::listedApp(const QString &appName) const
+{
+    const QString name = appName.trimmed();
+    return !name.isEmpty() && m_options.notifyApps.contains(name, Qt::CaseInsensitive);
+}
+
+bool NotificationReader::firstHearing(const DesktopNotification &notification)
+{
+    const QString text =
+        notification.appName.toCaseFolded() + u'\x1f' + notification.summary + u'\x1f' + notification.body;
+    const qint64 now = m_clock.elapsed();
+    for (const Heard &heard : std::as_const(m_heard)) {
+        // A program that replaces its notification with the same text, or
+        // posts the same one again at once, has nothing new to say.
+        if (heard.text == text && (notification.replaces != 0 || now - heard.atMs < RepeatMs))
+            return false;
+    }
+    m_heard.removeIf([&text](const Heard &heard) { return heard.text == text; });
+    if (m_heard.size() >= HeardKept)
+        m_heard.removeFirst();
+    m_heard.append({text, now});
+    return true;
+}
+
+bool NotificationReader::speak(const DesktopNotification &notification)
+{
+    QString sender = cutText(notification.summary.simplified(), SenderLength);
+    if (sender.isEmpty())
+        sender = cutText(notification.appName.simplified(), SenderLength);
+    const text::YieldHooks hooks = yieldHooks(m_state, m_pump);
+    const QString message = notificationBodyText(notification.body, hooks).trimmed();
+    if (sender.isEmpty() || message.isEmpty())
+        return false;
+    if (m_buddyList.indexOf(sender) == -1)
+        m_voices.addSender(sender, pictures::NotificationSender);
+    // Muted, or past the rows that have a record.
+    if (!m_voices.applySenderVoice(sender))
+        return false;
+    m_speaker.SpeakOut(speakablePiece(message, m_dictionaries, m_options.AcronymsEnabled != 0, hooks), true);
+    return true;
+}
+
+} // namespace vocalia::monitor

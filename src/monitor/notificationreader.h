@@ -1,0 +1,81 @@
+#pragma once
+
+#include "base/notificationwatch.h"
+#include "text/chatdictionaries.h"
+#include "text/yieldhooks.h"
+
+#include <QElapsedTimer>
+#include <QList>
+#include <QString>
+
+namespace vocalia {
+
+class BuddyVoices;
+class EventPump;
+class PickListModel;
+class SpeakRoutine;
+struct Options;
+struct RunState;
+
+namespace monitor {
+
+// Reads the desktop notifications of the chat programs the user listed: the
+// summary names the sender, who joins the buddy list and speaks the body in
+// their own voice. A notification is spoken once however often a program
+// repeats or replaces it, and a flood is cut down to what can be heard.
+class NotificationReader
+{
+public:
+    // At most this many notifications are spoken in one pass; the rest of
+    // that pass are dropped.
+    static constexpr int SpokenPerPass = 8;
+    // The same notification again within this time is not spoken again.
+    static constexpr int RepeatMs = 3000;
+    // The longest sender name kept (the summary is free text).
+    static constexpr int SenderLength = 100;
+
+    NotificationReader(RunState &state, const Options &options, EventPump &pump, PickListModel &buddyList,
+                       BuddyVoices &voices, text::ChatDictionaries dictionaries, SpeakRoutine &speaker);
+
+    // No watch: nothing is read.
+    void setWatch(NotificationWatch *watch) { m_watch = watch; }
+    // One pass: starts watching if need be and speaks what arrived since the
+    // last. What arrives while a stop is pending is dropped, so that nothing
+    // stale is spoken once reading goes on.
+    void read();
+    // The source is left (or the program closes): watching ends.
+    void stop();
+
+private:
+    bool listedApp(const QString &appName) const;
+    // Remembers the notification; false when it was heard already.
+    bool firstHearing(const DesktopNotification &notification);
+    // False when nothing was spoken (no text, a muted sender).
+    bool speak(const DesktopNotification &notification);
+
+    RunState &m_state;
+    const Options &m_options;
+    EventPump &m_pump;
+    PickListModel &m_buddyList;
+    BuddyVoices &m_voices;
+    text::ChatDictionaries m_dictionaries;
+    SpeakRoutine &m_speaker;
+    NotificationWatch *m_watch = nullptr;
+
+    struct Heard
+    {
+        QString text;
+        qint64 atMs;
+    };
+    QList<Heard> m_heard; // newest last
+    QElapsedTimer m_clock;
+    bool m_floodNoted = false;
+};
+
+// A notification body as plain text: the markup tags cut out and the
+// character references of the markup (&amp; &lt; &gt; &quot; &apos; and
+// numeric ones) turned back into their characters.
+QString notificationBodyText(const QString &body, const text::YieldHooks &hooks);
+
+} // namespace monitor
+} // namespace vocalia

@@ -1,0 +1,79 @@
+#include "support/notificationdaemon.h"
+
+#include <QDeadlineTimer>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QThread>
+
+namespace vocalia::test {
+
+namespace {
+
+const QString DaemonPath = QStringLiteral("/usr/lib/notification-daemon/notification-daemon");
+
+bool serviceOwned(const QProcessEnvironment &session)
+{
+    QProcess query;
+    query.setProcessEnvironment(session);
+    query.start(QStringLiteral("dbus-send"),
+                {QStringLiteral("--session"), QStringLiteral("--print-reply"),
+                 QStringLiteral("--dest=org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                 QStringLiteral("org.freedesktop.DBus.NameHasOwner"),
+                 QStringLiteral("string:org.freedesktop.Notifications")});
+    return query.waitForFinished(10000) && query.readAllStandardOutput().contains("boolean true");
+}
+
+} // namespace
+
+NotificationDaemon::~NotificationDaemon()
+{
+    stop();
+}
+
+bool NotificationDaemon::missing()
+{
+    return !QFileInfo(DaemonPath).isExecutable() ||
+           QStandardPaths::findExecutable(QStringLiteral("notify-send")).isEmpty() ||
+           QStandardPaths::findExecutable(QStringLiteral("dbus-send")).isEmpty();
+}
+
+QString NotificationDaemon::start(const QProcessEnvironment &session)
+{
+    m_process.setProcessEnvironment(session);
+    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_process.start(DaemonPath, {});
+    if (!m_process.waitForStarted())
+        return QStringLiteral("notification-daemon did not start");
+    const QDeadlineTimer deadline(20000);
+    while (!serviceOwned(session)) {
+        if (m_process.state() != QProcess::Running)
+            return QStringLiteral("notification-daemon ended at once");
+        if (deadline.hasExpired())
+            return QStringLiteral("notification-daemon did not take its bus name");
+        QThread::msleep(100);
+    }
+    return QString();
+}
+
+void NotificationDaemon::stop()
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return;
+    m_process.terminate();
+    if (!m_process.waitForFinished(5000)) {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+}
+
+bool NotifySend(const QProcessEnvironment &session, const QString &appName, const QString &summary,
+                const QString &body)
+{
+    QProcess send;
+    send.setProcessEnvironment(session);
+    send.setProcessChannelMode(QProcess::ForwardedChannels);
+    send.start(QStringLiteral("notify-send"), {QStringLiteral("-a"), appName, summary, body});
+    return send.waitForFinished(30000) && send.exitStatus() == QProcess::NormalExit && send.exitCode() == 0;
+}
+
+} // namespace vocalia::test
