@@ -81,12 +81,12 @@ void ClipboardPass(benchmark::State &state)
     const std::unique_ptr<Clipboard> clipboard = CreateClipboard();
     Holder holder(text);
     QCoreApplication::processEvents();
-    if (!holder.holding() || clipboard->Text() != text) {
+    if (!holder.holding() || clipboard->text() != text) {
         state.SkipWithError("the copied text cannot be read");
         return;
     }
     for (auto _ : state)
-        benchmark::DoNotOptimize(clipboard->Text());
+        benchmark::DoNotOptimize(clipboard->text());
     state.counters["copiedKB"] = double(state.range(0));
 }
 BENCHMARK(ClipboardPass)->Arg(1)->Arg(64)->Arg(1024)->Unit(benchmark::kMicrosecond);

@@ -103,7 +103,7 @@ void BM_MemoryOverIdlePasses(benchmark::State &state)
     BusyDesktop desktop(clipboard ? 0 : 3, 10 * 1024);
     if (clipboard) {
         desktop.rig.program->chooseSource(QStringLiteral("ClipBoard"));
-        desktop.rig.clipboard.text = QString(10 * 1024, QLatin1Char('x'));
+        desktop.rig.clipboard.heldText = QString(10 * 1024, QLatin1Char('x'));
         desktop.rig.program->pollSource();
     }
     // Warm up first, so that allocator pools count in "before".

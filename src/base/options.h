@@ -12,19 +12,19 @@ class SettingsStore;
 // in step with the store by the setup dialog.
 struct Options
 {
-    int32_t PollInterval = 0;
-    int16_t AnnounceChatArrivals = 0;
-    int16_t AcronymsEnabled = 0;
-    bool StartMinimized = false;
-    QString CurrentProxyHost;
-    int32_t CurrentProxyPort = 0;
+    int32_t pollInterval = 0;
+    int16_t announceChatArrivals = 0;
+    int16_t acronymsEnabled = 0;
+    bool startMinimized = false;
+    QString currentProxyHost;
+    int32_t currentProxyPort = 0;
 
     // Loads the poll interval and the option flags. A stored text that is not
     // a number leaves its value as it was.
-    void LoadMirrors(const SettingsStore &store);
+    void loadMirrors(const SettingsStore &store);
     // The proxy, read at start-up and written back at exit.
-    void LoadProxy(const SettingsStore &store);
-    void SaveProxy(SettingsStore &store) const;
+    void loadProxy(const SettingsStore &store);
+    void saveProxy(SettingsStore &store) const;
 };
 
 } // namespace vocalia

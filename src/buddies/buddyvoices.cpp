@@ -35,9 +35,9 @@ bool BuddyVoices::applySenderVoice(const QString &sender)
     m_buddyList.setCurrentIndex(n);
     if (profile->voiceNumber.isEmpty())
         return true;
-    m_speech.SetCurrentVoice(profile->voiceNumber.toInt());
-    m_speech.SetSpeechSpeed(profile->speed);
-    m_speech.SetSpeechPitch(profile->pitch);
+    m_speech.setCurrentVoice(profile->voiceNumber.toInt());
+    m_speech.setSpeechSpeed(profile->speed);
+    m_speech.setSpeechPitch(profile->pitch);
     return true;
 }
 
@@ -51,14 +51,14 @@ void BuddyVoices::showBuddyProfile()
     // that a muted buddy never looks unmuted.
     setMuteDown(profile->muted);
     if (profile->voiceNumber.isEmpty()) {
-        m_speech.SetCurrentVoice(1);
+        m_speech.setCurrentVoice(1);
         m_voiceList.setCurrentIndex(0);
         return;
     }
     const int voice = profile->voiceNumber.toInt();
-    m_speech.SetCurrentVoice(voice);
-    m_speech.SetSpeechSpeed(profile->speed);
-    m_speech.SetSpeechPitch(profile->pitch);
+    m_speech.setCurrentVoice(voice);
+    m_speech.setSpeechSpeed(profile->speed);
+    m_speech.setSpeechPitch(profile->pitch);
     m_speedSlider.SetValue(profile->speed);
     m_pitchSlider.SetValue(profile->pitch);
     // From code: raises no Click, which would reset speed and pitch.
@@ -78,26 +78,26 @@ void BuddyVoices::saveBuddyVoice()
 {
     const int n = m_buddyList.currentIndex();
     if (m_buddyList.selectedCount() == 0 || n < 0) {
-        m_prompts.MessageBox(QStringLiteral("Please Select Item First."), UserPrompts::Icon::Critical);
+        m_prompts.showMessage(QStringLiteral("Please Select Item First."), UserPrompts::Icon::Critical);
         return;
     }
     if (BuddyProfile *profile = m_profiles.at(n)) {
-        profile->voiceNumber = QString::number(m_speech.CurrentVoice());
-        profile->pitch = m_speech.SpeechPitch();
-        profile->speed = m_speech.SpeechSpeed();
+        profile->voiceNumber = QString::number(m_speech.currentVoice());
+        profile->pitch = m_speech.speechPitch();
+        profile->speed = m_speech.speechSpeed();
     }
     const QString value =
         buddyVoiceValue(m_speedSlider.Value(), m_pitchSlider.Value(), m_voiceList.currentText());
     m_buddyList.setSubText(n, value);
     const QString name = m_buddyList.currentText();
-    m_settings.WriteSetting(BuddyVoiceKey(sourceLetter(m_source.Caption()), name), value);
+    m_settings.writeSetting(buddyVoiceKey(sourceLetter(m_source.Caption()), name), value);
     m_speaker.SpeakOut(QStringLiteral("Voice Assigned to ") + name, false);
 }
 
 bool BuddyVoices::askForBuddy(bool chosen)
 {
     if (!chosen)
-        m_prompts.MessageBox(QStringLiteral("Please select buddy first."), UserPrompts::Icon::Information);
+        m_prompts.showMessage(QStringLiteral("Please select buddy first."), UserPrompts::Icon::Information);
     return chosen;
 }
 

@@ -27,7 +27,7 @@ void DictionarySelection::buildDictionaryMenu()
     // menu shows none in use.
     m_translations.clear();
     const QString setting =
-        m_settings.ReadSetting(QString::fromUtf16(DictionarySettingKey), QString::fromUtf16(NoDictionary));
+        m_settings.readSetting(QString::fromUtf16(DictionarySettingKey), QString::fromUtf16(NoDictionary));
     const QString none = QString::fromUtf16(NoDictionary);
     m_menu.AddEntry(none, setting == none ? QStringLiteral("* ") + none : none);
 
@@ -58,7 +58,7 @@ void DictionarySelection::chooseDictionary(int position)
     }
     const QString chosen = m_menu.EntryText(index);
     m_menu.SetEntryText(index, QStringLiteral("* ") + chosen);
-    m_settings.WriteSetting(QString::fromUtf16(DictionarySettingKey), text::trimSpaces(chosen).toString());
+    m_settings.writeSetting(QString::fromUtf16(DictionarySettingKey), text::trimSpaces(chosen).toString());
     m_translations.clear();
     if (position != 1) {
         const QString path = DictionaryFilePath(m_folder, chosen);

@@ -31,7 +31,7 @@ DocumentSpeaker::DocumentSpeaker(RunState &state, UserPrompts &prompts, SpeakRou
 
 void DocumentSpeaker::SpeakDocument()
 {
-    const QString path = m_prompts.OpenFileDialog(QStringLiteral("Speak Document"), DocumentFilter());
+    const QString path = m_prompts.askFileToOpen(QStringLiteral("Speak Document"), DocumentFilter());
     if (path.isEmpty())
         return;
     SpeakFile(path);
@@ -39,7 +39,7 @@ void DocumentSpeaker::SpeakDocument()
 
 void DocumentSpeaker::SpeakFile(const QString &path)
 {
-    m_state.StopRequested = false;
+    m_state.stopRequested = false;
     // Only a plain file: a pipe or a device could block the reading forever.
     if (!QFileInfo(path).isFile())
         return;
@@ -47,14 +47,14 @@ void DocumentSpeaker::SpeakFile(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         return;
     if (looksBinary(file)) {
-        m_prompts.MessageBox(QStringLiteral("%1 is not a text document, so it cannot be read aloud.")
-                                 .arg(QFileInfo(path).fileName()),
-                             UserPrompts::Icon::Critical);
+        m_prompts.showMessage(QStringLiteral("%1 is not a text document, so it cannot be read aloud.")
+                                  .arg(QFileInfo(path).fileName()),
+                              UserPrompts::Icon::Critical);
         return;
     }
 
     CommaFieldReader reader(file);
-    while (!reader.AtEnd() && !m_state.StopRequested && !m_state.MainClosing) {
+    while (!reader.AtEnd() && !m_state.stopRequested && !m_state.mainClosing) {
         const QString field = reader.NextField();
         if (reader.HasError())
             break;

@@ -63,48 +63,48 @@ WindowReader::WindowReader(RunState &state, const Options &options, WindowSystem
 void WindowReader::readSource(const QString &kind)
 {
     // Events run inside a pass; a tick arriving then is dropped, not nested.
-    if (m_state.ReaderBusy)
+    if (m_state.readerBusy)
         return;
-    m_state.ReaderBusy = true;
+    m_state.readerBusy = true;
     m_piecesToSpeak.clear();
     if (kind == ClipBoardKind) {
         readClipBoard();
     } else if (const Client *client = clientFor(kind)) {
-        WindowHandle w = m_windows.FindWindow(kind);
-        while (w != NoWindow && !m_state.StopRequested) {
+        WindowHandle w = m_windows.findWindow(kind);
+        while (w != NoWindow && !m_state.stopRequested) {
             readWindow(*client, w);
-            w = m_windows.NextWindow(w);
+            w = m_windows.nextWindow(w);
         }
     }
-    m_state.ReaderBusy = false;
+    m_state.readerBusy = false;
 }
 
 QString WindowReader::controlText(WindowHandle control) const
 {
-    const int length = m_windows.TextLength(control);
+    const int length = m_windows.textLength(control);
     if (length <= 0)
         return QString();
-    return m_windows.Text(control, length < std::numeric_limits<int>::max() ? length + 1 : length);
+    return m_windows.text(control, length < std::numeric_limits<int>::max() ? length + 1 : length);
 }
 
 std::optional<QString> WindowReader::conversationText(const Client &client, WindowHandle window) const
 {
-    const QString textClass = client.msn ? m_state.RichEditClass : client.textClass.toString();
-    WindowHandle control = m_windows.FindChildWindow(window, textClass, client.textTitle.toString());
+    const QString textClass = client.msn ? m_state.richEditClass : client.textClass.toString();
+    WindowHandle control = m_windows.findChildWindow(window, textClass, client.textTitle.toString());
     if (control == NoWindow)
         return std::nullopt;
-    while (control != NoWindow && !m_state.StopRequested) {
+    while (control != NoWindow && !m_state.stopRequested) {
         QString text = controlText(control);
         if (!text.isEmpty())
             return text;
-        control = m_windows.NextWindow(control);
+        control = m_windows.nextWindow(control);
     }
     return QString();
 }
 
 void WindowReader::readWindow(const Client &client, WindowHandle window)
 {
-    const QString title = m_windows.WindowTitle(window, TitleLength);
+    const QString title = m_windows.windowTitle(window, TitleLength);
     if (!title.contains(client.titleMarker) && !title.contains(ConversationMarker))
         return;
     // A window without its conversation control is not read; one whose
@@ -171,8 +171,8 @@ void WindowReader::readWindow(const Client &client, WindowHandle window)
     const QString fresh = seen >= 0 ? text.sliced(seen + profile->lastText.size()) : text;
     profile->lastText = text;
 
-    splitNewText(client.windowClass.toString(), fresh, sender, m_state.MyScreenName,
-                 m_options.AnnounceChatArrivals, m_state, m_pump, m_piecesToSpeak);
+    splitNewText(client.windowClass.toString(), fresh, sender, m_state.myScreenName,
+                 m_options.announceChatArrivals, m_state, m_pump, m_piecesToSpeak);
     speakPieces(sender);
     // Pieces of a muted or unlisted sender are dropped, never carried on.
     m_piecesToSpeak.clear();
@@ -182,14 +182,14 @@ void WindowReader::speakPieces(const QString &sender)
 {
     if (m_piecesToSpeak.isEmpty() || sender.isEmpty() || !m_voices.applySenderVoice(sender))
         return;
-    m_state.StopRequested = false;
+    m_state.stopRequested = false;
     const text::YieldHooks hooks = yieldHooks(m_state, m_pump);
     // Speaking lets events run, so each piece is taken afresh from the list.
     for (qsizetype i = 0; i < m_piecesToSpeak.size(); ++i) {
         const QString piece = m_piecesToSpeak.at(i);
-        m_speaker.SpeakOut(speakablePiece(piece, m_dictionaries, m_options.AcronymsEnabled != 0, hooks),
+        m_speaker.SpeakOut(speakablePiece(piece, m_dictionaries, m_options.acronymsEnabled != 0, hooks),
                            true);
-        if (m_state.StopRequested)
+        if (m_state.stopRequested)
             break;
     }
 }
@@ -197,7 +197,7 @@ void WindowReader::speakPieces(const QString &sender)
 void WindowReader::readClipBoard()
 {
     BuddyProfile &profile = *m_profiles.at(0);
-    QString t = m_clipboard.Text();
+    QString t = m_clipboard.text();
     if (t == profile.lastText)
         return;
     profile.lastText = t;
@@ -206,7 +206,7 @@ void WindowReader::readClipBoard()
     if (!m_voices.applySenderVoice(ClipBoardKind.toString()))
         return;
     m_speaker.SpeakOut(
-        text::speakableText(t, m_dictionaries, m_options.AcronymsEnabled != 0, m_state.StopRequested), true);
+        text::speakableText(t, m_dictionaries, m_options.acronymsEnabled != 0, m_state.stopRequested), true);
 }
 
 const WindowReader::Client *WindowReader::clientFor(QStringView kind)

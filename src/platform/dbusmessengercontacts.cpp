@@ -22,7 +22,7 @@ bool NoAnswer(const QDBusMessage &reply)
 
 DbusMessengerContacts::DbusMessengerContacts(QDBusConnection bus) : m_bus(std::move(bus)) {}
 
-bool DbusMessengerContacts::Create()
+bool DbusMessengerContacts::connectToClient()
 {
     m_created = false;
     m_gaveUp = false;
@@ -81,7 +81,7 @@ void DbusMessengerContacts::giveUp() const
     Transcript::instance().note(text);
 }
 
-int DbusMessengerContacts::Count() const
+int DbusMessengerContacts::count() const
 {
     const std::optional<QDBusMessage> reply = call(QStringLiteral("MyContactsCount"));
     if (!reply || reply->type() != QDBusMessage::ReplyMessage || reply->arguments().isEmpty())
@@ -92,7 +92,7 @@ int DbusMessengerContacts::Count() const
     return m_count;
 }
 
-std::optional<QString> DbusMessengerContacts::FriendlyName(int index) const
+std::optional<QString> DbusMessengerContacts::friendlyName(int index) const
 {
     const std::optional<QDBusMessage> reply = call(QStringLiteral("MyContactFriendlyName"), {index});
     if (!reply || reply->type() != QDBusMessage::ReplyMessage || reply->arguments().isEmpty() ||

@@ -65,7 +65,7 @@ QString IniSettingsStore::EncodeKey(const QString &key)
     return out;
 }
 
-QString IniSettingsStore::ReadSetting(const QString &key, const QString &defaultValue) const
+QString IniSettingsStore::readSetting(const QString &key, const QString &defaultValue) const
 {
     const QString full = kGroup + QLatin1Char('/') + EncodeKey(key);
     const QVariant value = m_settings->value(full);
@@ -74,7 +74,7 @@ QString IniSettingsStore::ReadSetting(const QString &key, const QString &default
     return value.toString();
 }
 
-void IniSettingsStore::WriteSetting(const QString &key, const QString &value)
+void IniSettingsStore::writeSetting(const QString &key, const QString &value)
 {
     m_settings->setValue(kGroup + QLatin1Char('/') + EncodeKey(key), value);
     m_settings->sync();

@@ -19,8 +19,8 @@ public:
     // A given file, for tests and tools.
     explicit IniSettingsStore(const QString &fileName);
 
-    QString ReadSetting(const QString &key, const QString &defaultValue) const override;
-    void WriteSetting(const QString &key, const QString &value) override;
+    QString readSetting(const QString &key, const QString &defaultValue) const override;
+    void writeSetting(const QString &key, const QString &value) override;
 
     QString fileName() const;
 

@@ -36,11 +36,11 @@ void ListInstalledEngines(Registry &registry, bool espeakInstalled)
 {
     const QString keyPath = QString::fromUtf16(engines::KeyPath);
     const QString name = QString::fromUtf16(engines::EngineName);
-    const bool listed = registry.QueryValue(engines::Root, keyPath, name).has_value();
+    const bool listed = registry.queryValue(engines::Root, keyPath, name).has_value();
     if (espeakInstalled && !listed)
-        WriteRegistryValue(registry, engines::Root, keyPath, name, engineData);
-    else if (!espeakInstalled && listed && registry.DeleteValue(engines::Root, keyPath, name))
-        registry.Flush();
+        writeRegistryValue(registry, engines::Root, keyPath, name, engineData);
+    else if (!espeakInstalled && listed && registry.deleteValue(engines::Root, keyPath, name))
+        registry.flush();
 }
 
 } // namespace vocalia

@@ -82,7 +82,7 @@ const X11WindowSystem::WindowFacts &X11WindowSystem::facts(std::uint32_t window)
     return f;
 }
 
-WindowHandle X11WindowSystem::FindWindow(const QString &windowClass) const
+WindowHandle X11WindowSystem::findWindow(const QString &windowClass) const
 {
     m_walk = m_x11.TopLevelWindows();
     // Windows that are gone are forgotten, so that a number the server
@@ -116,7 +116,7 @@ bool X11WindowSystem::holds(const WindowFacts &f, const QString &controlClass)
     return false;
 }
 
-WindowHandle X11WindowSystem::NextWindow(WindowHandle window) const
+WindowHandle X11WindowSystem::nextWindow(WindowHandle window) const
 {
     if (window == NoWindow)
         return NoWindow;
@@ -135,7 +135,7 @@ WindowHandle X11WindowSystem::NextWindow(WindowHandle window) const
     return WindowHandle{*at};
 }
 
-QString X11WindowSystem::WindowTitle(WindowHandle window, int maxLength) const
+QString X11WindowSystem::windowTitle(WindowHandle window, int maxLength) const
 {
     if (window == NoWindow || maxLength <= 0)
         return QString();
@@ -144,7 +144,7 @@ QString X11WindowSystem::WindowTitle(WindowHandle window, int maxLength) const
     return m_x11.Title(xid(window), maxLength);
 }
 
-WindowHandle X11WindowSystem::FindChildWindow(WindowHandle parent, const QString &windowClass,
+WindowHandle X11WindowSystem::findChildWindow(WindowHandle parent, const QString &windowClass,
                                               const std::optional<QString> &title) const
 {
     if (parent == NoWindow)
@@ -169,7 +169,7 @@ std::optional<QString> X11WindowSystem::textOf(WindowHandle control) const
     return m_accessibility.Text(controlId(control));
 }
 
-int X11WindowSystem::TextLength(WindowHandle control) const
+int X11WindowSystem::textLength(WindowHandle control) const
 {
     auto text = textOf(control);
     if (!text || text->isEmpty()) {
@@ -183,7 +183,7 @@ int X11WindowSystem::TextLength(WindowHandle control) const
     return static_cast<int>(std::min<qsizetype>(m_pendingText.size(), std::numeric_limits<int>::max() - 1));
 }
 
-QString X11WindowSystem::Text(WindowHandle control, int bufferSize) const
+QString X11WindowSystem::text(WindowHandle control, int bufferSize) const
 {
     QString text;
     if (control != NoWindow && control == m_pendingControl) {
@@ -212,13 +212,13 @@ const QStringList *X11WindowSystem::items(WindowHandle listBox, bool fresh) cons
     return &m_items;
 }
 
-int X11WindowSystem::ListCount(WindowHandle listBox) const
+int X11WindowSystem::listCount(WindowHandle listBox) const
 {
     const QStringList *list = items(listBox, true);
     return list ? static_cast<int>(list->size()) : 0;
 }
 
-int X11WindowSystem::ListItemLength(WindowHandle listBox, int index) const
+int X11WindowSystem::listItemLength(WindowHandle listBox, int index) const
 {
     const QStringList *list = items(listBox, false);
     if (!list || index < 0 || index >= list->size())
@@ -226,7 +226,7 @@ int X11WindowSystem::ListItemLength(WindowHandle listBox, int index) const
     return static_cast<int>(list->at(index).size());
 }
 
-QString X11WindowSystem::ListItemText(WindowHandle listBox, int index, int bufferSize) const
+QString X11WindowSystem::listItemText(WindowHandle listBox, int index, int bufferSize) const
 {
     const QStringList *list = items(listBox, false);
     if (!list || index < 0 || index >= list->size())

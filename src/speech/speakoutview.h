@@ -14,7 +14,7 @@ public:
     // The "Show Text Window" menu entry is marked.
     virtual bool TextWindowWanted() const = 0;
     virtual void SetTextWindowWanted(bool wanted) = 0;
-    // Opens the text window, modeless; it sets TextWindowOpen itself.
+    // Opens the text window, modeless; it sets textWindowOpen itself.
     virtual void OpenTextWindow() = 0;
     // Shows the text in the open text window and repaints it at once.
     virtual void ShowSpokenText(const QString &text) = 0;

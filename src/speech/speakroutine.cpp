@@ -25,9 +25,9 @@ SpeakRoutine::SpeakRoutine(RunState &state, SpeechControl &speech, EventPump &pu
 void SpeakRoutine::onSpeechStateChanged()
 {
     // A waiting SpeakOut reports its own failure.
-    if (m_waiting || m_state.AudioErrorShown || m_state.MainClosing)
+    if (m_waiting || m_state.audioErrorShown || m_state.mainClosing)
         return;
-    if (m_speech.SpeakingState() == SpeechControl::Failed)
+    if (m_speech.speakingState() == SpeechControl::Failed)
         reportFailure();
 }
 
@@ -43,10 +43,10 @@ void SpeakRoutine::stopTimer1()
 
 void SpeakRoutine::Timer1_Timer()
 {
-    if (m_state.SecondsCounter < std::numeric_limits<int32_t>::max())
-        ++m_state.SecondsCounter;
-    if (m_state.SecondsCounter > 1000)
-        m_state.SecondsCounter = 0;
+    if (m_state.secondsCounter < std::numeric_limits<int32_t>::max())
+        ++m_state.secondsCounter;
+    if (m_state.secondsCounter > 1000)
+        m_state.secondsCounter = 0;
 }
 
 QString SpeakRoutine::CleanWhitespace(QString text, const RunState &state)
@@ -55,36 +55,36 @@ QString SpeakRoutine::CleanWhitespace(QString text, const RunState &state)
         .replace(QChar(11), QLatin1Char(' '))
         .replace(QChar(13), QLatin1Char(' '));
     const QString doubleSpace = QStringLiteral("  ");
-    while (text.contains(doubleSpace) && !state.StopRequested)
+    while (text.contains(doubleSpace) && !state.stopRequested)
         text.replace(doubleSpace, QStringLiteral(" "));
     return text;
 }
 
 void SpeakRoutine::menuRepeat()
 {
-    SpeakOut(m_state.LastSpokenText, true);
+    SpeakOut(m_state.lastSpokenText, true);
 }
 
 void SpeakRoutine::SpeakOut(const QString &text, bool waitUntilDone)
 {
     // Save confirmations are never what Repeat should say again.
     if (!text.toUpper().contains(QLatin1String("VOICE ASSIGNED TO")))
-        m_state.LastSpokenText = text;
+        m_state.lastSpokenText = text;
     if (text.isEmpty())
         return;
 
-    if (m_view.TextWindowWanted() && !m_state.TextWindowOpen)
+    if (m_view.TextWindowWanted() && !m_state.textWindowOpen)
         m_view.OpenTextWindow();
 
     const QString cleaned = CleanWhitespace(text, m_state);
     m_view.SetBusyPointer(true);
-    m_state.StopRequested = false;
-    m_state.SecondsCounter = 0;
-    if (m_state.TextWindowOpen)
+    m_state.stopRequested = false;
+    m_state.secondsCounter = 0;
+    if (m_state.textWindowOpen)
         m_view.ShowSpokenText(cleaned);
 
     Transcript::instance().spoken(cleaned);
-    if (!m_speech.SpeakText(cleaned)) {
+    if (!m_speech.speakText(cleaned)) {
         reportFailure();
         return;
     }
@@ -93,19 +93,19 @@ void SpeakRoutine::SpeakOut(const QString &text, bool waitUntilDone)
         m_waiting = true;
         const auto waitEnds = qScopeGuard([this] { m_waiting = false; });
         for (;;) {
-            const int speaking = m_speech.SpeakingState();
+            const int speaking = m_speech.speakingState();
             if (speaking == SpeechControl::Failed || speaking == SpeechControl::Idle)
                 break;
-            if (m_state.SecondsCounter >= 5 || m_state.StopRequested)
+            if (m_state.secondsCounter >= 5 || m_state.stopRequested)
                 break;
-            m_pump.WaitForEvents();
-            if (m_state.MainClosing)
+            m_pump.waitForEvents();
+            if (m_state.mainClosing)
                 return;
         }
-        if (m_state.MainClosing)
+        if (m_state.mainClosing)
             return;
         // The device gave up on this text while it was being played.
-        if (m_speech.SpeakingState() == SpeechControl::Failed) {
+        if (m_speech.speakingState() == SpeechControl::Failed) {
             reportFailure();
             return;
         }
@@ -116,12 +116,12 @@ void SpeakRoutine::SpeakOut(const QString &text, bool waitUntilDone)
 void SpeakRoutine::reportFailure()
 {
     m_view.SetBusyPointer(false);
-    if (m_state.AudioErrorShown)
+    if (m_state.audioErrorShown)
         return;
-    m_state.AudioErrorShown = true;
-    m_prompts.MessageBox(QStringLiteral("Unable to access audio device (in use)."),
-                         UserPrompts::Icon::Critical);
-    m_prompts.MessageBox(
+    m_state.audioErrorShown = true;
+    m_prompts.showMessage(QStringLiteral("Unable to access audio device (in use)."),
+                          UserPrompts::Icon::Critical);
+    m_prompts.showMessage(
         QStringLiteral("Be sure you have disabled your IM sounds in your program of choice."),
         UserPrompts::Icon::Critical);
 }

@@ -27,7 +27,7 @@ public:
     // Repeat Last Text Spoken.
     void menuRepeat();
 
-    // Timer1: advances SecondsCounter once a second.
+    // Timer1: advances secondsCounter once a second.
     void startTimer1();
     void stopTimer1();
     void Timer1_Timer();

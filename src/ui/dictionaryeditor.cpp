@@ -195,7 +195,7 @@ bool DictionaryEditor::loadDictionary(const QString &name)
     if (!problem.isEmpty()) {
         // Nothing is shown, so nothing can be written over the file.
         m_dictionaryBox->setCurrentIndex(-1);
-        m_prompts.MessageBox(problem, UserPrompts::Icon::Critical);
+        m_prompts.showMessage(problem, UserPrompts::Icon::Critical);
         return false;
     }
     QList<EntryRow> rows;
@@ -251,7 +251,7 @@ bool DictionaryEditor::reportSaveFailure(const QString &name, bool closing)
                                "discard them.");
     else if (!closing)
         text += QStringLiteral(" Your entries are still in the table.");
-    m_prompts.MessageBox(text, UserPrompts::Icon::Critical);
+    m_prompts.showMessage(text, UserPrompts::Icon::Critical);
     if (keepOpen)
         m_closeWarned = true;
     return keepOpen;
@@ -276,12 +276,12 @@ void DictionaryEditor::showDictionary(int index)
 
 void DictionaryEditor::newDictionary()
 {
-    const QString name = m_prompts.InputBox(QStringLiteral("Please Name Your Dictionary"),
-                                            QStringLiteral("Enter Name"), QString());
+    const QString name = m_prompts.askText(QStringLiteral("Please Name Your Dictionary"),
+                                           QStringLiteral("Enter Name"), QString());
     if (name.isEmpty())
         return;
     if (const QString problem = dictionaries::DictionaryNameProblem(name); !problem.isEmpty()) {
-        m_prompts.MessageBox(problem, UserPrompts::Icon::Critical);
+        m_prompts.showMessage(problem, UserPrompts::Icon::Critical);
         return;
     }
 
@@ -291,17 +291,17 @@ void DictionaryEditor::newDictionary()
         const QString existing = listed >= 0 ? m_dictionaryBox->itemText(listed) : name;
         showName(existing);
         loadDictionary(existing);
-        m_prompts.MessageBox(
+        m_prompts.showMessage(
             QStringLiteral("The dictionary \"%1\" already exists; it is shown.").arg(existing),
             UserPrompts::Icon::Information);
         return;
     }
     for (const QString &file : dictionaries::ListDictionaryFiles(m_folder)) {
         if (file.section(u'.', 0, 0).compare(name, Qt::CaseInsensitive) == 0) {
-            m_prompts.MessageBox(QStringLiteral("The file \"%1\" already holds a dictionary of that name. "
-                                                "Please choose another name.")
-                                     .arg(file),
-                                 UserPrompts::Icon::Critical);
+            m_prompts.showMessage(QStringLiteral("The file \"%1\" already holds a dictionary of that name. "
+                                                 "Please choose another name.")
+                                      .arg(file),
+                                  UserPrompts::Icon::Critical);
             return;
         }
     }
@@ -322,8 +322,8 @@ void DictionaryEditor::editEntry(int row, int column)
 {
     const QString name = shownName();
     if (name.isEmpty()) {
-        m_prompts.MessageBox(QStringLiteral("Select dictionary or create new dictionary."),
-                             UserPrompts::Icon::Information);
+        m_prompts.showMessage(QStringLiteral("Select dictionary or create new dictionary."),
+                              UserPrompts::Icon::Information);
         return;
     }
     // The header row holds no entry to change.

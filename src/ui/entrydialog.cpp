@@ -146,21 +146,21 @@ void EntryDialog::speakCurrentBox()
         return;
     if (!m_speech && m_speechFactory)
         m_speech = m_speechFactory();
-    if (!m_speech || !m_speech->SpeakText(text))
+    if (!m_speech || !m_speech->speakText(text))
         return;
 
     // Blocks on the engine's state changes; closing the dialog ends the wait.
     QEventLoop wait;
     QPointer<EntryDialog> self(this);
     connect(m_speech.get(), &SpeechControl::stateChanged, &wait, [&wait, this] {
-        if (m_speech->SpeakingState() != SpeechControl::Speaking)
+        if (m_speech->speakingState() != SpeechControl::Speaking)
             wait.quit();
     });
     connect(this, &QDialog::finished, &wait, &QEventLoop::quit);
-    if (m_speech->SpeakingState() == SpeechControl::Speaking)
+    if (m_speech->speakingState() == SpeechControl::Speaking)
         wait.exec();
     if (self && !isVisible() && m_speech)
-        m_speech->StopSpeaking();
+        m_speech->stopSpeaking();
 }
 
 } // namespace vocalia

@@ -65,11 +65,11 @@ void MainWindow::buildCommands()
     Program &p = *m_program;
     const auto ctrl = [](Qt::Key key) { return QKeySequence(Qt::CTRL | key); };
     const auto page = [this](const char16_t *name) {
-        return [this, name] { openPage(MakerPage(MakerSite(), QString::fromUtf16(name))); };
+        return [this, name] { openPage(makerPage(makerSite(), QString::fromUtf16(name))); };
     };
     const auto productPage = [this](const char16_t *name) {
         return [this, name] {
-            openPage(MakerProductPage(MakerSite(), QString::fromUtf16(name), ProductCode()));
+            openPage(makerProductPage(makerSite(), QString::fromUtf16(name), productCode()));
         };
     };
     // clang-format off
@@ -253,14 +253,14 @@ void MainWindow::showTextWindow(bool shown)
 
 void MainWindow::downloadMoreVoices()
 {
-    m_prompts.MessageBox(QStringLiteral("Please restart Vocalia! after installing voices to use them."),
-                         UserPrompts::Icon::Information);
-    openPage(MakerPage(MakerSite(), QString::fromUtf16(site::AddVoices)));
+    m_prompts.showMessage(QStringLiteral("Please restart Vocalia! after installing voices to use them."),
+                          UserPrompts::Icon::Information);
+    openPage(makerPage(makerSite(), QString::fromUtf16(site::AddVoices)));
 }
 
 void MainWindow::openPage(const QString &target)
 {
-    OpenExternal(m_opener, m_prompts, target);
+    openExternal(m_opener, m_prompts, target);
 }
 
 void MainWindow::showAbout()
@@ -275,7 +275,7 @@ void MainWindow::showAbout()
 
 void MainWindow::showQuickHelp()
 {
-    QuickHelpDialog help(m_program->settings(), m_opener, m_prompts, MakerSite(), this);
+    QuickHelpDialog help(m_program->settings(), m_opener, m_prompts, makerSite(), this);
     // On a virtual display nobody can close it.
     if (qEnvironmentVariableIsSet("VOCALIA_HEADLESS"))
         QTimer::singleShot(5000, &help, &QDialog::accept);
@@ -287,7 +287,7 @@ void MainWindow::changeEvent(QEvent *event)
     QMainWindow::changeEvent(event);
     if (event->type() != QEvent::WindowStateChange || !m_tray)
         return;
-    switch (TrayStepFor(ReadSetting(m_program->settings(), keys::MinimizeToTray), isMinimized(),
+    switch (TrayStepFor(readSetting(m_program->settings(), keys::MinimizeToTray), isMinimized(),
                         QSystemTrayIcon::isSystemTrayAvailable())) {
     case TrayStep::ShowIconAndHide:
         m_tray->show();

@@ -53,8 +53,8 @@ QuickHelpDialog::QuickHelpDialog(SettingsStore &store, ExternalOpener &opener, U
     setObjectName(QStringLiteral("frmQuickHelp"));
     setWindowTitle(QStringLiteral("Vocalia! - Quick Help"));
     setModal(true);
-    if (ReadSetting(store, keys::QuickHelpShown).isEmpty())
-        WriteSetting(store, keys::QuickHelpShown, QStringLiteral("1"));
+    if (readSetting(store, keys::QuickHelpShown).isEmpty())
+        writeSetting(store, keys::QuickHelpShown, QStringLiteral("1"));
 
     auto *banner = new QLabel(this);
     banner->setPixmap(ProgramIcon().pixmap(QSize(32, 32), devicePixelRatioF()));
@@ -167,7 +167,7 @@ QWidget *QuickHelpDialog::page(const QList<std::pair<QString, QString>> &section
 
 void QuickHelpDialog::openSupportPage()
 {
-    OpenExternal(m_opener, m_prompts, MakerPage(m_makerSite, QString::fromUtf16(site::Support)));
+    openExternal(m_opener, m_prompts, makerPage(m_makerSite, QString::fromUtf16(site::Support)));
 }
 
 } // namespace vocalia

@@ -79,7 +79,7 @@ TextWindow::TextWindow(SettingsStore &store, RunState &state, QWidget *parent)
 
 void TextWindow::load()
 {
-    m_state.TextWindowOpen = true;
+    m_state.textWindowOpen = true;
     m_fontSizeBar->setRange(TextWindowSettings::MinimumFontSize, TextWindowSettings::MaximumFontSize);
     m_fontSizeBar->setPageStep(10);
 
@@ -212,8 +212,8 @@ void TextWindow::storeSettings()
     s.font = m_fontBox->currentText();
     s.fontSize = m_fontSizeBar->value();
     s.save(m_store);
-    m_state.StopRequested = true;
-    m_state.TextWindowOpen = false;
+    m_state.stopRequested = true;
+    m_state.textWindowOpen = false;
 }
 
 } // namespace vocalia

@@ -101,7 +101,7 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("engineCalls");
         QTest::newRow("stored voice")
             << "Bob" << false << true << 0
-            << QStringList{"SetCurrentVoice 3", "SetSpeechSpeed 150", "SetSpeechPitch 60"};
+            << QStringList{"setCurrentVoice 3", "setSpeechSpeed 150", "setSpeechPitch 60"};
         QTest::newRow("no voice: engine untouched") << "Ann" << false << true << 1 << QStringList();
         QTest::newRow("not listed") << "Zed" << false << false << -1 << QStringList();
         QTest::newRow("muted") << "Bob" << true << false << -1 << QStringList();
@@ -149,9 +149,9 @@ private Q_SLOTS:
 
         p.lstBuddies.pick(0);
         QVERIFY(p.voices().buddyButtonsEnabled());
-        QCOMPARE(rig.speech.CurrentVoice(), 3);
-        QCOMPARE(rig.speech.SpeechSpeed(), 150);
-        QCOMPARE(rig.speech.SpeechPitch(), 60);
+        QCOMPARE(rig.speech.currentVoice(), 3);
+        QCOMPARE(rig.speech.speechSpeed(), 150);
+        QCOMPARE(rig.speech.speechPitch(), 60);
         QCOMPARE(p.speedSlider().Value(), 150);
         QCOMPARE(p.pitchSlider().Value(), 60);
         // Set from code: the voice list's click, which would reset speed and
@@ -162,9 +162,9 @@ private Q_SLOTS:
 
         // No voice: the first voice, speed, pitch and sliders as they were.
         p.lstBuddies.pick(1);
-        QCOMPARE(rig.speech.CurrentVoice(), 1);
+        QCOMPARE(rig.speech.currentVoice(), 1);
         QCOMPARE(p.lstVoice.currentIndex(), 0);
-        QCOMPARE(rig.speech.SpeechSpeed(), 150);
+        QCOMPARE(rig.speech.speechSpeed(), 150);
         QCOMPARE(p.speedSlider().Value(), 150);
         QCOMPARE(voiceClicks.count(), 0);
     }
@@ -258,7 +258,7 @@ private Q_SLOTS:
         QVERIFY(!p.voices().muteDown());
         // A moved slider still reaches the engine at once.
         if (command == u"speed")
-            QCOMPARE(rig.speech.SpeechSpeed(), 300);
+            QCOMPARE(rig.speech.speechSpeed(), 300);
     }
 
     void sliderClicksChangeTheProfileInMemory()
@@ -326,7 +326,7 @@ private Q_SLOTS:
         QCOMPARE(profile.pitch, 0);
         QCOMPARE(rig.speech.spoken.last(), QStringLiteral("Voice Assigned to ") + name);
         // The confirmation is not what Repeat says.
-        QCOMPARE(p.state().LastSpokenText, QStringLiteral("said before"));
+        QCOMPARE(p.state().lastSpokenText, QStringLiteral("said before"));
     }
 
     // The same name under two sources keeps two profiles.
@@ -362,7 +362,7 @@ private Q_SLOTS:
                                 QStringLiteral("[Settings]"), QStringLiteral("Ann"), QStringLiteral("Bob")};
         {
             IniSettingsStore ini(file);
-            ini.WriteSetting(QStringLiteral("BuddyVoice^M^Bob"), QStringLiteral("120/80/Sam"));
+            ini.writeSetting(QStringLiteral("BuddyVoice^M^Bob"), QStringLiteral("120/80/Sam"));
             ProgramRig rig(&ini);
             rig.desktop.messengerRunning = true;
             rig.desktop.contacts = names;

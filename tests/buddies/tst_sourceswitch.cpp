@@ -46,7 +46,7 @@ private Q_SLOTS:
     void startsOnTheClipBoardByDefault()
     {
         ProgramRig rig;
-        rig.clipboard.text = QStringLiteral("copied before the start");
+        rig.clipboard.heldText = QStringLiteral("copied before the start");
         QSignalSpy captions(&rig.program->currentSource(), &CurrentSource::captionChanged);
         Program &p = rig.start();
         QCOMPARE(p.sourceName(), QStringLiteral("ClipBoard"));
@@ -81,8 +81,8 @@ private Q_SLOTS:
         QCOMPARE(p.lstBuddies.icon(0), 1);
         QCOMPARE(p.currentSource().Picture(), 7);
         // The row is picked as if clicked: its voice is on the engine.
-        QCOMPARE(rig.speech.CurrentVoice(), 3);
-        QCOMPARE(rig.speech.SpeechSpeed(), 150);
+        QCOMPARE(rig.speech.currentVoice(), 3);
+        QCOMPARE(rig.speech.speechSpeed(), 150);
         QCOMPARE(p.lstVoice.currentIndex(), 2);
         QCOMPARE(rig.clipboard.clears, 0);
     }
@@ -141,7 +141,7 @@ private Q_SLOTS:
         QCOMPARE(p.currentSource().Picture(), 7);
         QCOMPARE(p.currentSource().CheckedMenu(), QStringLiteral("AOL IM"));
         QCOMPARE(rig.store.values.value(QStringLiteral("TB")), QStringLiteral("AOL IM"));
-        QCOMPARE(p.state().MyScreenName, QStringLiteral("jo"));
+        QCOMPARE(p.state().myScreenName, QStringLiteral("jo"));
         QCOMPARE(p.lstBuddies.currentIndex(), -1);
         QVERIFY(rig.prompts.messages.isEmpty());
         const int ann = p.lstBuddies.indexOf(QStringLiteral("Ann"));
@@ -167,7 +167,7 @@ private Q_SLOTS:
         p.chooseSource(QStringLiteral("AOL IM"));
         QCOMPARE(rows(p.lstBuddies), QStringList{"Bob"});
         // The screen name wants "Buddy List" in this exact case.
-        QCOMPARE(p.state().MyScreenName, QStringLiteral("Dan"));
+        QCOMPARE(p.state().myScreenName, QStringLiteral("Dan"));
     }
 
     void noAolClientFallsBackToTheClipBoard_data()
@@ -195,13 +195,13 @@ private Q_SLOTS:
             clients.OpenAolBuddyList(QStringLiteral("jo"), {"Buddies (0/4)", "Family (0/2)"});
         else if (desktop == u"first line")
             clients.OpenAolBuddyList(QStringLiteral("jo"), {});
-        rig.clipboard.text = QStringLiteral("old");
+        rig.clipboard.heldText = QStringLiteral("old");
         p.chooseSource(QStringLiteral("AOL IM"));
         QCOMPARE(rig.prompts.texts(), QStringList({AolMissing, AolVisible}));
         for (const auto &message : rig.prompts.messages)
             QCOMPARE(message.icon, UserPrompts::Icon::Critical);
         checkOnClipBoard(rig);
-        QCOMPARE(rig.clipboard.text, QString());
+        QCOMPARE(rig.clipboard.heldText, QString());
     }
 
     void msnContacts()
@@ -251,7 +251,7 @@ private Q_SLOTS:
         p.toggleMute();
         p.speedSlider().UserMove(300);
         p.speedSlider().UserClick();
-        rig.clipboard.text = QStringLiteral("x");
+        rig.clipboard.heldText = QStringLiteral("x");
         p.pollSource();
         QCOMPARE(p.buddyProfiles().at(0)->speed, 300);
         p.chooseSource(QStringLiteral("ClipBoard"));
@@ -317,7 +317,7 @@ private Q_SLOTS:
         for (const QString &title : titles)
             rig.desktop.AddWindow(QStringLiteral("#32770"), title);
         p.chooseSource(QStringLiteral("AOL IM"));
-        QCOMPARE(p.state().MyScreenName, name);
+        QCOMPARE(p.state().myScreenName, name);
     }
 
     // Looked for only while unknown, never cleared; Stop ends the search.
@@ -327,16 +327,16 @@ private Q_SLOTS:
         Program &p = rig.start();
         ChatClients clients(rig.desktop);
         const WindowHandle list = clients.OpenAolBuddyList(QStringLiteral("jo"), {"Bob"});
-        p.state().StopRequested = true;
+        p.state().stopRequested = true;
         p.chooseSource(QStringLiteral("AOL IM"));
-        QCOMPARE(p.state().MyScreenName, QString());
-        p.state().StopRequested = false;
+        QCOMPARE(p.state().myScreenName, QString());
+        p.state().stopRequested = false;
         p.chooseSource(QStringLiteral("AOL IM"));
-        QCOMPARE(p.state().MyScreenName, QStringLiteral("jo"));
+        QCOMPARE(p.state().myScreenName, QStringLiteral("jo"));
         rig.desktop.SetTitle(list, QStringLiteral("ann's Buddy List Window"));
         p.chooseSource(QStringLiteral("AOL IM"));
         p.chooseSource(QStringLiteral("MSN"));
-        QCOMPARE(p.state().MyScreenName, QStringLiteral("jo"));
+        QCOMPARE(p.state().myScreenName, QStringLiteral("jo"));
     }
 
     void menuCheckMarkFollowsThePick()

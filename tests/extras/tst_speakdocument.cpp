@@ -30,8 +30,8 @@ public:
     explicit FakeTextWindow(RunState &state) : m_state(state) {}
     void WriteWords(const QString &text) override
     {
-        if (!m_state.TextWindowOpen) {
-            m_state.TextWindowOpen = true;
+        if (!m_state.textWindowOpen) {
+            m_state.textWindowOpen = true;
             ++createdHidden;
         }
         written << text;
@@ -109,7 +109,7 @@ void TestSpeakDocument::fieldsSpokenInTurn()
     QFETCH(QStringList, spoken);
     Rig rig;
     rig.prompts.files = {rig.document(content)};
-    rig.state.StopRequested = true;
+    rig.state.stopRequested = true;
 
     rig.reader.SpeakDocument();
 
@@ -133,8 +133,8 @@ void TestSpeakDocument::stopEndsTheReading()
     // The user presses Stop while the second field is being spoken.
     rig.pump.onCall = [&rig](int) {
         if (rig.speech.spoken.size() == 2) {
-            rig.state.StopRequested = true;
-            rig.speech.StopSpeaking();
+            rig.state.stopRequested = true;
+            rig.speech.stopSpeaking();
         } else {
             rig.speech.finish();
         }
@@ -181,12 +181,12 @@ void TestSpeakDocument::missingDocumentEndsSilently()
 {
     Rig rig;
     rig.prompts.files = {rig.folder.filePath(QStringLiteral("gone.txt"))};
-    rig.state.StopRequested = true;
+    rig.state.stopRequested = true;
     rig.reader.SpeakDocument();
     QVERIFY(rig.speech.spoken.isEmpty());
     QVERIFY(rig.prompts.messages.isEmpty());
     // The reading began: the stop of an earlier command no longer stands.
-    QVERIFY(!rig.state.StopRequested);
+    QVERIFY(!rig.state.stopRequested);
 }
 
 void TestSpeakDocument::realEngineIntoWavFile()
@@ -252,7 +252,7 @@ void TestSpeakDocument::typeNSpeak()
     test::FakeSpeakOutView view(state);
     SpeakRoutine speaker(state, speech, pump, prompts, view);
     Options options;
-    options.AcronymsEnabled = acronyms ? 1 : 0;
+    options.acronymsEnabled = acronyms ? 1 : 0;
     const text::DictionaryStore acronymStore({{QStringLiteral("BRB"), QStringLiteral("be right back")}});
     const text::DictionaryStore translations({{QStringLiteral("HI"), QStringLiteral("HELLO THERE")}});
     prompts.inputs = typed;

@@ -36,7 +36,7 @@ struct ReaderRig : ProgramRig
     Program &begin()
     {
         Program &p = start();
-        p.state().RichEditClass = QStringLiteral("RichEdit20W");
+        p.state().richEditClass = QStringLiteral("RichEdit20W");
         return p;
     }
     // The window's name: the sender, or for a chat the room.
@@ -113,7 +113,7 @@ private Q_SLOTS:
         ChatClients clients(rig.desktop);
         Conversation c = clients.Open(ClientKind::AolIm, Bob);
         clients.Say(c, Bob, QStringLiteral("hi"));
-        rig.clipboard.text = QStringLiteral("copied");
+        rig.clipboard.heldText = QStringLiteral("copied");
         QCOMPARE(rig.program->sourceName(), QStringLiteral("IM Program"));
         rig.program->pollSource();
         QCOMPARE(rig.desktop.windowCalls, 0);
@@ -166,7 +166,7 @@ private Q_SLOTS:
         int nestedTicks = 0;
         int callsDuringNestedTicks = 0;
         rig.pump.onCall = [&](int) {
-            QVERIFY(p.state().ReaderBusy);
+            QVERIFY(p.state().readerBusy);
             const int before = rig.desktop.windowCalls;
             p.pollSource();
             ++nestedTicks;
@@ -177,7 +177,7 @@ private Q_SLOTS:
         QVERIFY(nestedTicks > 0);
         QCOMPARE(callsDuringNestedTicks, 0);
         QCOMPARE(rig.speech.spoken, QStringList{"TWO"});
-        QVERIFY(!p.state().ReaderBusy);
+        QVERIFY(!p.state().readerBusy);
         rig.pass();
         QCOMPARE(rig.speech.spoken, QStringList{"TWO"});
     }
@@ -422,7 +422,7 @@ private Q_SLOTS:
         // A profile stored for that name is not loaded for a row the reader adds.
         rig.store.values.insert(rig.storedKeyFor(QStringLiteral("Zed")), QStringLiteral("100/10/German"));
         Program &p = rig.begin();
-        rig.speech.SetCurrentVoice(2);
+        rig.speech.setCurrentVoice(2);
         Conversation c = rig.open(QStringLiteral("Zed"));
         rig.say(c, QStringLiteral("Zed"), QStringLiteral("hi"));
         rig.pass();
@@ -455,7 +455,7 @@ private Q_SLOTS:
         QCOMPARE(rig.speech.spoken, QStringList{"TWO"});
         QCOMPARE(rig.speech.spokenVoices, QList<int>{3});
         QCOMPARE(rig.speech.calls.mid(0, 3),
-                 QStringList({"SetCurrentVoice 3", "SetSpeechSpeed 150", "SetSpeechPitch 60"}));
+                 QStringList({"setCurrentVoice 3", "setSpeechSpeed 150", "setSpeechPitch 60"}));
         QCOMPARE(p.lstBuddies.currentText(), rig.row(Bob));
     }
 
@@ -522,7 +522,7 @@ private Q_SLOTS:
         rig.say(c, Bob, QStringLiteral("three"));
         int reads = 0;
         rig.desktop.onCall = [&](const QString &call, WindowHandle) {
-            reads += call == QLatin1String("WindowTitle");
+            reads += call == QLatin1String("windowTitle");
         };
         for (int i = 0; i < 3; ++i)
             rig.pass();
@@ -554,8 +554,8 @@ private Q_SLOTS:
         rig.pass();
         rig.pump.onCall = nullptr;
         QCOMPARE(rig.speech.spoken, QStringList{"ONE"});
-        QVERIFY(p.state().StopRequested);
-        QVERIFY(!p.state().ReaderBusy);
+        QVERIFY(p.state().stopRequested);
+        QVERIFY(!p.state().readerBusy);
     }
 
     // Each piece: markup out, spaces trimmed, profile shorthand, the
@@ -618,7 +618,7 @@ private Q_SLOTS:
         ReaderRig rig(kind);
         rig.store.values.insert(QStringLiteral("Announce"), announce);
         Program &p = rig.begin();
-        QCOMPARE(p.state().MyScreenName, kind == ClientKind::AolIm ? QStringLiteral("me2") : QString());
+        QCOMPARE(p.state().myScreenName, kind == ClientKind::AolIm ? QStringLiteral("me2") : QString());
         Conversation c = rig.open(Bob);
         rig.say(c, Bob, QStringLiteral("first"));
         rig.pass();
@@ -636,11 +636,11 @@ private Q_SLOTS:
         ProgramRig rig;
         Program &p = rig.start();
         QCOMPARE(p.sourceName(), QStringLiteral("ClipBoard"));
-        rig.clipboard.text = QStringLiteral("hello 23/f/ny");
+        rig.clipboard.heldText = QStringLiteral("hello 23/f/ny");
         p.pollSource();
-        rig.clipboard.text = QStringLiteral("hello 23/f/ny");
+        rig.clipboard.heldText = QStringLiteral("hello 23/f/ny");
         p.pollSource();
-        rig.clipboard.text = QStringLiteral("<b>bye</b>");
+        rig.clipboard.heldText = QStringLiteral("<b>bye</b>");
         p.pollSource();
         // No markup stripping and no trimming on this path.
         QCOMPARE(rig.speech.spoken, QStringList({"HELLO 23 YEAR OLD FEMALE FROM NEW YORK", "<B>BYE</B>"}));
@@ -650,7 +650,7 @@ private Q_SLOTS:
     {
         ProgramRig rig;
         Program &p = rig.start();
-        rig.clipboard.text.clear();
+        rig.clipboard.heldText.clear();
         p.pollSource();
         p.pollSource();
         QVERIFY(rig.speech.spoken.isEmpty());
@@ -661,12 +661,12 @@ private Q_SLOTS:
         ProgramRig rig;
         Program &p = rig.start();
         p.toggleMute();
-        rig.clipboard.text = QStringLiteral("while muted");
+        rig.clipboard.heldText = QStringLiteral("while muted");
         p.pollSource();
         p.toggleMute();
         p.pollSource();
         QVERIFY(rig.speech.spoken.isEmpty());
-        rig.clipboard.text = QStringLiteral("after");
+        rig.clipboard.heldText = QStringLiteral("after");
         p.pollSource();
         QCOMPARE(rig.speech.spoken, QStringList{"AFTER"});
     }
@@ -676,7 +676,7 @@ private Q_SLOTS:
         ProgramRig rig;
         Program &p = rig.start();
         p.stopSpeaking();
-        rig.clipboard.text = QStringLiteral("still spoken");
+        rig.clipboard.heldText = QStringLiteral("still spoken");
         p.pollSource();
         QCOMPARE(rig.speech.spoken, QStringList{"STILL SPOKEN"});
     }
@@ -689,7 +689,7 @@ private Q_SLOTS:
         big.reserve(10 * 1024 * 1024);
         while (big.size() < 10 * 1024 * 1024)
             big += QStringLiteral("brb 23/m/ca lol ");
-        rig.clipboard.text = big;
+        rig.clipboard.heldText = big;
         p.pollSource();
         p.pollSource();
         QCOMPARE(rig.speech.spoken.size(), 1);
@@ -773,10 +773,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("call");
         QTest::addColumn<QStringList>("spoken");
-        QTest::newRow("before its title") << "WindowTitle" << QStringList{"FROM ANN"};
-        QTest::newRow("before its control") << "FindChildWindow" << QStringList{"FROM ANN"};
-        QTest::newRow("between length and text") << "Text" << QStringList{"FROM ANN"};
-        QTest::newRow("after it was read") << "NextWindow" << QStringList{"FROM BOB", "FROM ANN"};
+        QTest::newRow("before its title") << "windowTitle" << QStringList{"FROM ANN"};
+        QTest::newRow("before its control") << "findChildWindow" << QStringList{"FROM ANN"};
+        QTest::newRow("between length and text") << "text" << QStringList{"FROM ANN"};
+        QTest::newRow("after it was read") << "nextWindow" << QStringList{"FROM BOB", "FROM ANN"};
     }
     void windowVanishesBetweenTwoCalls()
     {
@@ -813,7 +813,7 @@ private Q_SLOTS:
         rig.pass();
         bool changed = false;
         rig.desktop.onCall = [&](const QString &call, WindowHandle) {
-            if (call == QLatin1String("Text") && !changed) {
+            if (call == QLatin1String("text") && !changed) {
                 changed = true;
                 rig.say(c, Bob, QStringLiteral("three"));
             }

@@ -125,12 +125,12 @@ private Q_SLOTS:
         QtClipboard clipboard;
         CopyingProgram one;
         QVERIFY(one.start(first));
-        QTRY_COMPARE(clipboard.Text(), first);
+        QTRY_COMPARE(clipboard.text(), first);
         // A second copy takes the clipboard from the first program.
         CopyingProgram two;
         QVERIFY(two.start(second));
         QVERIFY(one.waitUntilFinished());
-        QTRY_COMPARE(clipboard.Text(), second);
+        QTRY_COMPARE(clipboard.text(), second);
     }
 
     // Reading again while nothing changed costs the owner nothing: one text
@@ -140,14 +140,14 @@ private Q_SLOTS:
         QtClipboard clipboard;
         CopyingProgram owner;
         QVERIFY(owner.start(QStringLiteral("copied once")));
-        QTRY_COMPARE(clipboard.Text(), QStringLiteral("copied once"));
+        QTRY_COMPARE(clipboard.text(), QStringLiteral("copied once"));
         for (int i = 0; i < 20; ++i) {
-            QCOMPARE(clipboard.Text(), QStringLiteral("copied once"));
+            QCOMPARE(clipboard.text(), QStringLiteral("copied once"));
             QCoreApplication::processEvents();
         }
         // Then a paste into another program, which is asked for.
         QCOMPARE(PasteElsewhere(), QStringLiteral("copied once"));
-        clipboard.Clear();
+        clipboard.clear();
         QVERIFY(owner.waitUntilFinished());
         QCOMPARE(owner.served(), 2);
     }
@@ -158,9 +158,9 @@ private Q_SLOTS:
         QtClipboard clipboard;
         CopyingProgram owner;
         QVERIFY(owner.start(QStringLiteral("soon gone")));
-        QTRY_COMPARE(clipboard.Text(), QStringLiteral("soon gone"));
+        QTRY_COMPARE(clipboard.text(), QStringLiteral("soon gone"));
         owner.quit();
-        QTRY_COMPARE(clipboard.Text(), QString());
+        QTRY_COMPARE(clipboard.text(), QString());
     }
 
     void clearTakesTheClipboardFromItsOwner()
@@ -168,9 +168,9 @@ private Q_SLOTS:
         QtClipboard clipboard;
         CopyingProgram owner;
         QVERIFY(owner.start(QStringLiteral("to be cleared")));
-        QTRY_COMPARE(clipboard.Text(), QStringLiteral("to be cleared"));
-        clipboard.Clear();
-        QCOMPARE(clipboard.Text(), QString());
+        QTRY_COMPARE(clipboard.text(), QStringLiteral("to be cleared"));
+        clipboard.clear();
+        QCOMPARE(clipboard.text(), QString());
         QVERIFY(owner.waitUntilFinished());
         QCOMPARE(PasteElsewhere(), QString());
     }

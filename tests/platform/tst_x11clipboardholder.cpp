@@ -192,21 +192,21 @@ private Q_SLOTS:
         const QRegularExpression note(QStringLiteral("holding the clipboard does not answer"));
         QTest::ignoreMessage(QtWarningMsg, note);
         QTest::failOnWarning(note);
-        QCOMPARE(clipboard->Text(), QString());
+        QCOMPARE(clipboard->text(), QString());
         for (int i = 0; i < 10; ++i) {
-            QCOMPARE(clipboard->Text(), QString());
+            QCOMPARE(clipboard->text(), QString());
             QCoreApplication::processEvents();
         }
         QCOMPARE(silent.requests(), 1);
         // Asked once more after a while, in case it only was slow.
-        QTRY_VERIFY_WITH_TIMEOUT((clipboard->Text(), silent.requests() >= 2),
+        QTRY_VERIFY_WITH_TIMEOUT((clipboard->text(), silent.requests() >= 2),
                                  3 * QtClipboard::QuietSeconds * 1000);
-        QCOMPARE(clipboard->Text(), QString());
+        QCOMPARE(clipboard->text(), QString());
         QCOMPARE(silent.requests(), 2);
 
         CopyingProgram copying(QStringLiteral("copied after the silence"));
         QVERIFY(copying.holding());
-        QTRY_COMPARE(clipboard->Text(), QStringLiteral("copied after the silence"));
+        QTRY_COMPARE(clipboard->text(), QStringLiteral("copied after the silence"));
         QCOMPARE(silent.requests(), 2);
     }
 };

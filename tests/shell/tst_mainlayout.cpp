@@ -180,7 +180,7 @@ private Q_SLOTS:
         QFETCH(QString, site);
         QFETCH(QString, path);
         QFETCH(QString, page);
-        QCOMPARE(MakerPage(site, path), page);
+        QCOMPARE(makerPage(site, path), page);
     }
 
     void makerSiteDefaultsToThePagesBesideTheProgram_data()
@@ -206,10 +206,10 @@ private Q_SLOTS:
         QFETCH(QString, configured);
         QFETCH(QString, site);
         QFETCH(QString, hostName);
-        const QString made = MakerSiteFor(configured, QStringLiteral("/opt/vocalia/bin"));
+        const QString made = makerSiteFor(configured, QStringLiteral("/opt/vocalia/bin"));
         QCOMPARE(made, site);
-        QCOMPARE(MakerSiteHostName(made), hostName);
-        QVERIFY(!MakerSiteHostName(made).isEmpty());
+        QCOMPARE(makerSiteHostName(made), hostName);
+        QVERIFY(!makerSiteHostName(made).isEmpty());
     }
 };
 

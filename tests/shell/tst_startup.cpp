@@ -44,9 +44,9 @@ private Q_SLOTS:
         QFETCH(int, major);
         QFETCH(int, minor);
         QFETCH(int, kind);
-        const QString name = WindowsVersionName(VersionRecord{major, minor, kind});
+        const QString name = windowsVersionName(VersionRecord{major, minor, kind});
         QTEST(name, "name");
-        QTEST(RichEditClassFor(name), "richEdit");
+        QTEST(richEditClassFor(name), "richEdit");
     }
 
     void placement_data()

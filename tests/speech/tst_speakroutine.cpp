@@ -56,9 +56,9 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(QString, remembered);
         Rig rig;
-        rig.state.LastSpokenText = before;
+        rig.state.lastSpokenText = before;
         rig.speaker.SpeakOut(text, false);
-        QCOMPARE(rig.state.LastSpokenText, remembered);
+        QCOMPARE(rig.state.lastSpokenText, remembered);
     }
 
     void repeatAfterConfirmationSaysTheEarlierText()
@@ -101,7 +101,7 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(QString, spoken);
         Rig rig;
-        rig.state.TextWindowOpen = true;
+        rig.state.textWindowOpen = true;
         rig.speaker.SpeakOut(text, false);
         QCOMPARE(rig.speech.spoken, QStringList{spoken});
         QCOMPARE(rig.view.shown, QStringList{spoken});
@@ -110,18 +110,18 @@ private Q_SLOTS:
     void pendingStopLeavesRunsOfSpaces()
     {
         RunState state;
-        state.StopRequested = true;
+        state.stopRequested = true;
         QCOMPARE(SpeakRoutine::CleanWhitespace(QStringLiteral("a  b\nc"), state), QStringLiteral("a  b c"));
     }
 
     void stopFlagAndCounterResetBeforeSpeaking()
     {
         Rig rig;
-        rig.state.StopRequested = true;
-        rig.state.SecondsCounter = 42;
+        rig.state.stopRequested = true;
+        rig.state.secondsCounter = 42;
         rig.speaker.SpeakOut(QStringLiteral("hi"), false);
-        QCOMPARE(rig.state.StopRequested, false);
-        QCOMPARE(rig.state.SecondsCounter, 0);
+        QCOMPARE(rig.state.stopRequested, false);
+        QCOMPARE(rig.state.secondsCounter, 0);
         QCOMPARE(rig.view.pointerChanges, QList<bool>({true, false}));
     }
 
@@ -141,10 +141,10 @@ private Q_SLOTS:
         Rig rig;
         rig.pump.onCall = [&](int) { rig.speaker.Timer1_Timer(); };
         rig.speaker.SpeakOut(QStringLiteral("a very long text"), true);
-        QCOMPARE(rig.state.SecondsCounter, 5);
+        QCOMPARE(rig.state.secondsCounter, 5);
         QCOMPARE(rig.pump.waits, 5);
-        QCOMPARE(rig.speech.SpeakingState(), int(SpeechControl::Speaking));
-        QVERIFY(!rig.speech.calls.contains("StopSpeaking"));
+        QCOMPARE(rig.speech.speakingState(), int(SpeechControl::Speaking));
+        QVERIFY(!rig.speech.calls.contains("stopSpeaking"));
     }
 
     void stopDuringWaitEndsItAndNextSpeaksNormally()
@@ -152,24 +152,24 @@ private Q_SLOTS:
         Rig rig;
         rig.pump.onCall = [&](int call) {
             if (call == 2) {
-                rig.state.StopRequested = true;
-                rig.speech.StopSpeaking();
+                rig.state.stopRequested = true;
+                rig.speech.stopSpeaking();
             }
         };
         rig.speaker.SpeakOut(QStringLiteral("first"), true);
         QCOMPARE(rig.pump.waits, 2);
-        QVERIFY(rig.state.StopRequested);
+        QVERIFY(rig.state.stopRequested);
         rig.pump.onCall = nullptr;
         rig.speech.readsUntilDone = 2;
         rig.speaker.SpeakOut(QStringLiteral("second"), true);
-        QVERIFY(!rig.state.StopRequested);
+        QVERIFY(!rig.state.stopRequested);
         QCOMPARE(rig.speech.spoken, QStringList({"first", "second"}));
     }
 
     void closingDuringWaitReturnsAtOnce()
     {
         Rig rig;
-        rig.pump.onCall = [&](int) { rig.state.MainClosing = true; };
+        rig.pump.onCall = [&](int) { rig.state.mainClosing = true; };
         rig.speaker.SpeakOut(QStringLiteral("hello"), true);
         QCOMPARE(rig.pump.waits, 1);
         // The routine returns without touching the pointer again.
@@ -206,7 +206,7 @@ private Q_SLOTS:
         QCOMPARE(rig.prompts.texts(), QStringList({kAudio1, kAudio2}));
         QCOMPARE(rig.prompts.messages[0].icon, UserPrompts::Icon::Critical);
         QCOMPARE(rig.prompts.messages[1].icon, UserPrompts::Icon::Critical);
-        QVERIFY(rig.state.AudioErrorShown);
+        QVERIFY(rig.state.audioErrorShown);
         QCOMPARE(rig.view.busy, false);
     }
 
@@ -233,7 +233,7 @@ private Q_SLOTS:
         rig.speech.finish();
         Q_EMIT rig.speech.stateChanged();
         QVERIFY(rig.prompts.messages.isEmpty());
-        QVERIFY(!rig.state.AudioErrorShown);
+        QVERIFY(!rig.state.audioErrorShown);
     }
 
     void textWindowOpensWhenWanted()
@@ -243,7 +243,7 @@ private Q_SLOTS:
         rig.speaker.SpeakOut(QStringLiteral("one"), false);
         QCOMPARE(rig.view.opened, 1);
         QCOMPARE(rig.view.shown, QStringList{"one"});
-        rig.state.TextWindowOpen = false; // the user closed it
+        rig.state.textWindowOpen = false; // the user closed it
         rig.speaker.SpeakOut(QString(), false);
         QCOMPARE(rig.view.opened, 1);
         rig.speaker.SpeakOut(QStringLiteral("two"), false);
@@ -254,13 +254,13 @@ private Q_SLOTS:
     {
         Rig rig;
         rig.speaker.Timer1_Timer();
-        QCOMPARE(rig.state.SecondsCounter, 1);
-        rig.state.SecondsCounter = 1000;
+        QCOMPARE(rig.state.secondsCounter, 1);
+        rig.state.secondsCounter = 1000;
         rig.speaker.Timer1_Timer();
-        QCOMPARE(rig.state.SecondsCounter, 0);
-        rig.state.SecondsCounter = std::numeric_limits<int32_t>::max();
+        QCOMPARE(rig.state.secondsCounter, 0);
+        rig.state.secondsCounter = std::numeric_limits<int32_t>::max();
         rig.speaker.Timer1_Timer(); // an overflow is ignored
-        QCOMPARE(rig.state.SecondsCounter, 0);
+        QCOMPARE(rig.state.secondsCounter, 0);
     }
 
     void oddTextsReachTheEngine_data()

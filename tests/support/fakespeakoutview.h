@@ -17,7 +17,7 @@ public:
     void OpenTextWindow() override
     {
         ++opened;
-        m_state.TextWindowOpen = true;
+        m_state.textWindowOpen = true;
     }
     void ShowSpokenText(const QString &text) override { shown << text; }
     void SetBusyPointer(bool b) override

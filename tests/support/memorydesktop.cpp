@@ -93,9 +93,9 @@ const QList<WindowHandle> *MemoryDesktop::levelOf(WindowHandle window) const
     return it == m_children.cend() ? nullptr : &it.value();
 }
 
-WindowHandle MemoryDesktop::FindWindow(const QString &windowClass) const
+WindowHandle MemoryDesktop::findWindow(const QString &windowClass) const
 {
-    called("FindWindow", NoWindow);
+    called("findWindow", NoWindow);
     for (const WindowHandle handle : m_topLevel) {
         if (m_windows.value(handle).windowClass == windowClass)
             return handle;
@@ -103,10 +103,10 @@ WindowHandle MemoryDesktop::FindWindow(const QString &windowClass) const
     return NoWindow;
 }
 
-WindowHandle MemoryDesktop::FindChildWindow(WindowHandle parent, const QString &windowClass,
+WindowHandle MemoryDesktop::findChildWindow(WindowHandle parent, const QString &windowClass,
                                             const std::optional<QString> &title) const
 {
-    called("FindChildWindow", parent);
+    called("findChildWindow", parent);
     if (!find(parent))
         return NoWindow;
     for (const WindowHandle handle : m_children.value(parent)) {
@@ -117,9 +117,9 @@ WindowHandle MemoryDesktop::FindChildWindow(WindowHandle parent, const QString &
     return NoWindow;
 }
 
-WindowHandle MemoryDesktop::NextWindow(WindowHandle window) const
+WindowHandle MemoryDesktop::nextWindow(WindowHandle window) const
 {
-    called("NextWindow", window);
+    called("nextWindow", window);
     // A window that has gone has no place in the order any more.
     const QList<WindowHandle> *level = levelOf(window);
     if (!level)
@@ -128,23 +128,23 @@ WindowHandle MemoryDesktop::NextWindow(WindowHandle window) const
     return at >= 0 && at + 1 < level->size() ? level->at(at + 1) : NoWindow;
 }
 
-QString MemoryDesktop::WindowTitle(WindowHandle window, int maxLength) const
+QString MemoryDesktop::windowTitle(WindowHandle window, int maxLength) const
 {
-    called("WindowTitle", window);
+    called("windowTitle", window);
     const Window *w = find(window);
     return w ? w->title.left(maxLength) : QString();
 }
 
-int MemoryDesktop::TextLength(WindowHandle control) const
+int MemoryDesktop::textLength(WindowHandle control) const
 {
-    called("TextLength", control);
+    called("textLength", control);
     const Window *w = find(control);
     return w ? static_cast<int>(w->text.size()) : 0;
 }
 
-QString MemoryDesktop::Text(WindowHandle control, int bufferSize) const
+QString MemoryDesktop::text(WindowHandle control, int bufferSize) const
 {
-    called("Text", control);
+    called("text", control);
     const Window *w = find(control);
     if (!w || bufferSize <= 0)
         return QString();
@@ -154,41 +154,41 @@ QString MemoryDesktop::Text(WindowHandle control, int bufferSize) const
     return text;
 }
 
-int MemoryDesktop::ListCount(WindowHandle listBox) const
+int MemoryDesktop::listCount(WindowHandle listBox) const
 {
-    called("ListCount", listBox);
+    called("listCount", listBox);
     const Window *w = find(listBox);
     return w ? static_cast<int>(w->items.size()) : 0;
 }
 
-int MemoryDesktop::ListItemLength(WindowHandle listBox, int index) const
+int MemoryDesktop::listItemLength(WindowHandle listBox, int index) const
 {
-    called("ListItemLength", listBox);
+    called("listItemLength", listBox);
     const Window *w = find(listBox);
     return w && index >= 0 && index < w->items.size() ? static_cast<int>(w->items[index].size()) : -1;
 }
 
-QString MemoryDesktop::ListItemText(WindowHandle listBox, int index, int bufferSize) const
+QString MemoryDesktop::listItemText(WindowHandle listBox, int index, int bufferSize) const
 {
-    called("ListItemText", listBox);
+    called("listItemText", listBox);
     const Window *w = find(listBox);
     if (!w || index < 0 || index >= w->items.size() || bufferSize <= 0)
         return QString();
     return w->items[index].left(bufferSize - 1);
 }
 
-bool MemoryDesktop::Create()
+bool MemoryDesktop::connectToClient()
 {
     ++creates;
     return messengerRunning;
 }
 
-int MemoryDesktop::Count() const
+int MemoryDesktop::count() const
 {
     return messengerRunning ? static_cast<int>(contacts.size()) : 0;
 }
 
-std::optional<QString> MemoryDesktop::FriendlyName(int index) const
+std::optional<QString> MemoryDesktop::friendlyName(int index) const
 {
     if (!messengerRunning || index < 0 || index >= contacts.size() || unreadableContacts.contains(index))
         return std::nullopt;

@@ -36,24 +36,24 @@ public:
     bool Exists(WindowHandle window) const { return m_windows.contains(window); }
 
     // WindowSystem
-    WindowHandle FindWindow(const QString &windowClass) const override;
-    WindowHandle FindChildWindow(WindowHandle parent, const QString &windowClass,
+    WindowHandle findWindow(const QString &windowClass) const override;
+    WindowHandle findChildWindow(WindowHandle parent, const QString &windowClass,
                                  const std::optional<QString> &title) const override;
-    WindowHandle NextWindow(WindowHandle window) const override;
-    QString WindowTitle(WindowHandle window, int maxLength) const override;
-    int TextLength(WindowHandle control) const override;
-    QString Text(WindowHandle control, int bufferSize) const override;
-    int ListCount(WindowHandle listBox) const override;
-    int ListItemLength(WindowHandle listBox, int index) const override;
-    QString ListItemText(WindowHandle listBox, int index, int bufferSize) const override;
+    WindowHandle nextWindow(WindowHandle window) const override;
+    QString windowTitle(WindowHandle window, int maxLength) const override;
+    int textLength(WindowHandle control) const override;
+    QString text(WindowHandle control, int bufferSize) const override;
+    int listCount(WindowHandle listBox) const override;
+    int listItemLength(WindowHandle listBox, int index) const override;
+    QString listItemText(WindowHandle listBox, int index, int bufferSize) const override;
 
     // MessengerContacts
-    bool Create() override;
-    int Count() const override;
-    std::optional<QString> FriendlyName(int index) const override;
+    bool connectToClient() override;
+    int count() const override;
+    std::optional<QString> friendlyName(int index) const override;
 
     // Runs at the start of every window-system call, with the call's name
-    // ("FindWindow", "NextWindow", "WindowTitle", "TextLength", "Text", ...)
+    // ("findWindow", "nextWindow", "windowTitle", "textLength", "text", ...)
     // and the window it is about.
     std::function<void(const QString &call, WindowHandle window)> onCall;
     mutable int windowCalls = 0;
@@ -63,7 +63,7 @@ public:
 
     bool messengerRunning = false;
     QStringList contacts;
-    QSet<int> unreadableContacts; // FriendlyName fails for these
+    QSet<int> unreadableContacts; // friendlyName() fails for these
     int creates = 0;
 
 private:

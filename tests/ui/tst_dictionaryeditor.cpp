@@ -526,7 +526,7 @@ void TestDictionaryEditor::speakerWaitsForTheRealEngine()
     dialog.speakCurrentBox();
     QVERIFY(engine);
     // The click returned once the speech had ended.
-    QCOMPARE(engine->SpeakingState(), int(SpeechControl::Idle));
+    QCOMPARE(engine->speakingState(), int(SpeechControl::Idle));
     QVERIFY(sink->sampleCount() > 1000);
 }
 

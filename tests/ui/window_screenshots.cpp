@@ -75,7 +75,7 @@ int main(int argc, char **argv)
     MemorySettingsStore store;
     store.values.insert(QStringLiteral("Zip"), QStringLiteral("90210"));
     Options options;
-    options.LoadMirrors(store);
+    options.loadMirrors(store);
     ScriptedPrompts prompts;
     RecordingOpener opener;
     RunState state;
