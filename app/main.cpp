@@ -61,19 +61,19 @@ int main(int argc, char *argv[])
     // may be the last one shown while the main window sits in the tray.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    auto settings = vocalia::CreateSettingsStore();
-    auto pump = vocalia::CreateEventPump();
-    auto speech = vocalia::CreateSpeechControl();
-    auto windows = vocalia::CreateWindowSystem();
-    auto contacts = vocalia::CreateMessengerContacts();
-    auto clipboard = vocalia::CreateClipboard();
+    auto settings = vocalia::createSettingsStore();
+    auto pump = vocalia::createEventPump();
+    auto speech = vocalia::createSpeechControl();
+    auto windows = vocalia::createWindowSystem();
+    auto contacts = vocalia::createMessengerContacts();
+    auto clipboard = vocalia::createClipboard();
     vocalia::QtPrompts prompts;
 
     vocalia::MainWindow window(*settings, *speech, *pump, prompts, {*windows, *contacts, *clipboard},
-                               vocalia::CurrentVersionRecord());
+                               vocalia::currentVersionRecord());
     prompts.setParentWindow(&window);
-    window.setEditorSpeechFactory([] { return vocalia::CreateSpeechControl(); });
-    const auto registry = vocalia::CreateRegistry();
+    window.setEditorSpeechFactory([] { return vocalia::createSpeechControl(); });
+    const auto registry = vocalia::createRegistry();
     window.setRegistry(registry.get());
     closeOnTerminationSignals(&window);
 

@@ -3,7 +3,7 @@
 //
 // ClipboardPass: what the clipboard source asks of the clipboard on every
 // poll tick while nothing new was copied (the clipboard as the program makes
-// it, CreateClipboard).
+// it, createClipboard()).
 // ClipboardFetchReference: fetching the text from its holder, which is what
 // Qt's QClipboard::text() does on X11 each time it is asked: a round trip to
 // the holding program, which wakes up and sends the whole text.
@@ -78,7 +78,7 @@ void ClipboardPass(benchmark::State &state)
         return;
     }
     const QString text = Copied(state.range(0));
-    const std::unique_ptr<Clipboard> clipboard = CreateClipboard();
+    const std::unique_ptr<Clipboard> clipboard = createClipboard();
     Holder holder(text);
     QCoreApplication::processEvents();
     if (!holder.holding() || clipboard->text() != text) {

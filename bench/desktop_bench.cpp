@@ -124,7 +124,7 @@ struct RealDesktop
                  aol.command({QStringLiteral("say"), buddy, buddy, QStringLiteral("an old line")});
         }
         windows = std::make_unique<X11WindowSystem>();
-        if (!ok || !windows->Connected()) {
+        if (!ok || !windows->connected()) {
             failure = QStringLiteral("the client's windows cannot be set up");
             return;
         }

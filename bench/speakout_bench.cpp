@@ -1,5 +1,5 @@
 // What the speak routine's wait costs while speech plays: the processor time
-// used by SpeakOut(text, true) over one second of "speech", against a plain
+// used by speakOut(text, true) over one second of "speech", against a plain
 // polling wait that lets events run in a loop without blocking.
 #include "base/runstate.h"
 #include "base/speechcontrol.h"
@@ -60,11 +60,11 @@ private:
 class NoView : public SpeakOutView
 {
 public:
-    bool TextWindowWanted() const override { return false; }
-    void SetTextWindowWanted(bool) override {}
-    void OpenTextWindow() override {}
-    void ShowSpokenText(const QString &) override {}
-    void SetBusyPointer(bool) override {}
+    bool textWindowWanted() const override { return false; }
+    void setTextWindowWanted(bool) override {}
+    void openTextWindow() override {}
+    void showSpokenText(const QString &) override {}
+    void setBusyPointer(bool) override {}
 };
 
 class NoPrompts : public UserPrompts
@@ -98,7 +98,7 @@ void BM_SpeakOutWait(benchmark::State &state)
         QElapsedTimer clock;
         clock.start();
         const double before = cpuSeconds();
-        speaker.SpeakOut(QStringLiteral("hello there"), true);
+        speaker.speakOut(QStringLiteral("hello there"), true);
         cpu += cpuSeconds() - before;
         wall += clock.nsecsElapsed() / 1e9;
     }

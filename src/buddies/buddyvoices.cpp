@@ -21,8 +21,8 @@ BuddyVoices::BuddyVoices(BuddyProfiles &profiles, const CurrentSource &source, P
       m_prompts(prompts), m_speaker(speaker)
 {
     connect(&m_buddyList, &PickListModel::picked, this, &BuddyVoices::showPickedBuddy);
-    connect(&m_speedSlider, &SliderModel::Click, this, &BuddyVoices::keepBuddySpeed);
-    connect(&m_pitchSlider, &SliderModel::Click, this, &BuddyVoices::keepBuddyPitch);
+    connect(&m_speedSlider, &SliderModel::userClicked, this, &BuddyVoices::keepBuddySpeed);
+    connect(&m_pitchSlider, &SliderModel::userClicked, this, &BuddyVoices::keepBuddyPitch);
 }
 
 bool BuddyVoices::applySenderVoice(const QString &sender)
@@ -59,9 +59,9 @@ void BuddyVoices::showBuddyProfile()
     m_speech.setCurrentVoice(voice);
     m_speech.setSpeechSpeed(profile->speed);
     m_speech.setSpeechPitch(profile->pitch);
-    m_speedSlider.SetValue(profile->speed);
-    m_pitchSlider.SetValue(profile->pitch);
-    // From code: raises no Click, which would reset speed and pitch.
+    m_speedSlider.setValue(profile->speed);
+    m_pitchSlider.setValue(profile->pitch);
+    // From code: raises no userClicked(), which would reset speed and pitch.
     m_voiceList.setCurrentIndex(voice - 1);
 }
 
@@ -87,11 +87,11 @@ void BuddyVoices::saveBuddyVoice()
         profile->speed = m_speech.speechSpeed();
     }
     const QString value =
-        buddyVoiceValue(m_speedSlider.Value(), m_pitchSlider.Value(), m_voiceList.currentText());
+        buddyVoiceValue(m_speedSlider.value(), m_pitchSlider.value(), m_voiceList.currentText());
     m_buddyList.setSubText(n, value);
     const QString name = m_buddyList.currentText();
-    m_settings.writeSetting(buddyVoiceKey(sourceLetter(m_source.Caption()), name), value);
-    m_speaker.SpeakOut(QStringLiteral("Voice Assigned to ") + name, false);
+    m_settings.writeSetting(buddyVoiceKey(sourceLetter(m_source.caption()), name), value);
+    m_speaker.speakOut(QStringLiteral("Voice Assigned to ") + name, false);
 }
 
 bool BuddyVoices::askForBuddy(bool chosen)
@@ -116,7 +116,7 @@ void BuddyVoices::toggleMute()
 void BuddyVoices::testVoice()
 {
     if (askForBuddy(m_buddyList.selectedCount() > 0))
-        m_speaker.SpeakOut(QStringLiteral("testing testing one two three"), false);
+        m_speaker.speakOut(QStringLiteral("testing testing one two three"), false);
 }
 
 void BuddyVoices::keepBuddySpeed()
@@ -124,7 +124,7 @@ void BuddyVoices::keepBuddySpeed()
     if (!askForBuddy(m_buddyList.currentIndex() >= 0))
         return;
     if (BuddyProfile *profile = m_profiles.at(m_buddyList.currentIndex()))
-        profile->speed = m_speedSlider.Value();
+        profile->speed = m_speedSlider.value();
 }
 
 void BuddyVoices::keepBuddyPitch()
@@ -132,7 +132,7 @@ void BuddyVoices::keepBuddyPitch()
     if (!askForBuddy(m_buddyList.currentIndex() >= 0))
         return;
     if (BuddyProfile *profile = m_profiles.at(m_buddyList.currentIndex()))
-        profile->pitch = m_pitchSlider.Value();
+        profile->pitch = m_pitchSlider.value();
 }
 
 void BuddyVoices::setMuteDown(bool down)

@@ -57,32 +57,32 @@ void SourceSwitch::switchSource(const QString &name, int position)
     m_profiles.clearAll();
     if (name == QStringView(sources::AolIm)) {
         m_buddyList.clear();
-        m_source.SetPicture(pictures::AolSource);
-        m_source.SetCaption(name);
+        m_source.setPicture(pictures::AolSource);
+        m_source.setCaption(name);
         findMyScreenName();
         fillBuddyList(QStringLiteral("wAOL"));
     } else if (name == QStringView(sources::AolChat)) {
         m_buddyList.clear();
-        m_source.SetPicture(pictures::AolSource);
-        m_source.SetCaption(name);
+        m_source.setPicture(pictures::AolSource);
+        m_source.setCaption(name);
         writeSetting(m_settings, keys::ChosenSource, name);
         fillBuddyList(QStringLiteral("wAOLC"));
     } else if (name == QStringView(sources::Msn)) {
-        m_source.SetPicture(pictures::MsnSource);
-        m_source.SetCaption(name);
+        m_source.setPicture(pictures::MsnSource);
+        m_source.setCaption(name);
         fillBuddyList(QStringLiteral("wMicro"));
     } else {
         writeSetting(m_settings, keys::ChosenSource, name);
-        m_source.SetPicture(pictures::ClipBoardSource);
-        m_source.SetCaption(name);
+        m_source.setPicture(pictures::ClipBoardSource);
+        m_source.setCaption(name);
         fillBuddyList(QStringLiteral("wClipBoard"));
     }
 }
 
 void SourceSwitch::chooseSourceMenu(const QString &source)
 {
-    m_source.UncheckSourceMenus();
-    m_source.SetCheckedMenu(source);
+    m_source.uncheckSourceMenus();
+    m_source.setCheckedMenu(source);
     switchSource(source, 0);
 }
 
@@ -183,7 +183,7 @@ bool SourceSwitch::fillFromMessenger()
 
 void SourceSwitch::loadStoredVoices()
 {
-    const QString letter = sourceLetter(m_source.Caption());
+    const QString letter = sourceLetter(m_source.caption());
     const int rows = std::min(m_buddyList.count(), BuddyProfiles::Count);
     for (int i = 0; i < rows; ++i) {
         const QString value = m_settings.readSetting(buddyVoiceKey(letter, m_buddyList.text(i)), QString());

@@ -29,15 +29,15 @@ DocumentSpeaker::DocumentSpeaker(RunState &state, UserPrompts &prompts, SpeakRou
 {
 }
 
-void DocumentSpeaker::SpeakDocument()
+void DocumentSpeaker::speakDocument()
 {
-    const QString path = m_prompts.askFileToOpen(QStringLiteral("Speak Document"), DocumentFilter());
+    const QString path = m_prompts.askFileToOpen(QStringLiteral("Speak Document"), documentFilter());
     if (path.isEmpty())
         return;
-    SpeakFile(path);
+    speakFile(path);
 }
 
-void DocumentSpeaker::SpeakFile(const QString &path)
+void DocumentSpeaker::speakFile(const QString &path)
 {
     m_state.stopRequested = false;
     // Only a plain file: a pipe or a device could block the reading forever.
@@ -54,12 +54,12 @@ void DocumentSpeaker::SpeakFile(const QString &path)
     }
 
     CommaFieldReader reader(file);
-    while (!reader.AtEnd() && !m_state.stopRequested && !m_state.mainClosing) {
-        const QString field = reader.NextField();
-        if (reader.HasError())
+    while (!reader.atEnd() && !m_state.stopRequested && !m_state.mainClosing) {
+        const QString field = reader.nextField();
+        if (reader.hasError())
             break;
-        m_textWindow.WriteWords(field);
-        m_speaker.SpeakOut(field, true);
+        m_textWindow.writeWords(field);
+        m_speaker.speakOut(field, true);
     }
 }
 

@@ -14,7 +14,7 @@ public:
     // When the window does not exist this creates it without showing it
     // (which sets textWindowOpen), so the speak routine finds it open and
     // leaves it hidden too.
-    virtual void WriteWords(const QString &text) = 0;
+    virtual void writeWords(const QString &text) = 0;
 };
 
 } // namespace vocalia::extras

@@ -51,23 +51,23 @@ void TimeAndTemperature::speakTimeAndTemperature()
     }
 
     m_settings.writeSetting(keys::ZipCode.key(), zip);
-    m_speaker.SpeakOut(QStringLiteral("one moment"), false);
+    m_speaker.speakOut(QStringLiteral("one moment"), false);
 
     const QDateTime now = m_now();
-    m_sentences.append(WeekdaySentence(now.date()));
-    m_sentences.append(DateSentence(now.date(), m_locale));
-    m_sentences.append(TimeSentence(now.time(), m_locale));
+    m_sentences.append(weekdaySentence(now.date()));
+    m_sentences.append(dateSentence(now.date(), m_locale));
+    m_sentences.append(timeSentence(now.time(), m_locale));
 
     fetchWeather(zip);
     if (!m_weatherPage.isEmpty()) {
-        for (const QString &sentence : CutWeatherPage(m_weatherPage))
+        for (const QString &sentence : cutWeatherPage(m_weatherPage))
             m_sentences.append(sentence);
     }
     m_pump.processEvents();
     // Speaking lets events run, so each sentence is taken afresh from the list.
     for (qsizetype i = 0; i < m_sentences.size(); ++i) {
         const QString sentence = m_sentences.at(i);
-        m_speaker.SpeakOut(sentence, false);
+        m_speaker.speakOut(sentence, false);
     }
 
     Q_EMIT timeTempEnabled(true);

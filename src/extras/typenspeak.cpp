@@ -21,7 +21,7 @@ void TypeNSpeak::run()
                                                 QStringLiteral("Type-n-text"), QString());
         if (typed.isEmpty())
             return;
-        m_speaker.SpeakOut(
+        m_speaker.speakOut(
             text::speakableText(typed, m_dictionaries, m_options.acronymsEnabled != 0, m_state.stopRequested),
             false);
     }

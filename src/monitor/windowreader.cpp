@@ -187,7 +187,7 @@ void WindowReader::speakPieces(const QString &sender)
     // Speaking lets events run, so each piece is taken afresh from the list.
     for (qsizetype i = 0; i < m_piecesToSpeak.size(); ++i) {
         const QString piece = m_piecesToSpeak.at(i);
-        m_speaker.SpeakOut(speakablePiece(piece, m_dictionaries, m_options.acronymsEnabled != 0, hooks),
+        m_speaker.speakOut(speakablePiece(piece, m_dictionaries, m_options.acronymsEnabled != 0, hooks),
                            true);
         if (m_state.stopRequested)
             break;
@@ -205,7 +205,7 @@ void WindowReader::readClipBoard()
     // A muted clipboard row: the text counts as seen.
     if (!m_voices.applySenderVoice(ClipBoardKind.toString()))
         return;
-    m_speaker.SpeakOut(
+    m_speaker.speakOut(
         text::speakableText(t, m_dictionaries, m_options.acronymsEnabled != 0, m_state.stopRequested), true);
 }
 

@@ -10,7 +10,7 @@ namespace vocalia {
 
 namespace {
 
-bool NoAnswer(const QDBusMessage &reply)
+bool noAnswer(const QDBusMessage &reply)
 {
     if (reply.type() != QDBusMessage::ErrorMessage)
         return false;
@@ -60,7 +60,7 @@ std::optional<QDBusMessage> DbusMessengerContacts::call(const QString &method,
     // Blocks without running events: the reply or the time-out, nothing else.
     const auto timeout = static_cast<int>(std::min<qint64>(left, messengerbus::CallTimeoutMs));
     QDBusMessage reply = m_bus.call(message, QDBus::Block, timeout);
-    if (NoAnswer(reply)) {
+    if (noAnswer(reply)) {
         giveUp();
         return std::nullopt;
     }

@@ -25,7 +25,7 @@ public:
     QString fileName() const;
 
     // How a key is written into the file.
-    static QString EncodeKey(const QString &key);
+    static QString encodeKey(const QString &key);
 
 private:
     void keepDamagedFile();

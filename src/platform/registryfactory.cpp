@@ -12,27 +12,27 @@ namespace {
 const QString engineData = QStringLiteral("eSpeak NG text-to-speech engine");
 }
 
-QString RegistryFileName()
+QString registryFileName()
 {
     // Beside the settings file.
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
            QStringLiteral("/Vocalia!/registry.json");
 }
 
-std::unique_ptr<Registry> CreateRegistry()
+std::unique_ptr<Registry> createRegistry()
 {
     const EspeakEngine &engine = EspeakEngine::instance();
-    return CreateRegistry(RegistryFileName(), engine.isUsable() && engine.voices().count() > 0);
+    return createRegistry(registryFileName(), engine.isUsable() && engine.voices().count() > 0);
 }
 
-std::unique_ptr<Registry> CreateRegistry(const QString &fileName, bool espeakInstalled)
+std::unique_ptr<Registry> createRegistry(const QString &fileName, bool espeakInstalled)
 {
     auto registry = std::make_unique<RegistryFile>(fileName);
-    ListInstalledEngines(*registry, espeakInstalled);
+    listInstalledEngines(*registry, espeakInstalled);
     return registry;
 }
 
-void ListInstalledEngines(Registry &registry, bool espeakInstalled)
+void listInstalledEngines(Registry &registry, bool espeakInstalled)
 {
     const QString keyPath = QString::fromUtf16(engines::KeyPath);
     const QString name = QString::fromUtf16(engines::EngineName);

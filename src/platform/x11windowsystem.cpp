@@ -34,7 +34,7 @@ constexpr ControlHome ControlHomes[] = {
     {"#32770", {"_Oscar_BuddyListWin", "#32770", nullptr}},
 };
 
-QString Cut(QString text, int bufferSize)
+QString cut(QString text, int bufferSize)
 {
     const qsizetype room = bufferSize > 0 ? bufferSize - 1 : 0;
     if (text.size() > room)
@@ -74,9 +74,9 @@ const X11WindowSystem::WindowFacts &X11WindowSystem::facts(std::uint32_t window)
 {
     WindowFacts &f = m_facts[window];
     if (f.valid.hasExpired()) {
-        std::tie(f.instance, f.className) = m_x11.WindowClass(window);
-        f.pid = m_x11.ProcessId(window);
-        f.dialog = m_x11.IsDialog(window);
+        std::tie(f.instance, f.className) = m_x11.windowClass(window);
+        f.pid = m_x11.processId(window);
+        f.dialog = m_x11.isDialog(window);
         f.valid = QDeadlineTimer(FactsKeptMs);
     }
     return f;
@@ -84,7 +84,7 @@ const X11WindowSystem::WindowFacts &X11WindowSystem::facts(std::uint32_t window)
 
 WindowHandle X11WindowSystem::findWindow(const QString &windowClass) const
 {
-    m_walk = m_x11.TopLevelWindows();
+    m_walk = m_x11.topLevelWindows();
     // Windows that are gone are forgotten, so that a number the server
     // hands out again is never taken for the old window.
     std::erase_if(m_facts, [this](const auto &entry) {
@@ -121,13 +121,13 @@ WindowHandle X11WindowSystem::nextWindow(WindowHandle window) const
     if (window == NoWindow)
         return NoWindow;
     if (isControl(window))
-        return controlHandle(m_accessibility.NextSibling(controlId(window)));
+        return controlHandle(m_accessibility.nextSibling(controlId(window)));
     // A window that has gone has no place in the order any more.
-    if (!m_x11.Exists(xid(window)))
+    if (!m_x11.exists(xid(window)))
         return NoWindow;
     auto at = std::find(m_walk.begin(), m_walk.end(), xid(window));
     if (at == m_walk.end()) {
-        m_walk = m_x11.TopLevelWindows();
+        m_walk = m_x11.topLevelWindows();
         at = std::find(m_walk.begin(), m_walk.end(), xid(window));
     }
     if (at == m_walk.end() || ++at == m_walk.end())
@@ -140,8 +140,8 @@ QString X11WindowSystem::windowTitle(WindowHandle window, int maxLength) const
     if (window == NoWindow || maxLength <= 0)
         return QString();
     if (isControl(window))
-        return m_accessibility.Name(controlId(window)).left(maxLength);
-    return m_x11.Title(xid(window), maxLength);
+        return m_accessibility.name(controlId(window)).left(maxLength);
+    return m_x11.title(xid(window), maxLength);
 }
 
 WindowHandle X11WindowSystem::findChildWindow(WindowHandle parent, const QString &windowClass,
@@ -155,9 +155,9 @@ WindowHandle X11WindowSystem::findChildWindow(WindowHandle parent, const QString
         const WindowFacts &f = facts(w);
         if (!f.pid || !holds(f, windowClass))
             return NoWindow;
-        from = m_accessibility.WindowRoot(*f.pid, m_x11.Title(w, TitleMatched), f.className);
+        from = m_accessibility.windowRoot(*f.pid, m_x11.title(w, TitleMatched), f.className);
     }
-    return controlHandle(m_accessibility.FindControl(from, windowClass, title));
+    return controlHandle(m_accessibility.findControl(from, windowClass, title));
 }
 
 std::optional<QString> X11WindowSystem::textOf(WindowHandle control) const
@@ -165,8 +165,8 @@ std::optional<QString> X11WindowSystem::textOf(WindowHandle control) const
     if (control == NoWindow)
         return std::nullopt;
     if (!isControl(control))
-        return m_x11.Title(xid(control), std::numeric_limits<int>::max() / 4);
-    return m_accessibility.Text(controlId(control));
+        return m_x11.title(xid(control), std::numeric_limits<int>::max() / 4);
+    return m_accessibility.text(controlId(control));
 }
 
 int X11WindowSystem::textLength(WindowHandle control) const
@@ -193,7 +193,7 @@ QString X11WindowSystem::text(WindowHandle control, int bufferSize) const
     }
     m_pendingControl = NoWindow;
     m_pendingText.clear();
-    return Cut(std::move(text), bufferSize);
+    return cut(std::move(text), bufferSize);
 }
 
 const QStringList *X11WindowSystem::items(WindowHandle listBox, bool fresh) const
@@ -202,7 +202,7 @@ const QStringList *X11WindowSystem::items(WindowHandle listBox, bool fresh) cons
         return nullptr;
     if (fresh || listBox != m_itemsList || m_itemsValid.hasExpired()) {
         m_itemsList = NoWindow;
-        auto read = m_accessibility.ListItems(controlId(listBox));
+        auto read = m_accessibility.listItems(controlId(listBox));
         if (!read)
             return nullptr;
         m_items = std::move(*read);
@@ -231,7 +231,7 @@ QString X11WindowSystem::listItemText(WindowHandle listBox, int index, int buffe
     const QStringList *list = items(listBox, false);
     if (!list || index < 0 || index >= list->size())
         return QString();
-    return Cut(list->at(index), bufferSize);
+    return cut(list->at(index), bufferSize);
 }
 
 } // namespace vocalia

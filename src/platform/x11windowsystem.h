@@ -44,7 +44,7 @@ public:
     explicit X11WindowSystem(const QByteArray &display = QByteArray(), int accessibilityTimeoutMs = 300,
                              int controlsKept = 4096);
 
-    bool Connected() const { return m_x11.Connected(); }
+    bool connected() const { return m_x11.connected(); }
 
     WindowHandle findWindow(const QString &windowClass) const override;
     WindowHandle findChildWindow(WindowHandle parent, const QString &windowClass,

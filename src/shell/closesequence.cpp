@@ -46,7 +46,7 @@ void CloseSequence::writeBack(CloseView &view)
     view.closeDialogs();
     m_program.pump().processEvents();
     if (m_startUp.placementLoaded())
-        SaveMainWindowPlacement(m_program.settings(), normal);
+        saveMainWindowPlacement(m_program.settings(), normal);
     step(QStringLiteral("write placement"));
     if (m_startUp.proxyLoaded())
         m_program.options().saveProxy(m_program.settings());

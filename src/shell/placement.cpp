@@ -5,7 +5,7 @@
 
 namespace vocalia {
 
-Placement PlaceMainWindow(const SettingsStore &store, Placement current, double screenWidth,
+Placement placeMainWindow(const SettingsStore &store, Placement current, double screenWidth,
                           double screenHeight)
 {
     Placement p = current;
@@ -30,7 +30,7 @@ Placement PlaceMainWindow(const SettingsStore &store, Placement current, double 
     return p;
 }
 
-void SaveMainWindowPlacement(SettingsStore &store, const Placement &placement)
+void saveMainWindowPlacement(SettingsStore &store, const Placement &placement)
 {
     writeSetting(store, keys::MainWindowTop, numberToSetting(placement.top));
     writeSetting(store, keys::MainWindowLeft, numberToSetting(placement.left));

@@ -15,7 +15,7 @@ namespace vocalia {
 Program::Program(SettingsStore &settings, SpeechControl &speech, EventPump &pump, UserPrompts &prompts,
                  SpeakOutView &view, Desktop desktop, const QString &dictionaryFolder, QObject *parent)
     : QObject(parent),
-      m_dictionaries(dictionaryFolder.isEmpty() ? dictionaries::DictionaryFolder() : dictionaryFolder,
+      m_dictionaries(dictionaryFolder.isEmpty() ? dictionaries::dictionaryFolder() : dictionaryFolder,
                      settings, m_translateMenu, lstTrans, lstAcro),
       m_settings(settings), m_speech(speech), m_pump(pump), m_prompts(prompts), m_view(view),
       m_speaker(m_state, speech, pump, prompts, view),
@@ -32,10 +32,10 @@ Program::Program(SettingsStore &settings, SpeechControl &speech, EventPump &pump
     m_pollTimer.setInterval(500);
     connect(&m_pollTimer, &QTimer::timeout, this, &Program::pollSource);
     connect(&lstVoice, &PickListModel::picked, this, &Program::chooseVoice);
-    connect(&m_speedSlider, &SliderModel::Change, this,
-            [this] { m_speech.setSpeechSpeed(m_speedSlider.Value()); });
-    connect(&m_pitchSlider, &SliderModel::Change, this,
-            [this] { m_speech.setSpeechPitch(m_pitchSlider.Value()); });
+    connect(&m_speedSlider, &SliderModel::userMoved, this,
+            [this] { m_speech.setSpeechSpeed(m_speedSlider.value()); });
+    connect(&m_pitchSlider, &SliderModel::userMoved, this,
+            [this] { m_speech.setSpeechPitch(m_pitchSlider.value()); });
 }
 
 void Program::loadSettings()
@@ -43,7 +43,7 @@ void Program::loadSettings()
     if (m_registry && m_opener)
         EngineCheck(*m_registry, m_pump, m_prompts, *m_opener, m_state, makerSite()).rearrangeRegistry();
     extras::applyProxySettings(m_http, m_options.currentProxyHost, m_options.currentProxyPort);
-    m_view.SetTextWindowWanted(readSetting(m_settings, keys::TextWindowShown) == QLatin1String("1"));
+    m_view.setTextWindowWanted(readSetting(m_settings, keys::TextWindowShown) == QLatin1String("1"));
     m_textWindowMarkLoaded = true;
     m_options.loadMirrors(m_settings);
     setPollInterval(m_options.pollInterval);
@@ -69,7 +69,7 @@ void Program::saveTextWindowMark()
 {
     if (m_textWindowMarkLoaded) {
         writeSetting(m_settings, keys::TextWindowShown,
-                     m_view.TextWindowWanted() ? QStringLiteral("1") : QStringLiteral("0"));
+                     m_view.textWindowWanted() ? QStringLiteral("1") : QStringLiteral("0"));
     }
 }
 
@@ -103,13 +103,13 @@ bool Program::setUpVoices()
         lstVoice.append(m_speech.voiceNameAt(i));
     lstVoice.setCurrentIndex(m_speech.currentVoice() - 1);
     applyHalfSpans();
-    m_speedSlider.SetMin(m_speech.speedMinimum());
-    m_speedSlider.SetMax(m_speech.speedMaximum());
-    m_speedSlider.SetValue(m_speech.speechSpeed());
-    m_pitchSlider.SetMin(m_speech.pitchMinimum());
-    m_pitchSlider.SetMax(m_speech.pitchMaximum());
-    m_pitchSlider.SetValue(m_speech.speechPitch());
-    m_speaker.SpeakOut(QStringLiteral("Welcome to Vocalia"), true);
+    m_speedSlider.setMin(m_speech.speedMinimum());
+    m_speedSlider.setMax(m_speech.speedMaximum());
+    m_speedSlider.setValue(m_speech.speechSpeed());
+    m_pitchSlider.setMin(m_speech.pitchMinimum());
+    m_pitchSlider.setMax(m_speech.pitchMaximum());
+    m_pitchSlider.setValue(m_speech.speechPitch());
+    m_speaker.speakOut(QStringLiteral("Welcome to Vocalia"), true);
     return true;
 }
 
@@ -125,12 +125,12 @@ void Program::chooseVoice()
 
 void Program::showSliders()
 {
-    m_speedSlider.SetMax(m_speech.speedMaximum());
-    m_speedSlider.SetMin(m_speech.speedMinimum());
-    m_speedSlider.SetValue(m_speech.speechSpeed());
-    m_pitchSlider.SetMax(m_speech.pitchMaximum());
-    m_pitchSlider.SetMin(m_speech.pitchMinimum());
-    m_pitchSlider.SetValue(m_speech.speechPitch());
+    m_speedSlider.setMax(m_speech.speedMaximum());
+    m_speedSlider.setMin(m_speech.speedMinimum());
+    m_speedSlider.setValue(m_speech.speechSpeed());
+    m_pitchSlider.setMax(m_speech.pitchMaximum());
+    m_pitchSlider.setMin(m_speech.pitchMinimum());
+    m_pitchSlider.setValue(m_speech.speechPitch());
 }
 
 void Program::stopSpeaking()
@@ -141,7 +141,7 @@ void Program::stopSpeaking()
 
 void Program::pollSource()
 {
-    const QString kind = monitor::readerKindFor(m_source.Caption());
+    const QString kind = monitor::readerKindFor(m_source.caption());
     if (!kind.isEmpty())
         m_reader.readSource(kind);
 }

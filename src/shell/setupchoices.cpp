@@ -122,7 +122,7 @@ void SetupChoices::close(const QString &zipCode)
     writeSetting(m_store, keys::ZipCode, zipCode);
 }
 
-bool SetupChoices::AcceptsTypedCharacter(QChar c)
+bool SetupChoices::acceptsTypedCharacter(QChar c)
 {
     return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('\b');
 }

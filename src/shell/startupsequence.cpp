@@ -51,7 +51,7 @@ void StartUpSequence::runStartUp(StartUpView &view)
     view.showTitle(QStringLiteral("Vocalia!") + QStringLiteral(" v") +
                    QString::fromUtf16(buildinfo::Version));
     const QSizeF screen = view.screenSizeInTwips();
-    view.placeWindow(PlaceMainWindow(m_program.settings(), view.placement(), screen.width(), screen.height()),
+    view.placeWindow(placeMainWindow(m_program.settings(), view.placement(), screen.width(), screen.height()),
                      MainLayout::MinimumWidth, MainLayout::MinimumHeight);
     m_placementLoaded = true;
     m_program.speaker().startTimer1();
@@ -62,7 +62,7 @@ StartUpSequence::Showing StartUpSequence::showingAfterLoad(bool minimized, bool 
 {
     if (!minimized)
         return Showing::Normal;
-    if (TrayStepFor(readSetting(m_program.settings(), keys::MinimizeToTray), true, trayAvailable) ==
+    if (trayStepFor(readSetting(m_program.settings(), keys::MinimizeToTray), true, trayAvailable) ==
         TrayStep::ShowIconAndHide)
         return Showing::TrayIconOnly;
     return Showing::Minimized;

@@ -72,7 +72,7 @@ void TextWindowSettings::save(SettingsStore &store) const
     writeSetting(store, keys::TextWindowFontSize, QString::number(fontSize));
 }
 
-std::optional<TextWindowLayout> LayOutTextWindow(double W, double H)
+std::optional<TextWindowLayout> layOutTextWindow(double W, double H)
 {
     const double width = W - 100;
     const double height = H - 1150;

@@ -18,13 +18,13 @@ SpeakRoutine::SpeakRoutine(RunState &state, SpeechControl &speech, EventPump &pu
     : QObject(parent), m_state(state), m_speech(speech), m_pump(pump), m_prompts(prompts), m_view(view)
 {
     m_timer1.setInterval(1000);
-    connect(&m_timer1, &QTimer::timeout, this, &SpeakRoutine::Timer1_Timer);
+    connect(&m_timer1, &QTimer::timeout, this, &SpeakRoutine::timer1Tick);
     connect(&speech, &SpeechControl::stateChanged, this, &SpeakRoutine::onSpeechStateChanged);
 }
 
 void SpeakRoutine::onSpeechStateChanged()
 {
-    // A waiting SpeakOut reports its own failure.
+    // A waiting speakOut() reports its own failure.
     if (m_waiting || m_state.audioErrorShown || m_state.mainClosing)
         return;
     if (m_speech.speakingState() == SpeechControl::Failed)
@@ -41,7 +41,7 @@ void SpeakRoutine::stopTimer1()
     m_timer1.stop();
 }
 
-void SpeakRoutine::Timer1_Timer()
+void SpeakRoutine::timer1Tick()
 {
     if (m_state.secondsCounter < std::numeric_limits<int32_t>::max())
         ++m_state.secondsCounter;
@@ -49,7 +49,7 @@ void SpeakRoutine::Timer1_Timer()
         m_state.secondsCounter = 0;
 }
 
-QString SpeakRoutine::CleanWhitespace(QString text, const RunState &state)
+QString SpeakRoutine::cleanWhitespace(QString text, const RunState &state)
 {
     text.replace(QChar(10), QLatin1Char(' '))
         .replace(QChar(11), QLatin1Char(' '))
@@ -62,10 +62,10 @@ QString SpeakRoutine::CleanWhitespace(QString text, const RunState &state)
 
 void SpeakRoutine::menuRepeat()
 {
-    SpeakOut(m_state.lastSpokenText, true);
+    speakOut(m_state.lastSpokenText, true);
 }
 
-void SpeakRoutine::SpeakOut(const QString &text, bool waitUntilDone)
+void SpeakRoutine::speakOut(const QString &text, bool waitUntilDone)
 {
     // Save confirmations are never what Repeat should say again.
     if (!text.toUpper().contains(QLatin1String("VOICE ASSIGNED TO")))
@@ -73,15 +73,15 @@ void SpeakRoutine::SpeakOut(const QString &text, bool waitUntilDone)
     if (text.isEmpty())
         return;
 
-    if (m_view.TextWindowWanted() && !m_state.textWindowOpen)
-        m_view.OpenTextWindow();
+    if (m_view.textWindowWanted() && !m_state.textWindowOpen)
+        m_view.openTextWindow();
 
-    const QString cleaned = CleanWhitespace(text, m_state);
-    m_view.SetBusyPointer(true);
+    const QString cleaned = cleanWhitespace(text, m_state);
+    m_view.setBusyPointer(true);
     m_state.stopRequested = false;
     m_state.secondsCounter = 0;
     if (m_state.textWindowOpen)
-        m_view.ShowSpokenText(cleaned);
+        m_view.showSpokenText(cleaned);
 
     Transcript::instance().spoken(cleaned);
     if (!m_speech.speakText(cleaned)) {
@@ -110,12 +110,12 @@ void SpeakRoutine::SpeakOut(const QString &text, bool waitUntilDone)
             return;
         }
     }
-    m_view.SetBusyPointer(false);
+    m_view.setBusyPointer(false);
 }
 
 void SpeakRoutine::reportFailure()
 {
-    m_view.SetBusyPointer(false);
+    m_view.setBusyPointer(false);
     if (m_state.audioErrorShown)
         return;
     m_state.audioErrorShown = true;

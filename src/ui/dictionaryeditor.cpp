@@ -75,11 +75,11 @@ DictionaryEditor::DictionaryEditor(QString folder, int32_t &sortOrder, UserPromp
     // Opening: the header texts, then the dictionaries of the folder.
     showEmptyTable();
     m_dictionaryBox->addItems(
-        dictionaries::EditableDictionaryNames(dictionaries::ListDictionaryFiles(m_folder)));
+        dictionaries::editableDictionaryNames(dictionaries::listDictionaryFiles(m_folder)));
     m_dictionaryBox->setCurrentIndex(-1);
 
-    resize(TwipsToSize(this, 5280, 3480));
-    CentreOnScreen(this);
+    resize(twipsToSize(this, 5280, 3480));
+    centreOnScreen(this);
 }
 
 DictionaryEditor::~DictionaryEditor() = default;
@@ -147,7 +147,7 @@ void DictionaryEditor::sortByColumn(int column)
     m_sortOrder = m_sortOrder == SortAscending ? SortDescending : SortAscending;
     const bool ascending = m_sortOrder == SortAscending;
     QList<EntryRow> rows = entryRows();
-    dictionaries::SortEntryRows(rows, column, ascending);
+    dictionaries::sortEntryRows(rows, column, ascending);
     m_entryTable->setUpdatesEnabled(false);
     setEntryRows(rows);
     m_entryTable->setUpdatesEnabled(true);
@@ -171,7 +171,7 @@ QString DictionaryEditor::shownName() const
 
 QString DictionaryEditor::filePath(const QString &name) const
 {
-    return dictionaries::DictionaryFilePath(m_folder, name);
+    return dictionaries::dictionaryFilePath(m_folder, name);
 }
 
 bool DictionaryEditor::loadDictionary(const QString &name)
@@ -184,7 +184,7 @@ bool DictionaryEditor::loadDictionary(const QString &name)
     m_closeWarned = false;
     if (path.isEmpty() || !QFileInfo::exists(path))
         return true;
-    QString problem = dictionaries::DictionaryFileProblem(path);
+    QString problem = dictionaries::dictionaryFileProblem(path);
     QList<text::DictionaryEntry> entries;
     if (problem.isEmpty()) {
         bool read = false;
@@ -207,7 +207,7 @@ bool DictionaryEditor::loadDictionary(const QString &name)
     setEntryRows(rows);
     sortByColumn(0);
     m_entryTable->setUpdatesEnabled(true);
-    m_saved = dictionaries::EntriesToSave(entryRows());
+    m_saved = dictionaries::entriesToSave(entryRows());
     return true;
 }
 
@@ -216,7 +216,7 @@ bool DictionaryEditor::saveDictionary(const QString &name)
     if (name.isEmpty() || name == ChooseText)
         return false;
     const QString path = filePath(name);
-    const QList<EntryRow> entries = dictionaries::EntriesToSave(entryRows());
+    const QList<EntryRow> entries = dictionaries::entriesToSave(entryRows());
     QList<text::DictionaryEntry> saved;
     saved.reserve(entries.size());
     for (const EntryRow &entry : entries)
@@ -245,7 +245,7 @@ bool DictionaryEditor::reportSaveFailure(const QString &name, bool closing)
         reason = QStringLiteral("the file could not be written");
     QString text = QStringLiteral("The dictionary \"%1\" could not be saved: %2. The file is left as it was.")
                        .arg(name, reason);
-    const bool keepOpen = closing && !m_closeWarned && dictionaries::EntriesToSave(entryRows()) != m_saved;
+    const bool keepOpen = closing && !m_closeWarned && dictionaries::entriesToSave(entryRows()) != m_saved;
     if (keepOpen)
         text += QStringLiteral(" The editor stays open so that your changes are not lost; close it again to "
                                "discard them.");
@@ -280,7 +280,7 @@ void DictionaryEditor::newDictionary()
                                            QStringLiteral("Enter Name"), QString());
     if (name.isEmpty())
         return;
-    if (const QString problem = dictionaries::DictionaryNameProblem(name); !problem.isEmpty()) {
+    if (const QString problem = dictionaries::dictionaryNameProblem(name); !problem.isEmpty()) {
         m_prompts.showMessage(problem, UserPrompts::Icon::Critical);
         return;
     }
@@ -296,7 +296,7 @@ void DictionaryEditor::newDictionary()
             UserPrompts::Icon::Information);
         return;
     }
-    for (const QString &file : dictionaries::ListDictionaryFiles(m_folder)) {
+    for (const QString &file : dictionaries::listDictionaryFiles(m_folder)) {
         if (file.section(u'.', 0, 0).compare(name, Qt::CaseInsensitive) == 0) {
             m_prompts.showMessage(QStringLiteral("The file \"%1\" already holds a dictionary of that name. "
                                                  "Please choose another name.")

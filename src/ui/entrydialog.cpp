@@ -19,7 +19,7 @@ namespace vocalia {
 namespace {
 
 // A loudspeaker with two sound arcs.
-QIcon SpeakerIcon()
+QIcon speakerIcon()
 {
     QPixmap picture(32, 32);
     picture.fill(Qt::transparent);
@@ -73,7 +73,7 @@ EntryDialog::EntryDialog(SpeechFactory speechFactory, QWidget *parent)
 
     m_speakButton = new QToolButton(this);
     m_speakButton->setObjectName(QStringLiteral("TS"));
-    m_speakButton->setIcon(SpeakerIcon());
+    m_speakButton->setIcon(speakerIcon());
     m_speakButton->setIconSize(QSize(24, 24));
     m_speakButton->setAutoRaise(true);
     m_speakButton->setToolTip(QStringLiteral("Click me to speak text with cursor"));
@@ -96,7 +96,7 @@ EntryDialog::EntryDialog(SpeechFactory speechFactory, QWidget *parent)
     layout->addLayout(grid);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
-    setMinimumWidth(TwipsToSize(this, 4155, 0).width());
+    setMinimumWidth(twipsToSize(this, 4155, 0).width());
 
     for (QLineEdit *box : {m_wordBox, m_translationBox}) {
         box->installEventFilter(this);

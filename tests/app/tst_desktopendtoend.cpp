@@ -20,16 +20,16 @@ namespace {
 
 using Commands = QList<QStringList>;
 
-QString ReadFile(const QString &path)
+QString readFile(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
-QStringList Spoken(const QString &transcript)
+QStringList spoken(const QString &transcript)
 {
     QStringList spoken;
-    for (const QString &line : ReadFile(transcript).split(QLatin1Char('\n'))) {
+    for (const QString &line : readFile(transcript).split(QLatin1Char('\n'))) {
         if (line.startsWith(QLatin1String("SPEAK: ")))
             spoken << line.mid(7).toUpper(); // the rewriting may change letter case
     }
@@ -37,7 +37,7 @@ QStringList Spoken(const QString &transcript)
 }
 
 // Seconds of the recording louder than a whisper, in 20 ms steps.
-double AudibleSeconds(const QByteArray &raw, int rate)
+double audibleSeconds(const QByteArray &raw, int rate)
 {
     const auto *samples = reinterpret_cast<const qint16 *>(raw.constData());
     const qsizetype count = raw.size() / 2;
@@ -131,12 +131,12 @@ private Q_SLOTS:
         startRecording(home);
         for (const QStringList &c : arrives)
             QVERIFY2(im.command(c), qPrintable(c.join(' ') + ": " + im.lastAnswer()));
-        QTRY_VERIFY2_WITH_TIMEOUT(Spoken(m_transcript).contains(expected), qPrintable(ReadFile(m_transcript)),
+        QTRY_VERIFY2_WITH_TIMEOUT(spoken(m_transcript).contains(expected), qPrintable(readFile(m_transcript)),
                                   30000);
         m_session.screenshot("e2e-" + tag + "-spoken.png");
-        QVERIFY2(!Spoken(m_transcript).contains(notExpected), qPrintable(ReadFile(m_transcript)));
-        QVERIFY(!Spoken(m_transcript).contains(QStringLiteral("MINE")));
-        QVERIFY(!Spoken(m_transcript).contains(QStringLiteral("MY OWN LINE")));
+        QVERIFY2(!spoken(m_transcript).contains(notExpected), qPrintable(readFile(m_transcript)));
+        QVERIFY(!spoken(m_transcript).contains(QStringLiteral("MINE")));
+        QVERIFY(!spoken(m_transcript).contains(QStringLiteral("MY OWN LINE")));
 
         // The window closes; Vocalia goes on and still closes cleanly.
         im.stop();
@@ -169,13 +169,13 @@ private Q_SLOTS:
 
         startRecording(home);
         QVERIFY(im.command({"say", "Ann", "Ann", line}));
-        QTRY_COMPARE_WITH_TIMEOUT(Spoken(m_transcript).count(heard), 1, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(spoken(m_transcript).count(heard), 1, 30000);
         QTest::qWait(6000);
         const double ann = stopRecording();
 
         startRecording(home);
         QVERIFY(im.command({"say", "Bob", "Bob", line}));
-        QTRY_COMPARE_WITH_TIMEOUT(Spoken(m_transcript).count(heard), 2, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(spoken(m_transcript).count(heard), 2, 30000);
         QTest::qWait(8000);
         const double bob = stopRecording();
         QVERIFY2(ann > 0.5 && bob > 2 * ann,
@@ -187,11 +187,11 @@ private Q_SLOTS:
         m_session.screenshot(QStringLiteral("e2e-bob-muted.png"));
         QVERIFY(im.command({"say", "Bob", "Bob", "bob is muted now"}));
         QVERIFY(im.command({"say", "Ann", "Ann", "ann is still heard"}));
-        QTRY_VERIFY2_WITH_TIMEOUT(Spoken(m_transcript).contains(QStringLiteral("ANN IS STILL HEARD")),
-                                  qPrintable(ReadFile(m_transcript)), 30000);
+        QTRY_VERIFY2_WITH_TIMEOUT(spoken(m_transcript).contains(QStringLiteral("ANN IS STILL HEARD")),
+                                  qPrintable(readFile(m_transcript)), 30000);
         QTest::qWait(1500);
-        QVERIFY2(!Spoken(m_transcript).contains(QStringLiteral("BOB IS MUTED NOW")),
-                 qPrintable(ReadFile(m_transcript)));
+        QVERIFY2(!spoken(m_transcript).contains(QStringLiteral("BOB IS MUTED NOW")),
+                 qPrintable(readFile(m_transcript)));
         im.stop();
         stopVocalia();
     }
@@ -208,15 +208,15 @@ private Q_SLOTS:
         QTemporaryDir home;
         startVocalia(home, QStringLiteral("AOL IM - Chat"));
         QTest::qWait(1000);
-        const qsizetype spokenBefore = Spoken(m_transcript).size();
+        const qsizetype spokenBefore = spoken(m_transcript).size();
         ::kill(static_cast<pid_t>(im.pid()), SIGSTOP);
         QTest::qWait(1000);
         QVERIFY2(pressKey(QStringLiteral("F5")), "xdotool could not reach the main window");
-        QTRY_VERIFY_WITH_TIMEOUT(Spoken(m_transcript).size() > spokenBefore, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(spoken(m_transcript).size() > spokenBefore, 5000);
         ::kill(static_cast<pid_t>(im.pid()), SIGCONT);
         QVERIFY(im.command({"say", "Lounge", "Ann", "after the hang"}));
-        QTRY_VERIFY2_WITH_TIMEOUT(Spoken(m_transcript).contains(QStringLiteral("AFTER THE HANG")),
-                                  qPrintable(ReadFile(m_transcript)), 30000);
+        QTRY_VERIFY2_WITH_TIMEOUT(spoken(m_transcript).contains(QStringLiteral("AFTER THE HANG")),
+                                  qPrintable(readFile(m_transcript)), 30000);
         im.stop();
         stopVocalia();
     }
@@ -235,11 +235,11 @@ private Q_SLOTS:
         xclip.write("copied from another program");
         xclip.closeWriteChannel();
         QTRY_VERIFY2_WITH_TIMEOUT(
-            Spoken(m_transcript).contains(QStringLiteral("COPIED FROM ANOTHER PROGRAM")),
-            qPrintable(ReadFile(m_transcript)), 30000);
+            spoken(m_transcript).contains(QStringLiteral("COPIED FROM ANOTHER PROGRAM")),
+            qPrintable(readFile(m_transcript)), 30000);
         m_session.screenshot(QStringLiteral("e2e-clipboard-spoken.png"));
         QTest::qWait(1500);
-        QCOMPARE(Spoken(m_transcript).count(QStringLiteral("COPIED FROM ANOTHER PROGRAM")), 1);
+        QCOMPARE(spoken(m_transcript).count(QStringLiteral("COPIED FROM ANOTHER PROGRAM")), 1);
         xclip.kill();
         xclip.waitForFinished();
         const double audible = stopRecording();
@@ -258,9 +258,9 @@ private Q_SLOTS:
         startVocalia(home, QStringLiteral("AOL IM - Chat"), true);
         QVERIFY(im.command({"say", "Lounge", "Ann", "nobody hears this"}));
         QTest::qWait(3000);
-        const QString log = ReadFile(m_transcript);
+        const QString log = readFile(m_transcript);
         QCOMPARE(log.count(QStringLiteral("accessibility bus cannot be reached")), 1);
-        QVERIFY(!Spoken(m_transcript).contains(QStringLiteral("NOBODY HEARS THIS")));
+        QVERIFY(!spoken(m_transcript).contains(QStringLiteral("NOBODY HEARS THIS")));
         QCOMPARE(m_vocalia.state(), QProcess::Running);
         stopVocalia();
     }
@@ -308,11 +308,11 @@ private:
         m_vocalia.setProcessChannelMode(QProcess::ForwardedChannels);
         m_vocalia.start(QStringLiteral(VOCALIA_BIN_DIR "/vocalia"), {});
         QVERIFY(m_vocalia.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(ReadFile(m_transcript).contains(QStringLiteral("NOTE: Vocalia is running.")),
+        QTRY_VERIFY_WITH_TIMEOUT(readFile(m_transcript).contains(QStringLiteral("NOTE: Vocalia is running.")),
                                  40000);
         // The greeting has been spoken; what follows is the messages.
-        QVERIFY2(!ReadFile(m_transcript).contains(QStringLiteral("MESSAGE:")),
-                 qPrintable(ReadFile(m_transcript)));
+        QVERIFY2(!readFile(m_transcript).contains(QStringLiteral("MESSAGE:")),
+                 qPrintable(readFile(m_transcript)));
     }
 
     // A real key press in Vocalia's main window (xdotool, through XTEST).
@@ -354,7 +354,7 @@ private:
         QFile f(m_recording);
         if (!f.open(QIODevice::ReadOnly))
             return 0;
-        return AudibleSeconds(f.readAll(), 22050);
+        return audibleSeconds(f.readAll(), 22050);
     }
 
     DesktopSession m_session;

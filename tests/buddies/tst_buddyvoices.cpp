@@ -123,14 +123,14 @@ private Q_SLOTS:
             p.lstBuddies.setCurrentIndex(-1);
             rig.speech.calls.clear();
         }
-        const int speed = p.speedSlider().Value();
+        const int speed = p.speedSlider().value();
         const int voiceRow = p.lstVoice.currentIndex();
         QCOMPARE(p.applySenderVoice(sender), answer);
         QCOMPARE(p.lstBuddies.currentIndex(), selected);
         QCOMPARE(p.lstBuddies.selectedCount(), selected >= 0 ? 1 : 0);
         QCOMPARE(rig.speech.calls, engineCalls);
         // The controls are left alone.
-        QCOMPARE(p.speedSlider().Value(), speed);
+        QCOMPARE(p.speedSlider().value(), speed);
         QCOMPARE(p.lstVoice.currentIndex(), voiceRow);
         QCOMPARE(p.voices().muteDown(), muteBob);
     }
@@ -152,8 +152,8 @@ private Q_SLOTS:
         QCOMPARE(rig.speech.currentVoice(), 3);
         QCOMPARE(rig.speech.speechSpeed(), 150);
         QCOMPARE(rig.speech.speechPitch(), 60);
-        QCOMPARE(p.speedSlider().Value(), 150);
-        QCOMPARE(p.pitchSlider().Value(), 60);
+        QCOMPARE(p.speedSlider().value(), 150);
+        QCOMPARE(p.pitchSlider().value(), 60);
         // Set from code: the voice list's click, which would reset speed and
         // pitch, does not run.
         QCOMPARE(p.lstVoice.currentIndex(), 2);
@@ -165,7 +165,7 @@ private Q_SLOTS:
         QCOMPARE(rig.speech.currentVoice(), 1);
         QCOMPARE(p.lstVoice.currentIndex(), 0);
         QCOMPARE(rig.speech.speechSpeed(), 150);
-        QCOMPARE(p.speedSlider().Value(), 150);
+        QCOMPARE(p.speedSlider().value(), 150);
         QCOMPARE(voiceClicks.count(), 0);
     }
 
@@ -245,11 +245,11 @@ private Q_SLOTS:
         else if (command == u"test")
             p.testVoice();
         else if (command == u"speed") {
-            p.speedSlider().UserMove(300);
-            p.speedSlider().UserClick();
+            p.speedSlider().userMove(300);
+            p.speedSlider().userClick();
         } else {
-            p.pitchSlider().UserMove(90);
-            p.pitchSlider().UserClick();
+            p.pitchSlider().userMove(90);
+            p.pitchSlider().userClick();
         }
         QCOMPARE(rig.prompts.texts(), QStringList{message});
         QCOMPARE(int(rig.prompts.messages[0].icon), icon);
@@ -267,10 +267,10 @@ private Q_SLOTS:
         Program &p = startOnMsn(rig);
         p.lstBuddies.pick(1);
         const int writes = rig.store.writes;
-        p.speedSlider().UserMove(300);
-        p.speedSlider().UserClick();
-        p.pitchSlider().UserMove(90);
-        p.pitchSlider().UserClick();
+        p.speedSlider().userMove(300);
+        p.speedSlider().userClick();
+        p.pitchSlider().userMove(90);
+        p.pitchSlider().userClick();
         QCOMPARE(p.buddyProfiles().at(1)->speed, 300);
         QCOMPARE(p.buddyProfiles().at(1)->pitch, 90);
         QCOMPARE(rig.store.writes, writes);
@@ -312,10 +312,10 @@ private Q_SLOTS:
         Program &p = startOnMsn(rig);
         p.chooseSource(source);
         p.lstBuddies.pick(p.lstBuddies.indexOf(name));
-        p.speaker().SpeakOut(QStringLiteral("said before"), true);
+        p.speaker().speakOut(QStringLiteral("said before"), true);
         p.lstVoice.pick(2);
-        p.speedSlider().UserMove(150);
-        p.pitchSlider().UserMove(-5); // kept within the slider's range
+        p.speedSlider().userMove(150);
+        p.pitchSlider().userMove(-5); // kept within the slider's range
         p.saveBuddyVoice();
         const int row = p.lstBuddies.indexOf(name);
         QCOMPARE(rig.store.values.value(key), QStringLiteral("150/0/German"));
@@ -334,7 +334,7 @@ private Q_SLOTS:
     {
         ProgramRig rig;
         ChatClients clients(rig.desktop);
-        clients.OpenAolBuddyList(QStringLiteral("me"), {Bob});
+        clients.openAolBuddyList(QStringLiteral("me"), {Bob});
         rig.store.values.insert(QStringLiteral("BuddyVoice^A^Bob"), QStringLiteral("100/10/German"));
         rig.store.values.insert(QStringLiteral("BuddyVoice^M^Bob"),
                                 QStringLiteral("200/90/English (Great Britain)"));
@@ -346,7 +346,7 @@ private Q_SLOTS:
         QCOMPARE(p.buddyProfiles().at(0)->speed, 100);
 
         p.lstBuddies.pick(0);
-        p.speedSlider().UserMove(333);
+        p.speedSlider().userMove(333);
         p.saveBuddyVoice();
         QCOMPARE(rig.store.values.value(QStringLiteral("BuddyVoice^A^Bob")), QStringLiteral("333/10/German"));
         QCOMPARE(rig.store.values.value(QStringLiteral("BuddyVoice^M^Bob")),
@@ -371,8 +371,8 @@ private Q_SLOTS:
             for (int row = 0; row < 3; ++row) {
                 p.lstBuddies.pick(row);
                 p.lstVoice.pick(row);
-                p.speedSlider().UserMove(100 + row);
-                p.pitchSlider().UserMove(10 + row);
+                p.speedSlider().userMove(100 + row);
+                p.pitchSlider().userMove(10 + row);
                 p.saveBuddyVoice();
             }
         }

@@ -268,7 +268,7 @@ private Q_SLOTS:
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(content);
         }
-        auto registry = CreateRegistry(rig.fileName, true);
+        auto registry = createRegistry(rig.fileName, true);
         QVERIFY(registry->problem().contains(QStringLiteral("could not be read")));
         // The damaged file is still there, byte for byte, under another name.
         const QStringList kept = QDir(rig.dir.path()).entryList({QStringLiteral("registry.json.damaged-*")});
@@ -350,7 +350,7 @@ private Q_SLOTS:
         Rig rig;
         if (!before.isEmpty())
             rig.write(before);
-        auto registry = CreateRegistry(rig.fileName, installed);
+        auto registry = createRegistry(rig.fileName, installed);
         EngineCheck(*registry, rig.pump, rig.prompts, rig.opener, rig.state, site).rearrangeRegistry();
         QCOMPARE(rig.names(), after);
         QCOMPARE(rig.state.speechUnavailable, speechUnavailable);

@@ -28,7 +28,7 @@ class FakeTextWindow : public TextWindowWriter
 {
 public:
     explicit FakeTextWindow(RunState &state) : m_state(state) {}
-    void WriteWords(const QString &text) override
+    void writeWords(const QString &text) override
     {
         if (!m_state.textWindowOpen) {
             m_state.textWindowOpen = true;
@@ -111,7 +111,7 @@ void TestSpeakDocument::fieldsSpokenInTurn()
     rig.prompts.files = {rig.document(content)};
     rig.state.stopRequested = true;
 
-    rig.reader.SpeakDocument();
+    rig.reader.speakDocument();
 
     QCOMPARE(rig.speech.spoken, spoken);
     QVERIFY(rig.prompts.messages.isEmpty());
@@ -120,7 +120,7 @@ void TestSpeakDocument::fieldsSpokenInTurn()
 void TestSpeakDocument::cancelledDialogSpeaksNothing()
 {
     Rig rig;
-    rig.reader.SpeakDocument();
+    rig.reader.speakDocument();
     QVERIFY(rig.speech.spoken.isEmpty());
     QVERIFY(rig.textWindow.written.isEmpty());
 }
@@ -140,7 +140,7 @@ void TestSpeakDocument::stopEndsTheReading()
         }
     };
 
-    rig.reader.SpeakDocument();
+    rig.reader.speakDocument();
 
     QCOMPARE(rig.speech.spoken, (QStringList{"first", "second"}));
 }
@@ -151,7 +151,7 @@ void TestSpeakDocument::textWindowCreatedHiddenStaysHidden()
     rig.view.wanted = true; // "Show Text Window" is marked, the window closed
     rig.prompts.files = {rig.document("one, two, three")};
 
-    rig.reader.SpeakDocument();
+    rig.reader.speakDocument();
 
     QCOMPARE(rig.textWindow.createdHidden, 1);
     QCOMPARE(rig.view.opened, 0);
@@ -169,7 +169,7 @@ void TestSpeakDocument::binaryDocumentRefused()
     binary.append("text, more text");
     rig.prompts.files = {rig.document(binary)};
 
-    rig.reader.SpeakDocument();
+    rig.reader.speakDocument();
 
     QVERIFY(rig.speech.spoken.isEmpty());
     QCOMPARE(rig.prompts.messages.size(), 1);
@@ -182,7 +182,7 @@ void TestSpeakDocument::missingDocumentEndsSilently()
     Rig rig;
     rig.prompts.files = {rig.folder.filePath(QStringLiteral("gone.txt"))};
     rig.state.stopRequested = true;
-    rig.reader.SpeakDocument();
+    rig.reader.speakDocument();
     QVERIFY(rig.speech.spoken.isEmpty());
     QVERIFY(rig.prompts.messages.isEmpty());
     // The reading began: the stop of an earlier command no longer stands.
@@ -210,7 +210,7 @@ void TestSpeakDocument::realEngineIntoWavFile()
             if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
                 qFatal("cannot write the document");
             file.close();
-            reader.SpeakFile(path);
+            reader.speakFile(path);
             written = textWindow.written;
         }
         sink->close();

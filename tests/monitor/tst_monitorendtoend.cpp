@@ -55,7 +55,7 @@ private Q_SLOTS:
         MemoryClipboard clipboard;
         QTemporaryDir dictionaries;
         ChatClients clients(desktop);
-        clients.OpenAolBuddyList(QStringLiteral("me2"), {"Bob", "Ann"});
+        clients.openAolBuddyList(QStringLiteral("me2"), {"Bob", "Ann"});
 
         // Bob speaks high and fast in the second voice; the engine's current
         // voice is another one.
@@ -74,12 +74,12 @@ private Q_SLOTS:
         const int otherPitch = speech.speechPitch();
         QVERIFY(otherVoice != bobVoice);
 
-        Conversation window = clients.Open(ClientKind::AolIm, QStringLiteral("Bob"));
-        clients.Say(window, QStringLiteral("Bob"), QStringLiteral("hello"));
+        Conversation window = clients.open(ClientKind::AolIm, QStringLiteral("Bob"));
+        clients.say(window, QStringLiteral("Bob"), QStringLiteral("hello"));
         program.pollSource();
         sink->clear();
 
-        clients.Say(window, QStringLiteral("Bob"), QStringLiteral("the <B>quick</B> brown fox"));
+        clients.say(window, QStringLiteral("Bob"), QStringLiteral("the <B>quick</B> brown fox"));
         program.pollSource();
         QCOMPARE(program.state().lastSpokenText, QStringLiteral("THE QUICK BROWN FOX"));
         waitWhileSpeaking(speech);

@@ -27,11 +27,11 @@ struct ReaderRig : ProgramRig
     explicit ReaderRig(ClientKind k, const QStringList &buddies = {Bob, Ann}) : kind(k)
     {
         if (k == ClientKind::AolIm)
-            clients.OpenAolBuddyList(QStringLiteral("me2"),
+            clients.openAolBuddyList(QStringLiteral("me2"),
                                      QStringList{QStringLiteral("Buddies (2/2)")} + buddies);
         desktop.messengerRunning = k == ClientKind::Msn;
         desktop.contacts = buddies;
-        store.values.insert(QStringLiteral("TB"), ChatClients::SourceFor(k));
+        store.values.insert(QStringLiteral("TB"), ChatClients::sourceFor(k));
     }
     Program &begin()
     {
@@ -40,12 +40,12 @@ struct ReaderRig : ProgramRig
         return p;
     }
     // The window's name: the sender, or for a chat the room.
-    Conversation open(const QString &name) { return clients.Open(kind, name); }
+    Conversation open(const QString &name) { return clients.open(kind, name); }
     // Who a message in the window comes from: the sender, or someone in the room.
     QString speaker(const QString &sender) const { return kind == ClientKind::AolChat ? Ann : sender; }
     void say(Conversation &c, const QString &sender, const QString &text)
     {
-        clients.Say(c, speaker(sender), text);
+        clients.say(c, speaker(sender), text);
     }
     // The buddy row whose profile a window's sender uses.
     QString row(const QString &sender) const
@@ -111,8 +111,8 @@ private Q_SLOTS:
     {
         ProgramRig rig;
         ChatClients clients(rig.desktop);
-        Conversation c = clients.Open(ClientKind::AolIm, Bob);
-        clients.Say(c, Bob, QStringLiteral("hi"));
+        Conversation c = clients.open(ClientKind::AolIm, Bob);
+        clients.say(c, Bob, QStringLiteral("hi"));
         rig.clipboard.heldText = QStringLiteral("copied");
         QCOMPARE(rig.program->sourceName(), QStringLiteral("IM Program"));
         rig.program->pollSource();
@@ -207,7 +207,7 @@ private Q_SLOTS:
         QCOMPARE(rig.speech.spoken, QStringList{"SAID AFTER IT"});
 
         // Switching the source forgets what was read: shown again, not spoken.
-        p.switchSource(ChatClients::SourceFor(kind), 0);
+        p.switchSource(ChatClients::sourceFor(kind), 0);
         rig.pass();
         rig.say(c, Bob, QStringLiteral("last"));
         rig.pass();
@@ -233,7 +233,7 @@ private Q_SLOTS:
         // chat rooms share one profile, and so speak each other's text.)
         if (kind == ClientKind::AolChat)
             return;
-        p.switchSource(ChatClients::SourceFor(kind), 0);
+        p.switchSource(ChatClients::sourceFor(kind), 0);
         Conversation other = rig.open(Ann);
         rig.pass();
         rig.say(other, Ann, QStringLiteral("hello"));
@@ -291,8 +291,8 @@ private Q_SLOTS:
         const QString seen = rig.profileOf(Bob).lastText;
 
         // The client rebuilds the window: its controls are empty for a while.
-        rig.desktop.SetText(c.control, QString());
-        rig.desktop.AddChild(c.window, QStringLiteral("ScrollBar"));
+        rig.desktop.setText(c.control, QString());
+        rig.desktop.addChild(c.window, QStringLiteral("ScrollBar"));
         rig.pass();
         QVERIFY(rig.speech.spoken.isEmpty());
         QCOMPARE(rig.profileOf(Bob).lastText, seen);
@@ -310,7 +310,7 @@ private Q_SLOTS:
         ReaderRig rig(kind);
         rig.begin();
         Conversation c = rig.open(Bob);
-        c.control = rig.desktop.AddChild(c.window, QStringLiteral("ScrollText"));
+        c.control = rig.desktop.addChild(c.window, QStringLiteral("ScrollText"));
         rig.say(c, Bob, QStringLiteral("one"));
         rig.pass();
         rig.say(c, Bob, QStringLiteral("two"));
@@ -334,7 +334,7 @@ private Q_SLOTS:
         rig.pass();
         const QString seen = rig.profileOf(Bob).lastText;
 
-        rig.desktop.SetText(c.control, QStringLiteral("<HTML><BODY>still being built"));
+        rig.desktop.setText(c.control, QStringLiteral("<HTML><BODY>still being built"));
         rig.pass();
         QCOMPARE(rig.profileOf(Bob).lastText, seen);
         rig.say(c, Bob, QStringLiteral("two"));
@@ -350,9 +350,9 @@ private Q_SLOTS:
         rig.begin();
         const auto window = [&](const char *windowClass, const QString &title, bool onTop = false) {
             Conversation c;
-            c.window = rig.desktop.AddWindow(QString::fromLatin1(windowClass), title, onTop);
+            c.window = rig.desktop.addWindow(QString::fromLatin1(windowClass), title, onTop);
             c.control =
-                rig.desktop.AddChild(c.window, QStringLiteral("WndAte32Class"), QStringLiteral("AteWindow"));
+                rig.desktop.addChild(c.window, QStringLiteral("WndAte32Class"), QStringLiteral("AteWindow"));
             return c;
         };
         // Above the first window of the class: never visited.
@@ -362,14 +362,14 @@ private Q_SLOTS:
         Conversation eve = window("Other", QStringLiteral("Eve - Conversation"));
         Conversation fay = window("AIM_IMessage", QStringLiteral("Fay - Instant Mess"));
         Conversation wrongTitle = window("AIM_IMessage", QStringLiteral("Gus - Instant Message"));
-        rig.desktop.SetTitle(wrongTitle.window, QStringLiteral("Gus"));
+        rig.desktop.setTitle(wrongTitle.window, QStringLiteral("Gus"));
         QList<Conversation *> all{&above, &bob, &dan, &eve, &fay, &wrongTitle};
         const QStringList names{"Carl", "Bob", "Dan", "Eve", "Fay", "Gus"};
         for (int i = 0; i < all.size(); ++i)
-            rig.clients.Say(*all[i], names[i], QStringLiteral("hello"));
+            rig.clients.say(*all[i], names[i], QStringLiteral("hello"));
         rig.pass();
         for (int i = 0; i < all.size(); ++i)
-            rig.clients.Say(*all[i], names[i], QStringLiteral("from ") + names[i]);
+            rig.clients.say(*all[i], names[i], QStringLiteral("from ") + names[i]);
         rig.pass();
         QCOMPARE(rig.speech.spoken, QStringList({"FROM BOB", "FROM DAN"}));
         // Dan's row was added, trimmed; nobody else's.
@@ -397,7 +397,7 @@ private Q_SLOTS:
         ReaderRig rig(ClientKind::Msn);
         rig.begin();
         Conversation c = rig.open(Bob);
-        rig.desktop.SetTitle(c.window, title);
+        rig.desktop.setTitle(c.window, title);
         rig.say(c, Bob, QStringLiteral("one"));
         rig.pass();
         rig.say(c, Bob, QStringLiteral("two"));
@@ -502,8 +502,8 @@ private Q_SLOTS:
         rig.begin();
         Conversation lobby = rig.open(QStringLiteral("Lobby"));
         Conversation den = rig.open(QStringLiteral("Den"));
-        rig.clients.Say(lobby, Ann, QStringLiteral("in the lobby"));
-        rig.clients.Say(den, Bob, QStringLiteral("in the den"));
+        rig.clients.say(lobby, Ann, QStringLiteral("in the lobby"));
+        rig.clients.say(den, Bob, QStringLiteral("in the den"));
         rig.pass();
         QCOMPARE(rig.speech.spoken, QStringList{"IN THE DEN"});
         rig.pass();
@@ -529,7 +529,7 @@ private Q_SLOTS:
         QCOMPARE(reads, 0);
         QVERIFY(rig.speech.spoken.isEmpty());
 
-        p.speaker().SpeakOut(QStringLiteral("something else"), true);
+        p.speaker().speakOut(QStringLiteral("something else"), true);
         rig.pass();
         QCOMPARE(rig.speech.spoken, QStringList({"something else", "TWO", "THREE"}));
     }
@@ -622,8 +622,8 @@ private Q_SLOTS:
         Conversation c = rig.open(Bob);
         rig.say(c, Bob, QStringLiteral("first"));
         rig.pass();
-        rig.clients.Say(c, QStringLiteral("me2"), QStringLiteral("yo"));
-        rig.clients.Show(c, QStringLiteral("<FONT>Joe has entered the room.</FONT>"));
+        rig.clients.say(c, QStringLiteral("me2"), QStringLiteral("yo"));
+        rig.clients.show(c, QStringLiteral("<FONT>Joe has entered the room.</FONT>"));
         rig.say(c, Bob, QStringLiteral("hi"));
         rig.pass();
         QCOMPARE(rig.speech.spoken, spoken);
@@ -713,7 +713,7 @@ private Q_SLOTS:
         Program &p = rig.begin();
         const QString sender = QString(markerAt - 1, QLatin1Char('x'));
         Conversation c = rig.open(sender);
-        rig.desktop.SetTitle(c.window, sender + QStringLiteral(" - Instant Message and more words after it"));
+        rig.desktop.setTitle(c.window, sender + QStringLiteral(" - Instant Message and more words after it"));
         rig.say(c, sender, QStringLiteral("one"));
         rig.pass();
         rig.say(c, sender, QStringLiteral("two"));
@@ -734,7 +734,7 @@ private Q_SLOTS:
                             ? QStringLiteral("Bob says:\r\nline %1 of a long talk\r\n").arg(i)
                             : QStringLiteral("<B>Ann</B>: line %1 of a long talk").arg(i));
         rig.say(c, Bob, QStringLiteral("old"));
-        QVERIFY(rig.desktop.TextOf(c.control).size() > 3'000'000);
+        QVERIFY(rig.desktop.textOf(c.control).size() > 3'000'000);
         rig.pass();
         rig.say(c, Bob, QStringLiteral("new"));
         rig.pass();
@@ -792,8 +792,8 @@ private Q_SLOTS:
         rig.say(bob, Bob, QStringLiteral("from bob"));
         rig.say(ann, Ann, QStringLiteral("from ann"));
         rig.desktop.onCall = [&](const QString &c, WindowHandle w) {
-            if (c == call && (w == bob.window || w == bob.control) && rig.desktop.Exists(bob.window))
-                rig.desktop.Close(bob.window);
+            if (c == call && (w == bob.window || w == bob.control) && rig.desktop.exists(bob.window))
+                rig.desktop.close(bob.window);
         };
         rig.pass();
         rig.desktop.onCall = nullptr;
@@ -853,8 +853,8 @@ private Q_SLOTS:
         p.lstBuddies.pick(299);
         p.toggleMute();
         QVERIFY(!p.voices().muteDown());
-        p.speedSlider().UserMove(300);
-        p.speedSlider().UserClick();
+        p.speedSlider().userMove(300);
+        p.speedSlider().userClick();
         QVERIFY(rig.prompts.messages.isEmpty());
     }
 };

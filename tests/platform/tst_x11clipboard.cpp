@@ -82,7 +82,7 @@ private:
 };
 
 // Another reader of the clipboard, like a paste into some other program.
-QString PasteElsewhere()
+QString pasteElsewhere()
 {
     QProcess paste;
     paste.setProcessEnvironment(s_session->environment());
@@ -146,7 +146,7 @@ private Q_SLOTS:
             QCoreApplication::processEvents();
         }
         // Then a paste into another program, which is asked for.
-        QCOMPARE(PasteElsewhere(), QStringLiteral("copied once"));
+        QCOMPARE(pasteElsewhere(), QStringLiteral("copied once"));
         clipboard.clear();
         QVERIFY(owner.waitUntilFinished());
         QCOMPARE(owner.served(), 2);
@@ -172,7 +172,7 @@ private Q_SLOTS:
         clipboard.clear();
         QCOMPARE(clipboard.text(), QString());
         QVERIFY(owner.waitUntilFinished());
-        QCOMPARE(PasteElsewhere(), QString());
+        QCOMPARE(pasteElsewhere(), QString());
     }
 };
 

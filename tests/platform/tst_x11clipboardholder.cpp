@@ -161,7 +161,7 @@ private Q_SLOTS:
         QFETCH(QString, holder);
         QFETCH(bool, answers);
         X11SelectionProbe probe;
-        QVERIFY(probe.Connected());
+        QVERIFY(probe.connected());
         std::unique_ptr<CopyingProgram> copying;
         std::unique_ptr<SilentHolder> silent;
         if (holder == QLatin1String("xclip")) {
@@ -173,7 +173,7 @@ private Q_SLOTS:
         } else {
             QGuiApplication::clipboard()->clear(QClipboard::Clipboard);
         }
-        QCOMPARE(probe.OwnerAnswers(), answers);
+        QCOMPARE(probe.ownerAnswers(), answers);
         if (silent)
             QTRY_COMPARE(silent->requests(), 1);
     }
@@ -182,7 +182,7 @@ private Q_SLOTS:
     // and only once more after a while; the next copy is read.
     void silentHolderIsAskedOnce()
     {
-        const std::unique_ptr<Clipboard> clipboard = CreateClipboard();
+        const std::unique_ptr<Clipboard> clipboard = createClipboard();
         QCoreApplication::processEvents();
         QSignalSpy changed(QGuiApplication::clipboard(), &QClipboard::dataChanged);
         SilentHolder silent;

@@ -28,7 +28,7 @@ const QString MsnClient = QStringLiteral(VOCALIA_CLIENT_DIR "/vocalia-msnclient"
 const QString Notice =
     QStringLiteral("Never give out your password or credit card number in an instant message conversation.");
 
-qint64 ResidentBytes()
+qint64 residentBytes()
 {
     std::ifstream statm("/proc/self/statm");
     qint64 pages = 0;
@@ -53,7 +53,7 @@ private Q_SLOTS:
         QVERIFY(m_msn.start(MsnClient, m_session.environment()));
         m_x11 = std::make_unique<X11WindowSystem>(QByteArray(), 400);
         m_windows = m_x11.get();
-        QVERIFY(m_x11->Connected());
+        QVERIFY(m_x11->connected());
     }
 
     // A failed hung-client check must not leave the client stopped.
@@ -429,7 +429,7 @@ private Q_SLOTS:
         QTRY_VERIFY(passes >= 10);
         if (!pollMeanwhile)
             poll.stop();
-        const qint64 before = ResidentBytes();
+        const qint64 before = residentBytes();
         QVERIFY(gtk.command({"churn", gtkName, "20000"}));
         QTRY_VERIFY_WITH_TIMEOUT(gtk.command({"churned", gtkName}), 120000);
         // A few passes more, over what was announced last.
@@ -437,7 +437,7 @@ private Q_SLOTS:
         const int passesWhileChanging = passes;
         QTRY_VERIFY(passes >= passesWhileChanging + 10);
         poll.stop();
-        const qint64 growth = ResidentBytes() - before;
+        const qint64 growth = residentBytes() - before;
         qInfo("%d passes, resident memory grew by %lld KB", passes, growth / 1024);
         QVERIFY2(wrong.isEmpty(),
                  qPrintable(QStringLiteral("%1 of %2 passes read something else, first: \"%3\"")

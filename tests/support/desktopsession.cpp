@@ -11,7 +11,7 @@ namespace vocalia::test {
 
 namespace {
 
-QString ReadLine(QProcess &process, int timeoutMs)
+QString readLine(QProcess &process, int timeoutMs)
 {
     QElapsedTimer timer;
     timer.start();
@@ -41,7 +41,7 @@ QString DesktopSession::start()
                   QStringLiteral("tcp")});
     if (!m_xvfb.waitForStarted())
         return QStringLiteral("Xvfb did not start");
-    const QString number = ReadLine(m_xvfb, 20000);
+    const QString number = readLine(m_xvfb, 20000);
     if (number.isEmpty())
         return QStringLiteral("Xvfb gave no display number");
     m_display = QLatin1Char(':') + number;
@@ -56,7 +56,7 @@ QString DesktopSession::start()
                                                 QStringLiteral("--print-address=1")});
     if (!m_bus.waitForStarted())
         return QStringLiteral("dbus-daemon did not start");
-    m_busAddress = ReadLine(m_bus, 20000);
+    m_busAddress = readLine(m_bus, 20000);
     if (m_busAddress.isEmpty())
         return QStringLiteral("dbus-daemon gave no address");
 
@@ -111,7 +111,7 @@ bool ClientProcess::start(const QString &program, const QProcessEnvironment &env
 
 bool ClientProcess::readAnswer(int timeoutMs)
 {
-    m_answer = ReadLine(m_process, timeoutMs);
+    m_answer = readLine(m_process, timeoutMs);
     return !m_answer.isEmpty();
 }
 

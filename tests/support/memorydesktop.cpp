@@ -2,7 +2,7 @@
 
 namespace vocalia::test {
 
-WindowHandle MemoryDesktop::AddWindow(const QString &windowClass, const QString &title, bool onTop)
+WindowHandle MemoryDesktop::addWindow(const QString &windowClass, const QString &title, bool onTop)
 {
     const WindowHandle handle{m_next++};
     m_windows.insert(handle, Window{windowClass, title, {}, {}, NoWindow});
@@ -13,7 +13,7 @@ WindowHandle MemoryDesktop::AddWindow(const QString &windowClass, const QString 
     return handle;
 }
 
-WindowHandle MemoryDesktop::AddChild(WindowHandle parent, const QString &windowClass, const QString &title,
+WindowHandle MemoryDesktop::addChild(WindowHandle parent, const QString &windowClass, const QString &title,
                                      const QString &text)
 {
     const WindowHandle handle{m_next++};
@@ -22,45 +22,45 @@ WindowHandle MemoryDesktop::AddChild(WindowHandle parent, const QString &windowC
     return handle;
 }
 
-WindowHandle MemoryDesktop::AddListBox(WindowHandle parent, const QString &windowClass,
+WindowHandle MemoryDesktop::addListBox(WindowHandle parent, const QString &windowClass,
                                        const QStringList &items)
 {
-    const WindowHandle handle = AddChild(parent, windowClass);
+    const WindowHandle handle = addChild(parent, windowClass);
     m_windows[handle].items = items;
     return handle;
 }
 
-void MemoryDesktop::SetTitle(WindowHandle window, const QString &title)
+void MemoryDesktop::setTitle(WindowHandle window, const QString &title)
 {
     if (m_windows.contains(window))
         m_windows[window].title = title;
 }
 
-void MemoryDesktop::SetText(WindowHandle control, const QString &text)
+void MemoryDesktop::setText(WindowHandle control, const QString &text)
 {
     if (m_windows.contains(control))
         m_windows[control].text = text;
 }
 
-void MemoryDesktop::AppendText(WindowHandle control, const QString &text)
+void MemoryDesktop::appendText(WindowHandle control, const QString &text)
 {
     if (m_windows.contains(control))
         m_windows[control].text += text;
 }
 
-QString MemoryDesktop::TextOf(WindowHandle control) const
+QString MemoryDesktop::textOf(WindowHandle control) const
 {
     const Window *w = find(control);
     return w ? w->text : QString();
 }
 
-void MemoryDesktop::Close(WindowHandle window)
+void MemoryDesktop::close(WindowHandle window)
 {
     const Window *w = find(window);
     if (!w)
         return;
     for (const WindowHandle child : m_children.value(window))
-        Close(child);
+        close(child);
     m_children.remove(window);
     if (w->parent == NoWindow)
         m_topLevel.removeAll(window);

@@ -21,19 +21,19 @@ class MemoryDesktop : public WindowSystem, public MessengerContacts
 {
 public:
     // A top-level window, placed below all others (or on top of them).
-    WindowHandle AddWindow(const QString &windowClass, const QString &title, bool onTop = false);
+    WindowHandle addWindow(const QString &windowClass, const QString &title, bool onTop = false);
     // A child control, after the parent's other children.
-    WindowHandle AddChild(WindowHandle parent, const QString &windowClass, const QString &title = QString(),
+    WindowHandle addChild(WindowHandle parent, const QString &windowClass, const QString &title = QString(),
                           const QString &text = QString());
-    WindowHandle AddListBox(WindowHandle parent, const QString &windowClass, const QStringList &items);
+    WindowHandle addListBox(WindowHandle parent, const QString &windowClass, const QStringList &items);
 
-    void SetTitle(WindowHandle window, const QString &title);
-    void SetText(WindowHandle control, const QString &text);
-    void AppendText(WindowHandle control, const QString &text);
-    QString TextOf(WindowHandle control) const;
+    void setTitle(WindowHandle window, const QString &title);
+    void setText(WindowHandle control, const QString &text);
+    void appendText(WindowHandle control, const QString &text);
+    QString textOf(WindowHandle control) const;
     // The window and its children are gone; their handles find nothing.
-    void Close(WindowHandle window);
-    bool Exists(WindowHandle window) const { return m_windows.contains(window); }
+    void close(WindowHandle window);
+    bool exists(WindowHandle window) const { return m_windows.contains(window); }
 
     // WindowSystem
     WindowHandle findWindow(const QString &windowClass) const override;

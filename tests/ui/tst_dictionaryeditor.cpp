@@ -478,8 +478,8 @@ void TestDictionaryEditor::editTranslationsReloadsDictionaries()
     QCOMPARE(seen, 1);
     QVERIFY(program.lstAcro.count() > 0);
     QStringList entries;
-    for (int i = 0; i < program.translateMenu().EntryCount(); ++i)
-        entries << program.translateMenu().EntryText(i);
+    for (int i = 0; i < program.translateMenu().entryCount(); ++i)
+        entries << program.translateMenu().entryText(i);
     QCOMPARE(entries, (QStringList{"None", "Fresh", "* Slang"}));
     QCOMPARE(program.lstTrans.count(), 1);
 }

@@ -58,7 +58,7 @@ struct Rig
         frm->show();
         return *frm;
     }
-    double twips() const { return TwipsPerPixelOf(frm.get()); }
+    double twips() const { return twipsPerPixelOf(frm.get()); }
 };
 } // namespace
 
@@ -77,12 +77,12 @@ private Q_SLOTS:
         QCOMPARE(frm.program().lstVoice.currentIndex(), 0);
         // Half the span, not the middle of the range.
         QCOMPARE(rig.speech.speechSpeed(), 185);
-        QCOMPARE(frm.program().speedSlider().Value(), 185);
-        QCOMPARE(frm.program().pitchSlider().Value(), 50);
+        QCOMPARE(frm.program().speedSlider().value(), 185);
+        QCOMPARE(frm.program().pitchSlider().value(), 50);
         QCOMPARE(frm.program().pollTimer().interval(), 250);
         QVERIFY(rig.prompts.messages.isEmpty());
         QCOMPARE(frm.program().lstAcro.count(), 2);
-        QCOMPARE(frm.program().translateMenu().EntryText(0), QStringLiteral("* None"));
+        QCOMPARE(frm.program().translateMenu().entryText(0), QStringLiteral("* None"));
 
         // 1000 x 1000 twips centred, then enlarged to the minimum size.
         const QRect screen = frm.screen()->geometry();
@@ -135,7 +135,7 @@ private Q_SLOTS:
         QVERIFY(menutext);
         menutext->trigger();
         QVERIFY(frm.program().state().textWindowOpen);
-        frm.program().speaker().SpeakOut(QStringLiteral("hello   there"), false);
+        frm.program().speaker().speakOut(QStringLiteral("hello   there"), false);
         QWidget *textWindow = frm.findChild<QWidget *>(QStringLiteral("frmFile"));
         QVERIFY(textWindow);
         QVERIFY(textWindow->isVisible());
@@ -198,7 +198,7 @@ private Q_SLOTS:
         QTimer::singleShot(50, &frm, [&frm] { frm.close(); });
         QElapsedTimer clock;
         clock.start();
-        frm.program().speaker().SpeakOut(QStringLiteral("a long message"), true);
+        frm.program().speaker().speakOut(QStringLiteral("a long message"), true);
         QVERIFY2(clock.elapsed() < 3000, "the wait should end as soon as the window closes");
         QVERIFY(rig.speech.calls.contains("stopSpeaking"));
         QVERIFY(rig.store.values.contains("Top"));
@@ -228,7 +228,7 @@ private Q_SLOTS:
         MainWindow &frm = rig.load();
         QVERIFY(frm.windowState() & Qt::WindowMinimized);
         QCOMPARE(frm.program().pollTimer().interval(), 1000);
-        QVERIFY(frm.TextWindowWanted());
+        QVERIFY(frm.textWindowWanted());
         // The splash's timer read the proxy; closing writes it back.
         QCOMPARE(frm.program().options().currentProxyHost, QStringLiteral("px"));
         frm.close();
@@ -254,12 +254,12 @@ private Q_SLOTS:
     {
         Rig rig;
         MainWindow &frm = rig.load();
-        frm.program().speedSlider().UserMove(300);
+        frm.program().speedSlider().userMove(300);
         QCOMPARE(rig.speech.speechSpeed(), 300);
         frm.program().lstVoice.pick(2);
         QCOMPARE(rig.speech.currentVoice(), 3);
         QCOMPARE(rig.speech.speechSpeed(), 185);
-        QCOMPARE(frm.program().speedSlider().Value(), 185);
+        QCOMPARE(frm.program().speedSlider().value(), 185);
         // Choosing from code raises no click: the voice stays.
         frm.program().lstVoice.setCurrentIndex(0);
         QCOMPARE(rig.speech.currentVoice(), 3);
@@ -380,7 +380,7 @@ private Q_SLOTS:
 
         // The same for the current voice: choosing it again resets speed and
         // pitch to its half spans.
-        program.speedSlider().UserMove(300);
+        program.speedSlider().userMove(300);
         QCOMPARE(rig.speech.speechSpeed(), 300);
         QCOMPARE(voices->currentIndex().row(), 0);
         chooseCurrent(voices);
@@ -495,7 +495,7 @@ private Q_SLOTS:
         closer.stop();
         QVERIFY(frm.closed());
         // Nothing after the close ran: no source was chosen.
-        QCOMPARE(frm.program().currentSource().Caption(), QStringLiteral("IM Program"));
+        QCOMPARE(frm.program().currentSource().caption(), QStringLiteral("IM Program"));
         for (auto it = stored.begin(); it != stored.end(); ++it) {
             if (it.key() == QLatin1String("QHShow"))
                 continue;
@@ -635,7 +635,7 @@ private Q_SLOTS:
         QFETCH(bool, buddyCommands);
         QFETCH(bool, timeTemp);
         Rig rig;
-        ChatClients(rig.desktop).OpenAolBuddyList(QStringLiteral("me"), {"Bob", "Ann"});
+        ChatClients(rig.desktop).openAolBuddyList(QStringLiteral("me"), {"Bob", "Ann"});
         rig.store.values.insert("TB", "AOL IM");
         MainWindow &frm = rig.load();
         Program &program = frm.program();
