@@ -45,10 +45,8 @@ class TestX11WindowSystem : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        if (DesktopSession::missingTools())
-            QSKIP("needs Xvfb and dbus-run-session");
-        const QString failure = m_session.start();
-        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        if (!m_session.startForTest())
+            return;
         QVERIFY(m_aol.start(AolClient, m_session.environment()));
         QVERIFY(m_msn.start(MsnClient, m_session.environment()));
         m_x11 = std::make_unique<X11WindowSystem>(QByteArray(), 400);

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QStandardPaths>
+#include <QTest>
 #include <QThread>
 
 #include <csignal>
@@ -65,6 +66,16 @@ QString DesktopSession::start()
     qunsetenv("AT_SPI_BUS_ADDRESS");
     qputenv("XDG_RUNTIME_DIR", m_dir.path().toLocal8Bit());
     return QString();
+}
+
+bool DesktopSession::startForTest()
+{
+    if (missingTools()) {
+        QTest::qSkip("needs Xvfb and dbus-run-session", __FILE__, __LINE__);
+        return false;
+    }
+    const QString failure = start();
+    return QTest::qVerify(failure.isEmpty(), "start()", qPrintable(failure), __FILE__, __LINE__);
 }
 
 QProcessEnvironment DesktopSession::environment() const
