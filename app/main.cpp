@@ -62,20 +62,20 @@ int main(int argc, char *argv[])
     // may be the last one shown while the main window sits in the tray.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    auto settings = vocalia::CreateSettingsStore();
-    auto pump = vocalia::CreateEventPump();
-    auto speech = vocalia::CreateSpeechControl();
-    auto windows = vocalia::CreateWindowSystem();
-    auto contacts = vocalia::CreateMessengerContacts();
-    auto clipboard = vocalia::CreateClipboard();
-    auto notifications = vocalia::CreateNotificationWatch();
+    auto settings = vocalia::createSettingsStore();
+    auto pump = vocalia::createEventPump();
+    auto speech = vocalia::createSpeechControl();
+    auto windows = vocalia::createWindowSystem();
+    auto contacts = vocalia::createMessengerContacts();
+    auto clipboard = vocalia::createClipboard();
+    auto notifications = vocalia::createNotificationWatch();
     vocalia::QtPrompts prompts;
 
     vocalia::MainWindow window(*settings, *speech, *pump, prompts, {*windows, *contacts, *clipboard},
-                               vocalia::CurrentVersionRecord());
+                               vocalia::currentVersionRecord());
     prompts.setParentWindow(&window);
-    window.setEditorSpeechFactory([] { return vocalia::CreateSpeechControl(); });
-    const auto registry = vocalia::CreateRegistry();
+    window.setEditorSpeechFactory([] { return vocalia::createSpeechControl(); });
+    const auto registry = vocalia::createRegistry();
     window.setRegistry(registry.get());
     window.setNotificationWatch(notifications.get());
     closeOnTerminationSignals(&window);

@@ -124,7 +124,7 @@ struct RealDesktop
                  aol.command({QStringLiteral("say"), buddy, buddy, QStringLiteral("an old line")});
         }
         windows = std::make_unique<X11WindowSystem>();
-        if (!ok || !windows->Connected()) {
+        if (!ok || !windows->connected()) {
             failure = QStringLiteral("the client's windows cannot be set up");
             return;
         }
@@ -133,7 +133,7 @@ struct RealDesktop
         program = std::make_unique<Program>(store, *speech, pump, prompts, view,
                                             Desktop{*windows, noContacts, clipboard}, dictionaries.path());
         program->loadSettings();
-        if (program->state().SpeechUnavailable) {
+        if (program->state().speechUnavailable) {
             failure = QStringLiteral("espeak-ng does not start");
             return;
         }
@@ -152,7 +152,7 @@ struct RealDesktop
     void waitUntilQuiet()
     {
         const QDeadlineTimer deadline(20000);
-        while (speech->SpeakingState() == SpeechControl::Speaking && !deadline.hasExpired())
+        while (speech->speakingState() == SpeechControl::Speaking && !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
 
@@ -213,7 +213,7 @@ void Latency(benchmark::State &state, bool usePoll)
     RealDesktop *d = SharedDesktop(state);
     if (!d)
         return;
-    const int interval = d->program->options().PollInterval;
+    const int interval = d->program->options().pollInterval;
     std::vector<double> latencies;
     for (auto _ : state) {
         latencies.clear();
@@ -294,10 +294,10 @@ void IdlePassReference(benchmark::State &state)
         return;
     WindowSystem &windows = *d->windows;
     std::vector<WindowHandle> controls;
-    for (WindowHandle w = windows.FindWindow(QStringLiteral("AIM_IMessage")); w != NoWindow;
-         w = windows.NextWindow(w)) {
+    for (WindowHandle w = windows.findWindow(QStringLiteral("AIM_IMessage")); w != NoWindow;
+         w = windows.nextWindow(w)) {
         const WindowHandle c =
-            windows.FindChildWindow(w, QStringLiteral("WndAte32Class"), QStringLiteral("AteWindow"));
+            windows.findChildWindow(w, QStringLiteral("WndAte32Class"), QStringLiteral("AteWindow"));
         if (c != NoWindow)
             controls.push_back(c);
     }
@@ -307,7 +307,7 @@ void IdlePassReference(benchmark::State &state)
     }
     for (auto _ : state) {
         for (const WindowHandle c : controls)
-            benchmark::DoNotOptimize(windows.Text(c, windows.TextLength(c) + 1));
+            benchmark::DoNotOptimize(windows.text(c, windows.textLength(c) + 1));
     }
     state.counters["windows"] = double(controls.size());
 }

@@ -35,8 +35,8 @@ void FieldReader_Streaming(benchmark::State &state)
         buffer.open(QIODevice::ReadOnly);
         extras::CommaFieldReader reader(buffer);
         qsizetype fields = 0;
-        while (!reader.AtEnd()) {
-            benchmark::DoNotOptimize(reader.NextField());
+        while (!reader.atEnd()) {
+            benchmark::DoNotOptimize(reader.nextField());
             ++fields;
         }
         benchmark::DoNotOptimize(fields);
@@ -78,7 +78,7 @@ void SortEntryRows_Table(benchmark::State &state)
     const auto rows = entryRows();
     for (auto _ : state) {
         auto copy = rows;
-        dictionaries::SortEntryRows(copy, 0, true);
+        dictionaries::sortEntryRows(copy, 0, true);
         benchmark::DoNotOptimize(copy.data());
     }
 }

@@ -34,17 +34,17 @@ struct BusyDesktop
         QStringList buddies;
         for (int i = 0; i < count; ++i)
             buddies << QStringLiteral("buddy%1").arg(i);
-        clients.OpenAolBuddyList(QStringLiteral("me2"), buddies);
+        clients.openAolBuddyList(QStringLiteral("me2"), buddies);
         rig.store.values.insert(QStringLiteral("TB"), QStringLiteral("AOL IM"));
         rig.start();
         for (const QString &buddy : buddies) {
-            Conversation c = clients.Open(ClientKind::AolIm, buddy);
-            while (ChatClients::Render(c).size() < size)
+            Conversation c = clients.open(ClientKind::AolIm, buddy);
+            while (ChatClients::render(c).size() < size)
                 c.lines << QStringLiteral(
                                "<B><FONT COLOR=\"#ff0000\">%1</FONT></B>: a line of an old talk %2")
                                .arg(buddy)
                                .arg(c.lines.size());
-            clients.Show(c, QStringLiteral("<B>%1</B>: the last line").arg(buddy));
+            clients.show(c, QStringLiteral("<B>%1</B>: the last line").arg(buddy));
             windows << c;
         }
         rig.program->pollSource();
@@ -79,13 +79,13 @@ void BM_IdlePassReference(benchmark::State &state)
     BusyDesktop desktop(Windows, WindowBytes);
     QStringList seen;
     for (const Conversation &c : desktop.windows) {
-        const QString text = desktop.rig.desktop.TextOf(c.control);
+        const QString text = desktop.rig.desktop.textOf(c.control);
         seen << text.left(text.indexOf(u"</FONT></BODY></HTML>"));
     }
     int changed = 0;
     for (auto _ : state) {
         for (int i = 0; i < desktop.windows.size(); ++i) {
-            const QString text = desktop.rig.desktop.TextOf(desktop.windows[i].control);
+            const QString text = desktop.rig.desktop.textOf(desktop.windows[i].control);
             const QString cut = text.left(text.indexOf(u"</FONT></BODY></HTML>"));
             changed += cut != seen[i];
         }
@@ -103,7 +103,7 @@ void BM_MemoryOverIdlePasses(benchmark::State &state)
     BusyDesktop desktop(clipboard ? 0 : 3, 10 * 1024);
     if (clipboard) {
         desktop.rig.program->chooseSource(QStringLiteral("ClipBoard"));
-        desktop.rig.clipboard.text = QString(10 * 1024, QLatin1Char('x'));
+        desktop.rig.clipboard.heldText = QString(10 * 1024, QLatin1Char('x'));
         desktop.rig.program->pollSource();
     }
     // Warm up first, so that allocator pools count in "before".

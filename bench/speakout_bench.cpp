@@ -1,5 +1,5 @@
 // What the speak routine's wait costs while speech plays: the processor time
-// used by SpeakOut(text, true) over one second of "speech", against a plain
+// used by speakOut(text, true) over one second of "speech", against a plain
 // polling wait that lets events run in a loop without blocking.
 #include "base/runstate.h"
 #include "base/speechcontrol.h"
@@ -26,7 +26,7 @@ class TimedSpeech : public SpeechControl
 {
 public:
     explicit TimedSpeech(int ms) : m_ms(ms) {}
-    bool SpeakText(const QString &) override
+    bool speakText(const QString &) override
     {
         m_speaking = true;
         QTimer::singleShot(m_ms, this, [this] {
@@ -35,22 +35,22 @@ public:
         });
         return true;
     }
-    int SpeakingState() const override { return m_speaking ? Speaking : Idle; }
-    bool StopSpeaking() override { return true; }
-    int VoiceCount() const override { return 1; }
-    QString VoiceNameAt(int) const override { return {}; }
-    int CurrentVoice() const override { return 1; }
-    bool SetCurrentVoice(int) override { return true; }
-    int FindBestVoice(const QString &) const override { return 1; }
-    bool SelectVoice(int) override { return true; }
-    int SpeechSpeed() const override { return 185; }
-    bool SetSpeechSpeed(int) override { return true; }
-    int SpeechPitch() const override { return 50; }
-    bool SetSpeechPitch(int) override { return true; }
-    int SpeedMinimum() const override { return 80; }
-    int SpeedMaximum() const override { return 450; }
-    int PitchMinimum() const override { return 0; }
-    int PitchMaximum() const override { return 100; }
+    int speakingState() const override { return m_speaking ? Speaking : Idle; }
+    bool stopSpeaking() override { return true; }
+    int voiceCount() const override { return 1; }
+    QString voiceNameAt(int) const override { return {}; }
+    int currentVoice() const override { return 1; }
+    bool setCurrentVoice(int) override { return true; }
+    int findBestVoice(const QString &) const override { return 1; }
+    bool selectVoice(int) override { return true; }
+    int speechSpeed() const override { return 185; }
+    bool setSpeechSpeed(int) override { return true; }
+    int speechPitch() const override { return 50; }
+    bool setSpeechPitch(int) override { return true; }
+    int speedMinimum() const override { return 80; }
+    int speedMaximum() const override { return 450; }
+    int pitchMinimum() const override { return 0; }
+    int pitchMaximum() const override { return 100; }
 
 private:
     int m_ms;
@@ -60,19 +60,19 @@ private:
 class NoView : public SpeakOutView
 {
 public:
-    bool TextWindowWanted() const override { return false; }
-    void SetTextWindowWanted(bool) override {}
-    void OpenTextWindow() override {}
-    void ShowSpokenText(const QString &) override {}
-    void SetBusyPointer(bool) override {}
+    bool textWindowWanted() const override { return false; }
+    void setTextWindowWanted(bool) override {}
+    void openTextWindow() override {}
+    void showSpokenText(const QString &) override {}
+    void setBusyPointer(bool) override {}
 };
 
 class NoPrompts : public UserPrompts
 {
 public:
-    void MessageBox(const QString &, Icon) override {}
-    QString InputBox(const QString &, const QString &, const QString &) override { return {}; }
-    QString OpenFileDialog(const QString &, const QString &) override { return {}; }
+    void showMessage(const QString &, Icon) override {}
+    QString askText(const QString &, const QString &, const QString &) override { return {}; }
+    QString askFileToOpen(const QString &, const QString &) override { return {}; }
 };
 
 double cpuSeconds()
@@ -98,7 +98,7 @@ void BM_SpeakOutWait(benchmark::State &state)
         QElapsedTimer clock;
         clock.start();
         const double before = cpuSeconds();
-        speaker.SpeakOut(QStringLiteral("hello there"), true);
+        speaker.speakOut(QStringLiteral("hello there"), true);
         cpu += cpuSeconds() - before;
         wall += clock.nsecsElapsed() / 1e9;
     }
@@ -115,8 +115,8 @@ void BM_PollingWaitReference(benchmark::State &state)
         QElapsedTimer clock;
         clock.start();
         const double before = cpuSeconds();
-        speech.SpeakText(QStringLiteral("hello there"));
-        while (speech.SpeakingState() != SpeechControl::Idle)
+        speech.speakText(QStringLiteral("hello there"));
+        while (speech.speakingState() != SpeechControl::Idle)
             QCoreApplication::processEvents();
         cpu += cpuSeconds() - before;
         wall += clock.nsecsElapsed() / 1e9;

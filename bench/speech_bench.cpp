@@ -1,5 +1,5 @@
 // How fast the speech adapter answers and speaks, each next to a plain
-// reference measured in the same run: the text conversion SpeakText cannot
+// reference measured in the same run: the text conversion speakText() cannot
 // avoid, and espeak-ng called directly without the worker.
 
 #include "platform/audiosink.h"
@@ -102,9 +102,9 @@ void SpeakTextReturn(benchmark::State &state)
     for (auto _ : state) {
         sink->reset();
         const auto start = Clock::now();
-        benchmark::DoNotOptimize(speech.SpeakText(TenWords));
+        benchmark::DoNotOptimize(speech.speakText(TenWords));
         state.SetIterationTime(secondsSince(start));
-        speech.StopSpeaking();
+        speech.stopSpeaking();
         QCoreApplication::processEvents();
     }
 }
@@ -125,9 +125,9 @@ void FirstChunkLatency(benchmark::State &state)
     for (auto _ : state) {
         sink->reset();
         const auto start = Clock::now();
-        speech.SpeakText(TenWords);
+        speech.speakText(TenWords);
         state.SetIterationTime(secondsSince(start, sink->waitForFirstChunk()));
-        speech.StopSpeaking();
+        speech.stopSpeaking();
         // The stopped utterance ends with a flush; wait for it so that it
         // cannot be taken for the end of the next one.
         sink->waitUntilDone();
@@ -145,7 +145,7 @@ void SynthesisSpeed(benchmark::State &state)
     for (auto _ : state) {
         sink->reset();
         const auto start = Clock::now();
-        speech.SpeakText(Paragraph);
+        speech.speakText(Paragraph);
         const size_t samples = sink->waitUntilDone();
         wallSeconds += secondsSince(start);
         audioSeconds += static_cast<double>(samples) / sink->rate();

@@ -107,10 +107,10 @@ inline QString StripMarkup(QString text, const RunState &state, EventPump &pump)
     while (true) {
         const qsizetype l = InStr(1, text, QStringLiteral("<"));
         const qsizetype g = InStr(1, text, QStringLiteral(">"));
-        if (l == 0 || g == 0 || l >= g || state.StopRequested)
+        if (l == 0 || g == 0 || l >= g || state.stopRequested)
             return text;
         text = Left(text, l - 1) + Mid(text, g + 1);
-        pump.ProcessEvents();
+        pump.processEvents();
     }
 }
 
@@ -174,12 +174,12 @@ inline QString ExpandProfileShorthand(QString text, const RunState &state)
 {
     while ((InStr(1, UpperCase(text), QStringLiteral("/M/")) > 0 ||
             InStr(1, UpperCase(text), QStringLiteral("/F/")) > 0) &&
-           !state.StopRequested) {
+           !state.stopRequested) {
         qsizetype p = InStr(1, UpperCase(text), QStringLiteral("/M/"));
         if (p == 0)
             p = InStr(1, UpperCase(text), QStringLiteral("/F/"));
         if (InStr(1, text, QStringLiteral(" ")) > 0) {
-            while (text.at(p - 1) != u' ' && !state.StopRequested) {
+            while (text.at(p - 1) != u' ' && !state.stopRequested) {
                 p = p - 1;
                 if (p == 0) {
                     p = 1;
@@ -225,7 +225,7 @@ inline std::optional<QString> TrimConversation(QString text, const QString &wind
     if (marker.isEmpty() || InStr(1, text, marker) == 0)
         return std::nullopt;
     text = Left(text, InStr(1, text, marker) - 1);
-    while (text.endsWith(u'>') && !state.StopRequested) {
+    while (text.endsWith(u'>') && !state.stopRequested) {
         const qsizetype k = InStrRev(text, QStringLiteral("<"));
         if (k == 0)
             break;
@@ -233,7 +233,7 @@ inline std::optional<QString> TrimConversation(QString text, const QString &wind
         if (InStr(1, text, QStringLiteral("<")) == 0)
             break;
     }
-    pump.ProcessEvents();
+    pump.processEvents();
     return text;
 }
 
@@ -310,7 +310,7 @@ inline QStringList SplitNewText(const QString &windowClass, QString text, const 
         HandleAolLine(StripMarkup(line, state, pump), oneToOne, sender, own, announce, pieces);
         text = Mid(text, InStr(1, text, br) + 4);
     }
-    pump.ProcessEvents();
+    pump.processEvents();
     HandleAolLine(StripMarkup(text, state, pump), oneToOne, sender, own, announce, pieces);
     return pieces;
 }

@@ -9,7 +9,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QString text = fuzz::TextFrom(data, size);
     RunState state;
-    const QString expanded = text::expandProfileShorthand(text, state.StopRequested);
+    const QString expanded = text::expandProfileShorthand(text, state.stopRequested);
     if (fuzz::ComparesWithReference(text))
         fuzz::ExpectSame(expanded == transcription::ExpandProfileShorthand(text, state),
                          "ExpandProfileShorthand");

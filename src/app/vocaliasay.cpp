@@ -44,9 +44,9 @@ bool readNumber(const QCommandLineParser &parser, const QString &option, int low
 void listVoices(const EspeakSpeech &speech)
 {
     QTextStream out(stdout);
-    for (int voice = 1; voice <= speech.VoiceCount(); ++voice) {
-        out << voice << '\t' << speech.VoiceNameAt(voice) << '\t' << speech.SpeedMinimum() << '-'
-            << speech.SpeedMaximum() << '\t' << speech.PitchMinimum() << '-' << speech.PitchMaximum() << '\n';
+    for (int voice = 1; voice <= speech.voiceCount(); ++voice) {
+        out << voice << '\t' << speech.voiceNameAt(voice) << '\t' << speech.speedMinimum() << '-'
+            << speech.speedMaximum() << '\t' << speech.pitchMinimum() << '-' << speech.pitchMaximum() << '\n';
     }
 }
 
@@ -55,12 +55,12 @@ int waitUntilSpoken(EspeakSpeech &speech)
 {
     QEventLoop loop;
     QObject::connect(&speech, &SpeechControl::stateChanged, &loop, [&] {
-        if (speech.SpeakingState() != SpeechControl::Speaking)
+        if (speech.speakingState() != SpeechControl::Speaking)
             loop.quit();
     });
-    if (speech.SpeakingState() == SpeechControl::Speaking)
+    if (speech.speakingState() == SpeechControl::Speaking)
         loop.exec();
-    return speech.SpeakingState();
+    return speech.speakingState();
 }
 
 } // namespace
@@ -98,7 +98,7 @@ int main(int argc, char *argv[])
         sink = std::make_shared<PulseAudioSink>(QStringLiteral("vocalia-say"));
     }
     EspeakSpeech speech(sink);
-    if (speech.VoiceCount() == 0)
+    if (speech.voiceCount() == 0)
         return failWith(QStringLiteral("the speech engine cannot start (is espeak-ng-data installed?)"));
 
     if (parser.isSet(QStringLiteral("list-voices"))) {
@@ -109,28 +109,28 @@ int main(int argc, char *argv[])
     QString error;
     int value = 0;
     if (parser.isSet(QStringLiteral("voice"))) {
-        if (!readNumber(parser, QStringLiteral("voice"), 1, speech.VoiceCount(), &value, &error))
+        if (!readNumber(parser, QStringLiteral("voice"), 1, speech.voiceCount(), &value, &error))
             return failWith(QStringLiteral("unknown voice number: %1; see --list-voices").arg(error));
-        speech.SelectVoice(value);
+        speech.selectVoice(value);
     }
     if (parser.isSet(QStringLiteral("speed"))) {
-        if (!readNumber(parser, QStringLiteral("speed"), speech.SpeedMinimum(), speech.SpeedMaximum(), &value,
+        if (!readNumber(parser, QStringLiteral("speed"), speech.speedMinimum(), speech.speedMaximum(), &value,
                         &error))
             return failWith(error);
-        speech.SetSpeechSpeed(value);
+        speech.setSpeechSpeed(value);
     }
     if (parser.isSet(QStringLiteral("pitch"))) {
-        if (!readNumber(parser, QStringLiteral("pitch"), speech.PitchMinimum(), speech.PitchMaximum(), &value,
+        if (!readNumber(parser, QStringLiteral("pitch"), speech.pitchMinimum(), speech.pitchMaximum(), &value,
                         &error))
             return failWith(error);
-        speech.SetSpeechPitch(value);
+        speech.setSpeechPitch(value);
     }
 
     const QString text = parser.positionalArguments().join(u' ');
     if (text.trimmed().isEmpty())
         return failWith(QStringLiteral("no text to speak"));
 
-    if (!speech.SpeakText(text))
+    if (!speech.speakText(text))
         return failWith(QStringLiteral("the speech engine cannot speak"));
     if (waitUntilSpoken(speech) == SpeechControl::Failed) {
         const QString reason = sink->errorString();

@@ -11,8 +11,8 @@ public:
     virtual ~Clipboard() = default;
 
     // The text on the clipboard; empty when it holds no text.
-    virtual QString Text() const = 0;
-    virtual void Clear() = 0;
+    virtual QString text() const = 0;
+    virtual void clear() = 0;
 };
 
 } // namespace vocalia

@@ -10,18 +10,18 @@ public:
     virtual ~EventPump() = default;
 
     // Runs the events that are pending now, without waiting.
-    virtual void ProcessEvents() = 0;
+    virtual void processEvents() = 0;
     // Blocks until at least one event arrives, then runs what is pending.
     // Used by waits, so that waiting costs no processor time.
-    virtual void WaitForEvents() = 0;
+    virtual void waitForEvents() = 0;
 };
 
 // For tools, fuzzers and benchmarks that have no events to run.
 class IdleEventPump final : public EventPump
 {
 public:
-    void ProcessEvents() override {}
-    void WaitForEvents() override {}
+    void processEvents() override {}
+    void waitForEvents() override {}
 };
 
 } // namespace vocalia

@@ -4,11 +4,11 @@
 
 namespace vocalia {
 
-void OpenExternal(ExternalOpener &opener, UserPrompts &prompts, const QString &target)
+void openExternal(ExternalOpener &opener, UserPrompts &prompts, const QString &target)
 {
-    if (!opener.Open(target))
-        prompts.MessageBox(QStringLiteral("Error Executing Application or File Not Found"),
-                           UserPrompts::Icon::Critical);
+    if (!opener.open(target))
+        prompts.showMessage(QStringLiteral("Error Executing Application or File Not Found"),
+                            UserPrompts::Icon::Critical);
 }
 
 } // namespace vocalia

@@ -13,10 +13,10 @@ public:
     virtual ~ExternalOpener() = default;
 
     // False when nothing could be found to open the target with.
-    virtual bool Open(const QString &target) = 0;
+    virtual bool open(const QString &target) = 0;
 };
 
 // Opens the target and reports a failure with the one message there is.
-void OpenExternal(ExternalOpener &opener, UserPrompts &prompts, const QString &target);
+void openExternal(ExternalOpener &opener, UserPrompts &prompts, const QString &target);
 
 } // namespace vocalia

@@ -2,9 +2,9 @@
 
 namespace vocalia::extras {
 
-void ApplyProxySettings(HttpClient &client, const QString &proxyHost, int proxyPort)
+void applyProxySettings(HttpClient &client, const QString &proxyHost, int proxyPort)
 {
-    client.SetProxy(proxyHost, proxyHost.isEmpty() ? 0 : proxyPort);
+    client.setProxy(proxyHost, proxyHost.isEmpty() ? 0 : proxyPort);
 }
 
 } // namespace vocalia::extras

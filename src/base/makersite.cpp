@@ -8,14 +8,14 @@
 
 namespace vocalia {
 
-QString MakerSite()
+QString makerSite()
 {
     const QString folder =
         QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
-    return MakerSiteFor(QString::fromUtf16(buildinfo::MakerSite), folder);
+    return makerSiteFor(QString::fromUtf16(buildinfo::MakerSite), folder);
 }
 
-QString MakerSiteFor(const QString &configured, const QString &programFolder)
+QString makerSiteFor(const QString &configured, const QString &programFolder)
 {
     QString siteText = configured.trimmed();
     if (siteText.isEmpty())
@@ -26,12 +26,12 @@ QString MakerSiteFor(const QString &configured, const QString &programFolder)
     return siteText;
 }
 
-QString ProductCode()
+QString productCode()
 {
     return QString::fromUtf16(buildinfo::ProductCode);
 }
 
-QString MakerPage(const QString &makerSite, const QString &path)
+QString makerPage(const QString &makerSite, const QString &path)
 {
     QString page = path;
     if (QUrl(makerSite).isLocalFile()) {
@@ -44,12 +44,12 @@ QString MakerPage(const QString &makerSite, const QString &path)
     return makerSite + page;
 }
 
-QString MakerProductPage(const QString &makerSite, const QString &path, const QString &productCode)
+QString makerProductPage(const QString &makerSite, const QString &path, const QString &productCode)
 {
-    return MakerPage(makerSite, path + productCode);
+    return makerPage(makerSite, path + productCode);
 }
 
-QString MakerSiteHostName(const QString &makerSite)
+QString makerSiteHostName(const QString &makerSite)
 {
     const QUrl url(makerSite);
     if (url.isLocalFile())

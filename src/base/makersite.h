@@ -16,19 +16,19 @@ inline constexpr char16_t About[] = u"/about.asp?P=";
 
 // The site the program was built with; an empty build setting means the
 // help pages shipped in the "site" folder beside the program.
-QString MakerSite();
-QString MakerSiteFor(const QString &configured, const QString &programFolder);
-QString ProductCode();
+QString makerSite();
+QString makerSiteFor(const QString &configured, const QString &programFolder);
+QString productCode();
 
 // The address of a page of the site. A site on the local disk has no server
 // to run the ".asp" pages, so those open as the ".htm" page of the same name,
 // without the query.
-QString MakerPage(const QString &makerSite, const QString &path);
+QString makerPage(const QString &makerSite, const QString &path);
 // A page that takes the product code.
-QString MakerProductPage(const QString &makerSite, const QString &path, const QString &productCode);
+QString makerProductPage(const QString &makerSite, const QString &path, const QString &productCode);
 
 // What the engine message names as the place the download comes from: the
 // site's host, or for help pages on the local disk their folder.
-QString MakerSiteHostName(const QString &makerSite);
+QString makerSiteHostName(const QString &makerSite);
 
 } // namespace vocalia

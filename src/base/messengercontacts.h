@@ -15,11 +15,11 @@ public:
 
     // Connects to the running client; false when it cannot be reached (not
     // running, not logged in, no automation on this desktop).
-    virtual bool Create() = 0;
-    // After a successful Create(): the number of contacts and the display
+    virtual bool connectToClient() = 0;
+    // After a successful connectToClient(): the number of contacts and the display
     // name of contact index (from 0); no name when that call fails.
-    virtual int Count() const = 0;
-    virtual std::optional<QString> FriendlyName(int index) const = 0;
+    virtual int count() const = 0;
+    virtual std::optional<QString> friendlyName(int index) const = 0;
 };
 
 } // namespace vocalia

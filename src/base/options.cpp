@@ -10,14 +10,14 @@ namespace vocalia {
 namespace {
 template <typename T> void loadInt(T &target, const SettingsStore &store, const SettingKey &key)
 {
-    if (const auto value = SettingToInt(ReadSetting(store, key))) {
+    if (const auto value = settingToInt(readSetting(store, key))) {
         if (*value >= std::numeric_limits<T>::min() && *value <= std::numeric_limits<T>::max())
             target = static_cast<T>(*value);
     }
 }
 } // namespace
 
-QStringList SplitNameList(const QString &text)
+QStringList splitNameList(const QString &text)
 {
     QStringList names;
     for (const QString &name : text.split(u',', Qt::SkipEmptyParts)) {
@@ -27,27 +27,27 @@ QStringList SplitNameList(const QString &text)
     return names;
 }
 
-void Options::LoadMirrors(const SettingsStore &store)
+void Options::loadMirrors(const SettingsStore &store)
 {
-    loadInt(PollInterval, store, keys::PollInterval);
-    loadInt(AnnounceChatArrivals, store, keys::AnnounceChatArrivals);
-    loadInt(AcronymsEnabled, store, keys::AcronymsEnabled);
-    if (const auto value = SettingToBool(ReadSetting(store, keys::StartMinimized)))
-        StartMinimized = *value;
-    myNames = SplitNameList(ReadSetting(store, keys::MyNames));
-    notifyApps = SplitNameList(ReadSetting(store, keys::NotifyApps));
+    loadInt(pollInterval, store, keys::PollInterval);
+    loadInt(announceChatArrivals, store, keys::AnnounceChatArrivals);
+    loadInt(acronymsEnabled, store, keys::AcronymsEnabled);
+    if (const auto value = settingToBool(readSetting(store, keys::StartMinimized)))
+        startMinimized = *value;
+    myNames = splitNameList(readSetting(store, keys::MyNames));
+    notifyApps = splitNameList(readSetting(store, keys::NotifyApps));
 }
 
-void Options::LoadProxy(const SettingsStore &store)
+void Options::loadProxy(const SettingsStore &store)
 {
-    CurrentProxyHost = ReadSetting(store, keys::ProxyHost);
-    loadInt(CurrentProxyPort, store, keys::ProxyPort);
+    currentProxyHost = readSetting(store, keys::ProxyHost);
+    loadInt(currentProxyPort, store, keys::ProxyPort);
 }
 
-void Options::SaveProxy(SettingsStore &store) const
+void Options::saveProxy(SettingsStore &store) const
 {
-    WriteSetting(store, keys::ProxyHost, CurrentProxyHost);
-    WriteSetting(store, keys::ProxyPort, QString::number(CurrentProxyPort));
+    writeSetting(store, keys::ProxyHost, currentProxyHost);
+    writeSetting(store, keys::ProxyPort, QString::number(currentProxyPort));
 }
 
 } // namespace vocalia

@@ -13,12 +13,12 @@ class SettingsStore;
 // in step with the store by the setup dialog.
 struct Options
 {
-    int32_t PollInterval = 0;
-    int16_t AnnounceChatArrivals = 0;
-    int16_t AcronymsEnabled = 0;
-    bool StartMinimized = false;
-    QString CurrentProxyHost;
-    int32_t CurrentProxyPort = 0;
+    int32_t pollInterval = 0;
+    int16_t announceChatArrivals = 0;
+    int16_t acronymsEnabled = 0;
+    bool startMinimized = false;
+    QString currentProxyHost;
+    int32_t currentProxyPort = 0;
     // The user's own names in chats, beside those the clients are set up
     // with: their lines are never spoken.
     QStringList myNames;
@@ -28,14 +28,14 @@ struct Options
 
     // Loads the poll interval and the option flags. A stored text that is not
     // a number leaves its value as it was.
-    void LoadMirrors(const SettingsStore &store);
+    void loadMirrors(const SettingsStore &store);
     // The proxy, read at start-up and written back at exit.
-    void LoadProxy(const SettingsStore &store);
-    void SaveProxy(SettingsStore &store) const;
+    void loadProxy(const SettingsStore &store);
+    void saveProxy(SettingsStore &store) const;
 };
 
 // The names of a comma-separated list, without blanks around them; empty
 // ones left out.
-QStringList SplitNameList(const QString &text);
+QStringList splitNameList(const QString &text);
 
 } // namespace vocalia

@@ -6,10 +6,10 @@ namespace {
 constexpr qsizetype TextBufferBytes = 2048;
 }
 
-QString ReadRegistryText(const Registry &registry, RegistryRoot root, const QString &keyPath,
+QString readRegistryText(const Registry &registry, RegistryRoot root, const QString &keyPath,
                          const QString &name)
 {
-    const auto value = registry.QueryValue(root, keyPath, name);
+    const auto value = registry.queryValue(root, keyPath, name);
     if (!value || value->kind != RegistryValue::Kind::Text || value->data.size() + 1 > TextBufferBytes)
         return {};
     // Text stops at the first NUL, as it would in the buffer.
@@ -17,11 +17,11 @@ QString ReadRegistryText(const Registry &registry, RegistryRoot root, const QStr
     return QString::fromUtf8(nul < 0 ? value->data : value->data.left(nul));
 }
 
-bool WriteRegistryValue(Registry &registry, RegistryRoot root, const QString &keyPath, const QString &name,
+bool writeRegistryValue(Registry &registry, RegistryRoot root, const QString &keyPath, const QString &name,
                         const QString &text)
 {
-    registry.SetValue(root, keyPath, RegistryValue{name, RegistryValue::Kind::Text, text.toUtf8()});
-    return registry.Flush();
+    registry.setValue(root, keyPath, RegistryValue{name, RegistryValue::Kind::Text, text.toUtf8()});
+    return registry.flush();
 }
 
 } // namespace vocalia

@@ -23,7 +23,7 @@ struct RegistryValue
 };
 
 // Keys of named values, each key listing its values in the order they were
-// created. Changes are made in memory and reach the disk with Flush, all
+// created. Changes are made in memory and reach the disk with flush(), all
 // at once, so that a rewrite of a key is never seen half done.
 class Registry
 {
@@ -31,30 +31,30 @@ public:
     virtual ~Registry() = default;
 
     // The key can be opened for reading.
-    virtual bool KeyExists(RegistryRoot root, const QString &keyPath) const = 0;
+    virtual bool keyExists(RegistryRoot root, const QString &keyPath) const = 0;
     // The value at index (from 0) in creation order; nothing past the end.
-    virtual std::optional<RegistryValue> EnumValue(RegistryRoot root, const QString &keyPath,
+    virtual std::optional<RegistryValue> enumValue(RegistryRoot root, const QString &keyPath,
                                                    int index) const = 0;
-    virtual std::optional<RegistryValue> QueryValue(RegistryRoot root, const QString &keyPath,
+    virtual std::optional<RegistryValue> queryValue(RegistryRoot root, const QString &keyPath,
                                                     const QString &name) const = 0;
     // Creates the key when needed; a value of that name keeps its place and
     // takes the new data, a new value goes last.
-    virtual void SetValue(RegistryRoot root, const QString &keyPath, const RegistryValue &value) = 0;
+    virtual void setValue(RegistryRoot root, const QString &keyPath, const RegistryValue &value) = 0;
     // False when there was no such value.
-    virtual bool DeleteValue(RegistryRoot root, const QString &keyPath, const QString &name) = 0;
-    // Writes every change to disk; false (see Problem) when that failed.
-    virtual bool Flush() = 0;
+    virtual bool deleteValue(RegistryRoot root, const QString &keyPath, const QString &name) = 0;
+    // Writes every change to disk; false (see problem()) when that failed.
+    virtual bool flush() = 0;
     // What went wrong with the store's file, for a message; empty when fine.
-    virtual QString Problem() const = 0;
+    virtual QString problem() const = 0;
 };
 
 // Text of a value as the program reads it: at most 2048 bytes including the
 // terminating NUL. Empty when the key or value is missing, the value is not
 // text or does not fit.
-QString ReadRegistryText(const Registry &registry, RegistryRoot root, const QString &keyPath,
+QString readRegistryText(const Registry &registry, RegistryRoot root, const QString &keyPath,
                          const QString &name);
 // Writes a text value (creating the key) and flushes it to disk.
-bool WriteRegistryValue(Registry &registry, RegistryRoot root, const QString &keyPath, const QString &name,
+bool writeRegistryValue(Registry &registry, RegistryRoot root, const QString &keyPath, const QString &name,
                         const QString &text);
 
 } // namespace vocalia

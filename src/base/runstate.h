@@ -10,16 +10,16 @@ namespace vocalia {
 // the windows. One instance lives for the whole run.
 struct RunState
 {
-    bool StopRequested = false;   // the user asked to stop; cleared by the next speak
-    bool TextWindowOpen = false;  // the text window is showing
-    int32_t SecondsCounter = 0;   // advanced once a second; bounds the speak wait
-    bool MainClosing = false;     // the main window is being closed
-    bool AudioErrorShown = false; // the audio failure messages were shown this run
-    bool ReaderBusy = false;      // a reader pass is in progress
-    bool SpeechUnavailable = false;
-    QString LastSpokenText; // what Repeat speaks
-    QString MyScreenName;   // the user's own screen name in the AOL client
-    QString RichEditClass;  // class of the MSN conversation text control
+    bool stopRequested = false;   // the user asked to stop; cleared by the next speak
+    bool textWindowOpen = false;  // the text window is showing
+    int32_t secondsCounter = 0;   // advanced once a second; bounds the speak wait
+    bool mainClosing = false;     // the main window is being closed
+    bool audioErrorShown = false; // the audio failure messages were shown this run
+    bool readerBusy = false;      // a reader pass is in progress
+    bool speechUnavailable = false;
+    QString lastSpokenText; // what Repeat speaks
+    QString myScreenName;   // the user's own screen name in the AOL client
+    QString richEditClass;  // class of the MSN conversation text control
 };
 
 } // namespace vocalia

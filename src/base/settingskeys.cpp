@@ -7,27 +7,27 @@
 
 namespace vocalia {
 
-QString ReadSetting(const SettingsStore &store, const SettingKey &key)
+QString readSetting(const SettingsStore &store, const SettingKey &key)
 {
-    return store.ReadSetting(key.key(), key.defaultText());
+    return store.readSetting(key.key(), key.defaultText());
 }
 
-QString ReadSetting(const SettingsStore &store, const SettingKey &key, const QString &computedDefault)
+QString readSetting(const SettingsStore &store, const SettingKey &key, const QString &computedDefault)
 {
-    return store.ReadSetting(key.key(), computedDefault);
+    return store.readSetting(key.key(), computedDefault);
 }
 
-void WriteSetting(SettingsStore &store, const SettingKey &key, const QString &value)
+void writeSetting(SettingsStore &store, const SettingKey &key, const QString &value)
 {
-    store.WriteSetting(key.key(), value);
+    store.writeSetting(key.key(), value);
 }
 
-QString BuddyVoiceKey(const QString &sourceLetter, const QString &buddyName)
+QString buddyVoiceKey(const QString &sourceLetter, const QString &buddyName)
 {
     return QStringLiteral("BuddyVoice^") + sourceLetter + QLatin1Char('^') + buddyName;
 }
 
-std::optional<double> SettingToNumber(const QString &text)
+std::optional<double> settingToNumber(const QString &text)
 {
     bool ok = false;
     const double value = text.trimmed().toDouble(&ok);
@@ -36,9 +36,9 @@ std::optional<double> SettingToNumber(const QString &text)
     return value;
 }
 
-std::optional<int> SettingToInt(const QString &text)
+std::optional<int> settingToInt(const QString &text)
 {
-    const auto number = SettingToNumber(text);
+    const auto number = settingToNumber(text);
     if (!number)
         return std::nullopt;
     const double rounded = std::nearbyint(*number);
@@ -47,19 +47,19 @@ std::optional<int> SettingToInt(const QString &text)
     return static_cast<int>(rounded);
 }
 
-std::optional<bool> SettingToBool(const QString &text)
+std::optional<bool> settingToBool(const QString &text)
 {
     const QString t = text.trimmed();
     if (t.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
         return true;
     if (t.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
         return false;
-    if (const auto number = SettingToNumber(t))
+    if (const auto number = settingToNumber(t))
         return *number != 0;
     return std::nullopt;
 }
 
-QString NumberToSetting(double value)
+QString numberToSetting(double value)
 {
     if (value == std::floor(value) && std::abs(value) < 1e15)
         return QString::number(static_cast<long long>(value));

@@ -22,7 +22,7 @@ struct SettingKey
 
 // Every key the program keeps, named for what it holds, beside the text it
 // is stored under and its default. Buddy voices are stored under
-// BuddyVoiceKey() instead.
+// buddyVoiceKey() instead.
 namespace keys {
 inline constexpr SettingKey AcronymsEnabled{"Acronyms", "1"};
 inline constexpr SettingKey AnnounceChatArrivals{"Announce", "0"};
@@ -79,19 +79,19 @@ inline constexpr SettingKey All[] = {AcronymsEnabled,
                                      ZipCode};
 } // namespace keys
 
-QString ReadSetting(const SettingsStore &store, const SettingKey &key);
-QString ReadSetting(const SettingsStore &store, const SettingKey &key, const QString &computedDefault);
-void WriteSetting(SettingsStore &store, const SettingKey &key, const QString &value);
+QString readSetting(const SettingsStore &store, const SettingKey &key);
+QString readSetting(const SettingsStore &store, const SettingKey &key, const QString &computedDefault);
+void writeSetting(SettingsStore &store, const SettingKey &key, const QString &value);
 
 // "BuddyVoice^" + source letter + "^" + buddy name.
-QString BuddyVoiceKey(const QString &sourceLetter, const QString &buddyName);
+QString buddyVoiceKey(const QString &sourceLetter, const QString &buddyName);
 
 // Stored texts as numbers and flags. A text that does not convert gives
 // nothing, so that the caller keeps what it had.
-std::optional<int> SettingToInt(const QString &text);
-std::optional<double> SettingToNumber(const QString &text);
-std::optional<bool> SettingToBool(const QString &text);
+std::optional<int> settingToInt(const QString &text);
+std::optional<double> settingToNumber(const QString &text);
+std::optional<bool> settingToBool(const QString &text);
 // Decimal text: a minus sign when negative, a point only for a fraction.
-QString NumberToSetting(double value);
+QString numberToSetting(double value);
 
 } // namespace vocalia

@@ -12,8 +12,8 @@ public:
     virtual ~SettingsStore() = default;
 
     // The stored text, or defaultValue when the key is absent.
-    virtual QString ReadSetting(const QString &key, const QString &defaultValue) const = 0;
-    virtual void WriteSetting(const QString &key, const QString &value) = 0;
+    virtual QString readSetting(const QString &key, const QString &defaultValue) const = 0;
+    virtual void writeSetting(const QString &key, const QString &value) = 0;
 };
 
 } // namespace vocalia

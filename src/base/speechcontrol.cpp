@@ -4,7 +4,7 @@
 
 namespace vocalia {
 
-int HalfSpan(int minimum, int maximum)
+int halfSpan(int minimum, int maximum)
 {
     return static_cast<int>(std::nearbyint((static_cast<double>(maximum) - minimum) / 2.0));
 }

@@ -19,38 +19,38 @@ public:
 
     // Starts speaking and returns while speech goes on. The text is plain
     // text: markup characters are spoken, never interpreted.
-    virtual bool SpeakText(const QString &text) = 0;
+    virtual bool speakText(const QString &text) = 0;
     // Idle when nothing is being spoken, Speaking while audio plays, Failed
     // once the audio device gave up on what was being spoken.
-    virtual int SpeakingState() const = 0;
+    virtual int speakingState() const = 0;
     // Silences what is being spoken and drops what is queued.
-    virtual bool StopSpeaking() = 0;
+    virtual bool stopSpeaking() = 0;
 
-    virtual int VoiceCount() const = 0;
-    virtual QString VoiceNameAt(int voiceNumber) const = 0;
-    virtual int CurrentVoice() const = 0;
-    virtual bool SetCurrentVoice(int voiceNumber) = 0;
+    virtual int voiceCount() const = 0;
+    virtual QString voiceNameAt(int voiceNumber) const = 0;
+    virtual int currentVoice() const = 0;
+    virtual bool setCurrentVoice(int voiceNumber) = 0;
     // "0" asks for the voice that suits the user's locale best.
-    virtual int FindBestVoice(const QString &ranking) const = 0;
-    virtual bool SelectVoice(int voiceNumber) = 0;
+    virtual int findBestVoice(const QString &ranking) const = 0;
+    virtual bool selectVoice(int voiceNumber) = 0;
 
-    virtual int SpeechSpeed() const = 0;
-    virtual bool SetSpeechSpeed(int wordsPerMinute) = 0;
-    virtual int SpeechPitch() const = 0;
-    virtual bool SetSpeechPitch(int pitch) = 0;
-    virtual int SpeedMinimum() const = 0;
-    virtual int SpeedMaximum() const = 0;
-    virtual int PitchMinimum() const = 0;
-    virtual int PitchMaximum() const = 0;
+    virtual int speechSpeed() const = 0;
+    virtual bool setSpeechSpeed(int wordsPerMinute) = 0;
+    virtual int speechPitch() const = 0;
+    virtual bool setSpeechPitch(int pitch) = 0;
+    virtual int speedMinimum() const = 0;
+    virtual int speedMaximum() const = 0;
+    virtual int pitchMinimum() const = 0;
+    virtual int pitchMaximum() const = 0;
 
 Q_SIGNALS:
-    // Emitted on the GUI thread whenever SpeakingState may have changed, so
+    // Emitted on the GUI thread whenever speakingState() may have changed, so
     // that a waiting caller can block on events instead of polling.
     void stateChanged();
 };
 
 // Half the span between two bounds, rounded to the nearest integer with
 // halves going to the even neighbour: what a freshly picked voice starts at.
-int HalfSpan(int minimum, int maximum);
+int halfSpan(int minimum, int maximum);
 
 } // namespace vocalia

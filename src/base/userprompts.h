@@ -13,11 +13,11 @@ public:
     virtual ~UserPrompts() = default;
 
     // Shows a modal message with the application's title and an OK button.
-    virtual void MessageBox(const QString &text, Icon icon) = 0;
+    virtual void showMessage(const QString &text, Icon icon) = 0;
     // Asks for one line of text; an empty text when cancelled.
-    virtual QString InputBox(const QString &prompt, const QString &title, const QString &defaultText) = 0;
+    virtual QString askText(const QString &prompt, const QString &title, const QString &defaultText) = 0;
     // Asks for a file to open; an empty text when cancelled.
-    virtual QString OpenFileDialog(const QString &title, const QString &filter) = 0;
+    virtual QString askFileToOpen(const QString &title, const QString &filter) = 0;
 };
 
 } // namespace vocalia

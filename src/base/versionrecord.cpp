@@ -2,7 +2,7 @@
 
 namespace vocalia {
 
-QString WindowsVersionName(const VersionRecord &version)
+QString windowsVersionName(const VersionRecord &version)
 {
     const bool nt = version.platformKind == 2;
     switch (version.major) {
@@ -19,7 +19,7 @@ QString WindowsVersionName(const VersionRecord &version)
     }
 }
 
-QString RichEditClassFor(const QString &versionName)
+QString richEditClassFor(const QString &versionName)
 {
     if (versionName == QLatin1String("Windows 2000") || versionName == QLatin1String("Windows NT 4.0"))
         return QStringLiteral("RichEdit20W");

@@ -12,8 +12,8 @@ struct VersionRecord
     int platformKind = 0;
 };
 
-QString WindowsVersionName(const VersionRecord &version);
+QString windowsVersionName(const VersionRecord &version);
 // Class of the text control inside MSN conversation windows.
-QString RichEditClassFor(const QString &versionName);
+QString richEditClassFor(const QString &versionName);
 
 } // namespace vocalia

@@ -32,31 +32,31 @@ public:
     virtual ~WindowSystem() = default;
 
     // The first top-level window of that class.
-    virtual WindowHandle FindWindow(const QString &windowClass) const = 0;
+    virtual WindowHandle findWindow(const QString &windowClass) const = 0;
     // The first child of parent with that class and, when a title is given,
     // exactly that title (an empty title matches only an empty title).
-    virtual WindowHandle FindChildWindow(WindowHandle parent, const QString &windowClass,
+    virtual WindowHandle findChildWindow(WindowHandle parent, const QString &windowClass,
                                          const std::optional<QString> &title = std::nullopt) const = 0;
     // The next window at the same level below this one in stacking order,
     // of any class; NoWindow after the last.
-    virtual WindowHandle NextWindow(WindowHandle window) const = 0;
+    virtual WindowHandle nextWindow(WindowHandle window) const = 0;
     // The window's title, cut to maxLength characters.
-    virtual QString WindowTitle(WindowHandle window, int maxLength) const = 0;
+    virtual QString windowTitle(WindowHandle window, int maxLength) const = 0;
 
     // A text control's text: its length first, then at most bufferSize - 1
     // characters of it (the text may have changed in between).
-    virtual int TextLength(WindowHandle control) const = 0;
-    virtual QString Text(WindowHandle control, int bufferSize) const = 0;
+    virtual int textLength(WindowHandle control) const = 0;
+    virtual QString text(WindowHandle control, int bufferSize) const = 0;
 
     // A list box: the number of items, an item's length (-1 past the end or
     // when the item cannot be read) and at most bufferSize - 1 characters of
     // an item.
-    virtual int ListCount(WindowHandle listBox) const = 0;
-    virtual int ListItemLength(WindowHandle listBox, int index) const = 0;
-    virtual QString ListItemText(WindowHandle listBox, int index, int bufferSize) const = 0;
+    virtual int listCount(WindowHandle listBox) const = 0;
+    virtual int listItemLength(WindowHandle listBox, int index) const = 0;
+    virtual QString listItemText(WindowHandle listBox, int index, int bufferSize) const = 0;
     // The conversations of a window that keeps a view per conversation, in
     // tab order, hidden ones included; their controls are read with
-    // TextLength and Text. Empty for any other window.
+    // textLength and text. Empty for any other window.
     virtual QList<ConversationView> conversationViews(WindowHandle window) const = 0;
 };
 

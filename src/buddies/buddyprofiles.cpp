@@ -59,7 +59,7 @@ void takeNumber(QStringView &rest, int32_t &field)
     const qsizetype slash = rest.indexOf(u'/');
     if (slash < 0)
         return;
-    if (const auto number = SettingToInt(rest.first(slash).toString()))
+    if (const auto number = settingToInt(rest.first(slash).toString()))
         field = *number;
     rest = rest.sliced(slash + 1);
 }

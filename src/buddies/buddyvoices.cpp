@@ -21,8 +21,8 @@ BuddyVoices::BuddyVoices(BuddyProfiles &profiles, const CurrentSource &source, P
       m_prompts(prompts), m_speaker(speaker)
 {
     connect(&m_buddyList, &PickListModel::picked, this, &BuddyVoices::showPickedBuddy);
-    connect(&m_speedSlider, &SliderModel::Click, this, &BuddyVoices::keepBuddySpeed);
-    connect(&m_pitchSlider, &SliderModel::Click, this, &BuddyVoices::keepBuddyPitch);
+    connect(&m_speedSlider, &SliderModel::userClicked, this, &BuddyVoices::keepBuddySpeed);
+    connect(&m_pitchSlider, &SliderModel::userClicked, this, &BuddyVoices::keepBuddyPitch);
 }
 
 bool BuddyVoices::applySenderVoice(const QString &sender)
@@ -35,9 +35,9 @@ bool BuddyVoices::applySenderVoice(const QString &sender)
     m_buddyList.setCurrentIndex(n);
     if (profile->voiceNumber.isEmpty())
         return true;
-    m_speech.SetCurrentVoice(profile->voiceNumber.toInt());
-    m_speech.SetSpeechSpeed(profile->speed);
-    m_speech.SetSpeechPitch(profile->pitch);
+    m_speech.setCurrentVoice(profile->voiceNumber.toInt());
+    m_speech.setSpeechSpeed(profile->speed);
+    m_speech.setSpeechPitch(profile->pitch);
     return true;
 }
 
@@ -46,8 +46,8 @@ void BuddyVoices::loadStoredVoice(int row)
     BuddyProfile *profile = m_profiles.at(row);
     if (!profile)
         return;
-    const QString value = m_settings.ReadSetting(
-        BuddyVoiceKey(sourceLetter(m_source.Caption()), m_buddyList.text(row)), QString());
+    const QString value = m_settings.readSetting(
+        buddyVoiceKey(sourceLetter(m_source.caption()), m_buddyList.text(row)), QString());
     if (!value.isEmpty())
         parseBuddyVoice(*profile, value, m_voiceList);
 }
@@ -73,17 +73,17 @@ void BuddyVoices::showBuddyProfile()
     // that a muted buddy never looks unmuted.
     setMuteDown(profile->muted);
     if (profile->voiceNumber.isEmpty()) {
-        m_speech.SetCurrentVoice(1);
+        m_speech.setCurrentVoice(1);
         m_voiceList.setCurrentIndex(0);
         return;
     }
     const int voice = profile->voiceNumber.toInt();
-    m_speech.SetCurrentVoice(voice);
-    m_speech.SetSpeechSpeed(profile->speed);
-    m_speech.SetSpeechPitch(profile->pitch);
-    m_speedSlider.SetValue(profile->speed);
-    m_pitchSlider.SetValue(profile->pitch);
-    // From code: raises no Click, which would reset speed and pitch.
+    m_speech.setCurrentVoice(voice);
+    m_speech.setSpeechSpeed(profile->speed);
+    m_speech.setSpeechPitch(profile->pitch);
+    m_speedSlider.setValue(profile->speed);
+    m_pitchSlider.setValue(profile->pitch);
+    // From code: raises no userClicked(), which would reset speed and pitch.
     m_voiceList.setCurrentIndex(voice - 1);
 }
 
@@ -100,26 +100,26 @@ void BuddyVoices::saveBuddyVoice()
 {
     const int n = m_buddyList.currentIndex();
     if (m_buddyList.selectedCount() == 0 || n < 0) {
-        m_prompts.MessageBox(QStringLiteral("Please Select Item First."), UserPrompts::Icon::Critical);
+        m_prompts.showMessage(QStringLiteral("Please Select Item First."), UserPrompts::Icon::Critical);
         return;
     }
     if (BuddyProfile *profile = m_profiles.at(n)) {
-        profile->voiceNumber = QString::number(m_speech.CurrentVoice());
-        profile->pitch = m_speech.SpeechPitch();
-        profile->speed = m_speech.SpeechSpeed();
+        profile->voiceNumber = QString::number(m_speech.currentVoice());
+        profile->pitch = m_speech.speechPitch();
+        profile->speed = m_speech.speechSpeed();
     }
     const QString value =
-        buddyVoiceValue(m_speedSlider.Value(), m_pitchSlider.Value(), m_voiceList.currentText());
+        buddyVoiceValue(m_speedSlider.value(), m_pitchSlider.value(), m_voiceList.currentText());
     m_buddyList.setSubText(n, value);
     const QString name = m_buddyList.currentText();
-    m_settings.WriteSetting(BuddyVoiceKey(sourceLetter(m_source.Caption()), name), value);
-    m_speaker.SpeakOut(QStringLiteral("Voice Assigned to ") + name, false);
+    m_settings.writeSetting(buddyVoiceKey(sourceLetter(m_source.caption()), name), value);
+    m_speaker.speakOut(QStringLiteral("Voice Assigned to ") + name, false);
 }
 
 bool BuddyVoices::askForBuddy(bool chosen)
 {
     if (!chosen)
-        m_prompts.MessageBox(QStringLiteral("Please select buddy first."), UserPrompts::Icon::Information);
+        m_prompts.showMessage(QStringLiteral("Please select buddy first."), UserPrompts::Icon::Information);
     return chosen;
 }
 
@@ -138,7 +138,7 @@ void BuddyVoices::toggleMute()
 void BuddyVoices::testVoice()
 {
     if (askForBuddy(m_buddyList.selectedCount() > 0))
-        m_speaker.SpeakOut(QStringLiteral("testing testing one two three"), false);
+        m_speaker.speakOut(QStringLiteral("testing testing one two three"), false);
 }
 
 void BuddyVoices::keepBuddySpeed()
@@ -146,7 +146,7 @@ void BuddyVoices::keepBuddySpeed()
     if (!askForBuddy(m_buddyList.currentIndex() >= 0))
         return;
     if (BuddyProfile *profile = m_profiles.at(m_buddyList.currentIndex()))
-        profile->speed = m_speedSlider.Value();
+        profile->speed = m_speedSlider.value();
 }
 
 void BuddyVoices::keepBuddyPitch()
@@ -154,7 +154,7 @@ void BuddyVoices::keepBuddyPitch()
     if (!askForBuddy(m_buddyList.currentIndex() >= 0))
         return;
     if (BuddyProfile *profile = m_profiles.at(m_buddyList.currentIndex()))
-        profile->pitch = m_pitchSlider.Value();
+        profile->pitch = m_pitchSlider.value();
 }
 
 void BuddyVoices::setMuteDown(bool down)

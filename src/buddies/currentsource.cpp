@@ -4,7 +4,7 @@ namespace vocalia {
 
 CurrentSource::CurrentSource(QObject *parent) : QObject(parent) {}
 
-void CurrentSource::SetCaption(const QString &caption)
+void CurrentSource::setCaption(const QString &caption)
 {
     if (caption == m_caption)
         return;
@@ -12,7 +12,7 @@ void CurrentSource::SetCaption(const QString &caption)
     Q_EMIT captionChanged(m_caption);
 }
 
-void CurrentSource::SetPicture(int picture)
+void CurrentSource::setPicture(int picture)
 {
     if (picture == m_picture)
         return;
@@ -20,7 +20,7 @@ void CurrentSource::SetPicture(int picture)
     Q_EMIT pictureChanged(m_picture);
 }
 
-void CurrentSource::SetCheckedMenu(const QString &source)
+void CurrentSource::setCheckedMenu(const QString &source)
 {
     if (source == m_checkedMenu)
         return;

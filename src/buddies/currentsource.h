@@ -44,15 +44,15 @@ class CurrentSource : public QObject
 public:
     explicit CurrentSource(QObject *parent = nullptr);
 
-    const QString &Caption() const { return m_caption; }
-    int Picture() const { return m_picture; }
-    void SetCaption(const QString &caption);
-    void SetPicture(int picture);
+    const QString &caption() const { return m_caption; }
+    int picture() const { return m_picture; }
+    void setCaption(const QString &caption);
+    void setPicture(int picture);
 
     // The source whose menu entry is checked; empty for none.
-    const QString &CheckedMenu() const { return m_checkedMenu; }
-    void UncheckSourceMenus() { SetCheckedMenu(QString()); }
-    void SetCheckedMenu(const QString &source);
+    const QString &checkedMenu() const { return m_checkedMenu; }
+    void uncheckSourceMenus() { setCheckedMenu(QString()); }
+    void setCheckedMenu(const QString &source);
 
 Q_SIGNALS:
     void captionChanged(const QString &caption);

@@ -23,10 +23,10 @@ EngineCheck::EngineCheck(Registry &registry, EventPump &pump, UserPrompts &promp
 void EngineCheck::rearrangeRegistry()
 {
     // A damaged store was set aside and made again; say so once.
-    if (const QString problem = m_registry.Problem(); !problem.isEmpty())
-        m_prompts.MessageBox(problem, UserPrompts::Icon::Exclamation);
+    if (const QString problem = m_registry.problem(); !problem.isEmpty())
+        m_prompts.showMessage(problem, UserPrompts::Icon::Exclamation);
 
-    if (!m_registry.KeyExists(engines::Root, keyPath)) {
+    if (!m_registry.keyExists(engines::Root, keyPath)) {
         reportMissing();
         return;
     }
@@ -35,7 +35,7 @@ void EngineCheck::rearrangeRegistry()
     m_valuesRead.clear();
     std::optional<RegistryValue> engine;
     for (int index = 0;; ++index) {
-        const auto value = m_registry.EnumValue(engines::Root, keyPath, index);
+        const auto value = m_registry.enumValue(engines::Root, keyPath, index);
         if (!value)
             break;
         if (value->name == engineName && index == 0)
@@ -44,9 +44,9 @@ void EngineCheck::rearrangeRegistry()
             engine = value;
         // The texts are only read; the rewrite uses the values themselves,
         // so data that is not text or is long comes back unchanged.
-        m_valuesRead.append({value->name, ReadRegistryText(m_registry, engines::Root, keyPath, value->name)});
+        m_valuesRead.append({value->name, readRegistryText(m_registry, engines::Root, keyPath, value->name)});
         m_values.append(*value);
-        m_pump.ProcessEvents();
+        m_pump.processEvents();
     }
 
     if (engine)
@@ -58,34 +58,34 @@ void EngineCheck::rearrangeRegistry()
 void EngineCheck::moveEngineFirst(const RegistryValue &engine)
 {
     for (const RegistryValue &value : std::as_const(m_values))
-        m_registry.DeleteValue(engines::Root, keyPath, value.name);
-    m_registry.SetValue(engines::Root, keyPath, RegistryValue{engineName, engine.kind, engine.data});
+        m_registry.deleteValue(engines::Root, keyPath, value.name);
+    m_registry.setValue(engines::Root, keyPath, RegistryValue{engineName, engine.kind, engine.data});
     for (const RegistryValue &value : std::as_const(m_values)) {
         if (value.name != engineName)
-            m_registry.SetValue(engines::Root, keyPath, value);
+            m_registry.setValue(engines::Root, keyPath, value);
     }
     // All of it reaches the disk in one write, or none of it does.
-    if (m_registry.Flush()) {
-        m_prompts.MessageBox(
+    if (m_registry.flush()) {
+        m_prompts.showMessage(
             QStringLiteral("Changes were made to your speech system. Please restart Vocalia!"),
             UserPrompts::Icon::Information);
     } else {
-        m_prompts.MessageBox(QStringLiteral("Your speech system could not be changed: ") +
-                                 m_registry.Problem(),
-                             UserPrompts::Icon::Critical);
+        m_prompts.showMessage(QStringLiteral("Your speech system could not be changed: ") +
+                                  m_registry.problem(),
+                              UserPrompts::Icon::Critical);
     }
-    m_state.SpeechUnavailable = true;
+    m_state.speechUnavailable = true;
 }
 
 void EngineCheck::reportMissing()
 {
-    m_prompts.MessageBox(QStringLiteral("Microsoft Text-to-Speech engine not found.  This program will not "
-                                        "function correctly without it.  You will now be directed to "
-                                        "download from ") +
-                             MakerSiteHostName(m_makerSite),
-                         UserPrompts::Icon::Critical);
-    OpenExternal(m_opener, m_prompts, MakerPage(m_makerSite, QString::fromUtf16(site::InstallVoices)));
-    m_state.SpeechUnavailable = true;
+    m_prompts.showMessage(QStringLiteral("Microsoft Text-to-Speech engine not found.  This program will not "
+                                         "function correctly without it.  You will now be directed to "
+                                         "download from ") +
+                              makerSiteHostName(m_makerSite),
+                          UserPrompts::Icon::Critical);
+    openExternal(m_opener, m_prompts, makerPage(m_makerSite, QString::fromUtf16(site::InstallVoices)));
+    m_state.speechUnavailable = true;
 }
 
 } // namespace vocalia

@@ -15,7 +15,7 @@ struct RunState;
 // The check run once at every start, before the voices are set up: leaves
 // a right key alone, moves the engine to the front when it is elsewhere and
 // sends the user to the download page when it is missing. Sets
-// SpeechUnavailable whenever the voices must not be set up this start.
+// speechUnavailable whenever the voices must not be set up this start.
 class EngineCheck
 {
 public:

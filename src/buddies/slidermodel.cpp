@@ -4,7 +4,7 @@
 
 namespace vocalia {
 
-void SliderModel::SetMin(int value)
+void SliderModel::setMin(int value)
 {
     m_min = value;
     m_max = std::max(m_max, m_min);
@@ -12,7 +12,7 @@ void SliderModel::SetMin(int value)
     Q_EMIT changed();
 }
 
-void SliderModel::SetMax(int value)
+void SliderModel::setMax(int value)
 {
     m_max = value;
     m_min = std::min(m_min, m_max);
@@ -20,16 +20,16 @@ void SliderModel::SetMax(int value)
     Q_EMIT changed();
 }
 
-void SliderModel::SetValue(int value)
+void SliderModel::setValue(int value)
 {
     m_value = std::clamp(value, m_min, m_max);
     Q_EMIT changed();
 }
 
-void SliderModel::UserMove(int value)
+void SliderModel::userMove(int value)
 {
-    SetValue(value);
-    Q_EMIT Change();
+    setValue(value);
+    Q_EMIT userMoved();
 }
 
 } // namespace vocalia

@@ -12,24 +12,24 @@ class SliderModel : public QObject
 public:
     using QObject::QObject;
 
-    int Min() const { return m_min; }
-    int Max() const { return m_max; }
-    int Value() const { return m_value; }
-    void SetMin(int value);
-    void SetMax(int value);
+    int min() const { return m_min; }
+    int max() const { return m_max; }
+    int value() const { return m_value; }
+    void setMin(int value);
+    void setMax(int value);
     // Kept within the range, as a slider keeps it.
-    void SetValue(int value);
+    void setValue(int value);
 
     // The view reports the user's moves and clicks here.
-    void UserMove(int value);
-    void UserClick() { Q_EMIT Click(); }
+    void userMove(int value);
+    void userClick() { Q_EMIT userClicked(); }
 
 Q_SIGNALS:
     // Range or value changed; for the view.
     void changed();
     // The user moved the slider.
-    void Change();
-    void Click();
+    void userMoved();
+    void userClicked();
 
 private:
     int m_min = 0;

@@ -70,38 +70,38 @@ void SourceSwitch::switchSource(const QString &name, int position)
     m_profiles.clearAll();
     if (name == QStringView(sources::AolIm)) {
         m_buddyList.clear();
-        m_source.SetPicture(pictures::AolSource);
-        m_source.SetCaption(name);
+        m_source.setPicture(pictures::AolSource);
+        m_source.setCaption(name);
         findMyScreenName();
         fillBuddyList(QStringLiteral("wAOL"));
     } else if (name == QStringView(sources::AolChat)) {
         m_buddyList.clear();
-        m_source.SetPicture(pictures::AolSource);
-        m_source.SetCaption(name);
-        WriteSetting(m_settings, keys::ChosenSource, name);
+        m_source.setPicture(pictures::AolSource);
+        m_source.setCaption(name);
+        writeSetting(m_settings, keys::ChosenSource, name);
         fillBuddyList(QStringLiteral("wAOLC"));
     } else if (name == QStringView(sources::Msn)) {
-        m_source.SetPicture(pictures::MsnSource);
-        m_source.SetCaption(name);
+        m_source.setPicture(pictures::MsnSource);
+        m_source.setCaption(name);
         fillBuddyList(QStringLiteral("wMicro"));
     } else if (const int picture = joinAsTheySpeakPicture(name); picture >= 0) {
         // Senders join the list as they speak.
         m_buddyList.clear();
-        m_source.SetPicture(picture);
-        m_source.SetCaption(name);
-        WriteSetting(m_settings, keys::ChosenSource, name);
+        m_source.setPicture(picture);
+        m_source.setCaption(name);
+        writeSetting(m_settings, keys::ChosenSource, name);
     } else {
-        WriteSetting(m_settings, keys::ChosenSource, name);
-        m_source.SetPicture(pictures::ClipBoardSource);
-        m_source.SetCaption(name);
+        writeSetting(m_settings, keys::ChosenSource, name);
+        m_source.setPicture(pictures::ClipBoardSource);
+        m_source.setCaption(name);
         fillBuddyList(QStringLiteral("wClipBoard"));
     }
 }
 
 void SourceSwitch::chooseSourceMenu(const QString &source)
 {
-    m_source.UncheckSourceMenus();
-    m_source.SetCheckedMenu(source);
+    m_source.uncheckSourceMenus();
+    m_source.setCheckedMenu(source);
     switchSource(source, 0);
 }
 
@@ -110,33 +110,33 @@ void SourceSwitch::fillBuddyList(const QString &tag)
     m_buddyList.clear();
     if (tag == u"wClipBoard") {
         // Text copied before the switch is not spoken.
-        m_clipboard.Clear();
+        m_clipboard.clear();
         fillSingleRow(QString::fromUtf16(sources::ClipBoard), QString::fromUtf16(sources::ClipBoard),
                       pictures::ClipBoardSource);
     } else if (tag == u"wAOLC") {
         fillSingleRow(ChatRoomRow, QString(), pictures::AolBuddy);
     } else if (tag == u"wAOL") {
         if (!fillFromAolBuddyList()) {
-            m_prompts.MessageBox(
+            m_prompts.showMessage(
                 QStringLiteral("AOL Instant Messenger not loaded, not logged in, or no buddies "
                                "are logged on."),
                 UserPrompts::Icon::Critical);
-            m_prompts.MessageBox(QStringLiteral("Please also be sure  AOL Instant Messenger is visible (not "
-                                                "minimized)"),
-                                 UserPrompts::Icon::Critical);
+            m_prompts.showMessage(QStringLiteral("Please also be sure  AOL Instant Messenger is visible (not "
+                                                 "minimized)"),
+                                  UserPrompts::Icon::Critical);
             fallBackToClipBoard();
             return;
         }
-        WriteSetting(m_settings, keys::ChosenSource, QString::fromUtf16(sources::AolIm));
+        writeSetting(m_settings, keys::ChosenSource, QString::fromUtf16(sources::AolIm));
         loadStoredVoices();
     } else if (tag == u"wMicro") {
         if (!fillFromMessenger()) {
-            m_prompts.MessageBox(QStringLiteral("MSN Messenger not loaded or not logged in."),
-                                 UserPrompts::Icon::Critical);
+            m_prompts.showMessage(QStringLiteral("MSN Messenger not loaded or not logged in."),
+                                  UserPrompts::Icon::Critical);
             fallBackToClipBoard();
             return;
         }
-        WriteSetting(m_settings, keys::ChosenSource, QString::fromUtf16(sources::Msn));
+        writeSetting(m_settings, keys::ChosenSource, QString::fromUtf16(sources::Msn));
         loadStoredVoices();
     }
 }
@@ -153,30 +153,30 @@ void SourceSwitch::fillSingleRow(const QString &name, const QString &subText, in
 bool SourceSwitch::fillFromAolBuddyList()
 {
     WindowHandle tree = NoWindow;
-    if (const WindowHandle top = m_windows.FindWindow(BuddyListWindowClass); top != NoWindow) {
-        if (const WindowHandle tabs = m_windows.FindChildWindow(top, QStringLiteral("_Oscar_TabGroup"));
+    if (const WindowHandle top = m_windows.findWindow(BuddyListWindowClass); top != NoWindow) {
+        if (const WindowHandle tabs = m_windows.findChildWindow(top, QStringLiteral("_Oscar_TabGroup"));
             tabs != NoWindow)
-            tree = m_windows.FindChildWindow(tabs, QStringLiteral("_Oscar_Tree"));
+            tree = m_windows.findChildWindow(tabs, QStringLiteral("_Oscar_Tree"));
     }
     if (tree == NoWindow) {
-        WindowHandle w = m_windows.FindWindow(DialogClass);
+        WindowHandle w = m_windows.findWindow(DialogClass);
         while (w != NoWindow &&
-               !text::upperCase(m_windows.WindowTitle(w, TitleLength)).contains(u"BUDDY LIST"))
-            w = m_windows.NextWindow(w);
+               !text::upperCase(m_windows.windowTitle(w, TitleLength)).contains(u"BUDDY LIST"))
+            w = m_windows.nextWindow(w);
         if (w != NoWindow) {
-            if (const WindowHandle inner = m_windows.FindChildWindow(w, DialogClass); inner != NoWindow)
-                tree = m_windows.FindChildWindow(inner, QStringLiteral("_Oscar_Tree"));
+            if (const WindowHandle inner = m_windows.findChildWindow(w, DialogClass); inner != NoWindow)
+                tree = m_windows.findChildWindow(inner, QStringLiteral("_Oscar_Tree"));
         }
     }
     if (tree != NoWindow) {
         // Item 0 is not read; the item past the end answers -1.
-        const qint64 count = m_windows.ListCount(tree);
+        const qint64 count = m_windows.listCount(tree);
         for (qint64 i = 1; i <= count; ++i) {
             const int index = static_cast<int>(i);
-            const int length = m_windows.ListItemLength(tree, index);
+            const int length = m_windows.listItemLength(tree, index);
             if (length < 0)
                 break;
-            QString line = m_windows.ListItemText(tree, index, length + 1);
+            QString line = m_windows.listItemText(tree, index, length + 1);
             line.remove(QChar(0));
             if (isGroupHeading(line))
                 continue;
@@ -189,10 +189,10 @@ bool SourceSwitch::fillFromAolBuddyList()
 
 bool SourceSwitch::fillFromMessenger()
 {
-    if (m_contacts.Create()) {
-        const int count = m_contacts.Count();
+    if (m_contacts.connectToClient()) {
+        const int count = m_contacts.count();
         for (int i = 0; i < count; ++i) {
-            const std::optional<QString> name = m_contacts.FriendlyName(i);
+            const std::optional<QString> name = m_contacts.friendlyName(i);
             if (name && m_buddyList.indexOf(*name) == -1)
                 m_buddyList.append(*name, QString(), pictures::MsnContact);
         }
@@ -214,18 +214,18 @@ void SourceSwitch::fallBackToClipBoard()
 
 void SourceSwitch::findMyScreenName()
 {
-    if (!m_state.MyScreenName.isEmpty())
+    if (!m_state.myScreenName.isEmpty())
         return;
-    WindowHandle w = m_windows.FindWindow(BuddyListWindowClass);
+    WindowHandle w = m_windows.findWindow(BuddyListWindowClass);
     if (w == NoWindow)
-        w = m_windows.FindWindow(DialogClass);
-    while (m_state.MyScreenName.isEmpty() && w != NoWindow && !m_state.StopRequested) {
-        const QString title = m_windows.WindowTitle(w, TitleLength);
+        w = m_windows.findWindow(DialogClass);
+    while (m_state.myScreenName.isEmpty() && w != NoWindow && !m_state.stopRequested) {
+        const QString title = m_windows.windowTitle(w, TitleLength);
         if (title.contains(u"Buddy List")) {
             const qsizetype apostrophe = title.indexOf(u'\'');
-            m_state.MyScreenName = apostrophe >= 0 ? title.first(apostrophe) : title.section(u' ', 0, 0);
+            m_state.myScreenName = apostrophe >= 0 ? title.first(apostrophe) : title.section(u' ', 0, 0);
         }
-        w = m_windows.NextWindow(w);
+        w = m_windows.nextWindow(w);
     }
 }
 

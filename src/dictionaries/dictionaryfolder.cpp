@@ -26,23 +26,23 @@ QString findAcronymFile(const QString &folder)
 
 } // namespace
 
-QString DictionaryFolder()
+QString dictionaryFolder()
 {
-    return ResolveDictionaryFolder(QCoreApplication::applicationDirPath(),
+    return resolveDictionaryFolder(QCoreApplication::applicationDirPath(),
                                    QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
 }
 
-QString ResolveDictionaryFolder(const QString &programFolder, const QString &dataFolder)
+QString resolveDictionaryFolder(const QString &programFolder, const QString &dataFolder)
 {
     const QFileInfo program(programFolder);
     if (program.isDir() && program.isWritable())
         return program.absoluteFilePath();
 
-    SeedDictionaryFolder(dataFolder, programFolder);
+    seedDictionaryFolder(dataFolder, programFolder);
     return QDir(dataFolder).absolutePath();
 }
 
-bool SeedDictionaryFolder(const QString &folder, const QString &programFolder)
+bool seedDictionaryFolder(const QString &folder, const QString &programFolder)
 {
     QDir data(folder);
     if (!data.mkpath(QStringLiteral(".")))
@@ -58,7 +58,7 @@ bool SeedDictionaryFolder(const QString &folder, const QString &programFolder)
     return true;
 }
 
-QStringList ListDictionaryFiles(const QString &folder)
+QStringList listDictionaryFiles(const QString &folder)
 {
     QDir dir(folder);
     dir.setNameFilters({QStringLiteral("*.imt")});
@@ -67,13 +67,13 @@ QStringList ListDictionaryFiles(const QString &folder)
     return dir.entryList();
 }
 
-QString AcronymFilePath(const QString &folder)
+QString acronymFilePath(const QString &folder)
 {
     const QString found = findAcronymFile(folder);
     return found.isEmpty() ? QDir(folder).filePath(QString::fromUtf16(AcronymFileName)) : found;
 }
 
-QString DictionaryFilePath(const QString &folder, const QString &name)
+QString dictionaryFilePath(const QString &folder, const QString &name)
 {
     // Any name without a separator, with ".imt" behind it, is one file name
     // in the folder ("." and ".." cannot end in ".imt").
@@ -85,7 +85,7 @@ QString DictionaryFilePath(const QString &folder, const QString &name)
         return usual;
     // The menu lists "Slang.IMT" as "Slang": the same file is the one read
     // and written under that name.
-    const QStringList files = ListDictionaryFiles(folder);
+    const QStringList files = listDictionaryFiles(folder);
     for (const QString &file : files) {
         if (file.section(u'.', 0, 0) == name && file.size() == name.size() + 4)
             return dir.filePath(file);

@@ -11,24 +11,24 @@ inline constexpr char16_t AcronymFileName[] = u"INTERNET CHAT ACRONYMS.IMT";
 // The folder of the dictionary files: the program's own folder when it can
 // be written, else the user's data folder, created on first use and given
 // a copy of the acronym dictionary shipped beside the program.
-QString DictionaryFolder();
+QString dictionaryFolder();
 // The same choice for given folders (programFolder holds the shipped copy).
-QString ResolveDictionaryFolder(const QString &programFolder, const QString &dataFolder);
+QString resolveDictionaryFolder(const QString &programFolder, const QString &dataFolder);
 // Creates the folder and gives it the acronym file from programFolder when
 // it has none; false when the folder cannot be made.
-bool SeedDictionaryFolder(const QString &folder, const QString &programFolder);
+bool seedDictionaryFolder(const QString &folder, const QString &programFolder);
 
 // The dictionary files of the folder ("*.imt" in any letter case), file
 // names only, in the order the menu lists them.
-QStringList ListDictionaryFiles(const QString &folder);
+QStringList listDictionaryFiles(const QString &folder);
 
 // The path of the acronym file in the folder, found whatever the letter case
 // of its name; the exact name's path when there is none.
-QString AcronymFilePath(const QString &folder);
+QString acronymFilePath(const QString &folder);
 
 // The file of the dictionary named name in the folder: name + ".imt", or
 // the listed file that the menu shows as name ("Slang.IMT" for "Slang");
 // an empty text when the name could lead out of the folder.
-QString DictionaryFilePath(const QString &folder, const QString &name);
+QString dictionaryFilePath(const QString &folder, const QString &name);
 
 } // namespace vocalia::dictionaries

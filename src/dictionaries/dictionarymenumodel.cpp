@@ -4,7 +4,7 @@ namespace vocalia::dictionaries {
 
 DictionaryMenuModel::DictionaryMenuModel(QObject *parent) : QAbstractListModel(parent) {}
 
-void DictionaryMenuModel::RemoveAll()
+void DictionaryMenuModel::removeAll()
 {
     beginResetModel();
     m_entries.clear();
@@ -12,26 +12,26 @@ void DictionaryMenuModel::RemoveAll()
     Q_EMIT changed();
 }
 
-void DictionaryMenuModel::AddEntry(const QString &key, const QString &text)
+void DictionaryMenuModel::addEntry(const QString &key, const QString &text)
 {
-    const int row = EntryCount();
+    const int row = entryCount();
     beginInsertRows({}, row, row);
     m_entries.append(Entry{key, text});
     endInsertRows();
     Q_EMIT changed();
 }
 
-QString DictionaryMenuModel::EntryKey(int index) const
+QString DictionaryMenuModel::entryKey(int index) const
 {
     return valid(index) ? m_entries[index].key : QString();
 }
 
-QString DictionaryMenuModel::EntryText(int index) const
+QString DictionaryMenuModel::entryText(int index) const
 {
     return valid(index) ? m_entries[index].text : QString();
 }
 
-void DictionaryMenuModel::SetEntryText(int index, const QString &text)
+void DictionaryMenuModel::setEntryText(int index, const QString &text)
 {
     if (!valid(index) || m_entries[index].text == text)
         return;
@@ -42,7 +42,7 @@ void DictionaryMenuModel::SetEntryText(int index, const QString &text)
 
 int DictionaryMenuModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : EntryCount();
+    return parent.isValid() ? 0 : entryCount();
 }
 
 QVariant DictionaryMenuModel::data(const QModelIndex &index, int role) const

@@ -17,13 +17,13 @@ public:
 
     explicit DictionaryMenuModel(QObject *parent = nullptr);
 
-    void RemoveAll();
-    void AddEntry(const QString &key, const QString &text);
-    int EntryCount() const { return static_cast<int>(m_entries.size()); }
+    void removeAll();
+    void addEntry(const QString &key, const QString &text);
+    int entryCount() const { return static_cast<int>(m_entries.size()); }
     // Entries are numbered from 0 here; the menu's positions start at 1.
-    QString EntryKey(int index) const;
-    QString EntryText(int index) const;
-    void SetEntryText(int index, const QString &text);
+    QString entryKey(int index) const;
+    QString entryText(int index) const;
+    void setEntryText(int index, const QString &text);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
@@ -38,7 +38,7 @@ private:
         QString key;
         QString text;
     };
-    bool valid(int index) const { return index >= 0 && index < EntryCount(); }
+    bool valid(int index) const { return index >= 0 && index < entryCount(); }
 
     QList<Entry> m_entries;
 };

@@ -21,15 +21,15 @@ DictionarySelection::DictionarySelection(QString folder, SettingsStore &settings
 
 void DictionarySelection::buildDictionaryMenu()
 {
-    const QStringList files = ListDictionaryFiles(m_folder);
-    m_menu.RemoveAll();
+    const QStringList files = listDictionaryFiles(m_folder);
+    m_menu.removeAll();
     // A dictionary that has vanished must not go on being applied while the
     // menu shows none in use.
     m_translations.clear();
     const QString setting =
-        m_settings.ReadSetting(QString::fromUtf16(DictionarySettingKey), QString::fromUtf16(NoDictionary));
+        m_settings.readSetting(QString::fromUtf16(DictionarySettingKey), QString::fromUtf16(NoDictionary));
     const QString none = QString::fromUtf16(NoDictionary);
-    m_menu.AddEntry(none, setting == none ? QStringLiteral("* ") + none : none);
+    m_menu.addEntry(none, setting == none ? QStringLiteral("* ") + none : none);
 
     const QDir dir(m_folder);
     for (const QString &file : files) {
@@ -38,10 +38,10 @@ void DictionarySelection::buildDictionaryMenu()
         const QString name = file.section(u'.', 0, 0);
         if (name.compare(setting, Qt::CaseInsensitive) == 0) {
             const QString marked = QStringLiteral("* ") + name;
-            m_menu.AddEntry(marked, marked);
+            m_menu.addEntry(marked, marked);
             m_translations.setEntries(loadDictionaryFile(dir.filePath(file)));
         } else {
-            m_menu.AddEntry(name, name);
+            m_menu.addEntry(name, name);
         }
     }
 }
@@ -49,19 +49,19 @@ void DictionarySelection::buildDictionaryMenu()
 void DictionarySelection::chooseDictionary(int position)
 {
     const int index = position - 1;
-    if (index < 0 || index >= m_menu.EntryCount())
+    if (index < 0 || index >= m_menu.entryCount())
         return;
-    for (int i = 0; i < m_menu.EntryCount(); ++i) {
-        const QString text = m_menu.EntryText(i);
+    for (int i = 0; i < m_menu.entryCount(); ++i) {
+        const QString text = m_menu.entryText(i);
         if (text.startsWith(u'*'))
-            m_menu.SetEntryText(i, text::trimSpaces(QStringView(text).sliced(1)).toString());
+            m_menu.setEntryText(i, text::trimSpaces(QStringView(text).sliced(1)).toString());
     }
-    const QString chosen = m_menu.EntryText(index);
-    m_menu.SetEntryText(index, QStringLiteral("* ") + chosen);
-    m_settings.WriteSetting(QString::fromUtf16(DictionarySettingKey), text::trimSpaces(chosen).toString());
+    const QString chosen = m_menu.entryText(index);
+    m_menu.setEntryText(index, QStringLiteral("* ") + chosen);
+    m_settings.writeSetting(QString::fromUtf16(DictionarySettingKey), text::trimSpaces(chosen).toString());
     m_translations.clear();
     if (position != 1) {
-        const QString path = DictionaryFilePath(m_folder, chosen);
+        const QString path = dictionaryFilePath(m_folder, chosen);
         if (!path.isEmpty())
             m_translations.setEntries(loadDictionaryFile(path));
     }
@@ -70,7 +70,7 @@ void DictionarySelection::chooseDictionary(int position)
 void DictionarySelection::loadAcronyms()
 {
     m_acronyms.clear();
-    const QString path = AcronymFilePath(m_folder);
+    const QString path = acronymFilePath(m_folder);
     if (QFileInfo(path).isFile())
         m_acronyms.setEntries(loadDictionaryFile(path));
 }

@@ -11,7 +11,7 @@
 
 namespace vocalia::dictionaries {
 
-void SortEntryRows(QList<EntryRow> &rows, int column, bool ascending)
+void sortEntryRows(QList<EntryRow> &rows, int column, bool ascending)
 {
     std::stable_sort(rows.begin(), rows.end(), [column, ascending](const EntryRow &a, const EntryRow &b) {
         const int order = a.cell(column).compare(b.cell(column), Qt::CaseSensitive);
@@ -19,7 +19,7 @@ void SortEntryRows(QList<EntryRow> &rows, int column, bool ascending)
     });
 }
 
-QList<EntryRow> EntriesToSave(const QList<EntryRow> &rows)
+QList<EntryRow> entriesToSave(const QList<EntryRow> &rows)
 {
     QList<EntryRow> entries;
     QSet<QString> words;
@@ -32,7 +32,7 @@ QList<EntryRow> EntriesToSave(const QList<EntryRow> &rows)
     return entries;
 }
 
-QStringList EditableDictionaryNames(const QStringList &fileNames)
+QStringList editableDictionaryNames(const QStringList &fileNames)
 {
     QStringList names;
     const QString extension = QStringLiteral(".imt");
@@ -43,7 +43,7 @@ QStringList EditableDictionaryNames(const QStringList &fileNames)
     return names;
 }
 
-QString DictionaryNameProblem(const QString &name)
+QString dictionaryNameProblem(const QString &name)
 {
     const QString quoted = QStringLiteral("\"%1\"").arg(name);
     for (const QChar c : name) {
@@ -77,7 +77,7 @@ QString DictionaryNameProblem(const QString &name)
     return QString();
 }
 
-QString DictionaryFileProblem(const QString &path)
+QString dictionaryFileProblem(const QString &path)
 {
     const QFileInfo info(path);
     if (!info.exists())

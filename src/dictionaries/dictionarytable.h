@@ -20,16 +20,16 @@ struct EntryRow
 // Sorts the rows by one column (0 Word/Phrase, 1 translation), upper and
 // lower case apart; a blank cell is an empty text, so blank rows come first
 // ascending and last descending. Rows with equal cells keep their order.
-void SortEntryRows(QList<EntryRow> &rows, int column, bool ascending);
+void sortEntryRows(QList<EntryRow> &rows, int column, bool ascending);
 
 // The entries a dictionary file gets from the table, top to bottom: rows
 // with a blank cell are left out, and of rows with the same Word/Phrase only
 // the upper one is kept.
-QList<EntryRow> EntriesToSave(const QList<EntryRow> &rows);
+QList<EntryRow> entriesToSave(const QList<EntryRow> &rows);
 
 // The dictionary names the editor offers: the files of the listing whose
 // names end in ".imt" in exactly that letter case, without it.
-QStringList EditableDictionaryNames(const QStringList &fileNames);
+QStringList editableDictionaryNames(const QStringList &fileNames);
 
 // Why a new dictionary cannot have this name, as a message for the user;
 // empty when it can. Refused: what could lead out of the folder or is no
@@ -37,7 +37,7 @@ QStringList EditableDictionaryNames(const QStringList &fileNames);
 // names the dictionary menu could not find again (a ".", blanks at either
 // end, a leading "*", "None"), the acronym dictionary's name, and names too
 // long for a file.
-QString DictionaryNameProblem(const QString &name);
+QString dictionaryNameProblem(const QString &name);
 
 // Larger dictionary files are refused rather than read into memory.
 inline constexpr qint64 MaxDictionaryFileBytes = 64 * 1024 * 1024;
@@ -45,6 +45,6 @@ inline constexpr qint64 MaxDictionaryFileBytes = 64 * 1024 * 1024;
 // Why an existing dictionary file cannot be shown without damage to it
 // (unreadable, not UTF-8 text, too large), as a message for the user;
 // empty when it can be loaded or does not exist.
-QString DictionaryFileProblem(const QString &path);
+QString dictionaryFileProblem(const QString &path);
 
 } // namespace vocalia::dictionaries

@@ -2,7 +2,7 @@
 
 namespace vocalia::extras {
 
-QString WeekdaySentence(QDate date)
+QString weekdaySentence(QDate date)
 {
     static const char *const names[] = {"Monday", "Tuesday",  "Wednesday", "Thursday",
                                         "Friday", "Saturday", "Sunday"};
@@ -12,7 +12,7 @@ QString WeekdaySentence(QDate date)
     return QStringLiteral("Today is ") + QLatin1String(names[day - 1]);
 }
 
-QString DateSeparator(const QLocale &locale)
+QString dateSeparator(const QLocale &locale)
 {
     // The first run of non-letters between two date fields of the short
     // format, quoted text aside: "M/d/yy" gives "/", "dd.MM.yy" gives ".".
@@ -38,11 +38,11 @@ QString DateSeparator(const QLocale &locale)
     return QStringLiteral("/");
 }
 
-QString DateSentence(QDate date, const QLocale &locale)
+QString dateSentence(QDate date, const QLocale &locale)
 {
     if (!date.isValid())
         return QString();
-    const QString separator = DateSeparator(locale);
+    const QString separator = dateSeparator(locale);
     const auto digits = [](int value, int width) {
         return QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0'));
     };
@@ -50,7 +50,7 @@ QString DateSentence(QDate date, const QLocale &locale)
            QLatin1Char(',');
 }
 
-QString TimeFormat(const QLocale &locale)
+QString timeFormat(const QLocale &locale)
 {
     // The long format is the one with seconds; its time zone is not spoken.
     const QString format = locale.timeFormat(QLocale::LongFormat);
@@ -67,9 +67,9 @@ QString TimeFormat(const QLocale &locale)
     return out.contains(u's') ? out : out + QStringLiteral(":ss");
 }
 
-QString TimeSentence(QTime time, const QLocale &locale)
+QString timeSentence(QTime time, const QLocale &locale)
 {
-    return QStringLiteral("The time is ") + locale.toString(time, TimeFormat(locale));
+    return QStringLiteral("The time is ") + locale.toString(time, timeFormat(locale));
 }
 
 } // namespace vocalia::extras

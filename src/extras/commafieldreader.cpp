@@ -47,7 +47,7 @@ int CommaFieldReader::peek()
     return static_cast<unsigned char>(m_buffer[m_pos]);
 }
 
-bool CommaFieldReader::AtEnd()
+bool CommaFieldReader::atEnd()
 {
     return peek() < 0;
 }
@@ -157,7 +157,7 @@ QByteArray CommaFieldReader::quoted()
     return take(true);
 }
 
-QString CommaFieldReader::NextField()
+QString CommaFieldReader::nextField()
 {
     // Bytes already read are dropped, so the buffer never holds much more
     // than one field and one chunk.
@@ -167,9 +167,9 @@ QString CommaFieldReader::NextField()
     }
     switch (m_pending) {
     case Pending::Unquoted:
-        return DecodeField(unquoted());
+        return decodeField(unquoted());
     case Pending::Quoted:
-        return DecodeField(quoted());
+        return decodeField(quoted());
     case Pending::None:
         break;
     }
@@ -177,12 +177,12 @@ QString CommaFieldReader::NextField()
         ++m_pos;
     if (peek() == '"') {
         ++m_pos;
-        return DecodeField(quoted());
+        return decodeField(quoted());
     }
-    return DecodeField(unquoted());
+    return decodeField(unquoted());
 }
 
-QString CommaFieldReader::DecodeField(const QByteArray &bytes)
+QString CommaFieldReader::decodeField(const QByteArray &bytes)
 {
     QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
     QString text = utf8(bytes);

@@ -28,14 +28,14 @@ public:
     explicit CommaFieldReader(QIODevice &device, qsizetype fieldLimit = DefaultFieldLimit);
 
     // No field is left.
-    bool AtEnd();
+    bool atEnd();
     // The next field; an empty text at the end.
-    QString NextField();
+    QString nextField();
     // The device failed while being read.
-    bool HasError() const { return m_error; }
+    bool hasError() const { return m_error; }
 
     // The text of a field's bytes: UTF-8 when valid, else Latin-1.
-    static QString DecodeField(const QByteArray &bytes);
+    static QString decodeField(const QByteArray &bytes);
 
 private:
     enum class Pending { None, Unquoted, Quoted };

@@ -29,17 +29,17 @@ DocumentSpeaker::DocumentSpeaker(RunState &state, UserPrompts &prompts, SpeakRou
 {
 }
 
-void DocumentSpeaker::SpeakDocument()
+void DocumentSpeaker::speakDocument()
 {
-    const QString path = m_prompts.OpenFileDialog(QStringLiteral("Speak Document"), DocumentFilter());
+    const QString path = m_prompts.askFileToOpen(QStringLiteral("Speak Document"), documentFilter());
     if (path.isEmpty())
         return;
-    SpeakFile(path);
+    speakFile(path);
 }
 
-void DocumentSpeaker::SpeakFile(const QString &path)
+void DocumentSpeaker::speakFile(const QString &path)
 {
-    m_state.StopRequested = false;
+    m_state.stopRequested = false;
     // Only a plain file: a pipe or a device could block the reading forever.
     if (!QFileInfo(path).isFile())
         return;
@@ -47,19 +47,19 @@ void DocumentSpeaker::SpeakFile(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         return;
     if (looksBinary(file)) {
-        m_prompts.MessageBox(QStringLiteral("%1 is not a text document, so it cannot be read aloud.")
-                                 .arg(QFileInfo(path).fileName()),
-                             UserPrompts::Icon::Critical);
+        m_prompts.showMessage(QStringLiteral("%1 is not a text document, so it cannot be read aloud.")
+                                  .arg(QFileInfo(path).fileName()),
+                              UserPrompts::Icon::Critical);
         return;
     }
 
     CommaFieldReader reader(file);
-    while (!reader.AtEnd() && !m_state.StopRequested && !m_state.MainClosing) {
-        const QString field = reader.NextField();
-        if (reader.HasError())
+    while (!reader.atEnd() && !m_state.stopRequested && !m_state.mainClosing) {
+        const QString field = reader.nextField();
+        if (reader.hasError())
             break;
-        m_textWindow.WriteWords(field);
-        m_speaker.SpeakOut(field, true);
+        m_textWindow.writeWords(field);
+        m_speaker.speakOut(field, true);
     }
 }
 

@@ -23,14 +23,14 @@ public:
                     TextWindowWriter &textWindow);
 
     // menuOpen: asks for a document, then reads it aloud.
-    void SpeakDocument();
+    void speakDocument();
     // Reads the document at path aloud. A file that cannot be opened or
     // read ends the reading silently; one that is not text at all is
     // refused with a message, as speaking its bytes would be noise.
-    void SpeakFile(const QString &path);
+    void speakFile(const QString &path);
 
     // The open-file dialog's one filter.
-    static QString DocumentFilter() { return QStringLiteral("Text Document (*.txt)"); }
+    static QString documentFilter() { return QStringLiteral("Text Document (*.txt)"); }
 
 private:
     RunState &m_state;

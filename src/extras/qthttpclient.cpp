@@ -42,7 +42,7 @@ QtHttpClient::~QtHttpClient()
     }
 }
 
-void QtHttpClient::SetProxy(const QString &host, int port)
+void QtHttpClient::setProxy(const QString &host, int port)
 {
     if (host.isEmpty() || port <= 0 || port > 65535)
         m_manager.setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
@@ -50,9 +50,9 @@ void QtHttpClient::SetProxy(const QString &host, int port)
         m_manager.setProxy(QNetworkProxy(QNetworkProxy::HttpProxy, host, static_cast<quint16>(port)));
 }
 
-bool QtHttpClient::GetDocument(const QString &url)
+bool QtHttpClient::getDocument(const QString &url)
 {
-    Cancel();
+    cancel();
     m_received = 0;
     m_error.clear();
     m_decoder.reset();
@@ -72,12 +72,12 @@ bool QtHttpClient::GetDocument(const QString &url)
     m_reply = reply;
     connect(reply, &QNetworkReply::readyRead, this, &QtHttpClient::onReadyRead);
     connect(reply, &QNetworkReply::finished, this, &QtHttpClient::onFinished);
-    Q_EMIT DocumentOutput(Connecting, QString());
-    Q_EMIT BusyChanged();
+    Q_EMIT documentOutput(Connecting, QString());
+    Q_EMIT busyChanged();
     return true;
 }
 
-void QtHttpClient::Cancel()
+void QtHttpClient::cancel()
 {
     if (!m_reply)
         return;
@@ -115,18 +115,18 @@ void QtHttpClient::onReadyRead()
     }
     if (!m_decoder) {
         m_decoder = decoderFor(m_reply->header(QNetworkRequest::ContentTypeHeader).toByteArray());
-        Q_EMIT DocumentOutput(Headers, QString());
+        Q_EMIT documentOutput(Headers, QString());
     }
     const QByteArray bytes = m_reply->read(std::max<qint64>(m_pageLimit - m_received, 0));
     m_received += bytes.size();
     if (!bytes.isEmpty()) {
         const QString text = m_decoder->decode(bytes);
         if (!text.isEmpty())
-            Q_EMIT DocumentOutput(Data, text);
+            Q_EMIT documentOutput(Data, text);
     }
     if (m_received >= m_pageLimit && (m_reply->bytesAvailable() > 0 || !m_reply->isFinished())) {
         m_error = QStringLiteral("the page is larger than %1 bytes").arg(m_pageLimit);
-        Cancel();
+        cancel();
     }
 }
 
@@ -151,8 +151,8 @@ void QtHttpClient::end()
         reply->disconnect(this);
         reply->deleteLater();
     }
-    Q_EMIT DocumentOutput(Done, QString());
-    Q_EMIT BusyChanged();
+    Q_EMIT documentOutput(Done, QString());
+    Q_EMIT busyChanged();
 }
 
 } // namespace vocalia::extras

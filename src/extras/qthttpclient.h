@@ -28,10 +28,10 @@ public:
     explicit QtHttpClient(QObject *parent = nullptr);
     ~QtHttpClient() override;
 
-    bool GetDocument(const QString &url) override;
-    bool IsBusy() const override { return !m_reply.isNull(); }
-    void Cancel() override;
-    void SetProxy(const QString &host, int port) override;
+    bool getDocument(const QString &url) override;
+    bool isBusy() const override { return !m_reply.isNull(); }
+    void cancel() override;
+    void setProxy(const QString &host, int port) override;
 
     void setPageLimit(qint64 bytes) { m_pageLimit = bytes; }
     void setStallTimeout(int milliseconds) { m_stallTimeoutMs = milliseconds; }

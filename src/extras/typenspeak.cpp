@@ -17,12 +17,12 @@ TypeNSpeak::TypeNSpeak(RunState &state, const Options &options, UserPrompts &pro
 void TypeNSpeak::run()
 {
     for (;;) {
-        const QString typed = m_prompts.InputBox(QStringLiteral("Enter text to speak"),
-                                                 QStringLiteral("Type-n-text"), QString());
+        const QString typed = m_prompts.askText(QStringLiteral("Enter text to speak"),
+                                                QStringLiteral("Type-n-text"), QString());
         if (typed.isEmpty())
             return;
-        m_speaker.SpeakOut(
-            text::speakableText(typed, m_dictionaries, m_options.AcronymsEnabled != 0, m_state.StopRequested),
+        m_speaker.speakOut(
+            text::speakableText(typed, m_dictionaries, m_options.acronymsEnabled != 0, m_state.stopRequested),
             false);
     }
 }

@@ -18,7 +18,7 @@ QString tail(const QString &text, qsizetype position)
 
 } // namespace
 
-QString SpokenTemperature(QString temperature)
+QString spokenTemperature(QString temperature)
 {
     temperature.replace(u'(', QStringLiteral(", or ,  "));
     temperature.replace(u')', QStringLiteral(" "));
@@ -27,7 +27,7 @@ QString SpokenTemperature(QString temperature)
     return temperature;
 }
 
-QStringList CutWeatherPage(const QString &page)
+QStringList cutWeatherPage(const QString &page)
 {
     QStringList sentences;
     QString t = page;
@@ -39,7 +39,7 @@ QStringList CutWeatherPage(const QString &page)
 
     t = tail(t, find(t, u"Temp: ") + 6);
     const qsizetype tempEnd = find(t, u"<");
-    sentences << SpokenTemperature(tempEnd > 0 ? t.left(tempEnd - 1) : QString());
+    sentences << spokenTemperature(tempEnd > 0 ? t.left(tempEnd - 1) : QString());
 
     // The humidity and sky values stand 3 characters past their markers.
     t = tail(t, find(t, u"Rel Hum: ") + 12);

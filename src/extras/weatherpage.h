@@ -9,10 +9,10 @@ namespace vocalia::extras {
 // speaking order: place, temperature, humidity, sky. Each marker is looked
 // for only behind the one before; a missing one leaves some sentences out
 // or empty, never the whole report.
-QStringList CutWeatherPage(const QString &page);
+QStringList cutWeatherPage(const QString &page);
 
 // "58F (14C)" as it is spoken: the bracket becomes ", or , " and the unit
 // letters become words (every capital C and F).
-QString SpokenTemperature(QString temperature);
+QString spokenTemperature(QString temperature);
 
 } // namespace vocalia::extras

@@ -157,20 +157,20 @@ void ChatViewReader::read(const ViewClient &client)
     // listed none (its program is busy) keeps what was seen of it.
     QSet<QString> walked;
     QSet<QString> listed;
-    for (WindowHandle w = m_windows.FindWindow(client.windowClass.toString());
-         w != NoWindow && !m_state.StopRequested; w = m_windows.NextWindow(w)) {
+    for (WindowHandle w = m_windows.findWindow(client.windowClass.toString());
+         w != NoWindow && !m_state.stopRequested; w = m_windows.nextWindow(w)) {
         walked.insert(windowKey(w));
         const QList<ConversationView> views = m_windows.conversationViews(w);
         if (!views.isEmpty())
             listed.insert(windowKey(w));
         for (const ConversationView &view : views) {
-            if (m_state.StopRequested)
+            if (m_state.stopRequested)
                 break;
             readView(client, w, view);
         }
     }
     // After a pass cut short nothing is known about the ones not reached.
-    if (m_state.StopRequested)
+    if (m_state.stopRequested)
         return;
     // Those of windows gone are forgotten, and conversations not found for
     // a while; one missing from a single listing (a page that did not
@@ -218,7 +218,7 @@ void ChatViewReader::readView(const ViewClient &client, WindowHandle window, con
         if (!memory.primed)
             return;
         QString lastSender;
-        speak(linesToSpeak(now, client.parseLine, ownNames(), m_options.AnnounceChatArrivals == 1, lastSender,
+        speak(linesToSpeak(now, client.parseLine, ownNames(), m_options.announceChatArrivals == 1, lastSender,
                            Lines::NewOnly),
               client.addedIcon);
         return;
@@ -232,7 +232,7 @@ void ChatViewReader::readView(const ViewClient &client, WindowHandle window, con
     seen->text = std::move(now);
     QString lastSender = seen->lastSender;
     const QList<SpokenLine> lines =
-        linesToSpeak(arrived, client.parseLine, ownNames(), m_options.AnnounceChatArrivals == 1, lastSender);
+        linesToSpeak(arrived, client.parseLine, ownNames(), m_options.announceChatArrivals == 1, lastSender);
     seen->lastSender = lastSender;
     // Speaking lets events run: nothing of seen is used after this.
     speak(lines, client.addedIcon);
@@ -242,7 +242,7 @@ void ChatViewReader::speak(const QList<SpokenLine> &lines, int icon)
 {
     if (lines.isEmpty())
         return;
-    m_state.StopRequested = false;
+    m_state.stopRequested = false;
     const text::YieldHooks hooks = yieldHooks(m_state, m_pump);
     for (const SpokenLine &line : lines) {
         if (m_buddyList.indexOf(line.sender) == -1)
@@ -250,9 +250,9 @@ void ChatViewReader::speak(const QList<SpokenLine> &lines, int icon)
         // Muted, or past the rows that have a record.
         if (!m_voices.applySenderVoice(line.sender))
             continue;
-        m_speaker.SpeakOut(speakablePiece(line.text, m_dictionaries, m_options.AcronymsEnabled != 0, hooks),
+        m_speaker.speakOut(speakablePiece(line.text, m_dictionaries, m_options.acronymsEnabled != 0, hooks),
                            true);
-        if (m_state.StopRequested)
+        if (m_state.stopRequested)
             break;
     }
 }

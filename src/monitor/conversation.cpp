@@ -101,7 +101,7 @@ void splitAol(const QString &text, bool oneToOne, const QString &sender, const Q
                       pieces);
         from = br + 4;
     }
-    pump.ProcessEvents();
+    pump.processEvents();
     handleAolLine(text::stripMarkup(view.sliced(from).toString(), hooks, clock), oneToOne, sender,
                   upperOwnLabel, announce, pieces);
 }
@@ -124,13 +124,13 @@ std::optional<QString> trimConversation(const QString &text, const QString &wind
         return std::nullopt;
     QStringView trimmed = QStringView(text).first(end);
     // Each cut searches back only over what it removes.
-    while (trimmed.endsWith(u'>') && !state.StopRequested) {
+    while (trimmed.endsWith(u'>') && !state.stopRequested) {
         const qsizetype open = trimmed.lastIndexOf(u'<');
         if (open < 0)
             break;
         trimmed = trimmed.first(open);
     }
-    pump.ProcessEvents();
+    pump.processEvents();
     return trimmed.toString();
 }
 
@@ -163,15 +163,15 @@ QString speakablePiece(const QString &piece, const text::ChatDictionaries &dicti
 
 text::YieldHooks yieldHooks(const RunState &state, EventPump &pump)
 {
-    return {[&state] { return state.StopRequested; }, [&pump] { pump.ProcessEvents(); }};
+    return {[&state] { return state.stopRequested; }, [&pump] { pump.processEvents(); }};
 }
 
 QString controlText(const WindowSystem &windows, WindowHandle control)
 {
-    const int length = windows.TextLength(control);
+    const int length = windows.textLength(control);
     if (length <= 0)
         return QString();
-    return windows.Text(control, length < std::numeric_limits<int>::max() ? length + 1 : length);
+    return windows.text(control, length < std::numeric_limits<int>::max() ? length + 1 : length);
 }
 
 } // namespace vocalia::monitor

@@ -94,7 +94,7 @@ void NotificationReader::read()
     const QList<DesktopNotification> arrived = m_watch->takeNotifications();
     // Reading rests after a stop until something is spoken again, and what
     // arrives meanwhile is not kept for later.
-    if (arrived.isEmpty() || m_state.StopRequested)
+    if (arrived.isEmpty() || m_state.stopRequested)
         return;
     int spoken = 0;
     for (const DesktopNotification &notification : arrived) {
@@ -111,7 +111,7 @@ void NotificationReader::read()
         }
         if (speak(notification))
             ++spoken;
-        if (m_state.StopRequested)
+        if (m_state.stopRequested)
             break;
     }
 }
@@ -161,7 +161,7 @@ bool NotificationReader::speak(const DesktopNotification &notification)
     // Muted, or past the rows that have a record.
     if (!m_voices.applySenderVoice(sender))
         return false;
-    m_speaker.SpeakOut(speakablePiece(message, m_dictionaries, m_options.AcronymsEnabled != 0, hooks), true);
+    m_speaker.speakOut(speakablePiece(message, m_dictionaries, m_options.acronymsEnabled != 0, hooks), true);
     return true;
 }
 

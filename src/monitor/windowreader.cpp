@@ -70,9 +70,9 @@ WindowReader::WindowReader(RunState &state, const Options &options, WindowSystem
 void WindowReader::readSource(const QString &kind)
 {
     // Events run inside a pass; a tick arriving then is dropped, not nested.
-    if (m_state.ReaderBusy)
+    if (m_state.readerBusy)
         return;
-    m_state.ReaderBusy = true;
+    m_state.readerBusy = true;
     m_piecesToSpeak.clear();
     if (kind == ClipBoardKind) {
         readClipBoard();
@@ -81,33 +81,33 @@ void WindowReader::readSource(const QString &kind)
     } else if (const ViewClient *views = viewClientFor(kind)) {
         m_views.read(*views);
     } else if (const Client *client = clientFor(kind)) {
-        WindowHandle w = m_windows.FindWindow(kind);
-        while (w != NoWindow && !m_state.StopRequested) {
+        WindowHandle w = m_windows.findWindow(kind);
+        while (w != NoWindow && !m_state.stopRequested) {
             readWindow(*client, w);
-            w = m_windows.NextWindow(w);
+            w = m_windows.nextWindow(w);
         }
     }
-    m_state.ReaderBusy = false;
+    m_state.readerBusy = false;
 }
 
 std::optional<QString> WindowReader::conversationText(const Client &client, WindowHandle window) const
 {
-    const QString textClass = client.msn ? m_state.RichEditClass : client.textClass.toString();
-    WindowHandle control = m_windows.FindChildWindow(window, textClass, client.textTitle.toString());
+    const QString textClass = client.msn ? m_state.richEditClass : client.textClass.toString();
+    WindowHandle control = m_windows.findChildWindow(window, textClass, client.textTitle.toString());
     if (control == NoWindow)
         return std::nullopt;
-    while (control != NoWindow && !m_state.StopRequested) {
+    while (control != NoWindow && !m_state.stopRequested) {
         QString text = controlText(m_windows, control);
         if (!text.isEmpty())
             return text;
-        control = m_windows.NextWindow(control);
+        control = m_windows.nextWindow(control);
     }
     return QString();
 }
 
 void WindowReader::readWindow(const Client &client, WindowHandle window)
 {
-    const QString title = m_windows.WindowTitle(window, TitleLength);
+    const QString title = m_windows.windowTitle(window, TitleLength);
     if (!title.contains(client.titleMarker) && !title.contains(ConversationMarker))
         return;
     // A window without its conversation control is not read; one whose
@@ -174,8 +174,8 @@ void WindowReader::readWindow(const Client &client, WindowHandle window)
     const QString fresh = seen >= 0 ? text.sliced(seen + profile->lastText.size()) : text;
     profile->lastText = text;
 
-    splitNewText(client.windowClass.toString(), fresh, sender, m_state.MyScreenName,
-                 m_options.AnnounceChatArrivals, m_state, m_pump, m_piecesToSpeak);
+    splitNewText(client.windowClass.toString(), fresh, sender, m_state.myScreenName,
+                 m_options.announceChatArrivals, m_state, m_pump, m_piecesToSpeak);
     speakPieces(sender);
     // Pieces of a muted or unlisted sender are dropped, never carried on.
     m_piecesToSpeak.clear();
@@ -185,14 +185,14 @@ void WindowReader::speakPieces(const QString &sender)
 {
     if (m_piecesToSpeak.isEmpty() || sender.isEmpty() || !m_voices.applySenderVoice(sender))
         return;
-    m_state.StopRequested = false;
+    m_state.stopRequested = false;
     const text::YieldHooks hooks = yieldHooks(m_state, m_pump);
     // Speaking lets events run, so each piece is taken afresh from the list.
     for (qsizetype i = 0; i < m_piecesToSpeak.size(); ++i) {
         const QString piece = m_piecesToSpeak.at(i);
-        m_speaker.SpeakOut(speakablePiece(piece, m_dictionaries, m_options.AcronymsEnabled != 0, hooks),
+        m_speaker.speakOut(speakablePiece(piece, m_dictionaries, m_options.acronymsEnabled != 0, hooks),
                            true);
-        if (m_state.StopRequested)
+        if (m_state.stopRequested)
             break;
     }
 }
@@ -200,7 +200,7 @@ void WindowReader::speakPieces(const QString &sender)
 void WindowReader::readClipBoard()
 {
     BuddyProfile &profile = *m_profiles.at(0);
-    QString t = m_clipboard.Text();
+    QString t = m_clipboard.text();
     if (t == profile.lastText)
         return;
     profile.lastText = t;
@@ -208,8 +208,8 @@ void WindowReader::readClipBoard()
     // A muted clipboard row: the text counts as seen.
     if (!m_voices.applySenderVoice(ClipBoardKind.toString()))
         return;
-    m_speaker.SpeakOut(
-        text::speakableText(t, m_dictionaries, m_options.AcronymsEnabled != 0, m_state.StopRequested), true);
+    m_speaker.speakOut(
+        text::speakableText(t, m_dictionaries, m_options.acronymsEnabled != 0, m_state.stopRequested), true);
 }
 
 const WindowReader::Client *WindowReader::clientFor(QStringView kind)

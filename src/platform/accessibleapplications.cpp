@@ -47,14 +47,14 @@ void AccessibleApplications::refresh()
     // state the library no longer counts as kept is asked for from inside
     // its handling of the next announcement.
     atspi_accessible_set_cache_mask(desktop.get(), KeptOfEachProgram);
-    atspibus::Drain();
+    atspibus::drain();
     GErrorPtr error;
     int count = atspi_accessible_get_child_count(desktop.get(), GErrorOut(error));
     // Right after connecting the library answers from a list the registry
     // has not sent yet.
     for (int attempt = 0; !error && count == 0 && attempt < 5; ++attempt) {
         g_usleep(20000);
-        atspibus::Drain();
+        atspibus::drain();
         count = atspi_accessible_get_child_count(desktop.get(), GErrorOut(error));
     }
     if (error)

@@ -4,9 +4,9 @@
 
 namespace vocalia::accessibleroles {
 
-Sought SoughtFor(const QString &controlClass)
+Sought soughtFor(const QString &controlClass)
 {
-    if (controlClass == QLatin1String("WndAte32Class") || IsRichEdit(controlClass))
+    if (controlClass == QLatin1String("WndAte32Class") || isRichEdit(controlClass))
         return Sought::Text;
     if (controlClass == QLatin1String("_Oscar_TabGroup"))
         return Sought::TabbedPane;
@@ -17,15 +17,15 @@ Sought SoughtFor(const QString &controlClass)
     return Sought::Nothing;
 }
 
-bool IsSought(Sought sought, int role)
+bool isSought(Sought sought, int role)
 {
     switch (sought) {
     case Sought::Text:
-        return IsTextRole(role);
+        return isTextRole(role);
     case Sought::TabbedPane:
         return role == ATSPI_ROLE_PAGE_TAB_LIST;
     case Sought::List:
-        return IsListRole(role);
+        return isListRole(role);
     case Sought::Pane:
     case Sought::Nothing:
         return false;
@@ -33,21 +33,21 @@ bool IsSought(Sought sought, int role)
     return false;
 }
 
-bool AnyName(const QString &controlClass, const std::optional<QString> &title)
+bool anyName(const QString &controlClass, const std::optional<QString> &title)
 {
     if (!title)
         return true;
     if (controlClass == QLatin1String("WndAte32Class"))
         return *title == QLatin1String("AteWindow");
-    return (IsRichEdit(controlClass) || controlClass == QLatin1String("_Oscar_Tree")) && title->isEmpty();
+    return (isRichEdit(controlClass) || controlClass == QLatin1String("_Oscar_Tree")) && title->isEmpty();
 }
 
-bool IsRichEdit(const QString &controlClass)
+bool isRichEdit(const QString &controlClass)
 {
     return controlClass == QLatin1String("RichEdit20A") || controlClass == QLatin1String("RichEdit20W");
 }
 
-bool IsTextRole(int role)
+bool isTextRole(int role)
 {
     switch (role) {
     case ATSPI_ROLE_TEXT:
@@ -64,7 +64,7 @@ bool IsTextRole(int role)
     }
 }
 
-bool IsListRole(int role)
+bool isListRole(int role)
 {
     switch (role) {
     case ATSPI_ROLE_TREE:
@@ -78,7 +78,7 @@ bool IsListRole(int role)
     }
 }
 
-bool IsHeaderOrBar(int role)
+bool isHeaderOrBar(int role)
 {
     switch (role) {
     case ATSPI_ROLE_TABLE_COLUMN_HEADER:
@@ -93,22 +93,22 @@ bool IsHeaderOrBar(int role)
     }
 }
 
-bool IsViewRole(int role, bool labelsToo)
+bool isViewRole(int role, bool labelsToo)
 {
-    return IsTextRole(role) || (labelsToo && role == ATSPI_ROLE_LABEL);
+    return isTextRole(role) || (labelsToo && role == ATSPI_ROLE_LABEL);
 }
 
-bool IsPageTabList(int role)
+bool isPageTabList(int role)
 {
     return role == ATSPI_ROLE_PAGE_TAB_LIST;
 }
 
-bool SearchesInside(int role)
+bool searchesInside(int role)
 {
-    return !IsListRole(role) && !IsTextRole(role);
+    return !isListRole(role) && !isTextRole(role);
 }
 
-QString LineEnds(QString text, bool crlf)
+QString lineEnds(QString text, bool crlf)
 {
     text.replace(QChar(0x2029), QLatin1Char('\n')).replace(QChar(0x2028), QLatin1Char('\n'));
     if (crlf)

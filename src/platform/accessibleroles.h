@@ -20,30 +20,30 @@ enum class Sought {
     Pane,       // "#32770": the dialog pane, the object searched in itself
 };
 
-Sought SoughtFor(const QString &controlClass);
+Sought soughtFor(const QString &controlClass);
 // Whether an object of role is what sought looks for.
-bool IsSought(Sought sought, int role);
+bool isSought(Sought sought, int role);
 // Whether title matches every accessible name (the clients' fixed titles,
 // or no title at all) rather than only an equal one.
-bool AnyName(const QString &controlClass, const std::optional<QString> &title);
+bool anyName(const QString &controlClass, const std::optional<QString> &title);
 // The RichEdit classes give their text with CR LF line ends.
-bool IsRichEdit(const QString &controlClass);
+bool isRichEdit(const QString &controlClass);
 
-bool IsTextRole(int role);
+bool isTextRole(int role);
 // Whether an object of role may be a conversation view: a text, or in a Qt
 // page also a label (Qt shows rich text views as labels).
-bool IsViewRole(int role, bool labelsToo);
-bool IsPageTabList(int role);
-bool IsListRole(int role);
+bool isViewRole(int role, bool labelsToo);
+bool isPageTabList(int role);
+bool isListRole(int role);
 // Rows of a list that are no items.
-bool IsHeaderOrBar(int role);
+bool isHeaderOrBar(int role);
 // Whether a search goes on among an object's children: a list's items and
 // a text's parts are never controls of their own.
-bool SearchesInside(int role);
+bool searchesInside(int role);
 
 // Line ends as the platform's text controls give them (paragraph and line
 // separators become LF); CR LF throughout when crlf.
-QString LineEnds(QString text, bool crlf);
+QString lineEnds(QString text, bool crlf);
 
 } // namespace accessibleroles
 

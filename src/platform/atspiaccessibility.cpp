@@ -31,17 +31,14 @@ constexpr std::size_t MaxViews = 500; // conversations read in one window
 const QString TabListKey = QStringLiteral("#tabs");
 const QString ViewKey = QStringLiteral("#view");
 
-bool HasState(AtspiAccessible *object, AtspiStateType state)
+bool hasState(AtspiAccessible *object, AtspiStateType state)
 {
     const auto states = GObjectRef<AtspiStateSet>::adopt(atspi_accessible_get_state_set(object));
     return states && atspi_state_set_contains(states.get(), state);
 }
 
-// Text controls a user types into; the conversation view is read-only.
-bool IsEditable(AtspiAccessible *object);
-
 // What to turn on so that a program of that window class joins the bus.
-QString TurnOnAdvice(const QString &windowClass)
+QString turnOnAdvice(const QString &windowClass)
 {
     if (windowClass.compare(QLatin1String("Pidgin"), Qt::CaseInsensitive) == 0)
         return QStringLiteral("GTK 2 programs such as Pidgin need the bridge module: install libatk-adaptor "
@@ -58,15 +55,15 @@ QString TurnOnAdvice(const QString &windowClass)
 }
 
 // Takes over a string the library returns.
-QString TakeUtf8(gchar *text)
+QString takeUtf8(gchar *text)
 {
     const GCharPtr owned(text);
     return owned ? QString::fromUtf8(owned.get()) : QString();
 }
 
-bool IsEditable(AtspiAccessible *object)
+bool isEditable(AtspiAccessible *object)
 {
-    return HasState(object, ATSPI_STATE_EDITABLE);
+    return hasState(object, ATSPI_STATE_EDITABLE);
 }
 
 } // namespace
@@ -77,7 +74,7 @@ struct AtspiAccessibility::Call
 {
     Call(AtspiAccessibility &self, std::uint32_t pid) : self(self), pid(pid)
     {
-        atspibus::Drain();
+        atspibus::drain();
         timer.start();
     }
     GErrorOut out() { return GErrorOut(error); }
@@ -123,11 +120,11 @@ void AtspiAccessibility::noteOnce(const QString &key, const QString &text)
     Transcript::instance().note(text);
 }
 
-bool AtspiAccessibility::Available()
+bool AtspiAccessibility::available()
 {
     if (m_busReady)
         return true;
-    if (atspibus::Connect() && m_busRetry.hasExpired()) {
+    if (atspibus::connect() && m_busRetry.hasExpired()) {
         // The registry may still be starting: this one question may wait
         // longer. Asked again now and then until it answers.
         atspi_set_timeout(std::max(m_timeoutMs, 1000), std::max(m_timeoutMs, 1000));
@@ -157,10 +154,10 @@ void AtspiAccessibility::forget(Id id)
     std::erase_if(m_roots, [id](const auto &entry) { return entry.second == id; });
 }
 
-AtspiAccessibility::Id AtspiAccessibility::WindowRoot(std::uint32_t pid, const QString &title,
+AtspiAccessibility::Id AtspiAccessibility::windowRoot(std::uint32_t pid, const QString &title,
                                                       const QString &windowClass)
 {
-    if (pid == 0 || pid == static_cast<std::uint32_t>(::getpid()) || !Available() ||
+    if (pid == 0 || pid == static_cast<std::uint32_t>(::getpid()) || !available() ||
         !m_unanswering.answering(pid))
         return 0;
     const QString wanted = title.left(TitleCompared);
@@ -191,7 +188,7 @@ AtspiAccessibility::Id AtspiAccessibility::WindowRoot(std::uint32_t pid, const Q
                                 "accessibility bus. %4")
                      .arg(windowClass, title.left(80))
                      .arg(pid)
-                     .arg(TurnOnAdvice(windowClass)));
+                     .arg(turnOnAdvice(windowClass)));
     }
     if (!app)
         return 0;
@@ -220,7 +217,7 @@ AtspiAccessibility::Id AtspiAccessibility::windowNamed(AtspiAccessible *app, std
                 return 0;
             continue;
         }
-        const QString name = TakeUtf8(atspi_accessible_get_name(window.get(), call.out()));
+        const QString name = takeUtf8(atspi_accessible_get_name(window.get(), call.out()));
         if (!call.failed() && name.left(TitleCompared) == wanted) {
             const Id id = m_handles.remember(window.get(), app, i, pid, false);
             m_roots[{pid, wanted}] = id;
@@ -241,13 +238,13 @@ AtspiAccessibility::Id AtspiAccessibility::windowNamed(AtspiAccessible *app, std
     return id;
 }
 
-AtspiAccessibility::Id AtspiAccessibility::FindControl(Id parent, const QString &controlClass,
+AtspiAccessibility::Id AtspiAccessibility::findControl(Id parent, const QString &controlClass,
                                                        const std::optional<QString> &title)
 {
     const Node *from = m_handles.node(parent);
     if (!from || !m_unanswering.answering(from->pid))
         return 0;
-    if (SoughtFor(controlClass) == Sought::Pane)
+    if (soughtFor(controlClass) == Sought::Pane)
         return parent;
     const auto key = std::make_tuple(parent, controlClass, title ? QLatin1Char('=') + *title : QString());
     if (const auto it = m_found.find(key); it != m_found.end() && m_handles.node(it->second))
@@ -263,10 +260,10 @@ AtspiAccessibility::Id AtspiAccessibility::FindControl(Id parent, const QString 
 AtspiAccessibility::Id AtspiAccessibility::search(const Node &from, const QString &controlClass,
                                                   const std::optional<QString> &title)
 {
-    const Sought sought = SoughtFor(controlClass);
+    const Sought sought = soughtFor(controlClass);
     if (sought == Sought::Nothing || sought == Sought::Pane)
         return 0;
-    const bool anyName = AnyName(controlClass, title);
+    const bool matchAnyName = anyName(controlClass, title);
     const std::uint32_t pid = from.pid;
     // Parents are borrowed from from or from held, which keeps each object
     // whose children wait on the stack: a window closing meanwhile must not
@@ -310,18 +307,18 @@ AtspiAccessibility::Id AtspiAccessibility::search(const Node &from, const QStrin
         if (call.failed())
             continue;
         auto nameMatches = [&] {
-            if (anyName)
+            if (matchAnyName)
                 return true;
-            const QString name = TakeUtf8(atspi_accessible_get_name(object.get(), call.out()));
+            const QString name = takeUtf8(atspi_accessible_get_name(object.get(), call.out()));
             return !call.failed() && name == *title;
         };
-        const bool wanted = IsSought(sought, role);
+        const bool wanted = isSought(sought, role);
         if (wanted && sought == Sought::Text) {
             const auto text = GObjectRef<AtspiText>::adopt(atspi_accessible_get_text_iface(object.get()));
             if (text && nameMatches()) {
-                if (!IsEditable(object.get()))
+                if (!isEditable(object.get()))
                     found = m_handles.remember(object.get(), step.parent, step.index, pid,
-                                               IsRichEdit(controlClass));
+                                               isRichEdit(controlClass));
                 else if (!inputBox.object)
                     inputBox = {object, step.parent, step.index};
             }
@@ -346,18 +343,18 @@ AtspiAccessibility::Id AtspiAccessibility::search(const Node &from, const QStrin
                 found = m_handles.remember(holder, start ? from.parent.get() : nullptr, index, pid, false);
             }
         }
-        if (!found && step.depth < SearchDepth && SearchesInside(role)) {
+        if (!found && step.depth < SearchDepth && searchesInside(role)) {
             pushChildren(object.get(), step.depth + 1);
             held.push_back(std::move(object));
         }
     }
     if (!found && inputBox.object)
         found = m_handles.remember(inputBox.object.get(), inputBox.parent, inputBox.index, pid,
-                                   IsRichEdit(controlClass));
+                                   isRichEdit(controlClass));
     return found;
 }
 
-AtspiAccessibility::Id AtspiAccessibility::NextSibling(Id control)
+AtspiAccessibility::Id AtspiAccessibility::nextSibling(Id control)
 {
     const Node *n = m_handles.node(control);
     if (!n || !n->parent || !m_unanswering.answering(n->pid))
@@ -398,13 +395,13 @@ AtspiAccessibility::Id AtspiAccessibility::NextSibling(Id control)
     return 0;
 }
 
-QString AtspiAccessibility::Name(Id control)
+QString AtspiAccessibility::name(Id control)
 {
     const Node *n = m_handles.node(control);
     if (!n || !m_unanswering.answering(n->pid))
         return QString();
     Call call(*this, n->pid);
-    QString name = TakeUtf8(atspi_accessible_get_name(n->object.get(), call.out()));
+    QString name = takeUtf8(atspi_accessible_get_name(n->object.get(), call.out()));
     return call.failed() ? QString() : name;
 }
 
@@ -413,11 +410,11 @@ QString AtspiAccessibility::textOf(AtspiAccessible *object, Call &call)
     const auto text = GObjectRef<AtspiText>::adopt(atspi_accessible_get_text_iface(object));
     if (!text)
         return QString();
-    QString s = TakeUtf8(atspi_text_get_text(text.get(), 0, -1, call.out()));
+    QString s = takeUtf8(atspi_text_get_text(text.get(), 0, -1, call.out()));
     return call.failed() ? QString() : s;
 }
 
-std::optional<QString> AtspiAccessibility::Text(Id control)
+std::optional<QString> AtspiAccessibility::text(Id control)
 {
     const Node *n = m_handles.node(control);
     if (!n || !m_unanswering.answering(n->pid))
@@ -427,19 +424,19 @@ std::optional<QString> AtspiAccessibility::Text(Id control)
         return std::nullopt;
     const bool crlf = n->crlf;
     Call call(*this, n->pid);
-    QString s = TakeUtf8(atspi_text_get_text(text.get(), 0, -1, call.out()));
+    QString s = takeUtf8(atspi_text_get_text(text.get(), 0, -1, call.out()));
     if (call.failed()) {
         // Gone or hung: found afresh next time.
         forget(control);
         return std::nullopt;
     }
-    return LineEnds(std::move(s), crlf);
+    return lineEnds(std::move(s), crlf);
 }
 
 QString AtspiAccessibility::itemText(AtspiAccessible *item, std::uint32_t pid)
 {
     Call call(*this, pid);
-    QString s = TakeUtf8(atspi_accessible_get_name(item, call.out()));
+    QString s = takeUtf8(atspi_accessible_get_name(item, call.out()));
     if (call.failed())
         return QString();
     if (s.isEmpty())
@@ -448,17 +445,17 @@ QString AtspiAccessibility::itemText(AtspiAccessible *item, std::uint32_t pid)
         // A row that shows its text in a label inside (GTK list boxes).
         const auto label = Object::adopt(atspi_accessible_get_child_at_index(item, 0, call.out()));
         if (!call.failed() && label) {
-            s = TakeUtf8(atspi_accessible_get_name(label.get(), call.out()));
+            s = takeUtf8(atspi_accessible_get_name(label.get(), call.out()));
             if (call.failed())
                 s.clear();
             if (s.isEmpty())
                 s = textOf(label.get(), call);
         }
     }
-    return LineEnds(std::move(s), false);
+    return lineEnds(std::move(s), false);
 }
 
-std::optional<QStringList> AtspiAccessibility::ListItems(Id list)
+std::optional<QStringList> AtspiAccessibility::listItems(Id list)
 {
     const Node *n = m_handles.node(list);
     if (!n || !m_unanswering.answering(n->pid))
@@ -494,7 +491,7 @@ std::optional<QStringList> AtspiAccessibility::ListItems(Id list)
         if (call.failed() || !child)
             continue;
         const AtspiRole role = atspi_accessible_get_role(child.get(), call.out());
-        if (!call.failed() && !IsHeaderOrBar(role))
+        if (!call.failed() && !isHeaderOrBar(role))
             items << itemText(child.get(), current.pid);
     }
     return items;
@@ -533,7 +530,7 @@ AtspiAccessibility::firstBelow(const Object &from, std::uint32_t pid,
             continue;
         if (fits(object.get(), role, call))
             return m_handles.remember(object.get(), step.parent.get(), step.index, pid, false);
-        if (step.depth < SearchDepth && SearchesInside(role))
+        if (step.depth < SearchDepth && searchesInside(role))
             pushChildren(object, step.depth + 1);
     }
     return 0;
@@ -542,14 +539,14 @@ AtspiAccessibility::firstBelow(const Object &from, std::uint32_t pid,
 AtspiAccessibility::Id AtspiAccessibility::viewOfPage(const Object &page, std::uint32_t pid, bool labelsToo)
 {
     return firstBelow(page, pid, [this, labelsToo](AtspiAccessible *object, int role, Call &call) {
-        if (!IsViewRole(role, labelsToo))
+        if (!isViewRole(role, labelsToo))
             return false;
         const auto text = GObjectRef<AtspiText>::adopt(atspi_accessible_get_text_iface(object));
-        if (!text || IsEditable(object) || !HasState(object, ATSPI_STATE_MULTI_LINE))
+        if (!text || isEditable(object) || !hasState(object, ATSPI_STATE_MULTI_LINE))
             return false;
         if (role != ATSPI_ROLE_LABEL)
             return true;
-        const QString name = TakeUtf8(atspi_accessible_get_name(object, call.out()));
+        const QString name = takeUtf8(atspi_accessible_get_name(object, call.out()));
         return !call.failed() && name.isEmpty();
     });
 }
@@ -567,7 +564,7 @@ std::vector<AtspiAccessibility::View> AtspiAccessibility::ConversationViews(Id w
         tabsId = it->second;
     if (!tabsId) {
         tabsId = firstBelow(root.object, pid,
-                            [](AtspiAccessible *, int role, Call &) { return IsPageTabList(role); });
+                            [](AtspiAccessible *, int role, Call &) { return isPageTabList(role); });
         if (!tabsId || !m_handles.node(window))
             return {};
         m_found[tabsKey] = tabsId;
@@ -597,7 +594,7 @@ std::vector<AtspiAccessibility::View> AtspiAccessibility::ConversationViews(Id w
         const AtspiRole role = atspi_accessible_get_role(tab.get(), call.out());
         if (call.failed() || role != ATSPI_ROLE_PAGE_TAB)
             continue;
-        QString name = TakeUtf8(atspi_accessible_get_name(tab.get(), call.out()));
+        QString name = takeUtf8(atspi_accessible_get_name(tab.get(), call.out()));
         if (!call.failed())
             tabList.push_back({std::move(tab), i, std::move(name)});
     }

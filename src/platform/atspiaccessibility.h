@@ -44,7 +44,7 @@ namespace vocalia {
 //        the dialog pane: the object searched in itself.
 // A window is found from its X window: the application with the same
 // process id, then its top-level object named like the window's title.
-// NextSibling goes on from where the control is now, and a walk from one
+// nextSibling() goes on from where the control is now, and a walk from one
 // sibling to the next never gives a control twice, however the window's
 // children move meanwhile.
 //
@@ -68,17 +68,17 @@ public:
 
     // Whether the accessibility bus can be reached; says once in the log
     // what to turn on when it cannot.
-    bool Available();
+    bool available();
     // The top-level object of process pid titled title. windowClass only
     // names the window in the log.
-    Id WindowRoot(std::uint32_t pid, const QString &title, const QString &windowClass);
-    Id FindControl(Id parent, const QString &controlClass, const std::optional<QString> &title);
-    Id NextSibling(Id control);
-    QString Name(Id control);
+    Id windowRoot(std::uint32_t pid, const QString &title, const QString &windowClass);
+    Id findControl(Id parent, const QString &controlClass, const std::optional<QString> &title);
+    Id nextSibling(Id control);
+    QString name(Id control);
     // The control's whole text; nothing when it has none or cannot be read.
-    std::optional<QString> Text(Id control);
+    std::optional<QString> text(Id control);
     // The items of a list, tree or table, in order (the first column).
-    std::optional<QStringList> ListItems(Id list);
+    std::optional<QStringList> listItems(Id list);
 
     // One conversation of a window that shows each in a view of its own.
     struct View

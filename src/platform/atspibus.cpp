@@ -9,7 +9,7 @@ namespace vocalia::atspibus {
 
 namespace {
 
-GMainContext *PrivateContext()
+GMainContext *privateContext()
 {
     static GMainContext *context = g_main_context_new();
     return context;
@@ -17,7 +17,7 @@ GMainContext *PrivateContext()
 
 // Announcements are also taken off the socket as they arrive, from the Qt
 // loop, so that none wait there between passes either.
-void DrainAsAnnouncementsArrive()
+void drainAsAnnouncementsArrive()
 {
     DBusConnection *bus = atspi_get_a11y_bus();
     int fd = -1;
@@ -25,7 +25,7 @@ void DrainAsAnnouncementsArrive()
         return;
     auto *notifier = new QSocketNotifier(fd, QSocketNotifier::Read, QCoreApplication::instance());
     QObject::connect(notifier, &QSocketNotifier::activated, notifier, [notifier, bus] {
-        Drain();
+        drain();
         // A closed connection gives its descriptor back to the system.
         if (!dbus_connection_get_is_connected(bus))
             notifier->setEnabled(false);
@@ -34,15 +34,15 @@ void DrainAsAnnouncementsArrive()
 
 } // namespace
 
-bool Connect()
+bool connect()
 {
     // The library keeps one connection for everyone.
     static const bool connected = [] {
         const int result = atspi_init();
         if ((result != 0 && result != 1) || atspi_get_a11y_bus() == nullptr)
             return false;
-        atspi_set_main_context(PrivateContext());
-        DrainAsAnnouncementsArrive();
+        atspi_set_main_context(privateContext());
+        drainAsAnnouncementsArrive();
         return true;
     }();
     return connected;
@@ -52,9 +52,9 @@ bool Connect()
 // whether anyone asks or not, and the library keeps what it has read until
 // its context runs: left alone, the queue grows until libdbus stops reading
 // the socket, and then every answer is stuck behind it.
-void Drain()
+void drain()
 {
-    while (g_main_context_iteration(PrivateContext(), FALSE)) {
+    while (g_main_context_iteration(privateContext(), FALSE)) {
     }
 }
 

@@ -8,10 +8,10 @@ namespace vocalia {
 namespace atspibus {
 
 // Connects on the first call; whether the library is connected.
-bool Connect();
+bool connect();
 // Takes what programs have announced off the bus. Run between calls, never
 // from inside another library's dispatch.
-void Drain();
+void drain();
 
 } // namespace atspibus
 

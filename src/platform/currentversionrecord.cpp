@@ -4,7 +4,7 @@ namespace vocalia {
 
 // Linux text controls hold Unicode text, which the program reads the way it
 // reads the wide-character edit controls of the 2000 family.
-VersionRecord CurrentVersionRecord()
+VersionRecord currentVersionRecord()
 {
     return VersionRecord{5, 1, 2};
 }

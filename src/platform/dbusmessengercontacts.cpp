@@ -10,7 +10,7 @@ namespace vocalia {
 
 namespace {
 
-bool NoAnswer(const QDBusMessage &reply)
+bool noAnswer(const QDBusMessage &reply)
 {
     if (reply.type() != QDBusMessage::ErrorMessage)
         return false;
@@ -22,7 +22,7 @@ bool NoAnswer(const QDBusMessage &reply)
 
 DbusMessengerContacts::DbusMessengerContacts(QDBusConnection bus) : m_bus(std::move(bus)) {}
 
-bool DbusMessengerContacts::Create()
+bool DbusMessengerContacts::connectToClient()
 {
     m_created = false;
     m_gaveUp = false;
@@ -60,7 +60,7 @@ std::optional<QDBusMessage> DbusMessengerContacts::call(const QString &method,
     // Blocks without running events: the reply or the time-out, nothing else.
     const auto timeout = static_cast<int>(std::min<qint64>(left, messengerbus::CallTimeoutMs));
     QDBusMessage reply = m_bus.call(message, QDBus::Block, timeout);
-    if (NoAnswer(reply)) {
+    if (noAnswer(reply)) {
         giveUp();
         return std::nullopt;
     }
@@ -81,7 +81,7 @@ void DbusMessengerContacts::giveUp() const
     Transcript::instance().note(text);
 }
 
-int DbusMessengerContacts::Count() const
+int DbusMessengerContacts::count() const
 {
     const std::optional<QDBusMessage> reply = call(QStringLiteral("MyContactsCount"));
     if (!reply || reply->type() != QDBusMessage::ReplyMessage || reply->arguments().isEmpty())
@@ -92,7 +92,7 @@ int DbusMessengerContacts::Count() const
     return m_count;
 }
 
-std::optional<QString> DbusMessengerContacts::FriendlyName(int index) const
+std::optional<QString> DbusMessengerContacts::friendlyName(int index) const
 {
     const std::optional<QDBusMessage> reply = call(QStringLiteral("MyContactFriendlyName"), {index});
     if (!reply || reply->type() != QDBusMessage::ReplyMessage || reply->arguments().isEmpty() ||

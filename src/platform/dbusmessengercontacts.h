@@ -21,13 +21,14 @@ namespace vocalia {
 //   MyContactFriendlyName(i index) -> s      display name of contact index
 //                                            (from 0); an error past the end
 //
-// The service is never started on demand: no client running means Create()
-// fails. Every call gives up after a second, and a whole listing (Create,
-// Count and the names after it) after two: the buddy list is filled on the
-// GUI thread, and a messenger that hangs after giving the count must not
-// freeze it for a second per contact. Once a listing runs out of time, or a
-// call gets no answer, the names left are not asked for; the log says once
-// per listing that the messenger does not answer.
+// The service is never started on demand: no client running means
+// connectToClient() fails. Every call gives up after a second, and a whole
+// listing (connectToClient(), count() and the names after it) after two: the
+// buddy list is filled on the GUI thread, and a messenger that hangs after
+// giving the count must not freeze it for a second per contact. Once a
+// listing runs out of time, or a call gets no answer, the names left are not
+// asked for; the log says once per listing that the messenger does not
+// answer.
 namespace messengerbus {
 inline constexpr char16_t ServiceName[] = u"Messenger.UIAutomation1";
 inline constexpr char16_t ObjectPath[] = u"/Messenger/UIAutomation1";
@@ -42,9 +43,9 @@ public:
     // Uses the session bus unless told otherwise (tests hand in their own).
     explicit DbusMessengerContacts(QDBusConnection bus = QDBusConnection::sessionBus());
 
-    bool Create() override;
-    int Count() const override;
-    std::optional<QString> FriendlyName(int index) const override;
+    bool connectToClient() override;
+    int count() const override;
+    std::optional<QString> friendlyName(int index) const override;
 
 private:
     // A call of the listing: nothing when the listing has given up.

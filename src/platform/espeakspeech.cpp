@@ -46,10 +46,10 @@ QByteArray engineText(const QString &text)
 
 EspeakSpeech::EspeakSpeech(std::shared_ptr<AudioSink> sink, QObject *parent)
     : SpeechControl(parent), m_engine(&EspeakEngine::instance()), m_sink(std::move(sink)),
-      m_speed(HalfSpan(MinimumSpeed, MaximumSpeed)), m_pitch(HalfSpan(MinimumPitch, MaximumPitch))
+      m_speed(halfSpan(MinimumSpeed, MaximumSpeed)), m_pitch(halfSpan(MinimumPitch, MaximumPitch))
 {
     m_voice = m_engine->voices().bestForLanguage(QStringLiteral("en-us"));
-    if (m_voice == 0 && VoiceCount() > 0)
+    if (m_voice == 0 && voiceCount() > 0)
         m_voice = 1;
     m_id = m_engine->attach([this](quint64 epoch, bool ok) {
         QMetaObject::invokeMethod(
@@ -62,7 +62,7 @@ EspeakSpeech::~EspeakSpeech()
     m_engine->detach(m_id);
 }
 
-bool EspeakSpeech::SpeakText(const QString &text)
+bool EspeakSpeech::speakText(const QString &text)
 {
     if (!m_engine->isUsable() || !m_sink || m_voice == 0)
         return false;
@@ -83,14 +83,14 @@ bool EspeakSpeech::SpeakText(const QString &text)
     return true;
 }
 
-int EspeakSpeech::SpeakingState() const
+int EspeakSpeech::speakingState() const
 {
     if (m_failed)
         return Failed;
     return m_pending > 0 ? Speaking : Idle;
 }
 
-bool EspeakSpeech::StopSpeaking()
+bool EspeakSpeech::stopSpeaking()
 {
     m_engine->cancel(m_id);
     ++m_epoch;
@@ -102,32 +102,32 @@ bool EspeakSpeech::StopSpeaking()
     return true;
 }
 
-int EspeakSpeech::VoiceCount() const
+int EspeakSpeech::voiceCount() const
 {
     return m_engine->voices().count();
 }
 
-QString EspeakSpeech::VoiceNameAt(int voiceNumber) const
+QString EspeakSpeech::voiceNameAt(int voiceNumber) const
 {
-    if (voiceNumber < 1 || voiceNumber > VoiceCount())
+    if (voiceNumber < 1 || voiceNumber > voiceCount())
         return {};
     return m_engine->voices().at(voiceNumber - 1).name;
 }
 
-int EspeakSpeech::CurrentVoice() const
+int EspeakSpeech::currentVoice() const
 {
     return m_voice;
 }
 
-bool EspeakSpeech::SetCurrentVoice(int voiceNumber)
+bool EspeakSpeech::setCurrentVoice(int voiceNumber)
 {
-    if (voiceNumber < 1 || voiceNumber > VoiceCount())
+    if (voiceNumber < 1 || voiceNumber > voiceCount())
         return false;
     m_voice = voiceNumber;
     return true;
 }
 
-int EspeakSpeech::FindBestVoice(const QString &ranking) const
+int EspeakSpeech::findBestVoice(const QString &ranking) const
 {
     const EspeakVoiceTable &voices = m_engine->voices();
     const QString wanted = ranking.trimmed();
@@ -138,49 +138,49 @@ int EspeakSpeech::FindBestVoice(const QString &ranking) const
     return voices.bestForLanguage(wanted);
 }
 
-bool EspeakSpeech::SelectVoice(int voiceNumber)
+bool EspeakSpeech::selectVoice(int voiceNumber)
 {
-    return SetCurrentVoice(voiceNumber);
+    return setCurrentVoice(voiceNumber);
 }
 
-int EspeakSpeech::SpeechSpeed() const
+int EspeakSpeech::speechSpeed() const
 {
     return m_speed;
 }
 
-bool EspeakSpeech::SetSpeechSpeed(int wordsPerMinute)
+bool EspeakSpeech::setSpeechSpeed(int wordsPerMinute)
 {
     m_speed = std::clamp(wordsPerMinute, MinimumSpeed, MaximumSpeed);
     return true;
 }
 
-int EspeakSpeech::SpeechPitch() const
+int EspeakSpeech::speechPitch() const
 {
     return m_pitch;
 }
 
-bool EspeakSpeech::SetSpeechPitch(int pitch)
+bool EspeakSpeech::setSpeechPitch(int pitch)
 {
     m_pitch = std::clamp(pitch, MinimumPitch, MaximumPitch);
     return true;
 }
 
-int EspeakSpeech::SpeedMinimum() const
+int EspeakSpeech::speedMinimum() const
 {
     return MinimumSpeed;
 }
 
-int EspeakSpeech::SpeedMaximum() const
+int EspeakSpeech::speedMaximum() const
 {
     return MaximumSpeed;
 }
 
-int EspeakSpeech::PitchMinimum() const
+int EspeakSpeech::pitchMinimum() const
 {
     return MinimumPitch;
 }
 
-int EspeakSpeech::PitchMaximum() const
+int EspeakSpeech::pitchMaximum() const
 {
     return MaximumPitch;
 }

@@ -14,13 +14,13 @@ class EspeakEngine;
 // with every utterance, and its own audio sink. The engine speaks one
 // utterance at a time, so the fronts' utterances take turns.
 //
-// Failures: SpeakText() answers false only when espeak-ng itself is unusable.
+// Failures: speakText() answers false only when espeak-ng itself is unusable.
 // It only queues, so an audio device that cannot be opened or gives up while
-// playing shows afterwards: SpeakingState() turns Failed (and stateChanged()
+// playing shows afterwards: speakingState() turns Failed (and stateChanged()
 // is emitted) as soon as the worker reaches the utterance, which with no audio
-// server is a few milliseconds later. Failed stays until the next SpeakText()
-// or StopSpeaking(). The speak routine treats SpeakText() == false or
-// SpeakingState() == Failed after a speak as an unusable audio device.
+// server is a few milliseconds later. Failed stays until the next speakText()
+// or stopSpeaking(). The speak routine treats speakText() == false or
+// speakingState() == Failed after a speak as an unusable audio device.
 class EspeakSpeech : public SpeechControl
 {
     Q_OBJECT
@@ -30,29 +30,29 @@ public:
     explicit EspeakSpeech(std::shared_ptr<AudioSink> sink, QObject *parent = nullptr);
     ~EspeakSpeech() override;
 
-    bool SpeakText(const QString &text) override;
-    int SpeakingState() const override;
-    bool StopSpeaking() override;
+    bool speakText(const QString &text) override;
+    int speakingState() const override;
+    bool stopSpeaking() override;
 
-    int VoiceCount() const override;
-    QString VoiceNameAt(int voiceNumber) const override;
-    int CurrentVoice() const override;
-    bool SetCurrentVoice(int voiceNumber) override;
+    int voiceCount() const override;
+    QString voiceNameAt(int voiceNumber) const override;
+    int currentVoice() const override;
+    bool setCurrentVoice(int voiceNumber) override;
     // "0" (or an empty text) picks the voice of the user's locale, English
     // (America) when espeak-ng has none; a voice name picks that voice; a
     // language tag such as "de" or "pt-BR" picks the best voice for it.
     // 0 when nothing fits.
-    int FindBestVoice(const QString &ranking) const override;
-    bool SelectVoice(int voiceNumber) override;
+    int findBestVoice(const QString &ranking) const override;
+    bool selectVoice(int voiceNumber) override;
 
-    int SpeechSpeed() const override;
-    bool SetSpeechSpeed(int wordsPerMinute) override;
-    int SpeechPitch() const override;
-    bool SetSpeechPitch(int pitch) override;
-    int SpeedMinimum() const override;
-    int SpeedMaximum() const override;
-    int PitchMinimum() const override;
-    int PitchMaximum() const override;
+    int speechSpeed() const override;
+    bool setSpeechSpeed(int wordsPerMinute) override;
+    int speechPitch() const override;
+    bool setSpeechPitch(int pitch) override;
+    int speedMinimum() const override;
+    int speedMaximum() const override;
+    int pitchMinimum() const override;
+    int pitchMaximum() const override;
 
 private:
     void finish(quint64 epoch, bool ok);

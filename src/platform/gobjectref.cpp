@@ -4,12 +4,12 @@
 
 namespace vocalia::gobject {
 
-void *Ref(void *object)
+void *ref(void *object)
 {
     return g_object_ref(object);
 }
 
-void Unref(void *object)
+void unref(void *object)
 {
     g_object_unref(object);
 }

@@ -6,8 +6,8 @@ namespace vocalia {
 
 // g_object_ref and g_object_unref, so that headers need no GLib.
 namespace gobject {
-void *Ref(void *object);
-void Unref(void *object);
+void *ref(void *object);
+void unref(void *object);
 } // namespace gobject
 
 // One reference to a GObject (an accessible object of the accessibility
@@ -27,13 +27,13 @@ public:
     // Takes a reference of its own to an object someone else holds.
     static GObjectRef share(T *object)
     {
-        return adopt(object ? static_cast<T *>(gobject::Ref(object)) : nullptr);
+        return adopt(object ? static_cast<T *>(gobject::ref(object)) : nullptr);
     }
 
     ~GObjectRef()
     {
         if (m_object)
-            gobject::Unref(m_object);
+            gobject::unref(m_object);
     }
     GObjectRef(const GObjectRef &other) : GObjectRef(share(other.m_object)) {}
     GObjectRef(GObjectRef &&other) noexcept : m_object(std::exchange(other.m_object, nullptr)) {}

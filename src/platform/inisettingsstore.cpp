@@ -44,7 +44,7 @@ void IniSettingsStore::keepDamagedFile()
              qUtf8Printable(name), qUtf8Printable(copy));
 }
 
-QString IniSettingsStore::EncodeKey(const QString &key)
+QString IniSettingsStore::encodeKey(const QString &key)
 {
     // QSettings treats "/" and "\" as group separators and drops blanks at
     // the ends of a key, so those (and the escape character itself) are
@@ -65,18 +65,18 @@ QString IniSettingsStore::EncodeKey(const QString &key)
     return out;
 }
 
-QString IniSettingsStore::ReadSetting(const QString &key, const QString &defaultValue) const
+QString IniSettingsStore::readSetting(const QString &key, const QString &defaultValue) const
 {
-    const QString full = kGroup + QLatin1Char('/') + EncodeKey(key);
+    const QString full = kGroup + QLatin1Char('/') + encodeKey(key);
     const QVariant value = m_settings->value(full);
     if (!value.isValid())
         return defaultValue;
     return value.toString();
 }
 
-void IniSettingsStore::WriteSetting(const QString &key, const QString &value)
+void IniSettingsStore::writeSetting(const QString &key, const QString &value)
 {
-    m_settings->setValue(kGroup + QLatin1Char('/') + EncodeKey(key), value);
+    m_settings->setValue(kGroup + QLatin1Char('/') + encodeKey(key), value);
     m_settings->sync();
 }
 

@@ -19,13 +19,13 @@ public:
     // A given file, for tests and tools.
     explicit IniSettingsStore(const QString &fileName);
 
-    QString ReadSetting(const QString &key, const QString &defaultValue) const override;
-    void WriteSetting(const QString &key, const QString &value) override;
+    QString readSetting(const QString &key, const QString &defaultValue) const override;
+    void writeSetting(const QString &key, const QString &value) override;
 
     QString fileName() const;
 
     // How a key is written into the file.
-    static QString EncodeKey(const QString &key);
+    static QString encodeKey(const QString &key);
 
 private:
     void keepDamagedFile();

@@ -2,48 +2,48 @@
 
 namespace vocalia {
 
-WindowHandle NoWindowSystem::FindWindow(const QString &) const
+WindowHandle NoWindowSystem::findWindow(const QString &) const
 {
     return NoWindow;
 }
 
-WindowHandle NoWindowSystem::FindChildWindow(WindowHandle, const QString &,
+WindowHandle NoWindowSystem::findChildWindow(WindowHandle, const QString &,
                                              const std::optional<QString> &) const
 {
     return NoWindow;
 }
 
-WindowHandle NoWindowSystem::NextWindow(WindowHandle) const
+WindowHandle NoWindowSystem::nextWindow(WindowHandle) const
 {
     return NoWindow;
 }
 
-QString NoWindowSystem::WindowTitle(WindowHandle, int) const
+QString NoWindowSystem::windowTitle(WindowHandle, int) const
 {
     return QString();
 }
 
-int NoWindowSystem::TextLength(WindowHandle) const
+int NoWindowSystem::textLength(WindowHandle) const
 {
     return 0;
 }
 
-QString NoWindowSystem::Text(WindowHandle, int) const
+QString NoWindowSystem::text(WindowHandle, int) const
 {
     return QString();
 }
 
-int NoWindowSystem::ListCount(WindowHandle) const
+int NoWindowSystem::listCount(WindowHandle) const
 {
     return 0;
 }
 
-int NoWindowSystem::ListItemLength(WindowHandle, int) const
+int NoWindowSystem::listItemLength(WindowHandle, int) const
 {
     return -1;
 }
 
-QString NoWindowSystem::ListItemText(WindowHandle, int, int) const
+QString NoWindowSystem::listItemText(WindowHandle, int, int) const
 {
     return QString();
 }

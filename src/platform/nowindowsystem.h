@@ -10,16 +10,16 @@ namespace vocalia {
 class NoWindowSystem : public WindowSystem
 {
 public:
-    WindowHandle FindWindow(const QString &windowClass) const override;
-    WindowHandle FindChildWindow(WindowHandle parent, const QString &windowClass,
+    WindowHandle findWindow(const QString &windowClass) const override;
+    WindowHandle findChildWindow(WindowHandle parent, const QString &windowClass,
                                  const std::optional<QString> &title) const override;
-    WindowHandle NextWindow(WindowHandle window) const override;
-    QString WindowTitle(WindowHandle window, int maxLength) const override;
-    int TextLength(WindowHandle control) const override;
-    QString Text(WindowHandle control, int bufferSize) const override;
-    int ListCount(WindowHandle listBox) const override;
-    int ListItemLength(WindowHandle listBox, int index) const override;
-    QString ListItemText(WindowHandle listBox, int index, int bufferSize) const override;
+    WindowHandle nextWindow(WindowHandle window) const override;
+    QString windowTitle(WindowHandle window, int maxLength) const override;
+    int textLength(WindowHandle control) const override;
+    QString text(WindowHandle control, int bufferSize) const override;
+    int listCount(WindowHandle listBox) const override;
+    int listItemLength(WindowHandle listBox, int index) const override;
+    QString listItemText(WindowHandle listBox, int index, int bufferSize) const override;
     QList<ConversationView> conversationViews(WindowHandle window) const override;
 };
 

@@ -15,48 +15,48 @@
 
 namespace vocalia {
 
-std::unique_ptr<SettingsStore> CreateSettingsStore()
+std::unique_ptr<SettingsStore> createSettingsStore()
 {
     return std::make_unique<IniSettingsStore>();
 }
 
-std::unique_ptr<SpeechControl> CreateSpeechControl(QObject *parent)
+std::unique_ptr<SpeechControl> createSpeechControl(QObject *parent)
 {
     return std::make_unique<EspeakSpeech>(std::make_shared<PulseAudioSink>(), parent);
 }
 
-std::unique_ptr<EventPump> CreateEventPump()
+std::unique_ptr<EventPump> createEventPump()
 {
     return std::make_unique<QtEventPump>();
 }
 
-std::unique_ptr<WindowSystem> CreateWindowSystem()
+std::unique_ptr<WindowSystem> createWindowSystem()
 {
     auto x11 = std::make_unique<X11WindowSystem>();
-    if (x11->Connected())
+    if (x11->connected())
         return x11;
     // No X server (a Wayland session without Xwayland): no client windows.
     return std::make_unique<NoWindowSystem>();
 }
 
-std::unique_ptr<MessengerContacts> CreateMessengerContacts()
+std::unique_ptr<MessengerContacts> createMessengerContacts()
 {
     return std::make_unique<DbusMessengerContacts>();
 }
 
-std::unique_ptr<NotificationWatch> CreateNotificationWatch()
+std::unique_ptr<NotificationWatch> createNotificationWatch()
 {
     return std::make_unique<DbusNotificationMonitor>();
 }
 
-std::unique_ptr<Clipboard> CreateClipboard()
+std::unique_ptr<Clipboard> createClipboard()
 {
     // On X11 the program holding the clipboard is first asked, briefly,
     // whether it answers at all.
     if (QGuiApplication::platformName() == QLatin1String("xcb")) {
         auto probe = std::make_shared<X11SelectionProbe>();
-        if (probe->Connected())
-            return std::make_unique<QtClipboard>([probe] { return probe->OwnerAnswers(); });
+        if (probe->connected())
+            return std::make_unique<QtClipboard>([probe] { return probe->ownerAnswers(); });
     }
     return std::make_unique<QtClipboard>();
 }

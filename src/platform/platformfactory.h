@@ -17,22 +17,22 @@ class SpeechControl;
 class WindowSystem;
 
 // The one place where the program's outside world is chosen.
-std::unique_ptr<SettingsStore> CreateSettingsStore();
+std::unique_ptr<SettingsStore> createSettingsStore();
 // The speech engine speaking on the desktop's audio device.
-std::unique_ptr<SpeechControl> CreateSpeechControl(QObject *parent = nullptr);
-std::unique_ptr<EventPump> CreateEventPump();
+std::unique_ptr<SpeechControl> createSpeechControl(QObject *parent = nullptr);
+std::unique_ptr<EventPump> createEventPump();
 // The messaging clients' windows: X11 for the top-level windows, the
 // accessibility bus for their controls (X11WindowSystem); no windows at all
 // when there is no X server.
-std::unique_ptr<WindowSystem> CreateWindowSystem();
+std::unique_ptr<WindowSystem> createWindowSystem();
 // MSN Messenger's contacts, from the messenger's service on the session bus
 // (DbusMessengerContacts); connecting fails while no such service runs.
-std::unique_ptr<MessengerContacts> CreateMessengerContacts();
+std::unique_ptr<MessengerContacts> createMessengerContacts();
 // The desktop clipboard (QtClipboard, checking on X11 that the program
 // holding it answers before Qt waits for it); needs a QGuiApplication.
-std::unique_ptr<Clipboard> CreateClipboard();
+std::unique_ptr<Clipboard> createClipboard();
 // The desktop notifications on the session bus (DbusNotificationMonitor).
-std::unique_ptr<NotificationWatch> CreateNotificationWatch();
-VersionRecord CurrentVersionRecord();
+std::unique_ptr<NotificationWatch> createNotificationWatch();
+VersionRecord currentVersionRecord();
 
 } // namespace vocalia

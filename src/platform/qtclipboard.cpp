@@ -36,7 +36,7 @@ QtClipboard::~QtClipboard()
     QObject::disconnect(m_changed);
 }
 
-QString QtClipboard::Text() const
+QString QtClipboard::text() const
 {
     QClipboard *clipboard = systemClipboard();
     if (!clipboard)
@@ -72,7 +72,7 @@ QString QtClipboard::fetch() const
     return QString();
 }
 
-void QtClipboard::Clear()
+void QtClipboard::clear()
 {
     m_text.reset();
     m_askAgain.reset();

@@ -34,8 +34,8 @@ public:
     QtClipboard(const QtClipboard &) = delete;
     QtClipboard &operator=(const QtClipboard &) = delete;
 
-    QString Text() const override;
-    void Clear() override;
+    QString text() const override;
+    void clear() override;
 
     static constexpr int QuietSeconds = 10;
 

@@ -5,12 +5,12 @@
 
 namespace vocalia {
 
-void QtEventPump::ProcessEvents()
+void QtEventPump::processEvents()
 {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
-void QtEventPump::WaitForEvents()
+void QtEventPump::waitForEvents()
 {
     // Sleeps in the event dispatcher until something arrives: a timer tick,
     // a speech state change, a user action.

@@ -8,8 +8,8 @@ namespace vocalia {
 class QtEventPump : public EventPump
 {
 public:
-    void ProcessEvents() override;
-    void WaitForEvents() override;
+    void processEvents() override;
+    void waitForEvents() override;
 };
 
 } // namespace vocalia

@@ -12,35 +12,35 @@ namespace {
 const QString engineData = QStringLiteral("eSpeak NG text-to-speech engine");
 }
 
-QString RegistryFileName()
+QString registryFileName()
 {
     // Beside the settings file.
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
            QStringLiteral("/Vocalia!/registry.json");
 }
 
-std::unique_ptr<Registry> CreateRegistry()
+std::unique_ptr<Registry> createRegistry()
 {
     const EspeakEngine &engine = EspeakEngine::instance();
-    return CreateRegistry(RegistryFileName(), engine.isUsable() && engine.voices().count() > 0);
+    return createRegistry(registryFileName(), engine.isUsable() && engine.voices().count() > 0);
 }
 
-std::unique_ptr<Registry> CreateRegistry(const QString &fileName, bool espeakInstalled)
+std::unique_ptr<Registry> createRegistry(const QString &fileName, bool espeakInstalled)
 {
     auto registry = std::make_unique<RegistryFile>(fileName);
-    ListInstalledEngines(*registry, espeakInstalled);
+    listInstalledEngines(*registry, espeakInstalled);
     return registry;
 }
 
-void ListInstalledEngines(Registry &registry, bool espeakInstalled)
+void listInstalledEngines(Registry &registry, bool espeakInstalled)
 {
     const QString keyPath = QString::fromUtf16(engines::KeyPath);
     const QString name = QString::fromUtf16(engines::EngineName);
-    const bool listed = registry.QueryValue(engines::Root, keyPath, name).has_value();
+    const bool listed = registry.queryValue(engines::Root, keyPath, name).has_value();
     if (espeakInstalled && !listed)
-        WriteRegistryValue(registry, engines::Root, keyPath, name, engineData);
-    else if (!espeakInstalled && listed && registry.DeleteValue(engines::Root, keyPath, name))
-        registry.Flush();
+        writeRegistryValue(registry, engines::Root, keyPath, name, engineData);
+    else if (!espeakInstalled && listed && registry.deleteValue(engines::Root, keyPath, name))
+        registry.flush();
 }
 
 } // namespace vocalia

@@ -157,12 +157,12 @@ void RegistryFile::setAside(const QString &why)
     qWarning("%s", qUtf8Printable(m_problem));
 }
 
-bool RegistryFile::KeyExists(RegistryRoot root, const QString &keyPath) const
+bool RegistryFile::keyExists(RegistryRoot root, const QString &keyPath) const
 {
     return m_keys.contains(fullPath(root, keyPath).toLower());
 }
 
-std::optional<RegistryValue> RegistryFile::EnumValue(RegistryRoot root, const QString &keyPath,
+std::optional<RegistryValue> RegistryFile::enumValue(RegistryRoot root, const QString &keyPath,
                                                      int index) const
 {
     const auto key = m_keys.constFind(fullPath(root, keyPath).toLower());
@@ -171,7 +171,7 @@ std::optional<RegistryValue> RegistryFile::EnumValue(RegistryRoot root, const QS
     return key->values.at(index);
 }
 
-std::optional<RegistryValue> RegistryFile::QueryValue(RegistryRoot root, const QString &keyPath,
+std::optional<RegistryValue> RegistryFile::queryValue(RegistryRoot root, const QString &keyPath,
                                                       const QString &name) const
 {
     const auto key = m_keys.constFind(fullPath(root, keyPath).toLower());
@@ -183,7 +183,7 @@ std::optional<RegistryValue> RegistryFile::QueryValue(RegistryRoot root, const Q
     return key->values.at(at);
 }
 
-void RegistryFile::SetValue(RegistryRoot root, const QString &keyPath, const RegistryValue &value)
+void RegistryFile::setValue(RegistryRoot root, const QString &keyPath, const RegistryValue &value)
 {
     const QString path = fullPath(root, keyPath);
     const QString folded = path.toLower();
@@ -201,7 +201,7 @@ void RegistryFile::SetValue(RegistryRoot root, const QString &keyPath, const Reg
     m_dirty = true;
 }
 
-bool RegistryFile::DeleteValue(RegistryRoot root, const QString &keyPath, const QString &name)
+bool RegistryFile::deleteValue(RegistryRoot root, const QString &keyPath, const QString &name)
 {
     const auto key = m_keys.find(fullPath(root, keyPath).toLower());
     if (key == m_keys.end())
@@ -219,7 +219,7 @@ bool RegistryFile::DeleteValue(RegistryRoot root, const QString &keyPath, const 
     return true;
 }
 
-bool RegistryFile::Flush()
+bool RegistryFile::flush()
 {
     if (!m_dirty)
         return true;

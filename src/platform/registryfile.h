@@ -12,7 +12,7 @@ namespace vocalia {
 // The registry as one JSON file per user. Keys keep their values in the
 // order they were created; text values are stored as text, anything else
 // (and text that is not UTF-8) as base64, so every byte comes back as it was
-// written. Changes reach the file with Flush, through a new file that
+// written. Changes reach the file with flush(), through a new file that
 // replaces the old one, never by writing over it in place.
 class RegistryFile : public Registry
 {
@@ -22,20 +22,20 @@ public:
 
     // Reads the file; a missing file is an empty registry. A file that
     // cannot be read is kept beside it as "<name>.damaged-<date>" and the
-    // registry starts empty; Problem() says so.
+    // registry starts empty; problem() says so.
     explicit RegistryFile(QString fileName);
 
     QString fileName() const { return m_fileName; }
 
-    bool KeyExists(RegistryRoot root, const QString &keyPath) const override;
-    std::optional<RegistryValue> EnumValue(RegistryRoot root, const QString &keyPath,
+    bool keyExists(RegistryRoot root, const QString &keyPath) const override;
+    std::optional<RegistryValue> enumValue(RegistryRoot root, const QString &keyPath,
                                            int index) const override;
-    std::optional<RegistryValue> QueryValue(RegistryRoot root, const QString &keyPath,
+    std::optional<RegistryValue> queryValue(RegistryRoot root, const QString &keyPath,
                                             const QString &name) const override;
-    void SetValue(RegistryRoot root, const QString &keyPath, const RegistryValue &value) override;
-    bool DeleteValue(RegistryRoot root, const QString &keyPath, const QString &name) override;
-    bool Flush() override;
-    QString Problem() const override { return m_problem; }
+    void setValue(RegistryRoot root, const QString &keyPath, const RegistryValue &value) override;
+    bool deleteValue(RegistryRoot root, const QString &keyPath, const QString &name) override;
+    bool flush() override;
+    QString problem() const override { return m_problem; }
 
 private:
     struct Key

@@ -17,14 +17,14 @@ constexpr int ClientKeptMs = 2000;
 
 template <typename T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
 
-template <typename T> Reply<T> Own(T *reply)
+template <typename T> Reply<T> own(T *reply)
 {
     return Reply<T>(reply, &std::free);
 }
 
-std::uint32_t Intern(xcb_connection_t *c, const char *name)
+std::uint32_t intern(xcb_connection_t *c, const char *name)
 {
-    auto reply = Own(xcb_intern_atom_reply(
+    auto reply = own(xcb_intern_atom_reply(
         c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr));
     return reply ? reply->atom : std::uint32_t(XCB_ATOM_NONE);
 }
@@ -43,14 +43,14 @@ X11Desktop::X11Desktop(const QByteArray &display)
     if (!it.rem)
         return;
     m_root = it.data->root;
-    m_atoms = {Intern(m_connection, "_NET_CLIENT_LIST_STACKING"),
-               Intern(m_connection, "_NET_SUPPORTING_WM_CHECK"),
-               Intern(m_connection, "_NET_WM_NAME"),
-               Intern(m_connection, "UTF8_STRING"),
-               Intern(m_connection, "_NET_WM_PID"),
-               Intern(m_connection, "_NET_WM_WINDOW_TYPE"),
-               Intern(m_connection, "_NET_WM_WINDOW_TYPE_DIALOG"),
-               Intern(m_connection, "WM_STATE")};
+    m_atoms = {intern(m_connection, "_NET_CLIENT_LIST_STACKING"),
+               intern(m_connection, "_NET_SUPPORTING_WM_CHECK"),
+               intern(m_connection, "_NET_WM_NAME"),
+               intern(m_connection, "UTF8_STRING"),
+               intern(m_connection, "_NET_WM_PID"),
+               intern(m_connection, "_NET_WM_WINDOW_TYPE"),
+               intern(m_connection, "_NET_WM_WINDOW_TYPE_DIALOG"),
+               intern(m_connection, "WM_STATE")};
 }
 
 X11Desktop::~X11Desktop()
@@ -58,7 +58,7 @@ X11Desktop::~X11Desktop()
     xcb_disconnect(m_connection);
 }
 
-bool X11Desktop::Connected() const
+bool X11Desktop::connected() const
 {
     return m_root != 0 && !xcb_connection_has_error(m_connection);
 }
@@ -66,11 +66,11 @@ bool X11Desktop::Connected() const
 std::optional<X11Desktop::Property> X11Desktop::property(std::uint32_t window, std::uint32_t atom,
                                                          std::uint32_t maxBytes) const
 {
-    if (!Connected() || atom == XCB_ATOM_NONE)
+    if (!connected() || atom == XCB_ATOM_NONE)
         return std::nullopt;
     // The length is counted in 32-bit units.
     const std::uint32_t units = std::max<std::uint32_t>(1, (maxBytes + 3) / 4);
-    auto reply = Own(xcb_get_property_reply(
+    auto reply = own(xcb_get_property_reply(
         m_connection, xcb_get_property(m_connection, 0, window, atom, XCB_GET_PROPERTY_TYPE_ANY, 0, units),
         nullptr));
     if (!reply || reply->type == XCB_ATOM_NONE)
@@ -109,7 +109,7 @@ bool X11Desktop::managedByWindowManager() const
 std::vector<std::uint32_t> X11Desktop::rootChildren() const
 {
     std::vector<std::uint32_t> children;
-    auto tree = Own(xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, m_root), nullptr));
+    auto tree = own(xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, m_root), nullptr));
     if (!tree)
         return children;
     const xcb_window_t *list = xcb_query_tree_children(tree.get());
@@ -121,7 +121,7 @@ std::vector<std::uint32_t> X11Desktop::rootChildren() const
         cookies.push_back(xcb_get_window_attributes(m_connection, list[i]));
     for (int i = 0; i < count; ++i) {
         auto attributes =
-            Own(xcb_get_window_attributes_reply(m_connection, cookies[static_cast<std::size_t>(i)], nullptr));
+            own(xcb_get_window_attributes_reply(m_connection, cookies[static_cast<std::size_t>(i)], nullptr));
         if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE && !attributes->override_redirect)
             children.push_back(list[i]);
     }
@@ -134,7 +134,7 @@ std::optional<std::uint32_t> X11Desktop::clientInside(std::uint32_t frame, int d
         return frame;
     if (depth == 0)
         return std::nullopt;
-    auto tree = Own(xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, frame), nullptr));
+    auto tree = own(xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, frame), nullptr));
     if (!tree)
         return std::nullopt;
     const xcb_window_t *list = xcb_query_tree_children(tree.get());
@@ -145,10 +145,10 @@ std::optional<std::uint32_t> X11Desktop::clientInside(std::uint32_t frame, int d
     return std::nullopt;
 }
 
-std::vector<std::uint32_t> X11Desktop::TopLevelWindows() const
+std::vector<std::uint32_t> X11Desktop::topLevelWindows() const
 {
     std::vector<std::uint32_t> windows;
-    if (!Connected())
+    if (!connected())
         return windows;
     if (managedByWindowManager()) {
         windows = windowList(m_root, m_atoms.netClientListStacking);
@@ -173,7 +173,7 @@ std::vector<std::uint32_t> X11Desktop::TopLevelWindows() const
     return windows;
 }
 
-std::pair<QString, QString> X11Desktop::WindowClass(std::uint32_t window) const
+std::pair<QString, QString> X11Desktop::windowClass(std::uint32_t window) const
 {
     const auto p = property(window, XCB_ATOM_WM_CLASS, 1024);
     if (!p || p->format != 8)
@@ -182,13 +182,13 @@ std::pair<QString, QString> X11Desktop::WindowClass(std::uint32_t window) const
     return {QString::fromLocal8Bit(parts.value(0)), QString::fromLocal8Bit(parts.value(1))};
 }
 
-bool X11Desktop::IsDialog(std::uint32_t window) const
+bool X11Desktop::isDialog(std::uint32_t window) const
 {
     const auto types = windowList(window, m_atoms.netWmWindowType);
     return std::find(types.begin(), types.end(), m_atoms.netWmWindowTypeDialog) != types.end();
 }
 
-QString X11Desktop::Title(std::uint32_t window, int maxLength) const
+QString X11Desktop::title(std::uint32_t window, int maxLength) const
 {
     if (maxLength <= 0)
         return QString();
@@ -210,15 +210,15 @@ QString X11Desktop::Title(std::uint32_t window, int maxLength) const
     return title;
 }
 
-bool X11Desktop::Exists(std::uint32_t window) const
+bool X11Desktop::exists(std::uint32_t window) const
 {
-    if (!Connected())
+    if (!connected())
         return false;
-    return Own(xcb_get_window_attributes_reply(m_connection, xcb_get_window_attributes(m_connection, window),
+    return own(xcb_get_window_attributes_reply(m_connection, xcb_get_window_attributes(m_connection, window),
                                                nullptr)) != nullptr;
 }
 
-std::optional<std::uint32_t> X11Desktop::ProcessId(std::uint32_t window) const
+std::optional<std::uint32_t> X11Desktop::processId(std::uint32_t window) const
 {
     const auto p = property(window, m_atoms.netWmPid, 4);
     if (!p || p->format != 32 || p->data.size() < 4)

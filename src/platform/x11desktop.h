@@ -30,20 +30,20 @@ public:
     X11Desktop(const X11Desktop &) = delete;
     X11Desktop &operator=(const X11Desktop &) = delete;
 
-    bool Connected() const;
+    bool connected() const;
     // Top-level client windows, the topmost first.
-    std::vector<std::uint32_t> TopLevelWindows() const;
+    std::vector<std::uint32_t> topLevelWindows() const;
     // WM_CLASS: the instance name and the class name.
-    std::pair<QString, QString> WindowClass(std::uint32_t window) const;
+    std::pair<QString, QString> windowClass(std::uint32_t window) const;
     // _NET_WM_WINDOW_TYPE says dialog.
-    bool IsDialog(std::uint32_t window) const;
+    bool isDialog(std::uint32_t window) const;
     // _NET_WM_NAME, else WM_NAME; at most maxLength UTF-16 units, read no
     // further than needed for that.
-    QString Title(std::uint32_t window, int maxLength) const;
+    QString title(std::uint32_t window, int maxLength) const;
     // Whether the window is still there.
-    bool Exists(std::uint32_t window) const;
+    bool exists(std::uint32_t window) const;
     // _NET_WM_PID.
-    std::optional<std::uint32_t> ProcessId(std::uint32_t window) const;
+    std::optional<std::uint32_t> processId(std::uint32_t window) const;
 
 private:
     struct Property

@@ -16,14 +16,14 @@ namespace {
 
 template <typename T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
 
-template <typename T> Reply<T> Own(T *reply)
+template <typename T> Reply<T> own(T *reply)
 {
     return Reply<T>(reply, &std::free);
 }
 
-std::uint32_t Intern(xcb_connection_t *c, const char *name)
+std::uint32_t intern(xcb_connection_t *c, const char *name)
 {
-    auto reply = Own(xcb_intern_atom_reply(
+    auto reply = own(xcb_intern_atom_reply(
         c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr));
     return reply ? reply->atom : std::uint32_t(XCB_ATOM_NONE);
 }
@@ -45,9 +45,9 @@ X11SelectionProbe::X11SelectionProbe(const QByteArray &display, int timeoutMs) :
     m_window = xcb_generate_id(m_connection);
     xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, it.data->root, 0, 0, 1, 1, 0,
                       XCB_WINDOW_CLASS_INPUT_ONLY, it.data->root_visual, 0, nullptr);
-    m_clipboard = Intern(m_connection, "CLIPBOARD");
-    m_targets = Intern(m_connection, "TARGETS");
-    m_property = Intern(m_connection, "VOCALIA_SELECTION_PROBE");
+    m_clipboard = intern(m_connection, "CLIPBOARD");
+    m_targets = intern(m_connection, "TARGETS");
+    m_property = intern(m_connection, "VOCALIA_SELECTION_PROBE");
 }
 
 X11SelectionProbe::~X11SelectionProbe()
@@ -55,16 +55,16 @@ X11SelectionProbe::~X11SelectionProbe()
     xcb_disconnect(m_connection);
 }
 
-bool X11SelectionProbe::Connected() const
+bool X11SelectionProbe::connected() const
 {
     return m_window != 0 && !xcb_connection_has_error(m_connection);
 }
 
-bool X11SelectionProbe::OwnerAnswers()
+bool X11SelectionProbe::ownerAnswers()
 {
-    if (!Connected())
+    if (!connected())
         return true;
-    auto owner = Own(xcb_get_selection_owner_reply(
+    auto owner = own(xcb_get_selection_owner_reply(
         m_connection, xcb_get_selection_owner(m_connection, m_clipboard), nullptr));
     if (!owner || owner->owner == XCB_NONE)
         return true;
@@ -73,7 +73,7 @@ bool X11SelectionProbe::OwnerAnswers()
     const QDeadlineTimer deadline(m_timeoutMs);
     pollfd wait{xcb_get_file_descriptor(m_connection), POLLIN, 0};
     while (true) {
-        while (auto event = Own(xcb_poll_for_event(m_connection))) {
+        while (auto event = own(xcb_poll_for_event(m_connection))) {
             if ((event->response_type & 0x7f) != XCB_SELECTION_NOTIFY)
                 continue;
             const auto *notify = reinterpret_cast<const xcb_selection_notify_event_t *>(event.get());

@@ -23,10 +23,10 @@ public:
     X11SelectionProbe(const X11SelectionProbe &) = delete;
     X11SelectionProbe &operator=(const X11SelectionProbe &) = delete;
 
-    bool Connected() const;
+    bool connected() const;
     // True when nobody holds the clipboard or its holder answered in time
     // (also when there is no X server to ask).
-    bool OwnerAnswers();
+    bool ownerAnswers();
 
 private:
     xcb_connection_t *m_connection = nullptr;

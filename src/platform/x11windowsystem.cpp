@@ -37,7 +37,7 @@ constexpr ControlHome ControlHomes[] = {
 // The clients that keep a view per conversation.
 constexpr const char *ViewClients[] = {"Pidgin", "konversation"};
 
-QString Cut(QString text, int bufferSize)
+QString cut(QString text, int bufferSize)
 {
     const qsizetype room = bufferSize > 0 ? bufferSize - 1 : 0;
     if (text.size() > room)
@@ -77,17 +77,17 @@ const X11WindowSystem::WindowFacts &X11WindowSystem::facts(std::uint32_t window)
 {
     WindowFacts &f = m_facts[window];
     if (f.valid.hasExpired()) {
-        std::tie(f.instance, f.className) = m_x11.WindowClass(window);
-        f.pid = m_x11.ProcessId(window);
-        f.dialog = m_x11.IsDialog(window);
+        std::tie(f.instance, f.className) = m_x11.windowClass(window);
+        f.pid = m_x11.processId(window);
+        f.dialog = m_x11.isDialog(window);
         f.valid = QDeadlineTimer(FactsKeptMs);
     }
     return f;
 }
 
-WindowHandle X11WindowSystem::FindWindow(const QString &windowClass) const
+WindowHandle X11WindowSystem::findWindow(const QString &windowClass) const
 {
-    m_walk = m_x11.TopLevelWindows();
+    m_walk = m_x11.topLevelWindows();
     // Windows that are gone are forgotten, so that a number the server
     // hands out again is never taken for the old window.
     std::erase_if(m_facts, [this](const auto &entry) {
@@ -119,18 +119,18 @@ bool X11WindowSystem::holds(const WindowFacts &f, const QString &controlClass)
     return false;
 }
 
-WindowHandle X11WindowSystem::NextWindow(WindowHandle window) const
+WindowHandle X11WindowSystem::nextWindow(WindowHandle window) const
 {
     if (window == NoWindow)
         return NoWindow;
     if (isControl(window))
-        return controlHandle(m_accessibility.NextSibling(controlId(window)));
+        return controlHandle(m_accessibility.nextSibling(controlId(window)));
     // A window that has gone has no place in the order any more.
-    if (!m_x11.Exists(xid(window)))
+    if (!m_x11.exists(xid(window)))
         return NoWindow;
     auto at = std::find(m_walk.begin(), m_walk.end(), xid(window));
     if (at == m_walk.end()) {
-        m_walk = m_x11.TopLevelWindows();
+        m_walk = m_x11.topLevelWindows();
         at = std::find(m_walk.begin(), m_walk.end(), xid(window));
     }
     if (at == m_walk.end() || ++at == m_walk.end())
@@ -138,16 +138,16 @@ WindowHandle X11WindowSystem::NextWindow(WindowHandle window) const
     return WindowHandle{*at};
 }
 
-QString X11WindowSystem::WindowTitle(WindowHandle window, int maxLength) const
+QString X11WindowSystem::windowTitle(WindowHandle window, int maxLength) const
 {
     if (window == NoWindow || maxLength <= 0)
         return QString();
     if (isControl(window))
-        return m_accessibility.Name(controlId(window)).left(maxLength);
-    return m_x11.Title(xid(window), maxLength);
+        return m_accessibility.name(controlId(window)).left(maxLength);
+    return m_x11.title(xid(window), maxLength);
 }
 
-WindowHandle X11WindowSystem::FindChildWindow(WindowHandle parent, const QString &windowClass,
+WindowHandle X11WindowSystem::findChildWindow(WindowHandle parent, const QString &windowClass,
                                               const std::optional<QString> &title) const
 {
     if (parent == NoWindow)
@@ -158,9 +158,9 @@ WindowHandle X11WindowSystem::FindChildWindow(WindowHandle parent, const QString
         const WindowFacts &f = facts(w);
         if (!f.pid || !holds(f, windowClass))
             return NoWindow;
-        from = m_accessibility.WindowRoot(*f.pid, m_x11.Title(w, TitleMatched), f.className);
+        from = m_accessibility.windowRoot(*f.pid, m_x11.title(w, TitleMatched), f.className);
     }
-    return controlHandle(m_accessibility.FindControl(from, windowClass, title));
+    return controlHandle(m_accessibility.findControl(from, windowClass, title));
 }
 
 std::optional<QString> X11WindowSystem::textOf(WindowHandle control) const
@@ -168,11 +168,11 @@ std::optional<QString> X11WindowSystem::textOf(WindowHandle control) const
     if (control == NoWindow)
         return std::nullopt;
     if (!isControl(control))
-        return m_x11.Title(xid(control), std::numeric_limits<int>::max() / 4);
-    return m_accessibility.Text(controlId(control));
+        return m_x11.title(xid(control), std::numeric_limits<int>::max() / 4);
+    return m_accessibility.text(controlId(control));
 }
 
-int X11WindowSystem::TextLength(WindowHandle control) const
+int X11WindowSystem::textLength(WindowHandle control) const
 {
     auto text = textOf(control);
     if (!text || text->isEmpty()) {
@@ -186,7 +186,7 @@ int X11WindowSystem::TextLength(WindowHandle control) const
     return static_cast<int>(std::min<qsizetype>(m_pendingText.size(), std::numeric_limits<int>::max() - 1));
 }
 
-QString X11WindowSystem::Text(WindowHandle control, int bufferSize) const
+QString X11WindowSystem::text(WindowHandle control, int bufferSize) const
 {
     QString text;
     if (control != NoWindow && control == m_pendingControl) {
@@ -196,7 +196,7 @@ QString X11WindowSystem::Text(WindowHandle control, int bufferSize) const
     }
     m_pendingControl = NoWindow;
     m_pendingText.clear();
-    return Cut(std::move(text), bufferSize);
+    return cut(std::move(text), bufferSize);
 }
 
 const QStringList *X11WindowSystem::items(WindowHandle listBox, bool fresh) const
@@ -205,7 +205,7 @@ const QStringList *X11WindowSystem::items(WindowHandle listBox, bool fresh) cons
         return nullptr;
     if (fresh || listBox != m_itemsList || m_itemsValid.hasExpired()) {
         m_itemsList = NoWindow;
-        auto read = m_accessibility.ListItems(controlId(listBox));
+        auto read = m_accessibility.listItems(controlId(listBox));
         if (!read)
             return nullptr;
         m_items = std::move(*read);
@@ -215,13 +215,13 @@ const QStringList *X11WindowSystem::items(WindowHandle listBox, bool fresh) cons
     return &m_items;
 }
 
-int X11WindowSystem::ListCount(WindowHandle listBox) const
+int X11WindowSystem::listCount(WindowHandle listBox) const
 {
     const QStringList *list = items(listBox, true);
     return list ? static_cast<int>(list->size()) : 0;
 }
 
-int X11WindowSystem::ListItemLength(WindowHandle listBox, int index) const
+int X11WindowSystem::listItemLength(WindowHandle listBox, int index) const
 {
     const QStringList *list = items(listBox, false);
     if (!list || index < 0 || index >= list->size())
@@ -229,17 +229,17 @@ int X11WindowSystem::ListItemLength(WindowHandle listBox, int index) const
     return static_cast<int>(list->at(index).size());
 }
 
-QString X11WindowSystem::ListItemText(WindowHandle listBox, int index, int bufferSize) const
+QString X11WindowSystem::listItemText(WindowHandle listBox, int index, int bufferSize) const
 {
     const QStringList *list = items(listBox, false);
     if (!list || index < 0 || index >= list->size())
         return QString();
-    return Cut(list->at(index), bufferSize);
+    return cut(list->at(index), bufferSize);
 }
 
 QList<ConversationView> X11WindowSystem::conversationViews(WindowHandle window) const
 {
-    if (window == NoWindow || isControl(window) || !m_x11.Exists(xid(window)))
+    if (window == NoWindow || isControl(window) || !m_x11.exists(xid(window)))
         return {};
     const std::uint32_t w = xid(window);
     const WindowFacts &f = facts(w);
@@ -248,7 +248,7 @@ QList<ConversationView> X11WindowSystem::conversationViews(WindowHandle window) 
     if (!f.pid || !viewClient)
         return {};
     const AtspiAccessibility::Id root =
-        m_accessibility.WindowRoot(*f.pid, m_x11.Title(w, TitleMatched), f.className);
+        m_accessibility.windowRoot(*f.pid, m_x11.title(w, TitleMatched), f.className);
     QList<ConversationView> views;
     for (AtspiAccessibility::View &view : m_accessibility.ConversationViews(root))
         views.append({std::move(view.name), controlHandle(view.control)});

@@ -35,12 +35,12 @@ namespace vocalia {
 //
 // A text's length is its exact length in UTF-16 units; reading it fetches the
 // text, which the following read of the same control uses instead of asking
-// again. List items are read once per ListCount and served from there.
+// again. List items are read once per listCount() and served from there.
 //
 // Between passes only what does not change while a window lives is kept: a
 // window's class, dialog type and process, for a couple of seconds and only
-// while it is on the desktop. A walk from FindWindow through NextWindow
-// follows the stacking order FindWindow saw. Titles and texts are always
+// while it is on the desktop. A walk from findWindow() through nextWindow()
+// follows the stacking order findWindow() saw. Titles and texts are always
 // asked afresh.
 class X11WindowSystem : public WindowSystem
 {
@@ -48,18 +48,18 @@ public:
     explicit X11WindowSystem(const QByteArray &display = QByteArray(), int accessibilityTimeoutMs = 300,
                              int controlsKept = 4096);
 
-    bool Connected() const { return m_x11.Connected(); }
+    bool connected() const { return m_x11.connected(); }
 
-    WindowHandle FindWindow(const QString &windowClass) const override;
-    WindowHandle FindChildWindow(WindowHandle parent, const QString &windowClass,
+    WindowHandle findWindow(const QString &windowClass) const override;
+    WindowHandle findChildWindow(WindowHandle parent, const QString &windowClass,
                                  const std::optional<QString> &title) const override;
-    WindowHandle NextWindow(WindowHandle window) const override;
-    QString WindowTitle(WindowHandle window, int maxLength) const override;
-    int TextLength(WindowHandle control) const override;
-    QString Text(WindowHandle control, int bufferSize) const override;
-    int ListCount(WindowHandle listBox) const override;
-    int ListItemLength(WindowHandle listBox, int index) const override;
-    QString ListItemText(WindowHandle listBox, int index, int bufferSize) const override;
+    WindowHandle nextWindow(WindowHandle window) const override;
+    QString windowTitle(WindowHandle window, int maxLength) const override;
+    int textLength(WindowHandle control) const override;
+    QString text(WindowHandle control, int bufferSize) const override;
+    int listCount(WindowHandle listBox) const override;
+    int listItemLength(WindowHandle listBox, int index) const override;
+    QString listItemText(WindowHandle listBox, int index, int bufferSize) const override;
     QList<ConversationView> conversationViews(WindowHandle window) const override;
 
 private:

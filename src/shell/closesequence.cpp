@@ -27,7 +27,7 @@ void CloseSequence::run(CloseView &view)
     step(QStringLiteral("stop speech"));
     // Lets the waits that are running see the close and end.
     for (int i = 0; i < 3; ++i)
-        m_program.pump().ProcessEvents();
+        m_program.pump().processEvents();
     m_program.stopTimers();
     step(QStringLiteral("stop timers"));
     view.closeTextWindow();
@@ -44,12 +44,12 @@ void CloseSequence::writeBack(CloseView &view)
     const Placement normal = view.placement();
     view.showNormalState();
     view.closeDialogs();
-    m_program.pump().ProcessEvents();
+    m_program.pump().processEvents();
     if (m_startUp.placementLoaded())
-        SaveMainWindowPlacement(m_program.settings(), normal);
+        saveMainWindowPlacement(m_program.settings(), normal);
     step(QStringLiteral("write placement"));
     if (m_startUp.proxyLoaded())
-        m_program.options().SaveProxy(m_program.settings());
+        m_program.options().saveProxy(m_program.settings());
     step(QStringLiteral("write proxy"));
     m_program.saveTextWindowMark();
     step(QStringLiteral("write text window"));

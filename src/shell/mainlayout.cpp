@@ -5,18 +5,18 @@
 
 namespace vocalia {
 
-double TwipsPerPixel(double logicalDpi)
+double twipsPerPixel(double logicalDpi)
 {
     return 1440.0 / (logicalDpi > 0 && std::isfinite(logicalDpi) ? logicalDpi : 96.0);
 }
 
-QRect TwipsToPixels(const QRectF &twips, double twipsPerPixel)
+QRect twipsToPixels(const QRectF &twips, double twipsPerPixel)
 {
     const auto px = [twipsPerPixel](double t) { return static_cast<int>(std::lround(t / twipsPerPixel)); };
     return QRect(px(twips.left()), px(twips.top()), px(twips.width()), px(twips.height()));
 }
 
-MainLayout LayOutMainWindow(double W, double H, double statusBarHeight, double toolbarHeight)
+MainLayout layOutMainWindow(double W, double H, double statusBarHeight, double toolbarHeight)
 {
     MainLayout l;
     // A non-number would poison every place below; treat it as too small.
@@ -66,7 +66,7 @@ MainLayout LayOutMainWindow(double W, double H, double statusBarHeight, double t
     return l;
 }
 
-TrayStep TrayStepFor(const QString &traySetting, bool minimized, bool trayAvailable)
+TrayStep trayStepFor(const QString &traySetting, bool minimized, bool trayAvailable)
 {
     if (traySetting != QLatin1String("1"))
         return TrayStep::LeaveAlone;

@@ -7,9 +7,9 @@
 namespace vocalia {
 
 // Twips per pixel on a screen with the given logical dots per inch: 15 at 96.
-double TwipsPerPixel(double logicalDpi);
+double twipsPerPixel(double logicalDpi);
 // A rectangle in twips as whole pixels.
-QRect TwipsToPixels(const QRectF &twips, double twipsPerPixel);
+QRect twipsToPixels(const QRectF &twips, double twipsPerPixel);
 
 // Where the main window's controls go for a given outer size, in twips.
 // Places are relative to the client area under the menu bar, where the
@@ -40,7 +40,7 @@ struct MainLayout
 
 // Where the main window's controls go when it is resized. W and H are the
 // window's outer width and height in twips.
-MainLayout LayOutMainWindow(double W, double H, double statusBarHeight = MainLayout::DesignStatusBarHeight,
+MainLayout layOutMainWindow(double W, double H, double statusBarHeight = MainLayout::DesignStatusBarHeight,
                             double toolbarHeight = MainLayout::DesignToolbarHeight);
 
 // What the resize handler does with the tray icon.
@@ -51,6 +51,6 @@ enum class TrayStep {
 };
 // trayAvailable: the desktop shows tray icons. Without one the window is
 // never hidden, so it cannot end up beyond the user's reach.
-TrayStep TrayStepFor(const QString &traySetting, bool minimized, bool trayAvailable);
+TrayStep trayStepFor(const QString &traySetting, bool minimized, bool trayAvailable);
 
 } // namespace vocalia

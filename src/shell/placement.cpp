@@ -5,21 +5,21 @@
 
 namespace vocalia {
 
-Placement PlaceMainWindow(const SettingsStore &store, Placement current, double screenWidth,
+Placement placeMainWindow(const SettingsStore &store, Placement current, double screenWidth,
                           double screenHeight)
 {
     Placement p = current;
     // Stored sizes are single-precision numbers.
-    if (const auto w = SettingToNumber(ReadSetting(store, keys::MainWindowWidth)))
+    if (const auto w = settingToNumber(readSetting(store, keys::MainWindowWidth)))
         p.width = static_cast<float>(*w);
-    if (const auto h = SettingToNumber(ReadSetting(store, keys::MainWindowHeight)))
+    if (const auto h = settingToNumber(readSetting(store, keys::MainWindowHeight)))
         p.height = static_cast<float>(*h);
 
-    const QString centredTop = NumberToSetting((screenHeight - p.height) / 2);
-    const QString centredLeft = NumberToSetting((screenWidth - p.width) / 2);
-    if (const auto top = SettingToNumber(ReadSetting(store, keys::MainWindowTop, centredTop)))
+    const QString centredTop = numberToSetting((screenHeight - p.height) / 2);
+    const QString centredLeft = numberToSetting((screenWidth - p.width) / 2);
+    if (const auto top = settingToNumber(readSetting(store, keys::MainWindowTop, centredTop)))
         p.top = *top;
-    if (const auto left = SettingToNumber(ReadSetting(store, keys::MainWindowLeft, centredLeft)))
+    if (const auto left = settingToNumber(readSetting(store, keys::MainWindowLeft, centredLeft)))
         p.left = *left;
 
     // Only the corner is checked, not whether the window fits.
@@ -30,12 +30,12 @@ Placement PlaceMainWindow(const SettingsStore &store, Placement current, double 
     return p;
 }
 
-void SaveMainWindowPlacement(SettingsStore &store, const Placement &placement)
+void saveMainWindowPlacement(SettingsStore &store, const Placement &placement)
 {
-    WriteSetting(store, keys::MainWindowTop, NumberToSetting(placement.top));
-    WriteSetting(store, keys::MainWindowLeft, NumberToSetting(placement.left));
-    WriteSetting(store, keys::MainWindowWidth, NumberToSetting(placement.width));
-    WriteSetting(store, keys::MainWindowHeight, NumberToSetting(placement.height));
+    writeSetting(store, keys::MainWindowTop, numberToSetting(placement.top));
+    writeSetting(store, keys::MainWindowLeft, numberToSetting(placement.left));
+    writeSetting(store, keys::MainWindowWidth, numberToSetting(placement.width));
+    writeSetting(store, keys::MainWindowHeight, numberToSetting(placement.height));
 }
 
 } // namespace vocalia

@@ -21,9 +21,9 @@ struct Placement
 // nothing is stored, with the corner pulled back to the middle of the screen
 // when it lies outside it. A stored text that is not a number leaves that
 // property as it is in current.
-Placement PlaceMainWindow(const SettingsStore &store, Placement current, double screenWidth,
+Placement placeMainWindow(const SettingsStore &store, Placement current, double screenWidth,
                           double screenHeight);
 // Writes the four placement keys as decimal text.
-void SaveMainWindowPlacement(SettingsStore &store, const Placement &placement);
+void saveMainWindowPlacement(SettingsStore &store, const Placement &placement);
 
 } // namespace vocalia

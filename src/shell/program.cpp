@@ -16,7 +16,7 @@ namespace vocalia {
 Program::Program(SettingsStore &settings, SpeechControl &speech, EventPump &pump, UserPrompts &prompts,
                  SpeakOutView &view, Desktop desktop, const QString &dictionaryFolder, QObject *parent)
     : QObject(parent),
-      m_dictionaries(dictionaryFolder.isEmpty() ? dictionaries::DictionaryFolder() : dictionaryFolder,
+      m_dictionaries(dictionaryFolder.isEmpty() ? dictionaries::dictionaryFolder() : dictionaryFolder,
                      settings, m_translateMenu, lstTrans, lstAcro),
       m_settings(settings), m_speech(speech), m_pump(pump), m_prompts(prompts), m_view(view),
       m_speaker(m_state, speech, pump, prompts, view),
@@ -38,10 +38,10 @@ Program::Program(SettingsStore &settings, SpeechControl &speech, EventPump &pump
         if (caption != QStringView(sources::Notifications))
             m_reader.stopNotifications();
     });
-    connect(&m_speedSlider, &SliderModel::Change, this,
-            [this] { m_speech.SetSpeechSpeed(m_speedSlider.Value()); });
-    connect(&m_pitchSlider, &SliderModel::Change, this,
-            [this] { m_speech.SetSpeechPitch(m_pitchSlider.Value()); });
+    connect(&m_speedSlider, &SliderModel::userMoved, this,
+            [this] { m_speech.setSpeechSpeed(m_speedSlider.value()); });
+    connect(&m_pitchSlider, &SliderModel::userMoved, this,
+            [this] { m_speech.setSpeechPitch(m_pitchSlider.value()); });
 }
 
 void Program::setNotificationWatch(NotificationWatch *watch)
@@ -54,35 +54,35 @@ void Program::setNotificationWatch(NotificationWatch *watch)
 void Program::loadSettings()
 {
     if (m_registry && m_opener)
-        EngineCheck(*m_registry, m_pump, m_prompts, *m_opener, m_state, MakerSite()).rearrangeRegistry();
-    extras::ApplyProxySettings(m_http, m_options.CurrentProxyHost, m_options.CurrentProxyPort);
-    m_view.SetTextWindowWanted(ReadSetting(m_settings, keys::TextWindowShown) == QLatin1String("1"));
+        EngineCheck(*m_registry, m_pump, m_prompts, *m_opener, m_state, makerSite()).rearrangeRegistry();
+    extras::applyProxySettings(m_http, m_options.currentProxyHost, m_options.currentProxyPort);
+    m_view.setTextWindowWanted(readSetting(m_settings, keys::TextWindowShown) == QLatin1String("1"));
     m_textWindowMarkLoaded = true;
-    m_options.LoadMirrors(m_settings);
-    setPollInterval(m_options.PollInterval);
-    if (m_options.StartMinimized)
+    m_options.loadMirrors(m_settings);
+    setPollInterval(m_options.pollInterval);
+    if (m_options.startMinimized)
         Q_EMIT startMinimizedRequested();
     m_dictionaries.buildDictionaryMenu();
 
     // From here on a failure ends the settings loading.
-    if (!m_state.SpeechUnavailable && !setUpVoices()) {
-        m_prompts.MessageBox(QStringLiteral("Cannot access speech engine or no audio device available."),
-                             UserPrompts::Icon::Critical);
-        m_state.SpeechUnavailable = true;
+    if (!m_state.speechUnavailable && !setUpVoices()) {
+        m_prompts.showMessage(QStringLiteral("Cannot access speech engine or no audio device available."),
+                              UserPrompts::Icon::Critical);
+        m_state.speechUnavailable = true;
         return;
     }
     // Closed while the greeting was spoken: no source, no messages now.
-    if (m_state.MainClosing)
+    if (m_state.mainClosing)
         return;
-    switchSource(ReadSetting(m_settings, keys::ChosenSource), 0);
+    switchSource(readSetting(m_settings, keys::ChosenSource), 0);
     m_dictionaries.loadAcronyms();
 }
 
 void Program::saveTextWindowMark()
 {
     if (m_textWindowMarkLoaded) {
-        WriteSetting(m_settings, keys::TextWindowShown,
-                     m_view.TextWindowWanted() ? QStringLiteral("1") : QStringLiteral("0"));
+        writeSetting(m_settings, keys::TextWindowShown,
+                     m_view.textWindowWanted() ? QStringLiteral("1") : QStringLiteral("0"));
     }
 }
 
@@ -101,28 +101,28 @@ void Program::editTranslations(const std::function<void(const QString &folder)> 
 
 void Program::applyHalfSpans()
 {
-    m_speech.SetSpeechSpeed(HalfSpan(m_speech.SpeedMinimum(), m_speech.SpeedMaximum()));
-    m_speech.SetSpeechPitch(HalfSpan(m_speech.PitchMinimum(), m_speech.PitchMaximum()));
+    m_speech.setSpeechSpeed(halfSpan(m_speech.speedMinimum(), m_speech.speedMaximum()));
+    m_speech.setSpeechPitch(halfSpan(m_speech.pitchMinimum(), m_speech.pitchMaximum()));
 }
 
 bool Program::setUpVoices()
 {
-    if (!m_speech.SelectVoice(m_speech.FindBestVoice(QStringLiteral("0"))))
+    if (!m_speech.selectVoice(m_speech.findBestVoice(QStringLiteral("0"))))
         return false;
-    const int count = m_speech.VoiceCount();
+    const int count = m_speech.voiceCount();
     if (count <= 0)
         return false;
     for (int i = 1; i <= count; ++i)
-        lstVoice.append(m_speech.VoiceNameAt(i));
-    lstVoice.setCurrentIndex(m_speech.CurrentVoice() - 1);
+        lstVoice.append(m_speech.voiceNameAt(i));
+    lstVoice.setCurrentIndex(m_speech.currentVoice() - 1);
     applyHalfSpans();
-    m_speedSlider.SetMin(m_speech.SpeedMinimum());
-    m_speedSlider.SetMax(m_speech.SpeedMaximum());
-    m_speedSlider.SetValue(m_speech.SpeechSpeed());
-    m_pitchSlider.SetMin(m_speech.PitchMinimum());
-    m_pitchSlider.SetMax(m_speech.PitchMaximum());
-    m_pitchSlider.SetValue(m_speech.SpeechPitch());
-    m_speaker.SpeakOut(QStringLiteral("Welcome to Vocalia"), true);
+    m_speedSlider.setMin(m_speech.speedMinimum());
+    m_speedSlider.setMax(m_speech.speedMaximum());
+    m_speedSlider.setValue(m_speech.speechSpeed());
+    m_pitchSlider.setMin(m_speech.pitchMinimum());
+    m_pitchSlider.setMax(m_speech.pitchMaximum());
+    m_pitchSlider.setValue(m_speech.speechPitch());
+    m_speaker.speakOut(QStringLiteral("Welcome to Vocalia"), true);
     return true;
 }
 
@@ -131,30 +131,30 @@ void Program::chooseVoice()
     const int row = lstVoice.currentIndex();
     if (row < 0)
         return;
-    m_speech.SetCurrentVoice(row + 1);
+    m_speech.setCurrentVoice(row + 1);
     applyHalfSpans();
     showSliders();
 }
 
 void Program::showSliders()
 {
-    m_speedSlider.SetMax(m_speech.SpeedMaximum());
-    m_speedSlider.SetMin(m_speech.SpeedMinimum());
-    m_speedSlider.SetValue(m_speech.SpeechSpeed());
-    m_pitchSlider.SetMax(m_speech.PitchMaximum());
-    m_pitchSlider.SetMin(m_speech.PitchMinimum());
-    m_pitchSlider.SetValue(m_speech.SpeechPitch());
+    m_speedSlider.setMax(m_speech.speedMaximum());
+    m_speedSlider.setMin(m_speech.speedMinimum());
+    m_speedSlider.setValue(m_speech.speechSpeed());
+    m_pitchSlider.setMax(m_speech.pitchMaximum());
+    m_pitchSlider.setMin(m_speech.pitchMinimum());
+    m_pitchSlider.setValue(m_speech.speechPitch());
 }
 
 void Program::stopSpeaking()
 {
-    m_state.StopRequested = true;
-    m_speech.StopSpeaking();
+    m_state.stopRequested = true;
+    m_speech.stopSpeaking();
 }
 
 void Program::pollSource()
 {
-    const QString kind = monitor::readerKindFor(m_source.Caption());
+    const QString kind = monitor::readerKindFor(m_source.caption());
     if (!kind.isEmpty())
         m_reader.readSource(kind);
 }
@@ -188,9 +188,9 @@ void Program::applyPollTimer()
 
 void Program::beginClose()
 {
-    m_state.MainClosing = true;
-    m_state.StopRequested = true;
-    m_speech.StopSpeaking();
+    m_state.mainClosing = true;
+    m_state.stopRequested = true;
+    m_speech.stopSpeaking();
 }
 
 void Program::stopTimers()
@@ -198,7 +198,7 @@ void Program::stopTimers()
     m_speaker.stopTimer1();
     stopPolling();
     m_reader.stopNotifications();
-    m_state.StopRequested = true;
+    m_state.stopRequested = true;
 }
 
 } // namespace vocalia

@@ -103,7 +103,7 @@ public:
     void setPollInterval(int ms);
     void readSource(const QString &kind) { m_reader.readSource(kind); }
     // The source now read; "IM Program" until one is chosen.
-    const QString &sourceName() const { return m_source.Caption(); }
+    const QString &sourceName() const { return m_source.caption(); }
     void switchSource(const QString &name, int position) { m_sources.switchSource(name, position); }
     // A "Choose Program" entry (or the source button's drop-down entry).
     void chooseSource(const QString &name) { m_sources.chooseSourceMenu(name); }

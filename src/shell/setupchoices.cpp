@@ -44,95 +44,95 @@ SetupChoices::SetupChoices(Options &options, SettingsStore &store, UserPrompts &
 SetupChoices::Shown SetupChoices::shown() const
 {
     Shown s;
-    s.pollInterval = QString::number(m_options.PollInterval);
-    s.announceChatArrivals = m_options.AnnounceChatArrivals == 1;
-    s.acronymsEnabled = m_options.AcronymsEnabled == 1;
-    s.startMinimized = m_options.StartMinimized;
-    s.proxyHost = ReadSetting(m_store, keys::ProxyHost);
-    s.proxyPort = ReadSetting(m_store, keys::ProxyPort);
-    s.minimizeToTray = ReadSetting(m_store, keys::MinimizeToTray) == QLatin1String("1");
-    s.zipCode = ReadSetting(m_store, keys::ZipCode);
-    s.myNames = ReadSetting(m_store, keys::MyNames);
-    s.notifyApps = ReadSetting(m_store, keys::NotifyApps);
+    s.pollInterval = QString::number(m_options.pollInterval);
+    s.announceChatArrivals = m_options.announceChatArrivals == 1;
+    s.acronymsEnabled = m_options.acronymsEnabled == 1;
+    s.startMinimized = m_options.startMinimized;
+    s.proxyHost = readSetting(m_store, keys::ProxyHost);
+    s.proxyPort = readSetting(m_store, keys::ProxyPort);
+    s.minimizeToTray = readSetting(m_store, keys::MinimizeToTray) == QLatin1String("1");
+    s.zipCode = readSetting(m_store, keys::ZipCode);
+    s.myNames = readSetting(m_store, keys::MyNames);
+    s.notifyApps = readSetting(m_store, keys::NotifyApps);
     return s;
 }
 
 void SetupChoices::setAnnounceChatArrivals(bool checked)
 {
-    m_options.AnnounceChatArrivals = checked ? 1 : 0;
+    m_options.announceChatArrivals = checked ? 1 : 0;
 }
 
 void SetupChoices::setAcronymsEnabled(bool checked)
 {
-    m_options.AcronymsEnabled = checked ? 1 : 0;
+    m_options.acronymsEnabled = checked ? 1 : 0;
 }
 
 void SetupChoices::setStartMinimized(bool checked)
 {
-    m_options.StartMinimized = checked;
+    m_options.startMinimized = checked;
 }
 
 void SetupChoices::setMinimizeToTray(bool checked)
 {
-    WriteSetting(m_store, keys::MinimizeToTray, flag(checked));
+    writeSetting(m_store, keys::MinimizeToTray, flag(checked));
 }
 
 QString SetupChoices::takePollInterval(const QString &text)
 {
     if (const auto value = wholeNumber(text)) {
         if (*value < MinimumPollInterval)
-            m_options.PollInterval = MinimumPollInterval;
+            m_options.pollInterval = MinimumPollInterval;
         else if (*value > MaximumPollInterval)
-            m_options.PollInterval = MaximumPollInterval;
+            m_options.pollInterval = MaximumPollInterval;
         else
-            m_options.PollInterval = static_cast<int>(*value);
+            m_options.pollInterval = static_cast<int>(*value);
     }
     // Text that is no number leaves the interval alone; the field then shows
     // the interval still in force rather than the pasted text.
-    return QString::number(m_options.PollInterval);
+    return QString::number(m_options.pollInterval);
 }
 
 std::optional<int> SetupChoices::accept(const QString &proxyHost, const QString &proxyPort)
 {
     const auto port = wholeNumber(proxyPort);
     if (!proxyPort.trimmed().isEmpty() && (!port || *port < 0 || *port > MaximumPort)) {
-        m_prompts.MessageBox(QStringLiteral("The proxy port must be a number from 0 to 65535."),
-                             UserPrompts::Icon::Exclamation);
+        m_prompts.showMessage(QStringLiteral("The proxy port must be a number from 0 to 65535."),
+                              UserPrompts::Icon::Exclamation);
         return std::nullopt;
     }
 
-    WriteSetting(m_store, keys::PollInterval, QString::number(m_options.PollInterval));
-    WriteSetting(m_store, keys::AnnounceChatArrivals, QString::number(m_options.AnnounceChatArrivals));
-    WriteSetting(m_store, keys::AcronymsEnabled, QString::number(m_options.AcronymsEnabled));
-    WriteSetting(m_store, keys::StartMinimized,
-                 m_options.StartMinimized ? QStringLiteral("True") : QStringLiteral("False"));
+    writeSetting(m_store, keys::PollInterval, QString::number(m_options.pollInterval));
+    writeSetting(m_store, keys::AnnounceChatArrivals, QString::number(m_options.announceChatArrivals));
+    writeSetting(m_store, keys::AcronymsEnabled, QString::number(m_options.acronymsEnabled));
+    writeSetting(m_store, keys::StartMinimized,
+                 m_options.startMinimized ? QStringLiteral("True") : QStringLiteral("False"));
 
-    if (proxyHost != ReadSetting(m_store, keys::ProxyHost) ||
-        proxyPort != ReadSetting(m_store, keys::ProxyPort)) {
-        m_prompts.MessageBox(QStringLiteral("Please restart application after setting proxy information."),
-                             UserPrompts::Icon::Information);
-        WriteSetting(m_store, keys::ProxyHost, proxyHost);
-        WriteSetting(m_store, keys::ProxyPort, proxyPort);
-        m_options.CurrentProxyHost = proxyHost;
-        m_options.CurrentProxyPort = port ? static_cast<int32_t>(*port) : 0;
+    if (proxyHost != readSetting(m_store, keys::ProxyHost) ||
+        proxyPort != readSetting(m_store, keys::ProxyPort)) {
+        m_prompts.showMessage(QStringLiteral("Please restart application after setting proxy information."),
+                              UserPrompts::Icon::Information);
+        writeSetting(m_store, keys::ProxyHost, proxyHost);
+        writeSetting(m_store, keys::ProxyPort, proxyPort);
+        m_options.currentProxyHost = proxyHost;
+        m_options.currentProxyPort = port ? static_cast<int32_t>(*port) : 0;
     }
-    return m_options.PollInterval;
+    return m_options.pollInterval;
 }
 
 void SetupChoices::takeNameLists(const QString &myNames, const QString &notifyApps)
 {
-    m_options.myNames = SplitNameList(myNames);
-    m_options.notifyApps = SplitNameList(notifyApps);
-    WriteSetting(m_store, keys::MyNames, m_options.myNames.join(QStringLiteral(", ")));
-    WriteSetting(m_store, keys::NotifyApps, m_options.notifyApps.join(QStringLiteral(", ")));
+    m_options.myNames = splitNameList(myNames);
+    m_options.notifyApps = splitNameList(notifyApps);
+    writeSetting(m_store, keys::MyNames, m_options.myNames.join(QStringLiteral(", ")));
+    writeSetting(m_store, keys::NotifyApps, m_options.notifyApps.join(QStringLiteral(", ")));
 }
 
 void SetupChoices::close(const QString &zipCode)
 {
-    WriteSetting(m_store, keys::ZipCode, zipCode);
+    writeSetting(m_store, keys::ZipCode, zipCode);
 }
 
-bool SetupChoices::AcceptsTypedCharacter(QChar c)
+bool SetupChoices::acceptsTypedCharacter(QChar c)
 {
     return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('\b');
 }

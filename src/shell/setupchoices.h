@@ -61,7 +61,7 @@ public:
     void close(const QString &zipCode);
 
     // Typing into the number fields: only digits and Backspace get through.
-    static bool AcceptsTypedCharacter(QChar c);
+    static bool acceptsTypedCharacter(QChar c);
 
 private:
     Options &m_options;

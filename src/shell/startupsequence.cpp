@@ -18,24 +18,24 @@ void StartUpSequence::run(StartUpView &view)
 {
     m_program.startPolling();
     runStartUp(view);
-    m_program.state().RichEditClass = RichEditClassFor(WindowsVersionName(m_version));
+    m_program.state().richEditClass = richEditClassFor(windowsVersionName(m_version));
 }
 
 bool StartUpSequence::closing() const
 {
-    return m_program.state().MainClosing;
+    return m_program.state().mainClosing;
 }
 
 void StartUpSequence::runStartUp(StartUpView &view)
 {
     if (!view.usesSmallFonts()) {
-        m_program.prompts().MessageBox(
+        m_program.prompts().showMessage(
             QStringLiteral("Warning, this application may not visually function correctly with Large or "
                            "non-small fonts selected in Windows"),
             UserPrompts::Icon::Critical);
     }
     view.showSplash([this] {
-        m_program.options().LoadProxy(m_program.settings());
+        m_program.options().loadProxy(m_program.settings());
         m_proxyLoaded = true;
     });
     // A close during start-up (Ctrl+C) ends it where it is.
@@ -43,7 +43,7 @@ void StartUpSequence::runStartUp(StartUpView &view)
         return;
     // The quick help comes up once, on the very first start; it records
     // that it was shown.
-    if (ReadSetting(m_program.settings(), keys::QuickHelpShown).isEmpty())
+    if (readSetting(m_program.settings(), keys::QuickHelpShown).isEmpty())
         view.showQuickHelp();
     if (closing())
         return;
@@ -51,7 +51,7 @@ void StartUpSequence::runStartUp(StartUpView &view)
     view.showTitle(QStringLiteral("Vocalia!") + QStringLiteral(" v") +
                    QString::fromUtf16(buildinfo::Version));
     const QSizeF screen = view.screenSizeInTwips();
-    view.placeWindow(PlaceMainWindow(m_program.settings(), view.placement(), screen.width(), screen.height()),
+    view.placeWindow(placeMainWindow(m_program.settings(), view.placement(), screen.width(), screen.height()),
                      MainLayout::MinimumWidth, MainLayout::MinimumHeight);
     m_placementLoaded = true;
     m_program.speaker().startTimer1();
@@ -62,7 +62,7 @@ StartUpSequence::Showing StartUpSequence::showingAfterLoad(bool minimized, bool 
 {
     if (!minimized)
         return Showing::Normal;
-    if (TrayStepFor(ReadSetting(m_program.settings(), keys::MinimizeToTray), true, trayAvailable) ==
+    if (trayStepFor(readSetting(m_program.settings(), keys::MinimizeToTray), true, trayAvailable) ==
         TrayStep::ShowIconAndHide)
         return Showing::TrayIconOnly;
     return Showing::Minimized;

@@ -11,7 +11,7 @@ namespace vocalia {
 namespace {
 std::optional<double> number(const SettingsStore &store, const SettingKey &key)
 {
-    return SettingToNumber(ReadSetting(store, key, QString()));
+    return settingToNumber(readSetting(store, key, QString()));
 }
 
 bool usableSize(const std::optional<double> &value, double minimum, double maximum)
@@ -25,7 +25,7 @@ TextWindowSettings TextWindowSettings::load(const SettingsStore &store, const QR
 {
     TextWindowSettings s;
 
-    const QString storedFont = ReadSetting(store, keys::TextWindowFont);
+    const QString storedFont = readSetting(store, keys::TextWindowFont);
     s.font = fallbackFont;
     for (const QString &family : installedFonts) {
         if (family.compare(storedFont, Qt::CaseInsensitive) == 0) {
@@ -34,7 +34,7 @@ TextWindowSettings TextWindowSettings::load(const SettingsStore &store, const QR
         }
     }
 
-    const auto size = SettingToInt(ReadSetting(store, keys::TextWindowFontSize));
+    const auto size = settingToInt(readSetting(store, keys::TextWindowFontSize));
     if (size && *size >= MinimumFontSize && *size <= MaximumFontSize)
         s.fontSize = *size;
 
@@ -64,15 +64,15 @@ TextWindowSettings TextWindowSettings::load(const SettingsStore &store, const QR
 
 void TextWindowSettings::save(SettingsStore &store) const
 {
-    WriteSetting(store, keys::TextWindowWidth, NumberToSetting(std::round(placement.width())));
-    WriteSetting(store, keys::TextWindowHeight, NumberToSetting(std::round(placement.height())));
-    WriteSetting(store, keys::TextWindowTop, NumberToSetting(std::round(placement.top())));
-    WriteSetting(store, keys::TextWindowLeft, NumberToSetting(std::round(placement.left())));
-    WriteSetting(store, keys::TextWindowFont, font);
-    WriteSetting(store, keys::TextWindowFontSize, QString::number(fontSize));
+    writeSetting(store, keys::TextWindowWidth, numberToSetting(std::round(placement.width())));
+    writeSetting(store, keys::TextWindowHeight, numberToSetting(std::round(placement.height())));
+    writeSetting(store, keys::TextWindowTop, numberToSetting(std::round(placement.top())));
+    writeSetting(store, keys::TextWindowLeft, numberToSetting(std::round(placement.left())));
+    writeSetting(store, keys::TextWindowFont, font);
+    writeSetting(store, keys::TextWindowFontSize, QString::number(fontSize));
 }
 
-std::optional<TextWindowLayout> LayOutTextWindow(double W, double H)
+std::optional<TextWindowLayout> layOutTextWindow(double W, double H)
 {
     const double width = W - 100;
     const double height = H - 1150;

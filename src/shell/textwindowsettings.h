@@ -45,6 +45,6 @@ struct TextWindowLayout
     double frameTop = 0;
     double frameLeft = 120;
 };
-std::optional<TextWindowLayout> LayOutTextWindow(double W, double H);
+std::optional<TextWindowLayout> layOutTextWindow(double W, double H);
 
 } // namespace vocalia

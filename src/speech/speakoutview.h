@@ -12,13 +12,13 @@ public:
     virtual ~SpeakOutView() = default;
 
     // The "Show Text Window" menu entry is marked.
-    virtual bool TextWindowWanted() const = 0;
-    virtual void SetTextWindowWanted(bool wanted) = 0;
-    // Opens the text window, modeless; it sets TextWindowOpen itself.
-    virtual void OpenTextWindow() = 0;
+    virtual bool textWindowWanted() const = 0;
+    virtual void setTextWindowWanted(bool wanted) = 0;
+    // Opens the text window, modeless; it sets textWindowOpen itself.
+    virtual void openTextWindow() = 0;
     // Shows the text in the open text window and repaints it at once.
-    virtual void ShowSpokenText(const QString &text) = 0;
-    virtual void SetBusyPointer(bool busy) = 0;
+    virtual void showSpokenText(const QString &text) = 0;
+    virtual void setBusyPointer(bool busy) = 0;
 };
 
 } // namespace vocalia

@@ -23,18 +23,18 @@ public:
 
     // Remembers the text for Repeat, shows it, speaks it and, when asked,
     // waits up to about five seconds for it to end while events run.
-    void SpeakOut(const QString &text, bool waitUntilDone);
+    void speakOut(const QString &text, bool waitUntilDone);
     // Repeat Last Text Spoken.
     void menuRepeat();
 
-    // Timer1: advances SecondsCounter once a second.
+    // Timer1: advances secondsCounter once a second.
     void startTimer1();
     void stopTimer1();
-    void Timer1_Timer();
+    void timer1Tick();
 
     // Line breaks become spaces and runs of spaces single spaces; the runs
     // are left alone while a stop is pending.
-    static QString CleanWhitespace(QString text, const RunState &state);
+    static QString cleanWhitespace(QString text, const RunState &state);
 
 private:
     void reportFailure();

@@ -20,7 +20,7 @@ AboutDialog::AboutDialog(QWidget *parent)
     setPalette(white);
 
     // Fixed: every attempt to resize it keeps 5700 x 3000 twips.
-    const QSize size = TwipsToSize(this, 5700, 3000);
+    const QSize size = twipsToSize(this, 5700, 3000);
     auto *ok = new QPushButton(QStringLiteral("&OK"), this);
     ok->setObjectName(QStringLiteral("cmdOK"));
     ok->setDefault(true);
@@ -32,7 +32,7 @@ AboutDialog::AboutDialog(QWidget *parent)
     auto *picture = new QLabel(this);
     picture->setObjectName(QStringLiteral("picSplash"));
     const QPixmap splash =
-        SplashPicture(std::min(2 * pictureHeight, size.width() - 2 * margin), devicePixelRatioF());
+        splashPicture(std::min(2 * pictureHeight, size.width() - 2 * margin), devicePixelRatioF());
     picture->setPixmap(splash);
     const QSize pictureSize = splash.deviceIndependentSize().toSize();
     picture->setGeometry(size.width() / 2 - pictureSize.width() / 2, margin, pictureSize.width(),
@@ -41,7 +41,7 @@ AboutDialog::AboutDialog(QWidget *parent)
                     button.width(), button.height());
 
     setFixedSize(size);
-    CentreOnScreen(this);
+    centreOnScreen(this);
 }
 
 } // namespace vocalia

@@ -246,7 +246,7 @@ private:
 
 } // namespace
 
-QPixmap SplashPicture(int width, qreal devicePixelRatio)
+QPixmap splashPicture(int width, qreal devicePixelRatio)
 {
     const int height = width / 2;
     QPixmap pixmap(QSize(width, height) * devicePixelRatio);
@@ -270,7 +270,7 @@ QPixmap SplashPicture(int width, qreal devicePixelRatio)
     return pixmap;
 }
 
-QIcon ProgramIcon()
+QIcon programIcon()
 {
     QIcon icon;
     for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
@@ -284,7 +284,7 @@ QIcon ProgramIcon()
     return icon;
 }
 
-QIcon ToolbarIcon(ToolbarPicture picture)
+QIcon toolbarIcon(ToolbarPicture picture)
 {
     return QIcon(new ToolbarIconEngine(picture));
 }

@@ -75,11 +75,11 @@ DictionaryEditor::DictionaryEditor(QString folder, int32_t &sortOrder, UserPromp
     // Opening: the header texts, then the dictionaries of the folder.
     showEmptyTable();
     m_dictionaryBox->addItems(
-        dictionaries::EditableDictionaryNames(dictionaries::ListDictionaryFiles(m_folder)));
+        dictionaries::editableDictionaryNames(dictionaries::listDictionaryFiles(m_folder)));
     m_dictionaryBox->setCurrentIndex(-1);
 
-    resize(TwipsToSize(this, 5280, 3480));
-    CentreOnScreen(this);
+    resize(twipsToSize(this, 5280, 3480));
+    centreOnScreen(this);
 }
 
 DictionaryEditor::~DictionaryEditor() = default;
@@ -147,7 +147,7 @@ void DictionaryEditor::sortByColumn(int column)
     m_sortOrder = m_sortOrder == SortAscending ? SortDescending : SortAscending;
     const bool ascending = m_sortOrder == SortAscending;
     QList<EntryRow> rows = entryRows();
-    dictionaries::SortEntryRows(rows, column, ascending);
+    dictionaries::sortEntryRows(rows, column, ascending);
     m_entryTable->setUpdatesEnabled(false);
     setEntryRows(rows);
     m_entryTable->setUpdatesEnabled(true);
@@ -171,7 +171,7 @@ QString DictionaryEditor::shownName() const
 
 QString DictionaryEditor::filePath(const QString &name) const
 {
-    return dictionaries::DictionaryFilePath(m_folder, name);
+    return dictionaries::dictionaryFilePath(m_folder, name);
 }
 
 bool DictionaryEditor::loadDictionary(const QString &name)
@@ -184,7 +184,7 @@ bool DictionaryEditor::loadDictionary(const QString &name)
     m_closeWarned = false;
     if (path.isEmpty() || !QFileInfo::exists(path))
         return true;
-    QString problem = dictionaries::DictionaryFileProblem(path);
+    QString problem = dictionaries::dictionaryFileProblem(path);
     QList<text::DictionaryEntry> entries;
     if (problem.isEmpty()) {
         bool read = false;
@@ -195,7 +195,7 @@ bool DictionaryEditor::loadDictionary(const QString &name)
     if (!problem.isEmpty()) {
         // Nothing is shown, so nothing can be written over the file.
         m_dictionaryBox->setCurrentIndex(-1);
-        m_prompts.MessageBox(problem, UserPrompts::Icon::Critical);
+        m_prompts.showMessage(problem, UserPrompts::Icon::Critical);
         return false;
     }
     QList<EntryRow> rows;
@@ -207,7 +207,7 @@ bool DictionaryEditor::loadDictionary(const QString &name)
     setEntryRows(rows);
     sortByColumn(0);
     m_entryTable->setUpdatesEnabled(true);
-    m_saved = dictionaries::EntriesToSave(entryRows());
+    m_saved = dictionaries::entriesToSave(entryRows());
     return true;
 }
 
@@ -216,7 +216,7 @@ bool DictionaryEditor::saveDictionary(const QString &name)
     if (name.isEmpty() || name == ChooseText)
         return false;
     const QString path = filePath(name);
-    const QList<EntryRow> entries = dictionaries::EntriesToSave(entryRows());
+    const QList<EntryRow> entries = dictionaries::entriesToSave(entryRows());
     QList<text::DictionaryEntry> saved;
     saved.reserve(entries.size());
     for (const EntryRow &entry : entries)
@@ -245,13 +245,13 @@ bool DictionaryEditor::reportSaveFailure(const QString &name, bool closing)
         reason = QStringLiteral("the file could not be written");
     QString text = QStringLiteral("The dictionary \"%1\" could not be saved: %2. The file is left as it was.")
                        .arg(name, reason);
-    const bool keepOpen = closing && !m_closeWarned && dictionaries::EntriesToSave(entryRows()) != m_saved;
+    const bool keepOpen = closing && !m_closeWarned && dictionaries::entriesToSave(entryRows()) != m_saved;
     if (keepOpen)
         text += QStringLiteral(" The editor stays open so that your changes are not lost; close it again to "
                                "discard them.");
     else if (!closing)
         text += QStringLiteral(" Your entries are still in the table.");
-    m_prompts.MessageBox(text, UserPrompts::Icon::Critical);
+    m_prompts.showMessage(text, UserPrompts::Icon::Critical);
     if (keepOpen)
         m_closeWarned = true;
     return keepOpen;
@@ -276,12 +276,12 @@ void DictionaryEditor::showDictionary(int index)
 
 void DictionaryEditor::newDictionary()
 {
-    const QString name = m_prompts.InputBox(QStringLiteral("Please Name Your Dictionary"),
-                                            QStringLiteral("Enter Name"), QString());
+    const QString name = m_prompts.askText(QStringLiteral("Please Name Your Dictionary"),
+                                           QStringLiteral("Enter Name"), QString());
     if (name.isEmpty())
         return;
-    if (const QString problem = dictionaries::DictionaryNameProblem(name); !problem.isEmpty()) {
-        m_prompts.MessageBox(problem, UserPrompts::Icon::Critical);
+    if (const QString problem = dictionaries::dictionaryNameProblem(name); !problem.isEmpty()) {
+        m_prompts.showMessage(problem, UserPrompts::Icon::Critical);
         return;
     }
 
@@ -291,17 +291,17 @@ void DictionaryEditor::newDictionary()
         const QString existing = listed >= 0 ? m_dictionaryBox->itemText(listed) : name;
         showName(existing);
         loadDictionary(existing);
-        m_prompts.MessageBox(
+        m_prompts.showMessage(
             QStringLiteral("The dictionary \"%1\" already exists; it is shown.").arg(existing),
             UserPrompts::Icon::Information);
         return;
     }
-    for (const QString &file : dictionaries::ListDictionaryFiles(m_folder)) {
+    for (const QString &file : dictionaries::listDictionaryFiles(m_folder)) {
         if (file.section(u'.', 0, 0).compare(name, Qt::CaseInsensitive) == 0) {
-            m_prompts.MessageBox(QStringLiteral("The file \"%1\" already holds a dictionary of that name. "
-                                                "Please choose another name.")
-                                     .arg(file),
-                                 UserPrompts::Icon::Critical);
+            m_prompts.showMessage(QStringLiteral("The file \"%1\" already holds a dictionary of that name. "
+                                                 "Please choose another name.")
+                                      .arg(file),
+                                  UserPrompts::Icon::Critical);
             return;
         }
     }
@@ -322,8 +322,8 @@ void DictionaryEditor::editEntry(int row, int column)
 {
     const QString name = shownName();
     if (name.isEmpty()) {
-        m_prompts.MessageBox(QStringLiteral("Select dictionary or create new dictionary."),
-                             UserPrompts::Icon::Information);
+        m_prompts.showMessage(QStringLiteral("Select dictionary or create new dictionary."),
+                              UserPrompts::Icon::Information);
         return;
     }
     // The header row holds no entry to change.

@@ -19,7 +19,7 @@ namespace vocalia {
 namespace {
 
 // A loudspeaker with two sound arcs.
-QIcon SpeakerIcon()
+QIcon speakerIcon()
 {
     QPixmap picture(32, 32);
     picture.fill(Qt::transparent);
@@ -73,7 +73,7 @@ EntryDialog::EntryDialog(SpeechFactory speechFactory, QWidget *parent)
 
     m_speakButton = new QToolButton(this);
     m_speakButton->setObjectName(QStringLiteral("TS"));
-    m_speakButton->setIcon(SpeakerIcon());
+    m_speakButton->setIcon(speakerIcon());
     m_speakButton->setIconSize(QSize(24, 24));
     m_speakButton->setAutoRaise(true);
     m_speakButton->setToolTip(QStringLiteral("Click me to speak text with cursor"));
@@ -96,7 +96,7 @@ EntryDialog::EntryDialog(SpeechFactory speechFactory, QWidget *parent)
     layout->addLayout(grid);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
-    setMinimumWidth(TwipsToSize(this, 4155, 0).width());
+    setMinimumWidth(twipsToSize(this, 4155, 0).width());
 
     for (QLineEdit *box : {m_wordBox, m_translationBox}) {
         box->installEventFilter(this);
@@ -146,21 +146,21 @@ void EntryDialog::speakCurrentBox()
         return;
     if (!m_speech && m_speechFactory)
         m_speech = m_speechFactory();
-    if (!m_speech || !m_speech->SpeakText(text))
+    if (!m_speech || !m_speech->speakText(text))
         return;
 
     // Blocks on the engine's state changes; closing the dialog ends the wait.
     QEventLoop wait;
     QPointer<EntryDialog> self(this);
     connect(m_speech.get(), &SpeechControl::stateChanged, &wait, [&wait, this] {
-        if (m_speech->SpeakingState() != SpeechControl::Speaking)
+        if (m_speech->speakingState() != SpeechControl::Speaking)
             wait.quit();
     });
     connect(this, &QDialog::finished, &wait, &QEventLoop::quit);
-    if (m_speech->SpeakingState() == SpeechControl::Speaking)
+    if (m_speech->speakingState() == SpeechControl::Speaking)
         wait.exec();
     if (self && !isVisible() && m_speech)
-        m_speech->StopSpeaking();
+        m_speech->stopSpeaking();
 }
 
 } // namespace vocalia

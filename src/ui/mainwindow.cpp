@@ -40,7 +40,7 @@ MainWindow::MainWindow(SettingsStore &settings, SpeechControl &speech, EventPump
 {
     m_program->setEngineCheck(nullptr, &m_opener);
     setObjectName(QStringLiteral("frmMain"));
-    setWindowIcon(ProgramIcon());
+    setWindowIcon(programIcon());
     buildCommands();
     buildMenus();
     buildToolbar();
@@ -65,16 +65,16 @@ void MainWindow::buildCommands()
     Program &p = *m_program;
     const auto ctrl = [](Qt::Key key) { return QKeySequence(Qt::CTRL | key); };
     const auto page = [this](const char16_t *name) {
-        return [this, name] { openPage(MakerPage(MakerSite(), QString::fromUtf16(name))); };
+        return [this, name] { openPage(makerPage(makerSite(), QString::fromUtf16(name))); };
     };
     const auto productPage = [this](const char16_t *name) {
         return [this, name] {
-            openPage(MakerProductPage(MakerSite(), QString::fromUtf16(name), ProductCode()));
+            openPage(makerProductPage(makerSite(), QString::fromUtf16(name), productCode()));
         };
     };
     // clang-format off
     //         command                     object name          menu text                       shortcut         what it does                                                    toolbar button
-    makeAction(C::SpeakDocument,           "menuOpen",          "&Speak Document",              {},              [this] { m_documentSpeaker.SpeakDocument(); });
+    makeAction(C::SpeakDocument,           "menuOpen",          "&Speak Document",              {},              [this] { m_documentSpeaker.speakDocument(); });
     makeAction(C::SpeakTimeAndTemperature, "menuTimeTemp",      "Speak Time and Temperature",   Qt::Key_F2,      [&p] { p.timeAndTemperature().speakTimeAndTemperature(); },   ToolbarButton{"TimeTemp", P::Weather});
     makeAction(C::TypeAndSpeak,            "menuType",          "Type-n-speak",                 Qt::Key_F3,      [&p] { p.typeNSpeak().run(); });
     makeAction(C::EditTranslations,        "menuTranslate",     "&Edit Translations",           {},              [this] { editTranslations(); });
@@ -108,7 +108,7 @@ QAction *MainWindow::makeAction(Command command, const char *name, const char *t
         // The toolbar shows its own caption, also as the button's tip.
         made->setIconText(QString::fromUtf8(button->caption));
         made->setToolTip(made->iconText());
-        made->setIcon(ToolbarIcon(button->picture));
+        made->setIcon(toolbarIcon(button->picture));
         // The menus show no pictures.
         made->setIconVisibleInMenu(false);
     }
@@ -189,7 +189,7 @@ void MainWindow::buildSourceMenu()
         };
         connect(entry, &QAction::triggered, this, [this, source, showCheck] {
             m_program->chooseSource(source);
-            showCheck(m_program->currentSource().CheckedMenu());
+            showCheck(m_program->currentSource().checkedMenu());
         });
         connect(&m_program->currentSource(), &CurrentSource::checkedMenuChanged, entry, showCheck);
     }
@@ -218,7 +218,7 @@ void MainWindow::buildToolbar()
 // desktop has one; otherwise it stays on the task bar, within reach.
 void MainWindow::buildTray()
 {
-    m_tray = new QSystemTrayIcon(ProgramIcon(), this);
+    m_tray = new QSystemTrayIcon(programIcon(), this);
     m_tray->setToolTip(QStringLiteral("Vocalia!") + QLatin1Char(' ') +
                        QString::fromUtf16(buildinfo::Version));
     connect(m_tray, &QSystemTrayIcon::activated, this, [this] {
@@ -249,21 +249,21 @@ void MainWindow::openSetup()
 void MainWindow::showTextWindow(bool shown)
 {
     if (shown)
-        OpenTextWindow();
+        openTextWindow();
     else if (m_textWindow)
         m_textWindow->close();
 }
 
 void MainWindow::downloadMoreVoices()
 {
-    m_prompts.MessageBox(QStringLiteral("Please restart Vocalia! after installing voices to use them."),
-                         UserPrompts::Icon::Information);
-    openPage(MakerPage(MakerSite(), QString::fromUtf16(site::AddVoices)));
+    m_prompts.showMessage(QStringLiteral("Please restart Vocalia! after installing voices to use them."),
+                          UserPrompts::Icon::Information);
+    openPage(makerPage(makerSite(), QString::fromUtf16(site::AddVoices)));
 }
 
 void MainWindow::openPage(const QString &target)
 {
-    OpenExternal(m_opener, m_prompts, target);
+    openExternal(m_opener, m_prompts, target);
 }
 
 void MainWindow::showAbout()
@@ -278,7 +278,7 @@ void MainWindow::showAbout()
 
 void MainWindow::showQuickHelp()
 {
-    QuickHelpDialog help(m_program->settings(), m_opener, m_prompts, MakerSite(), this);
+    QuickHelpDialog help(m_program->settings(), m_opener, m_prompts, makerSite(), this);
     // On a virtual display nobody can close it.
     if (qEnvironmentVariableIsSet("VOCALIA_HEADLESS"))
         QTimer::singleShot(5000, &help, &QDialog::accept);
@@ -290,7 +290,7 @@ void MainWindow::changeEvent(QEvent *event)
     QMainWindow::changeEvent(event);
     if (event->type() != QEvent::WindowStateChange || !m_tray)
         return;
-    switch (TrayStepFor(ReadSetting(m_program->settings(), keys::MinimizeToTray), isMinimized(),
+    switch (trayStepFor(readSetting(m_program->settings(), keys::MinimizeToTray), isMinimized(),
                         QSystemTrayIcon::isSystemTrayAvailable())) {
     case TrayStep::ShowIconAndHide:
         m_tray->show();
@@ -310,10 +310,10 @@ void MainWindow::resizeEvent(QResizeEvent *event)
     QMainWindow::resizeEvent(event);
     if (isMinimized())
         return;
-    const double t = TwipsPerPixelOf(this);
+    const double t = twipsPerPixelOf(this);
     const QToolBar *bar = findChild<QToolBar *>(QStringLiteral("Toolbar1"));
     const double toolbarTwips = bar ? bar->height() * t : MainLayout::DesignToolbarHeight;
-    m_voicePanel->layOut(LayOutMainWindow(width() * t, height() * t, statusBar()->height() * t, toolbarTwips),
+    m_voicePanel->layOut(layOutMainWindow(width() * t, height() * t, statusBar()->height() * t, toolbarTwips),
                          t);
 }
 
@@ -357,51 +357,51 @@ void MainWindow::showTitle(const QString &title)
 
 QSizeF MainWindow::screenSizeInTwips() const
 {
-    return ScreenSizeInTwips(this);
+    return vocalia::screenSizeInTwips(this);
 }
 
 void MainWindow::placeWindow(const Placement &placement, double minimumWidth, double minimumHeight)
 {
     applyPlacement(placement);
-    const double t = TwipsPerPixelOf(this);
+    const double t = twipsPerPixelOf(this);
     setMinimumSize(static_cast<int>(minimumWidth / t), static_cast<int>(minimumHeight / t));
     m_normalGeometry->record();
 }
 
 Placement MainWindow::placement() const
 {
-    const double t = TwipsPerPixelOf(this);
+    const double t = twipsPerPixelOf(this);
     const QRect normal = m_normalGeometry->rect();
     return Placement{normal.x() * t, normal.y() * t, normal.width() * t, normal.height() * t};
 }
 
 void MainWindow::applyPlacement(const Placement &p)
 {
-    const double t = TwipsPerPixelOf(this);
+    const double t = twipsPerPixelOf(this);
     // Sizes beyond what any screen can show are cut back, never below one pixel.
     resize(qRound(qBound(1.0, p.width / t, 100000.0)), qRound(qBound(1.0, p.height / t, 100000.0)));
     m_normalGeometry->placeFrame(QPoint(qRound(qBound(-100000.0, p.left / t, 100000.0)),
                                         qRound(qBound(-100000.0, p.top / t, 100000.0))));
 }
 
-bool MainWindow::TextWindowWanted() const
+bool MainWindow::textWindowWanted() const
 {
     return action(Command::ShowTextWindow)->isChecked();
 }
 
-void MainWindow::SetTextWindowWanted(bool wanted)
+void MainWindow::setTextWindowWanted(bool wanted)
 {
     action(Command::ShowTextWindow)->setChecked(wanted);
 }
 
-void MainWindow::OpenTextWindow()
+void MainWindow::openTextWindow()
 {
     if (!m_textWindow)
         m_textWindow = new TextWindow(m_program->settings(), m_program->state(), this);
     m_textWindow->show();
 }
 
-void MainWindow::ShowSpokenText(const QString &text)
+void MainWindow::showSpokenText(const QString &text)
 {
     if (m_textWindow)
         m_textWindow->setText(text);
@@ -409,14 +409,14 @@ void MainWindow::ShowSpokenText(const QString &text)
 
 // A document's words go to the text window; one that does not exist yet is
 // made without showing it.
-void MainWindow::WriteWords(const QString &text)
+void MainWindow::writeWords(const QString &text)
 {
     if (!m_textWindow)
         m_textWindow = new TextWindow(m_program->settings(), m_program->state(), this);
     m_textWindow->setText(text);
 }
 
-void MainWindow::SetBusyPointer(bool busy)
+void MainWindow::setBusyPointer(bool busy)
 {
     if (busy == m_busyPointer)
         return;
@@ -465,7 +465,7 @@ void MainWindow::showNormalState()
 
 void MainWindow::finishClose()
 {
-    SetBusyPointer(false);
+    setBusyPointer(false);
     if (m_tray)
         m_tray->hide();
     Q_EMIT closeSequenceDone();

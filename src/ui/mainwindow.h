@@ -75,13 +75,13 @@ public:
     void showAfterLoad();
 
     // SpeakOutView
-    bool TextWindowWanted() const override;
-    void SetTextWindowWanted(bool wanted) override;
-    void OpenTextWindow() override;
-    void ShowSpokenText(const QString &text) override;
-    void SetBusyPointer(bool busy) override;
+    bool textWindowWanted() const override;
+    void setTextWindowWanted(bool wanted) override;
+    void openTextWindow() override;
+    void showSpokenText(const QString &text) override;
+    void setBusyPointer(bool busy) override;
     // TextWindowWriter
-    void WriteWords(const QString &text) override;
+    void writeWords(const QString &text) override;
 
 Q_SIGNALS:
     // The close sequence has ended; the program may end now. Closing another

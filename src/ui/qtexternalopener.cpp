@@ -8,7 +8,7 @@
 
 namespace vocalia {
 
-bool QtExternalOpener::Open(const QString &target)
+bool QtExternalOpener::open(const QString &target)
 {
     QUrl url(target);
     if (url.isRelative() || url.scheme().size() == 1) // a path, or a drive letter read as a scheme

@@ -9,7 +9,7 @@ namespace vocalia {
 class QtExternalOpener : public ExternalOpener
 {
 public:
-    bool Open(const QString &target) override;
+    bool open(const QString &target) override;
 };
 
 } // namespace vocalia

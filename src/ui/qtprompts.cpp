@@ -9,7 +9,7 @@
 
 namespace vocalia {
 
-void QtPrompts::MessageBox(const QString &text, Icon icon)
+void QtPrompts::showMessage(const QString &text, Icon icon)
 {
     Transcript::instance().message(text);
     const QMessageBox::Icon shown = icon == Icon::Critical      ? QMessageBox::Critical
@@ -23,13 +23,13 @@ void QtPrompts::MessageBox(const QString &text, Icon icon)
     box.exec();
 }
 
-QString QtPrompts::InputBox(const QString &prompt, const QString &title, const QString &defaultText)
+QString QtPrompts::askText(const QString &prompt, const QString &title, const QString &defaultText)
 {
     Transcript::instance().message(prompt);
     return QInputDialog::getText(m_parent, title, prompt, QLineEdit::Normal, defaultText);
 }
 
-QString QtPrompts::OpenFileDialog(const QString &title, const QString &filter)
+QString QtPrompts::askFileToOpen(const QString &title, const QString &filter)
 {
     return QFileDialog::getOpenFileName(m_parent, title, QString(), filter);
 }

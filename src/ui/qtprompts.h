@@ -14,9 +14,9 @@ public:
     explicit QtPrompts(QWidget *parentWindow = nullptr) : m_parent(parentWindow) {}
     void setParentWindow(QWidget *parentWindow) { m_parent = parentWindow; }
 
-    void MessageBox(const QString &text, Icon icon) override;
-    QString InputBox(const QString &prompt, const QString &title, const QString &defaultText) override;
-    QString OpenFileDialog(const QString &title, const QString &filter) override;
+    void showMessage(const QString &text, Icon icon) override;
+    QString askText(const QString &prompt, const QString &title, const QString &defaultText) override;
+    QString askFileToOpen(const QString &title, const QString &filter) override;
 
 private:
     QWidget *m_parent;

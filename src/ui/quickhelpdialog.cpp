@@ -53,11 +53,11 @@ QuickHelpDialog::QuickHelpDialog(SettingsStore &store, ExternalOpener &opener, U
     setObjectName(QStringLiteral("frmQuickHelp"));
     setWindowTitle(QStringLiteral("Vocalia! - Quick Help"));
     setModal(true);
-    if (ReadSetting(store, keys::QuickHelpShown).isEmpty())
-        WriteSetting(store, keys::QuickHelpShown, QStringLiteral("1"));
+    if (readSetting(store, keys::QuickHelpShown).isEmpty())
+        writeSetting(store, keys::QuickHelpShown, QStringLiteral("1"));
 
     auto *banner = new QLabel(this);
-    banner->setPixmap(ProgramIcon().pixmap(QSize(32, 32), devicePixelRatioF()));
+    banner->setPixmap(programIcon().pixmap(QSize(32, 32), devicePixelRatioF()));
     auto *title = new QLabel(QStringLiteral("Quick Help"), this);
     title->setObjectName(QStringLiteral("lblTitle"));
     QFont titleFont = title->font();
@@ -133,7 +133,7 @@ QuickHelpDialog::QuickHelpDialog(SettingsStore &store, ExternalOpener &opener, U
     layout->addWidget(tabs, 1);
     layout->addLayout(bottom);
 
-    FixSizeAndCentre(this, 6030, 5610);
+    fixSizeAndCentre(this, 6030, 5610);
 }
 
 QWidget *QuickHelpDialog::page(const QList<std::pair<QString, QString>> &sections, bool warning)
@@ -167,7 +167,7 @@ QWidget *QuickHelpDialog::page(const QList<std::pair<QString, QString>> &section
 
 void QuickHelpDialog::openSupportPage()
 {
-    OpenExternal(m_opener, m_prompts, MakerPage(m_makerSite, QString::fromUtf16(site::Support)));
+    openExternal(m_opener, m_prompts, makerPage(m_makerSite, QString::fromUtf16(site::Support)));
 }
 
 } // namespace vocalia

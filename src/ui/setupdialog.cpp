@@ -74,7 +74,7 @@ SetupDialog::SetupDialog(Options &options, SettingsStore &store, UserPrompts &pr
             [this](bool on) { m_choices.setMinimizeToTray(on); });
 
     showChoices();
-    FixSizeAndCentre(this, 6615, 3690);
+    fixSizeAndCentre(this, 6615, 3690);
 }
 
 QWidget *SetupDialog::buildGeneralPage()
@@ -212,7 +212,7 @@ bool SetupDialog::eventFilter(QObject *watched, QEvent *event)
     // are dropped. Keys that type nothing (arrows, Delete, Ctrl+V) pass.
     if (event->type() == QEvent::KeyPress) {
         const QString typed = static_cast<QKeyEvent *>(event)->text();
-        if (!typed.isEmpty() && typed[0].isPrint() && !SetupChoices::AcceptsTypedCharacter(typed[0]))
+        if (!typed.isEmpty() && typed[0].isPrint() && !SetupChoices::acceptsTypedCharacter(typed[0]))
             return true;
     }
     return QDialog::eventFilter(watched, event);

@@ -13,12 +13,12 @@ SliderBinding::SliderBinding(QSlider *slider, SliderModel &model)
 {
     connect(&model, &SliderModel::changed, this, &SliderBinding::show);
     connect(slider, &QSlider::valueChanged, this, [this](int value) {
-        if (m_slider->isSliderDown() || value != m_model.Value())
-            m_model.UserMove(value);
+        if (m_slider->isSliderDown() || value != m_model.value())
+            m_model.userMove(value);
     });
     connect(slider, &QSlider::sliderReleased, this, [this] {
         m_clickPending = false;
-        m_model.UserClick();
+        m_model.userClick();
     });
     connect(slider, &QAbstractSlider::actionTriggered, this, &SliderBinding::onAction);
     slider->installEventFilter(this);
@@ -28,8 +28,8 @@ SliderBinding::SliderBinding(QSlider *slider, SliderModel &model)
 void SliderBinding::show()
 {
     const QSignalBlocker block(m_slider);
-    m_slider->setRange(m_model.Min(), m_model.Max());
-    m_slider->setValue(m_model.Value());
+    m_slider->setRange(m_model.min(), m_model.max());
+    m_slider->setValue(m_model.value());
 }
 
 void SliderBinding::onAction(int action)
@@ -46,7 +46,7 @@ void SliderBinding::onAction(int action)
     QTimer::singleShot(0, this, [this] {
         if (m_clickPending && !m_mouseDown) {
             m_clickPending = false;
-            m_model.UserClick();
+            m_model.userClick();
         }
     });
 }
@@ -63,7 +63,7 @@ bool SliderBinding::eventFilter(QObject *watched, QEvent *event)
                 QTimer::singleShot(0, this, [this] {
                     if (m_clickPending) {
                         m_clickPending = false;
-                        m_model.UserClick();
+                        m_model.userClick();
                     }
                 });
             }

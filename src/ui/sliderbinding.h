@@ -9,10 +9,10 @@ namespace vocalia {
 class SliderModel;
 
 // Binds a slider widget to its model: the model's changes show, the user's
-// changes go back to it. Every change the user makes ends in one Click on
-// the model: a drag when the handle is let go, a press on the groove when
-// the button is released (however often it repeated), a key or a wheel
-// step right after the step.
+// changes go back to it. Every change the user makes ends in one
+// userClicked() on the model: a drag when the handle is let go, a press on
+// the groove when the button is released (however often it repeated), a key
+// or a wheel step right after the step.
 class SliderBinding : public QObject
 {
     Q_OBJECT

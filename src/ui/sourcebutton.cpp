@@ -10,10 +10,10 @@ namespace vocalia {
 SourceButton::SourceButton(Program &program, QWidget *parent) : QToolButton(parent)
 {
     setObjectName(QStringLiteral("tbSource"));
-    setIcon(ToolbarIcon(ToolbarPicture::Sources));
+    setIcon(toolbarIcon(ToolbarPicture::Sources));
     setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     setPopupMode(QToolButton::InstantPopup);
-    setText(program.currentSource().Caption());
+    setText(program.currentSource().caption());
     auto *sourceMenu = new QMenu(this);
     for (const char16_t *source : {sources::AolIm, sources::AolChat, sources::Msn, sources::ClipBoard,
                                    sources::Pidgin, sources::Konversation, sources::Notifications}) {

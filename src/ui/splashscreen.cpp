@@ -20,7 +20,7 @@ SplashScreen::SplashScreen(std::function<void()> work, QWidget *parent)
     setFixedSize(width + 40, width / 2 + 70);
 
     m_picture = new QLabel(this);
-    const QPixmap picture = SplashPicture(width, devicePixelRatioF());
+    const QPixmap picture = splashPicture(width, devicePixelRatioF());
     m_picture->setPixmap(picture);
     const QSize pictureSize = picture.deviceIndependentSize().toSize();
     m_picture->resize(pictureSize);

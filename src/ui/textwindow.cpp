@@ -79,7 +79,7 @@ TextWindow::TextWindow(SettingsStore &store, RunState &state, QWidget *parent)
 
 void TextWindow::load()
 {
-    m_state.TextWindowOpen = true;
+    m_state.textWindowOpen = true;
     m_fontSizeBar->setRange(TextWindowSettings::MinimumFontSize, TextWindowSettings::MaximumFontSize);
     m_fontSizeBar->setPageStep(10);
 
@@ -88,7 +88,7 @@ void TextWindow::load()
     m_fontBox->addItems(families);
 
     const QScreen *screen = this->screen();
-    const double t = TwipsPerPixelOf(this);
+    const double t = twipsPerPixelOf(this);
     const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
     const QRectF areaTwips(area.x() * t, area.y() * t, area.width() * t, area.height() * t);
     const QString fallback = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
@@ -99,7 +99,7 @@ void TextWindow::load()
     m_fontSizeBar->setValue(s.fontSize);
     setTextFontSize(s.fontSize);
 
-    setMinimumSize(TwipsToSize(this, TextWindowSettings::MinimumWidth, TextWindowSettings::MinimumHeight));
+    setMinimumSize(twipsToSize(this, TextWindowSettings::MinimumWidth, TextWindowSettings::MinimumHeight));
     resize(qRound(s.placement.width() / t), qRound(s.placement.height() / t));
     m_normalGeometry->placeFrame(QPoint(qRound(s.placement.left() / t), qRound(s.placement.top() / t)));
     layOutControls();
@@ -171,13 +171,13 @@ void TextWindow::keepFrameOnScreen()
 
 void TextWindow::layOutControls()
 {
-    const double t = TwipsPerPixelOf(this);
+    const double t = twipsPerPixelOf(this);
     const QSize outer = frameGeometry().size();
-    const auto layout = LayOutTextWindow(outer.width() * t, outer.height() * t);
+    const auto layout = layOutTextWindow(outer.width() * t, outer.height() * t);
     if (!layout)
         return;
-    m_text->setGeometry(TwipsToPixels(layout->textBox, t));
-    const QPoint frameTopLeft = TwipsToPixels(QRectF(layout->frameLeft, layout->frameTop, 0, 0), t).topLeft();
+    m_text->setGeometry(twipsToPixels(layout->textBox, t));
+    const QPoint frameTopLeft = twipsToPixels(QRectF(layout->frameLeft, layout->frameTop, 0, 0), t).topLeft();
     const int frameHeight = m_fontBar->sizeHint().height();
     m_fontBar->setGeometry(frameTopLeft.x(), frameTopLeft.y(), std::max(0, width() - frameTopLeft.x() - 8),
                            frameHeight);
@@ -205,15 +205,15 @@ void TextWindow::storeSettings()
         return;
     m_settingsStored = true;
     // The normal size and place are stored, also when it is maximised.
-    const double t = TwipsPerPixelOf(this);
+    const double t = twipsPerPixelOf(this);
     const QRect normal = m_normalGeometry->rect();
     TextWindowSettings s;
     s.placement = QRectF(normal.x() * t, normal.y() * t, normal.width() * t, normal.height() * t);
     s.font = m_fontBox->currentText();
     s.fontSize = m_fontSizeBar->value();
     s.save(m_store);
-    m_state.StopRequested = true;
-    m_state.TextWindowOpen = false;
+    m_state.stopRequested = true;
+    m_state.textWindowOpen = false;
 }
 
 } // namespace vocalia

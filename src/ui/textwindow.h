@@ -15,8 +15,8 @@ struct RunState;
 
 // The text window: shows in large type what is being spoken. It remembers
 // its size, place, font and font size. Creating it (shown or not) sets
-// TextWindowOpen; closing it for any reason stores its state, asks running
-// waits and readings to stop and clears TextWindowOpen. It deletes itself
+// textWindowOpen; closing it for any reason stores its state, asks running
+// waits and readings to stop and clears textWindowOpen. It deletes itself
 // when closed.
 class TextWindow : public QWidget
 {

@@ -10,7 +10,7 @@ namespace vocalia {
 TranslateButton::TranslateButton(Program &program, QWidget *parent) : QToolButton(parent), m_program(program)
 {
     setObjectName(QStringLiteral("tbTranslate"));
-    setIcon(ToolbarIcon(ToolbarPicture::Translate));
+    setIcon(toolbarIcon(ToolbarPicture::Translate));
     setText(QStringLiteral("Translate"));
     setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     setPopupMode(QToolButton::InstantPopup);
@@ -25,8 +25,8 @@ void TranslateButton::fillMenu()
 {
     menu()->clear();
     const dictionaries::DictionaryMenuModel &model = m_program.translateMenu();
-    for (int i = 0; i < model.EntryCount(); ++i) {
-        connect(menu()->addAction(model.EntryText(i)), &QAction::triggered, this,
+    for (int i = 0; i < model.entryCount(); ++i) {
+        connect(menu()->addAction(model.entryText(i)), &QAction::triggered, this,
                 [this, i] { m_program.chooseDictionary(i); });
     }
 }

@@ -16,31 +16,31 @@ const QScreen *screenOf(const QWidget *widget)
 }
 } // namespace
 
-double TwipsPerPixelOf(const QWidget *widget)
+double twipsPerPixelOf(const QWidget *widget)
 {
     const QScreen *screen = screenOf(widget);
-    return TwipsPerPixel(screen ? screen->logicalDotsPerInchX() : 96.0);
+    return twipsPerPixel(screen ? screen->logicalDotsPerInchX() : 96.0);
 }
 
-QSizeF ScreenSizeInTwips(const QWidget *widget)
+QSizeF screenSizeInTwips(const QWidget *widget)
 {
     const QScreen *screen = screenOf(widget);
-    return screen ? QSizeF(screen->geometry().size()) * TwipsPerPixelOf(widget) : QSizeF(0, 0);
+    return screen ? QSizeF(screen->geometry().size()) * twipsPerPixelOf(widget) : QSizeF(0, 0);
 }
 
-QSize TwipsToSize(const QWidget *widget, double width, double height)
+QSize twipsToSize(const QWidget *widget, double width, double height)
 {
-    const double t = TwipsPerPixelOf(widget);
+    const double t = twipsPerPixelOf(widget);
     return QSize(qRound(width / t), qRound(height / t));
 }
 
-void FixSizeAndCentre(QWidget *dialog, double widthTwips, double heightTwips)
+void fixSizeAndCentre(QWidget *dialog, double widthTwips, double heightTwips)
 {
-    dialog->setFixedSize(TwipsToSize(dialog, widthTwips, heightTwips).expandedTo(dialog->minimumSizeHint()));
-    CentreOnScreen(dialog);
+    dialog->setFixedSize(twipsToSize(dialog, widthTwips, heightTwips).expandedTo(dialog->minimumSizeHint()));
+    centreOnScreen(dialog);
 }
 
-void CentreOnScreen(QWidget *window)
+void centreOnScreen(QWidget *window)
 {
     if (const QScreen *screen = screenOf(window)) {
         const QRect area = screen->availableGeometry();

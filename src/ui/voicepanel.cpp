@@ -54,7 +54,7 @@ void VoicePanel::layOut(const MainLayout &layout, double twipsPerPixel)
 {
     const auto place = [twipsPerPixel](QWidget *w, QRectF r) {
         r.translate(0, -MainLayout::DesignToolbarHeight);
-        w->setGeometry(TwipsToPixels(r, twipsPerPixel));
+        w->setGeometry(twipsToPixels(r, twipsPerPixel));
     };
     place(m_buddiesHeader, layout.buddiesHeader);
     place(m_voiceHeader, layout.voiceHeader);

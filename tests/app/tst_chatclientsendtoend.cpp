@@ -26,22 +26,22 @@ const QString Channel = QStringLiteral("#test");
 // Whether any conversation of the client's windows shows text holding
 // fragment (or, for an empty fragment, whether it shows any conversation),
 // read as Vocalia reads it.
-bool Shows(const QString &windowClass, const QString &fragment)
+bool shows(const QString &windowClass, const QString &fragment)
 {
     X11WindowSystem windows;
-    for (WindowHandle w = windows.FindWindow(windowClass); w != NoWindow; w = windows.NextWindow(w)) {
+    for (WindowHandle w = windows.findWindow(windowClass); w != NoWindow; w = windows.nextWindow(w)) {
         for (const ConversationView &view : windows.conversationViews(w)) {
             if (fragment.isEmpty())
                 return true;
-            const int length = windows.TextLength(view.control);
-            if (length > 0 && windows.Text(view.control, length + 1).contains(fragment))
+            const int length = windows.textLength(view.control);
+            if (length > 0 && windows.text(view.control, length + 1).contains(fragment))
                 return true;
         }
     }
     return false;
 }
 
-bool WaitUntil(const std::function<bool()> &condition, int timeoutMs)
+bool waitUntil(const std::function<bool()> &condition, int timeoutMs)
 {
     QDeadlineTimer deadline(timeoutMs);
     while (!condition()) {
@@ -72,7 +72,7 @@ private Q_SLOTS:
         m_wm.setProcessEnvironment(m_session.environment());
         m_wm.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
         QVERIFY(m_wm.waitForStarted());
-        QVERIFY(WaitUntil(
+        QVERIFY(waitUntil(
             [this] {
                 QProcess wmctrl;
                 wmctrl.setProcessEnvironment(m_session.environment());
@@ -123,7 +123,7 @@ private Q_SLOTS:
             return;
         bob.say(Channel, QStringLiteral("this is old news"));
         QVERIFY2(
-            WaitUntil([&] { return Shows(client.windowClass(), QStringLiteral("this is old news")); }, 30000),
+            waitUntil([&] { return shows(client.windowClass(), QStringLiteral("this is old news")); }, 30000),
             "the client never showed the channel message");
 
         VocaliaRun vocalia(m_session.environment(), m_pulse, client.homePath());
@@ -131,7 +131,7 @@ private Q_SLOTS:
             vocalia.start(client.source(), {{QStringLiteral("MTimer"), QStringLiteral("100")}});
         QVERIFY2(started.isEmpty(), qPrintable(started));
         // The first pass has seen the channel.
-        QVERIFY2(WaitUntil([&] { return vocalia.log().contains(QStringLiteral("Reading the conversation")); },
+        QVERIFY2(waitUntil([&] { return vocalia.log().contains(QStringLiteral("Reading the conversation")); },
                            30000),
                  qPrintable(vocalia.log()));
         const QString tag = QString::fromLatin1(QTest::currentDataTag());
@@ -139,7 +139,7 @@ private Q_SLOTS:
 
         vocalia.startRecording();
         bob.say(nick, QStringLiteral("psst a private word"));
-        QVERIFY2(WaitUntil([&] { return vocalia.spoken().contains(QStringLiteral("PSST A PRIVATE WORD")); },
+        QVERIFY2(waitUntil([&] { return vocalia.spoken().contains(QStringLiteral("PSST A PRIVATE WORD")); },
                            30000),
                  qPrintable(vocalia.log()));
         bob.say(Channel, QStringLiteral("hello channel"));
@@ -152,7 +152,7 @@ private Q_SLOTS:
         QVERIFY(dave.connectAs(m_irc.port(), QStringLiteral("dave")));
         QVERIFY(dave.join(Channel));
         bob.say(Channel, QStringLiteral("last words"));
-        QVERIFY2(WaitUntil([&] { return vocalia.spoken().contains(QStringLiteral("LAST WORDS")); }, 30000),
+        QVERIFY2(waitUntil([&] { return vocalia.spoken().contains(QStringLiteral("LAST WORDS")); }, 30000),
                  qPrintable(vocalia.log()));
         m_session.screenshot(QStringLiteral("chat-%1-spoken.png").arg(tag));
         const QStringList spoken = vocalia.spoken();
@@ -169,12 +169,12 @@ private Q_SLOTS:
         QTest::qWait(500);
         const qsizetype before = vocalia.spoken().size();
         QVERIFY2(vocalia.pressKey(QStringLiteral("F5")), "xdotool could not reach the main window");
-        QVERIFY2(WaitUntil([&] { return vocalia.spoken().size() > before; }, 10000),
+        QVERIFY2(waitUntil([&] { return vocalia.spoken().size() > before; }, 10000),
                  qPrintable(vocalia.log()));
         ::kill(static_cast<pid_t>(client.pid()), SIGCONT);
         bob.say(Channel, QStringLiteral("after the pause"));
         QVERIFY2(
-            WaitUntil([&] { return vocalia.spoken().contains(QStringLiteral("AFTER THE PAUSE")); }, 30000),
+            waitUntil([&] { return vocalia.spoken().contains(QStringLiteral("AFTER THE PAUSE")); }, 30000),
             qPrintable(vocalia.log()));
         QCOMPARE(vocalia.spoken().count(QStringLiteral("HELLO CHANNEL")), 1);
         const double audible = vocalia.stopRecording();
@@ -188,14 +188,14 @@ private Q_SLOTS:
                                                {QStringLiteral("Announce"), "1"}});
         QVERIFY2(again.isEmpty(), qPrintable(again));
         QVERIFY2(
-            WaitUntil([&] { return announcing.log().contains(QStringLiteral("Reading the conversation")); },
+            waitUntil([&] { return announcing.log().contains(QStringLiteral("Reading the conversation")); },
                       30000),
             qPrintable(announcing.log()));
         dave.quit();
         IrcBot dave2;
         QVERIFY(dave2.connectAs(m_irc.port(), QStringLiteral("dave")));
         QVERIFY(dave2.join(Channel));
-        QVERIFY2(WaitUntil([&] { return announcing.spoken().contains(joined); }, 30000),
+        QVERIFY2(waitUntil([&] { return announcing.spoken().contains(joined); }, 30000),
                  qPrintable(announcing.log()));
 
         // The client quits; Vocalia runs on and closes cleanly.
@@ -224,7 +224,7 @@ private Q_SLOTS:
             vocalia.start(client.source(), {{QStringLiteral("MTimer"), QStringLiteral("100")}});
         QVERIFY2(started.isEmpty(), qPrintable(started));
         const QString advice = QStringLiteral("GTK_MODULES=gail:atk-bridge");
-        QVERIFY2(WaitUntil([&] { return vocalia.log().contains(advice); }, 30000), qPrintable(vocalia.log()));
+        QVERIFY2(waitUntil([&] { return vocalia.log().contains(advice); }, 30000), qPrintable(vocalia.log()));
         QTest::qWait(2000); // twenty more passes
         QCOMPARE(vocalia.log().count(advice), 1);
         QVERIFY(vocalia.running());
@@ -244,11 +244,11 @@ private:
             QVERIFY(client.start(nick, m_irc.port(), Channel, m_session.environment()));
             QVERIFY2(watcher.waitForMember(Channel, nick, 60000), "the client never joined the channel");
             QVERIFY(turnAccessibilityOn());
-            if (WaitUntil([&] { return Shows(client.windowClass(), QString()); }, 20000))
+            if (waitUntil([&] { return shows(client.windowClass(), QString()); }, 20000))
                 break;
             QVERIFY2(attempt < 3, "the client's conversations never appeared on the accessibility bus");
             client.stop();
-            QVERIFY(WaitUntil([&] { return !watcher.waitForMember(Channel, nick, 1000); }, 30000));
+            QVERIFY(waitUntil([&] { return !watcher.waitForMember(Channel, nick, 1000); }, 30000));
         }
         watcher.quit();
     }

@@ -26,10 +26,8 @@ class TestDesktopEndToEnd : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        if (DesktopSession::missingTools())
-            QSKIP("needs Xvfb and dbus-run-session");
-        const QString failure = m_session.start();
-        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        if (!m_session.startForTest())
+            return;
         QVERIFY2(m_pulse.start(), qPrintable(m_pulse.errorString()));
     }
 

@@ -107,7 +107,7 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("engineCalls");
         QTest::newRow("stored voice")
             << "Bob" << false << true << 0
-            << QStringList{"SetCurrentVoice 3", "SetSpeechSpeed 150", "SetSpeechPitch 60"};
+            << QStringList{"setCurrentVoice 3", "setSpeechSpeed 150", "setSpeechPitch 60"};
         QTest::newRow("no voice: engine untouched") << "Ann" << false << true << 1 << QStringList();
         QTest::newRow("not listed") << "Zed" << false << false << -1 << QStringList();
         QTest::newRow("muted") << "Bob" << true << false << -1 << QStringList();
@@ -129,14 +129,14 @@ private Q_SLOTS:
             p.lstBuddies.setCurrentIndex(-1);
             rig.speech.calls.clear();
         }
-        const int speed = p.speedSlider().Value();
+        const int speed = p.speedSlider().value();
         const int voiceRow = p.lstVoice.currentIndex();
         QCOMPARE(p.applySenderVoice(sender), answer);
         QCOMPARE(p.lstBuddies.currentIndex(), selected);
         QCOMPARE(p.lstBuddies.selectedCount(), selected >= 0 ? 1 : 0);
         QCOMPARE(rig.speech.calls, engineCalls);
         // The controls are left alone.
-        QCOMPARE(p.speedSlider().Value(), speed);
+        QCOMPARE(p.speedSlider().value(), speed);
         QCOMPARE(p.lstVoice.currentIndex(), voiceRow);
         QCOMPARE(p.voices().muteDown(), muteBob);
     }
@@ -155,11 +155,11 @@ private Q_SLOTS:
 
         p.lstBuddies.pick(0);
         QVERIFY(p.voices().buddyButtonsEnabled());
-        QCOMPARE(rig.speech.CurrentVoice(), 3);
-        QCOMPARE(rig.speech.SpeechSpeed(), 150);
-        QCOMPARE(rig.speech.SpeechPitch(), 60);
-        QCOMPARE(p.speedSlider().Value(), 150);
-        QCOMPARE(p.pitchSlider().Value(), 60);
+        QCOMPARE(rig.speech.currentVoice(), 3);
+        QCOMPARE(rig.speech.speechSpeed(), 150);
+        QCOMPARE(rig.speech.speechPitch(), 60);
+        QCOMPARE(p.speedSlider().value(), 150);
+        QCOMPARE(p.pitchSlider().value(), 60);
         // Set from code: the voice list's click, which would reset speed and
         // pitch, does not run.
         QCOMPARE(p.lstVoice.currentIndex(), 2);
@@ -168,10 +168,10 @@ private Q_SLOTS:
 
         // No voice: the first voice, speed, pitch and sliders as they were.
         p.lstBuddies.pick(1);
-        QCOMPARE(rig.speech.CurrentVoice(), 1);
+        QCOMPARE(rig.speech.currentVoice(), 1);
         QCOMPARE(p.lstVoice.currentIndex(), 0);
-        QCOMPARE(rig.speech.SpeechSpeed(), 150);
-        QCOMPARE(p.speedSlider().Value(), 150);
+        QCOMPARE(rig.speech.speechSpeed(), 150);
+        QCOMPARE(p.speedSlider().value(), 150);
         QCOMPARE(voiceClicks.count(), 0);
     }
 
@@ -251,11 +251,11 @@ private Q_SLOTS:
         else if (command == u"test")
             p.testVoice();
         else if (command == u"speed") {
-            p.speedSlider().UserMove(300);
-            p.speedSlider().UserClick();
+            p.speedSlider().userMove(300);
+            p.speedSlider().userClick();
         } else {
-            p.pitchSlider().UserMove(90);
-            p.pitchSlider().UserClick();
+            p.pitchSlider().userMove(90);
+            p.pitchSlider().userClick();
         }
         QCOMPARE(rig.prompts.texts(), QStringList{message});
         QCOMPARE(int(rig.prompts.messages[0].icon), icon);
@@ -264,7 +264,7 @@ private Q_SLOTS:
         QVERIFY(!p.voices().muteDown());
         // A moved slider still reaches the engine at once.
         if (command == u"speed")
-            QCOMPARE(rig.speech.SpeechSpeed(), 300);
+            QCOMPARE(rig.speech.speechSpeed(), 300);
     }
 
     void sliderClicksChangeTheProfileInMemory()
@@ -273,10 +273,10 @@ private Q_SLOTS:
         Program &p = startOnMsn(rig);
         p.lstBuddies.pick(1);
         const int writes = rig.store.writes;
-        p.speedSlider().UserMove(300);
-        p.speedSlider().UserClick();
-        p.pitchSlider().UserMove(90);
-        p.pitchSlider().UserClick();
+        p.speedSlider().userMove(300);
+        p.speedSlider().userClick();
+        p.pitchSlider().userMove(90);
+        p.pitchSlider().userClick();
         QCOMPARE(p.buddyProfiles().at(1)->speed, 300);
         QCOMPARE(p.buddyProfiles().at(1)->pitch, 90);
         QCOMPARE(rig.store.writes, writes);
@@ -318,10 +318,10 @@ private Q_SLOTS:
         Program &p = startOnMsn(rig);
         p.chooseSource(source);
         p.lstBuddies.pick(p.lstBuddies.indexOf(name));
-        p.speaker().SpeakOut(QStringLiteral("said before"), true);
+        p.speaker().speakOut(QStringLiteral("said before"), true);
         p.lstVoice.pick(2);
-        p.speedSlider().UserMove(150);
-        p.pitchSlider().UserMove(-5); // kept within the slider's range
+        p.speedSlider().userMove(150);
+        p.pitchSlider().userMove(-5); // kept within the slider's range
         p.saveBuddyVoice();
         const int row = p.lstBuddies.indexOf(name);
         QCOMPARE(rig.store.values.value(key), QStringLiteral("150/0/German"));
@@ -332,7 +332,7 @@ private Q_SLOTS:
         QCOMPARE(profile.pitch, 0);
         QCOMPARE(rig.speech.spoken.last(), QStringLiteral("Voice Assigned to ") + name);
         // The confirmation is not what Repeat says.
-        QCOMPARE(p.state().LastSpokenText, QStringLiteral("said before"));
+        QCOMPARE(p.state().lastSpokenText, QStringLiteral("said before"));
     }
 
     // The same name under two sources keeps two profiles.
@@ -340,7 +340,7 @@ private Q_SLOTS:
     {
         ProgramRig rig;
         ChatClients clients(rig.desktop);
-        clients.OpenAolBuddyList(QStringLiteral("me"), {Bob});
+        clients.openAolBuddyList(QStringLiteral("me"), {Bob});
         rig.store.values.insert(QStringLiteral("BuddyVoice^A^Bob"), QStringLiteral("100/10/German"));
         rig.store.values.insert(QStringLiteral("BuddyVoice^M^Bob"),
                                 QStringLiteral("200/90/English (Great Britain)"));
@@ -352,7 +352,7 @@ private Q_SLOTS:
         QCOMPARE(p.buddyProfiles().at(0)->speed, 100);
 
         p.lstBuddies.pick(0);
-        p.speedSlider().UserMove(333);
+        p.speedSlider().userMove(333);
         p.saveBuddyVoice();
         QCOMPARE(rig.store.values.value(QStringLiteral("BuddyVoice^A^Bob")), QStringLiteral("333/10/German"));
         QCOMPARE(rig.store.values.value(QStringLiteral("BuddyVoice^M^Bob")),
@@ -368,7 +368,7 @@ private Q_SLOTS:
                                 QStringLiteral("[Settings]"), QStringLiteral("Ann"), QStringLiteral("Bob")};
         {
             IniSettingsStore ini(file);
-            ini.WriteSetting(QStringLiteral("BuddyVoice^M^Bob"), QStringLiteral("120/80/Sam"));
+            ini.writeSetting(QStringLiteral("BuddyVoice^M^Bob"), QStringLiteral("120/80/Sam"));
             ProgramRig rig(&ini);
             rig.desktop.messengerRunning = true;
             rig.desktop.contacts = names;
@@ -377,8 +377,8 @@ private Q_SLOTS:
             for (int row = 0; row < 3; ++row) {
                 p.lstBuddies.pick(row);
                 p.lstVoice.pick(row);
-                p.speedSlider().UserMove(100 + row);
-                p.pitchSlider().UserMove(10 + row);
+                p.speedSlider().userMove(100 + row);
+                p.pitchSlider().userMove(10 + row);
                 p.saveBuddyVoice();
             }
         }

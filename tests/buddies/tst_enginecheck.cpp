@@ -46,8 +46,8 @@ struct Rig
     {
         RegistryFile file(fileName);
         for (const RegistryValue &v : values)
-            file.SetValue(engines::Root, keyPath, v);
-        QVERIFY(file.Flush());
+            file.setValue(engines::Root, keyPath, v);
+        QVERIFY(file.flush());
     }
     void check()
     {
@@ -62,7 +62,7 @@ struct Rig
         RegistryFile file(fileName);
         QList<RegistryValue> out;
         for (int i = 0;; ++i) {
-            const auto v = file.EnumValue(engines::Root, keyPath, i);
+            const auto v = file.enumValue(engines::Root, keyPath, i);
             if (!v)
                 return out;
             out.append(*v);
@@ -121,7 +121,7 @@ private Q_SLOTS:
         rig.check();
         QCOMPARE(rig.names(), after);
         QCOMPARE(rig.prompts.texts(), messages);
-        QCOMPARE(rig.state.SpeechUnavailable, speechUnavailable);
+        QCOMPARE(rig.state.speechUnavailable, speechUnavailable);
         // Every value that was there keeps its data.
         for (const RegistryValue &v : before)
             QVERIFY(rig.values().contains(v));
@@ -150,7 +150,7 @@ private Q_SLOTS:
         QCOMPARE(rig.prompts.texts(), QStringList{missingMessage});
         QCOMPARE(rig.prompts.messages[0].icon, UserPrompts::Icon::Critical);
         QCOMPARE(rig.opener.targets, QStringList{site + QStringLiteral("/tts.htm")});
-        QVERIFY(rig.state.SpeechUnavailable);
+        QVERIFY(rig.state.speechUnavailable);
     }
 
     void aLocalSiteIsNamedByItsFolder()
@@ -221,11 +221,11 @@ private Q_SLOTS:
         QFETCH(QString, read);
         Rig rig;
         RegistryFile registry(rig.fileName);
-        registry.SetValue(engines::Root, keyPath, text(QStringLiteral("v"), data));
-        QCOMPARE(ReadRegistryText(registry, engines::Root, keyPath, QStringLiteral("v")), read);
-        QCOMPARE(ReadRegistryText(registry, engines::Root, keyPath, QStringLiteral("absent")), QString());
+        registry.setValue(engines::Root, keyPath, text(QStringLiteral("v"), data));
+        QCOMPARE(readRegistryText(registry, engines::Root, keyPath, QStringLiteral("v")), read);
+        QCOMPARE(readRegistryText(registry, engines::Root, keyPath, QStringLiteral("absent")), QString());
         QCOMPARE(
-            ReadRegistryText(registry, engines::Root, QStringLiteral("No\\Such\\Key"), QStringLiteral("v")),
+            readRegistryText(registry, engines::Root, QStringLiteral("No\\Such\\Key"), QStringLiteral("v")),
             QString());
     }
 
@@ -234,16 +234,16 @@ private Q_SLOTS:
         Rig rig;
         RegistryFile registry(rig.fileName);
         QVERIFY(
-            WriteRegistryValue(registry, engines::Root, keyPath, QStringLiteral("A"), QStringLiteral("1")));
+            writeRegistryValue(registry, engines::Root, keyPath, QStringLiteral("A"), QStringLiteral("1")));
         QVERIFY(
-            WriteRegistryValue(registry, engines::Root, keyPath, QStringLiteral("B"), QStringLiteral("2")));
+            writeRegistryValue(registry, engines::Root, keyPath, QStringLiteral("B"), QStringLiteral("2")));
         QVERIFY(
-            WriteRegistryValue(registry, engines::Root, keyPath, QStringLiteral("A"), QStringLiteral("3")));
+            writeRegistryValue(registry, engines::Root, keyPath, QStringLiteral("A"), QStringLiteral("3")));
         QCOMPARE(rig.names(), (QStringList{"A", "B"}));
         QCOMPARE(rig.values().value(0).data, QByteArray("3"));
         // Key paths ignore case, as the registry's do.
-        QVERIFY(RegistryFile(rig.fileName).KeyExists(engines::Root, keyPath.toUpper()));
-        QVERIFY(!RegistryFile(rig.fileName).KeyExists(RegistryRoot::CurrentUser, keyPath));
+        QVERIFY(RegistryFile(rig.fileName).keyExists(engines::Root, keyPath.toUpper()));
+        QVERIFY(!RegistryFile(rig.fileName).keyExists(RegistryRoot::CurrentUser, keyPath));
     }
 
     void aDamagedFileIsKeptAndMadeAgain_data()
@@ -268,8 +268,8 @@ private Q_SLOTS:
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(content);
         }
-        auto registry = CreateRegistry(rig.fileName, true);
-        QVERIFY(registry->Problem().contains(QStringLiteral("could not be read")));
+        auto registry = createRegistry(rig.fileName, true);
+        QVERIFY(registry->problem().contains(QStringLiteral("could not be read")));
         // The damaged file is still there, byte for byte, under another name.
         const QStringList kept = QDir(rig.dir.path()).entryList({QStringLiteral("registry.json.damaged-*")});
         QCOMPARE(kept.size(), 1);
@@ -281,7 +281,7 @@ private Q_SLOTS:
         EngineCheck(*registry, rig.pump, rig.prompts, rig.opener, rig.state, site).rearrangeRegistry();
         QCOMPARE(rig.prompts.messages.size(), 1);
         QCOMPARE(rig.prompts.messages[0].icon, UserPrompts::Icon::Exclamation);
-        QVERIFY(!rig.state.SpeechUnavailable);
+        QVERIFY(!rig.state.speechUnavailable);
         QCOMPARE(rig.names(), QStringList{"MSTTSSyn"});
     }
 
@@ -316,7 +316,7 @@ private Q_SLOTS:
         QCOMPARE(rig.prompts.messages[0].icon, UserPrompts::Icon::Critical);
         QVERIFY(rig.prompts.messages[0].text.startsWith(
             QStringLiteral("Your speech system could not be changed")));
-        QVERIFY(rig.state.SpeechUnavailable);
+        QVERIFY(rig.state.speechUnavailable);
         // What was on disk is untouched.
         QVERIFY(QDir().rmdir(rig.fileName));
         QVERIFY(QFile::rename(moved, rig.fileName));
@@ -350,10 +350,10 @@ private Q_SLOTS:
         Rig rig;
         if (!before.isEmpty())
             rig.write(before);
-        auto registry = CreateRegistry(rig.fileName, installed);
+        auto registry = createRegistry(rig.fileName, installed);
         EngineCheck(*registry, rig.pump, rig.prompts, rig.opener, rig.state, site).rearrangeRegistry();
         QCOMPARE(rig.names(), after);
-        QCOMPARE(rig.state.SpeechUnavailable, speechUnavailable);
+        QCOMPARE(rig.state.speechUnavailable, speechUnavailable);
         if (!speechUnavailable)
             QVERIFY(rig.prompts.messages.isEmpty());
         if (before.contains(text(QStringLiteral("MSTTSSyn"), "m")) && installed)

@@ -30,8 +30,8 @@ void checkOnClipBoard(ProgramRig &rig)
 {
     Program &p = *rig.program;
     QCOMPARE(p.sourceName(), QStringLiteral("ClipBoard"));
-    QCOMPARE(p.currentSource().Picture(), 11);
-    QCOMPARE(p.currentSource().CheckedMenu(), QStringLiteral("ClipBoard"));
+    QCOMPARE(p.currentSource().picture(), 11);
+    QCOMPARE(p.currentSource().checkedMenu(), QStringLiteral("ClipBoard"));
     QCOMPARE(rig.store.values.value(QStringLiteral("TB")), QStringLiteral("ClipBoard"));
     QCOMPARE(rows(p.lstBuddies), QStringList{"ClipBoard"});
     QCOMPARE(p.lstBuddies.currentIndex(), 0);
@@ -46,14 +46,14 @@ private Q_SLOTS:
     void startsOnTheClipBoardByDefault()
     {
         ProgramRig rig;
-        rig.clipboard.text = QStringLiteral("copied before the start");
+        rig.clipboard.heldText = QStringLiteral("copied before the start");
         QSignalSpy captions(&rig.program->currentSource(), &CurrentSource::captionChanged);
         Program &p = rig.start();
         QCOMPARE(p.sourceName(), QStringLiteral("ClipBoard"));
         QCOMPARE(captions.count(), 1);
-        QCOMPARE(p.currentSource().Picture(), 11);
+        QCOMPARE(p.currentSource().picture(), 11);
         // At start no menu entry carries the check mark.
-        QCOMPARE(p.currentSource().CheckedMenu(), QString());
+        QCOMPARE(p.currentSource().checkedMenu(), QString());
         QCOMPARE(rig.store.values.value(QStringLiteral("TB")), QStringLiteral("ClipBoard"));
         QCOMPARE(rows(p.lstBuddies), QStringList{"ClipBoard"});
         QCOMPARE(p.lstBuddies.subText(0), QStringLiteral("ClipBoard"));
@@ -79,10 +79,10 @@ private Q_SLOTS:
         QCOMPARE(p.sourceName(), QStringLiteral("AOL IM - Chat"));
         QCOMPARE(rows(p.lstBuddies), QStringList{"AOL Chat Room"});
         QCOMPARE(p.lstBuddies.icon(0), 1);
-        QCOMPARE(p.currentSource().Picture(), 7);
+        QCOMPARE(p.currentSource().picture(), 7);
         // The row is picked as if clicked: its voice is on the engine.
-        QCOMPARE(rig.speech.CurrentVoice(), 3);
-        QCOMPARE(rig.speech.SpeechSpeed(), 150);
+        QCOMPARE(rig.speech.currentVoice(), 3);
+        QCOMPARE(rig.speech.speechSpeed(), 150);
         QCOMPARE(p.lstVoice.currentIndex(), 2);
         QCOMPARE(rig.clipboard.clears, 0);
     }
@@ -132,16 +132,16 @@ private Q_SLOTS:
         ProgramRig rig;
         rig.store.values.insert(QStringLiteral("BuddyVoice^A^Ann"), QStringLiteral("150/60/German"));
         Program &p = rig.start();
-        ChatClients(rig.desktop).OpenAolBuddyList(QStringLiteral("jo"), lines);
+        ChatClients(rig.desktop).openAolBuddyList(QStringLiteral("jo"), lines);
         p.chooseSource(QStringLiteral("AOL IM"));
         QCOMPARE(rows(p.lstBuddies), buddies);
         for (int i = 0; i < buddies.size(); ++i)
             QCOMPARE(p.lstBuddies.icon(i), 1);
         QCOMPARE(p.sourceName(), QStringLiteral("AOL IM"));
-        QCOMPARE(p.currentSource().Picture(), 7);
-        QCOMPARE(p.currentSource().CheckedMenu(), QStringLiteral("AOL IM"));
+        QCOMPARE(p.currentSource().picture(), 7);
+        QCOMPARE(p.currentSource().checkedMenu(), QStringLiteral("AOL IM"));
         QCOMPARE(rig.store.values.value(QStringLiteral("TB")), QStringLiteral("AOL IM"));
-        QCOMPARE(p.state().MyScreenName, QStringLiteral("jo"));
+        QCOMPARE(p.state().myScreenName, QStringLiteral("jo"));
         QCOMPARE(p.lstBuddies.currentIndex(), -1);
         QVERIFY(rig.prompts.messages.isEmpty());
         const int ann = p.lstBuddies.indexOf(QStringLiteral("Ann"));
@@ -156,18 +156,18 @@ private Q_SLOTS:
         ProgramRig rig;
         Program &p = rig.start();
         const auto dialog = [&](const QString &title, const QStringList &items) {
-            const WindowHandle w = rig.desktop.AddWindow(QStringLiteral("#32770"), title);
-            const WindowHandle inner = rig.desktop.AddChild(w, QStringLiteral("#32770"));
-            rig.desktop.AddListBox(inner, QStringLiteral("_Oscar_Tree"), items);
+            const WindowHandle w = rig.desktop.addWindow(QStringLiteral("#32770"), title);
+            const WindowHandle inner = rig.desktop.addChild(w, QStringLiteral("#32770"));
+            rig.desktop.addListBox(inner, QStringLiteral("_Oscar_Tree"), items);
         };
         dialog(QStringLiteral("Find"), {"x", "Wrong"});
-        rig.desktop.AddWindow(QStringLiteral("Other"), QStringLiteral("Notes"));
+        rig.desktop.addWindow(QStringLiteral("Other"), QStringLiteral("Notes"));
         dialog(QStringLiteral("carol's buddy list"), {"Online", "Bob"});
         dialog(QStringLiteral("Dan's Buddy List"), {"Online", "Later"});
         p.chooseSource(QStringLiteral("AOL IM"));
         QCOMPARE(rows(p.lstBuddies), QStringList{"Bob"});
         // The screen name wants "Buddy List" in this exact case.
-        QCOMPARE(p.state().MyScreenName, QStringLiteral("Dan"));
+        QCOMPARE(p.state().myScreenName, QStringLiteral("Dan"));
     }
 
     void noAolClientFallsBackToTheClipBoard_data()
@@ -189,19 +189,19 @@ private Q_SLOTS:
         rig.desktop.messengerRunning = false;
         ChatClients clients(rig.desktop);
         if (desktop == u"no tree")
-            rig.desktop.AddWindow(QStringLiteral("_Oscar_BuddyListWin"),
+            rig.desktop.addWindow(QStringLiteral("_Oscar_BuddyListWin"),
                                   QStringLiteral("jo's Buddy List Window"));
         else if (desktop == u"headings")
-            clients.OpenAolBuddyList(QStringLiteral("jo"), {"Buddies (0/4)", "Family (0/2)"});
+            clients.openAolBuddyList(QStringLiteral("jo"), {"Buddies (0/4)", "Family (0/2)"});
         else if (desktop == u"first line")
-            clients.OpenAolBuddyList(QStringLiteral("jo"), {});
-        rig.clipboard.text = QStringLiteral("old");
+            clients.openAolBuddyList(QStringLiteral("jo"), {});
+        rig.clipboard.heldText = QStringLiteral("old");
         p.chooseSource(QStringLiteral("AOL IM"));
         QCOMPARE(rig.prompts.texts(), QStringList({AolMissing, AolVisible}));
         for (const auto &message : rig.prompts.messages)
             QCOMPARE(message.icon, UserPrompts::Icon::Critical);
         checkOnClipBoard(rig);
-        QCOMPARE(rig.clipboard.text, QString());
+        QCOMPARE(rig.clipboard.heldText, QString());
     }
 
     void msnContacts()
@@ -216,7 +216,7 @@ private Q_SLOTS:
         QCOMPARE(rows(p.lstBuddies), QStringList({"Bob", "Ann", "Cy"}));
         QCOMPARE(p.lstBuddies.icon(0), 3);
         QCOMPARE(p.sourceName(), QStringLiteral("MSN"));
-        QCOMPARE(p.currentSource().Picture(), 8);
+        QCOMPARE(p.currentSource().picture(), 8);
         QCOMPARE(rig.store.values.value(QStringLiteral("TB")), QStringLiteral("MSN"));
         QCOMPARE(p.buddyProfiles().at(1)->voiceNumber, QStringLiteral("3"));
         QCOMPARE(p.buddyProfiles().at(0)->voiceNumber, QString());
@@ -249,9 +249,9 @@ private Q_SLOTS:
         rig.store.values.insert(QStringLiteral("BuddyVoice^B^ClipBoard"), QStringLiteral("150/60/German"));
         Program &p = rig.start();
         p.toggleMute();
-        p.speedSlider().UserMove(300);
-        p.speedSlider().UserClick();
-        rig.clipboard.text = QStringLiteral("x");
+        p.speedSlider().userMove(300);
+        p.speedSlider().userClick();
+        rig.clipboard.heldText = QStringLiteral("x");
         p.pollSource();
         QCOMPARE(p.buddyProfiles().at(0)->speed, 300);
         p.chooseSource(QStringLiteral("ClipBoard"));
@@ -277,13 +277,13 @@ private Q_SLOTS:
         rig.store.values.insert(QStringLiteral("TB"), QStringLiteral("MSN"));
         rig.store.values.insert(QStringLiteral("BuddyVoice^M^Bob"), QStringLiteral("150/60/German"));
         Program &p = rig.start();
-        QCOMPARE(p.translateMenu().EntryText(1), QStringLiteral("Pirate"));
+        QCOMPARE(p.translateMenu().entryText(1), QStringLiteral("Pirate"));
         p.lstBuddies.pick(1);
         p.toggleMute();
         p.buddyProfiles().at(0)->lastText = QStringLiteral("seen");
 
         p.switchSource(QStringLiteral("Pirate"), 2);
-        QCOMPARE(p.translateMenu().EntryText(1), QStringLiteral("* Pirate"));
+        QCOMPARE(p.translateMenu().entryText(1), QStringLiteral("* Pirate"));
         QCOMPARE(p.lstTrans.count(), 1);
         QCOMPARE(rig.store.values.value(QStringLiteral("Dictionary")), QStringLiteral("Pirate"));
         QCOMPARE(p.sourceName(), QStringLiteral("MSN"));
@@ -315,9 +315,9 @@ private Q_SLOTS:
         ProgramRig rig;
         Program &p = rig.start();
         for (const QString &title : titles)
-            rig.desktop.AddWindow(QStringLiteral("#32770"), title);
+            rig.desktop.addWindow(QStringLiteral("#32770"), title);
         p.chooseSource(QStringLiteral("AOL IM"));
-        QCOMPARE(p.state().MyScreenName, name);
+        QCOMPARE(p.state().myScreenName, name);
     }
 
     // Looked for only while unknown, never cleared; Stop ends the search.
@@ -326,17 +326,17 @@ private Q_SLOTS:
         ProgramRig rig;
         Program &p = rig.start();
         ChatClients clients(rig.desktop);
-        const WindowHandle list = clients.OpenAolBuddyList(QStringLiteral("jo"), {"Bob"});
-        p.state().StopRequested = true;
+        const WindowHandle list = clients.openAolBuddyList(QStringLiteral("jo"), {"Bob"});
+        p.state().stopRequested = true;
         p.chooseSource(QStringLiteral("AOL IM"));
-        QCOMPARE(p.state().MyScreenName, QString());
-        p.state().StopRequested = false;
+        QCOMPARE(p.state().myScreenName, QString());
+        p.state().stopRequested = false;
         p.chooseSource(QStringLiteral("AOL IM"));
-        QCOMPARE(p.state().MyScreenName, QStringLiteral("jo"));
-        rig.desktop.SetTitle(list, QStringLiteral("ann's Buddy List Window"));
+        QCOMPARE(p.state().myScreenName, QStringLiteral("jo"));
+        rig.desktop.setTitle(list, QStringLiteral("ann's Buddy List Window"));
         p.chooseSource(QStringLiteral("AOL IM"));
         p.chooseSource(QStringLiteral("MSN"));
-        QCOMPARE(p.state().MyScreenName, QStringLiteral("jo"));
+        QCOMPARE(p.state().myScreenName, QStringLiteral("jo"));
     }
 
     void menuCheckMarkFollowsThePick()
@@ -345,10 +345,10 @@ private Q_SLOTS:
         Program &p = rig.start();
         QSignalSpy checks(&p.currentSource(), &CurrentSource::checkedMenuChanged);
         p.chooseSource(QStringLiteral("AOL IM - Chat"));
-        QCOMPARE(p.currentSource().CheckedMenu(), QStringLiteral("AOL IM - Chat"));
+        QCOMPARE(p.currentSource().checkedMenu(), QStringLiteral("AOL IM - Chat"));
         QCOMPARE(rig.store.values.value(QStringLiteral("TB")), QStringLiteral("AOL IM - Chat"));
         p.chooseSource(QStringLiteral("ClipBoard"));
-        QCOMPARE(p.currentSource().CheckedMenu(), QStringLiteral("ClipBoard"));
+        QCOMPARE(p.currentSource().checkedMenu(), QStringLiteral("ClipBoard"));
         QVERIFY(checks.count() >= 2);
     }
 };

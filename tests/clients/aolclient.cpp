@@ -20,7 +20,7 @@ using namespace vocalia::clients;
 
 namespace {
 
-std::unique_ptr<QWidget> BuddyListWindow(const QString &me, const QStringList &lines)
+std::unique_ptr<QWidget> buddyListWindow(const QString &me, const QStringList &lines)
 {
     auto window = std::make_unique<QWidget>();
     window->setWindowTitle(me + QStringLiteral("'s Buddy List Window"));
@@ -46,7 +46,7 @@ std::unique_ptr<QWidget> BuddyListWindow(const QString &me, const QStringList &l
     layout->addWidget(tabs);
     window->resize(220, 420);
     window->move(20, 40);
-    SetWindowClass(window.get(), QStringLiteral("_Oscar_BuddyListWin"));
+    setWindowClass(window.get(), QStringLiteral("_Oscar_BuddyListWin"));
     window->show();
     return window;
 }
@@ -68,19 +68,19 @@ int main(int argc, char *argv[])
     QObject::connect(&channel, &CommandChannel::command, [&](const QStringList &fields) {
         const QString verb = fields.value(0);
         if (verb == QLatin1String("quit")) {
-            CommandChannel::Reply(QStringLiteral("ok"));
+            CommandChannel::reply(QStringLiteral("ok"));
             QApplication::quit();
             return;
         }
         if (verb == QLatin1String("buddylist")) {
-            buddyList = BuddyListWindow(fields.value(1), fields.mid(2));
+            buddyList = buddyListWindow(fields.value(1), fields.mid(2));
             QApplication::processEvents();
-            CommandChannel::Reply(QStringLiteral("ok"));
+            CommandChannel::reply(QStringLiteral("ok"));
             return;
         }
-        const QString answer = conversations.Handle(fields);
-        CommandChannel::Reply(answer.isEmpty() ? QStringLiteral("error: unknown command ") + verb : answer);
+        const QString answer = conversations.handle(fields);
+        CommandChannel::reply(answer.isEmpty() ? QStringLiteral("error: unknown command ") + verb : answer);
     });
-    CommandChannel::Reply(QStringLiteral("ready"));
+    CommandChannel::reply(QStringLiteral("ready"));
     return app.exec();
 }

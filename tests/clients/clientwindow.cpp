@@ -16,7 +16,7 @@ const QString SafetyNotice =
 
 } // namespace
 
-void SetWindowClass(QWidget *window, const QString &windowClass)
+void setWindowClass(QWidget *window, const QString &windowClass)
 {
     auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     if (!x11)
@@ -51,27 +51,28 @@ ClientWindow::ClientWindow(Form form, const QString &windowClass, const QString 
     }
     m_layout->addWidget(send);
     resize(420, 300);
-    SetWindowClass(this, windowClass);
+    setWindowClass(this, windowClass);
     if (m_form == Form::Msn)
         m_lines << SafetyNotice + QStringLiteral("\r\n\r\n\r\n");
     m_log->setPlainText(render());
 }
 
-void ClientWindow::Say(const QString &from, const QString &text)
+void ClientWindow::say(const QString &from, const QString &text)
 {
     if (m_form == Form::Msn)
-        Show(from + QStringLiteral(" says:\r\n") + text + QStringLiteral("\r\n"));
+        showLine(from + QStringLiteral(" says:\r\n") + text + QStringLiteral("\r\n"));
     else
-        Show(QStringLiteral("<B><FONT COLOR=\"#ff0000\">") + from + QStringLiteral("</FONT></B>: ") + text);
+        showLine(QStringLiteral("<B><FONT COLOR=\"#ff0000\">") + from + QStringLiteral("</FONT></B>: ") +
+                 text);
 }
 
-void ClientWindow::Show(const QString &line)
+void ClientWindow::showLine(const QString &line)
 {
     m_lines << line;
     m_log->setPlainText(render());
 }
 
-void ClientWindow::InsertLine(const QString &text)
+void ClientWindow::insertLine(const QString &text)
 {
     auto *line = new QLabel(text, this);
     m_layout->insertWidget(0, line);
@@ -79,7 +80,7 @@ void ClientWindow::InsertLine(const QString &text)
     line->show();
 }
 
-void ClientWindow::Clear()
+void ClientWindow::clear()
 {
     m_lines.clear();
     if (m_form == Form::Msn)
@@ -87,7 +88,7 @@ void ClientWindow::Clear()
     m_log->setPlainText(render());
 }
 
-void ClientWindow::SetRawText(const QString &text)
+void ClientWindow::setRawText(const QString &text)
 {
     m_lines.clear();
     m_log->setPlainText(text);

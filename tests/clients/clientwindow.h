@@ -12,7 +12,7 @@ namespace vocalia::clients {
 // Gives a window its own X class (WM_CLASS), as the real clients' windows
 // have one per kind; Qt would give every window of a process the same one.
 // Call before the window is shown.
-void SetWindowClass(QWidget *window, const QString &windowClass);
+void setWindowClass(QWidget *window, const QString &windowClass);
 
 // A conversation window of an imitation client: the conversation on top as
 // the client's control holds it (HTML for the AOL client, plain text with
@@ -26,17 +26,17 @@ public:
     ClientWindow(Form form, const QString &windowClass, const QString &title,
                  Layout layout = Layout::ConversationFirst);
 
-    void Say(const QString &from, const QString &text);
-    void Show(const QString &line);
-    void Clear();
+    void say(const QString &from, const QString &text);
+    void showLine(const QString &line);
+    void clear();
     // The whole conversation text, exactly as given.
-    void SetRawText(const QString &text);
+    void setRawText(const QString &text);
     // Text in the line typed into.
-    void Type(const QString &text) { m_compose->setText(text); }
+    void type(const QString &text) { m_compose->setText(text); }
     // A line shown above everything else, the first of the window's
     // controls from now on.
-    void InsertLine(const QString &text);
-    QString ConversationText() const { return m_log->toPlainText(); }
+    void insertLine(const QString &text);
+    QString conversationText() const { return m_log->toPlainText(); }
 
 private:
     QString render() const;

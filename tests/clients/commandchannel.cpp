@@ -29,11 +29,11 @@ void CommandChannel::readLines()
         const QByteArray line = m_pending.left(end);
         m_pending.remove(0, end + 1);
         if (!line.isEmpty())
-            Q_EMIT command(Parse(line));
+            Q_EMIT command(parse(line));
     }
 }
 
-QStringList CommandChannel::Parse(const QByteArray &line)
+QStringList CommandChannel::parse(const QByteArray &line)
 {
     QStringList fields;
     QString field;
@@ -57,7 +57,7 @@ QStringList CommandChannel::Parse(const QByteArray &line)
     return fields;
 }
 
-QByteArray CommandChannel::Escape(const QString &field)
+QByteArray CommandChannel::escape(const QString &field)
 {
     QByteArray out;
     for (const char c : field.toUtf8()) {
@@ -81,7 +81,7 @@ QByteArray CommandChannel::Escape(const QString &field)
     return out;
 }
 
-void CommandChannel::Reply(const QString &answer)
+void CommandChannel::reply(const QString &answer)
 {
     std::fputs(answer.toUtf8().constData(), stdout);
     std::fputc('\n', stdout);

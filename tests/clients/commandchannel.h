@@ -16,9 +16,9 @@ class CommandChannel : public QObject
 public:
     explicit CommandChannel(QObject *parent = nullptr);
 
-    static QStringList Parse(const QByteArray &line);
-    static QByteArray Escape(const QString &field);
-    static void Reply(const QString &answer);
+    static QStringList parse(const QByteArray &line);
+    static QByteArray escape(const QString &field);
+    static void reply(const QString &answer);
 
 Q_SIGNALS:
     void command(const QStringList &fields);

@@ -9,7 +9,7 @@
 
 namespace vocalia::clients {
 
-QString ContactService::SignIn()
+QString ContactService::signIn()
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
@@ -23,7 +23,7 @@ QString ContactService::SignIn()
     return QString();
 }
 
-QString ContactService::SignOut()
+QString ContactService::signOut()
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     bus.unregisterService(QString::fromUtf16(messengerbus::ServiceName));
@@ -37,14 +37,14 @@ int ContactService::MyContactsCount() const
     return static_cast<int>(m_names.size());
 }
 
-void ContactService::SetNameDelay(int delayMs)
+void ContactService::setNameDelay(int delayMs)
 {
     m_nameDelayMs = delayMs;
     // Calls held unanswered are let go: their callers gave up long ago.
     m_unanswered.clear();
 }
 
-int ContactService::TakeNamesAsked()
+int ContactService::takeNamesAsked()
 {
     return std::exchange(m_namesAsked, 0);
 }

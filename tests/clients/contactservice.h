@@ -14,15 +14,15 @@ class ContactService : public QObject
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "Messenger.UIAutomation1")
 public:
-    void SetContacts(const QStringList &names) { m_names = names; }
+    void setContacts(const QStringList &names) { m_names = names; }
     // An error text, empty on success.
-    QString SignIn();
-    QString SignOut();
+    QString signIn();
+    QString signOut();
     // How names are answered from now on: at once (delayMs 0), each after
     // delayMs, or never (delayMs < 0; the count is still answered).
-    void SetNameDelay(int delayMs);
+    void setNameDelay(int delayMs);
     // How many names were asked for since the last call.
-    int TakeNamesAsked();
+    int takeNamesAsked();
 
 public Q_SLOTS:
     int MyContactsCount() const;

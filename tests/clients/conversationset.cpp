@@ -38,7 +38,7 @@ QString ConversationSet::open(const QString &name, const QString &kind)
     return QStringLiteral("ok");
 }
 
-QString ConversationSet::Handle(const QStringList &fields)
+QString ConversationSet::handle(const QStringList &fields)
 {
     const QString verb = fields.value(0);
     const QString name = fields.value(1);
@@ -54,19 +54,19 @@ QString ConversationSet::Handle(const QStringList &fields)
     if (!window)
         return QStringLiteral("error: no window %1").arg(name);
     if (verb == QLatin1String("say"))
-        window->Say(fields.value(2), fields.value(3));
+        window->say(fields.value(2), fields.value(3));
     else if (verb == QLatin1String("show"))
-        window->Show(fields.value(2));
+        window->showLine(fields.value(2));
     else if (verb == QLatin1String("clear"))
-        window->Clear();
+        window->clear();
     else if (verb == QLatin1String("text"))
-        window->SetRawText(fields.value(2));
+        window->setRawText(fields.value(2));
     else if (verb == QLatin1String("title"))
         window->setWindowTitle(fields.value(2));
     else if (verb == QLatin1String("type"))
-        window->Type(fields.value(2));
+        window->type(fields.value(2));
     else if (verb == QLatin1String("insert"))
-        window->InsertLine(fields.value(2));
+        window->insertLine(fields.value(2));
     else if (verb == QLatin1String("raise")) {
         // Mapped again, it lands on top even without a window manager.
         window->hide();

@@ -32,7 +32,7 @@ public:
     enum class Client { Aol, Msn };
     explicit ConversationSet(Client client) : m_client(client) {}
 
-    QString Handle(const QStringList &fields);
+    QString handle(const QStringList &fields);
 
 private:
     ClientWindow *find(const QString &name) const;

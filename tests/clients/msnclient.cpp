@@ -32,33 +32,33 @@ int main(int argc, char *argv[])
     QObject::connect(&channel, &CommandChannel::command, [&](const QStringList &fields) {
         const QString verb = fields.value(0);
         if (verb == QLatin1String("quit")) {
-            CommandChannel::Reply(QStringLiteral("ok"));
+            CommandChannel::reply(QStringLiteral("ok"));
             QApplication::quit();
             return;
         }
         if (verb == QLatin1String("contacts")) {
-            contacts.SetContacts(fields.mid(1));
-            CommandChannel::Reply(QStringLiteral("ok"));
+            contacts.setContacts(fields.mid(1));
+            CommandChannel::reply(QStringLiteral("ok"));
             return;
         }
         if (verb == QLatin1String("namedelay")) {
             const QString delay = fields.value(1);
-            contacts.SetNameDelay(delay == QLatin1String("never") ? -1 : delay.toInt());
-            CommandChannel::Reply(QStringLiteral("ok"));
+            contacts.setNameDelay(delay == QLatin1String("never") ? -1 : delay.toInt());
+            CommandChannel::reply(QStringLiteral("ok"));
             return;
         }
         if (verb == QLatin1String("namesasked")) {
-            CommandChannel::Reply(QStringLiteral("ok %1").arg(contacts.TakeNamesAsked()));
+            CommandChannel::reply(QStringLiteral("ok %1").arg(contacts.takeNamesAsked()));
             return;
         }
         if (verb == QLatin1String("signin") || verb == QLatin1String("signout")) {
-            const QString error = verb == QLatin1String("signin") ? contacts.SignIn() : contacts.SignOut();
-            CommandChannel::Reply(error.isEmpty() ? QStringLiteral("ok") : QStringLiteral("error: ") + error);
+            const QString error = verb == QLatin1String("signin") ? contacts.signIn() : contacts.signOut();
+            CommandChannel::reply(error.isEmpty() ? QStringLiteral("ok") : QStringLiteral("error: ") + error);
             return;
         }
-        const QString answer = conversations.Handle(fields);
-        CommandChannel::Reply(answer.isEmpty() ? QStringLiteral("error: unknown command ") + verb : answer);
+        const QString answer = conversations.handle(fields);
+        CommandChannel::reply(answer.isEmpty() ? QStringLiteral("error: unknown command ") + verb : answer);
     });
-    CommandChannel::Reply(QStringLiteral("ready"));
+    CommandChannel::reply(QStringLiteral("ready"));
     return app.exec();
 }

@@ -27,16 +27,16 @@ bool writeDictionary(const QString &path, const QStringList &entries)
 QStringList menuTexts(const DictionaryMenuModel &menu)
 {
     QStringList texts;
-    for (int i = 0; i < menu.EntryCount(); ++i)
-        texts.append(menu.EntryText(i));
+    for (int i = 0; i < menu.entryCount(); ++i)
+        texts.append(menu.entryText(i));
     return texts;
 }
 
 QStringList menuKeys(const DictionaryMenuModel &menu)
 {
     QStringList keys;
-    for (int i = 0; i < menu.EntryCount(); ++i)
-        keys.append(menu.EntryKey(i));
+    for (int i = 0; i < menu.entryCount(); ++i)
+        keys.append(menu.entryKey(i));
     return keys;
 }
 
@@ -174,7 +174,7 @@ private Q_SLOTS:
         f.selection.chooseDictionary(2);
         QCOMPARE(f.lstTrans.count(), 1);
         QCOMPARE(f.lstTrans.entries().at(0).translation, QStringLiteral("see you"));
-        QCOMPARE(DictionaryFilePath(f.dir.path(), QStringLiteral("Slang")), f.path(fileName));
+        QCOMPARE(dictionaryFilePath(f.dir.path(), QStringLiteral("Slang")), f.path(fileName));
     }
 
     void choosingAVanishedFileLoadsNothing()
@@ -222,7 +222,7 @@ private Q_SLOTS:
     void namesNeverLeaveTheFolder()
     {
         QFETCH(QString, name);
-        QCOMPARE(DictionaryFilePath(QStringLiteral("/dictionaries"), name), QString());
+        QCOMPARE(dictionaryFilePath(QStringLiteral("/dictionaries"), name), QString());
 
         // A menu entry with such a text (the menu is public) loads nothing.
         QTemporaryDir outer;
@@ -236,17 +236,17 @@ private Q_SLOTS:
         text::DictionaryStore lstAcro;
         DictionarySelection selection(folder, settings, menu, lstTrans, lstAcro);
         selection.buildDictionaryMenu();
-        menu.AddEntry(QStringLiteral("../outside"), QStringLiteral("../outside"));
+        menu.addEntry(QStringLiteral("../outside"), QStringLiteral("../outside"));
         selection.chooseDictionary(2);
         QCOMPARE(lstTrans.count(), 0);
     }
 
     void filePathOfPlainNames()
     {
-        QCOMPARE(DictionaryFilePath(QStringLiteral("/d"), QStringLiteral("Slang")),
+        QCOMPARE(dictionaryFilePath(QStringLiteral("/d"), QStringLiteral("Slang")),
                  QStringLiteral("/d/Slang.imt"));
-        QCOMPARE(DictionaryFilePath(QStringLiteral("/d"), QStringLiteral("..")), QStringLiteral("/d/...imt"));
-        QCOMPARE(DictionaryFilePath(QStringLiteral("/d"), QStringLiteral(" x ")),
+        QCOMPARE(dictionaryFilePath(QStringLiteral("/d"), QStringLiteral("..")), QStringLiteral("/d/...imt"));
+        QCOMPARE(dictionaryFilePath(QStringLiteral("/d"), QStringLiteral(" x ")),
                  QStringLiteral("/d/ x .imt"));
     }
 
@@ -301,7 +301,7 @@ private Q_SLOTS:
         QTemporaryDir program;
         QTemporaryDir data;
         const QString dataFolder = data.filePath(QStringLiteral("Vocalia"));
-        QCOMPARE(ResolveDictionaryFolder(program.path(), dataFolder), QDir(program.path()).absolutePath());
+        QCOMPARE(resolveDictionaryFolder(program.path(), dataFolder), QDir(program.path()).absolutePath());
         QVERIFY(!QFileInfo::exists(dataFolder));
     }
 
@@ -312,14 +312,14 @@ private Q_SLOTS:
         QVERIFY(QFile::copy(QStringLiteral(VOCALIA_ACRONYM_FILE),
                             program.filePath(QStringLiteral("INTERNET CHAT ACRONYMS.IMT"))));
         const QString folder = data.filePath(QStringLiteral("share/Vocalia"));
-        QVERIFY(SeedDictionaryFolder(folder, program.path()));
+        QVERIFY(seedDictionaryFolder(folder, program.path()));
         const QString copy = QDir(folder).filePath(QStringLiteral("INTERNET CHAT ACRONYMS.IMT"));
         QVERIFY(QFileInfo(copy).isFile());
         QVERIFY(QFileInfo(copy).isWritable());
 
         // A copy the user has edited is kept.
         QVERIFY(writeDictionary(copy, {QStringLiteral("LOL\tmine")}));
-        QVERIFY(SeedDictionaryFolder(folder, program.path()));
+        QVERIFY(seedDictionaryFolder(folder, program.path()));
         bool read = false;
         const QList<text::DictionaryEntry> list = loadDictionaryFile(copy, &read);
         QVERIFY(read);
@@ -339,7 +339,7 @@ private Q_SLOTS:
         if (QFileInfo(program.path()).isWritable())
             QSKIP("this user can write to any folder");
         const QString folder = data.filePath(QStringLiteral("Vocalia"));
-        QCOMPARE(ResolveDictionaryFolder(program.path(), folder), QDir(folder).absolutePath());
+        QCOMPARE(resolveDictionaryFolder(program.path(), folder), QDir(folder).absolutePath());
         QVERIFY(QFileInfo(QDir(folder).filePath(QStringLiteral("INTERNET CHAT ACRONYMS.IMT"))).isFile());
     }
 
@@ -347,7 +347,7 @@ private Q_SLOTS:
     {
         QTemporaryDir data;
         const QString folder = data.filePath(QStringLiteral("Vocalia"));
-        QCOMPARE(ResolveDictionaryFolder(data.filePath(QStringLiteral("no-such-folder")), folder),
+        QCOMPARE(resolveDictionaryFolder(data.filePath(QStringLiteral("no-such-folder")), folder),
                  QDir(folder).absolutePath());
         QVERIFY(QFileInfo(folder).isDir());
     }

@@ -45,7 +45,7 @@ void TestDictionaryTable::sort()
     QFETCH(int, column);
     QFETCH(bool, ascending);
     QFETCH(QStringList, order);
-    SortEntryRows(rows, column, ascending);
+    sortEntryRows(rows, column, ascending);
     QStringList words;
     for (const EntryRow &row : rows)
         words << row.word;
@@ -71,12 +71,12 @@ void TestDictionaryTable::entriesToSave()
 {
     QFETCH(Rows, rows);
     QFETCH(Rows, saved);
-    QCOMPARE(EntriesToSave(rows), saved);
+    QCOMPARE(vocalia::dictionaries::entriesToSave(rows), saved);
 }
 
 void TestDictionaryTable::editableNames()
 {
-    QCOMPARE(EditableDictionaryNames(
+    QCOMPARE(editableDictionaryNames(
                  {"Slang.imt", "Upper.IMT", "INTERNET CHAT ACRONYMS.IMT", "x.imt.bak", ".imt", "a b.imt"}),
              (QStringList{"Slang", "a b"}));
 }
@@ -109,7 +109,7 @@ void TestDictionaryTable::nameProblems()
 {
     QFETCH(QString, name);
     QFETCH(bool, refused);
-    const QString problem = DictionaryNameProblem(name);
+    const QString problem = dictionaryNameProblem(name);
     QCOMPARE(!problem.isEmpty(), refused);
 }
 
@@ -134,8 +134,8 @@ void TestDictionaryTable::fileProblems()
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(content);
     file.close();
-    QCOMPARE(!DictionaryFileProblem(path).isEmpty(), refused);
-    QVERIFY(DictionaryFileProblem(folder.filePath(QStringLiteral("missing.imt"))).isEmpty());
+    QCOMPARE(!dictionaryFileProblem(path).isEmpty(), refused);
+    QVERIFY(dictionaryFileProblem(folder.filePath(QStringLiteral("missing.imt"))).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestDictionaryTable)

@@ -11,8 +11,8 @@ QStringList readAll(QIODevice &device, qsizetype limit = CommaFieldReader::Defau
 {
     CommaFieldReader reader(device, limit);
     QStringList fields;
-    while (!reader.AtEnd())
-        fields << reader.NextField();
+    while (!reader.atEnd())
+        fields << reader.nextField();
     return fields;
 }
 
@@ -128,8 +128,8 @@ void TestCommaFieldReader::gigabyteDocumentIsReadAsItGoes()
     MadeUpDocument document({}, "word, ", qint64(1) << 30);
     CommaFieldReader reader(document);
     for (int i = 0; i < 10000; ++i)
-        QCOMPARE(reader.NextField(), QStringLiteral("word"));
-    QVERIFY(!reader.AtEnd());
+        QCOMPARE(reader.nextField(), QStringLiteral("word"));
+    QVERIFY(!reader.atEnd());
     // Read no further than the fields taken plus one chunk ahead.
     QVERIFY2(document.pos() <= 10000 * 6 + CommaFieldReader::ChunkSize,
              qPrintable(QString::number(document.pos())));
@@ -140,7 +140,7 @@ void TestCommaFieldReader::hugeSingleLineComesInPieces()
     MadeUpDocument document({}, "a", 100 * 1024 * 1024);
     CommaFieldReader reader(document);
     for (int i = 0; i < 3; ++i)
-        QCOMPARE(reader.NextField(), QString(CommaFieldReader::DefaultFieldLimit, u'a'));
+        QCOMPARE(reader.nextField(), QString(CommaFieldReader::DefaultFieldLimit, u'a'));
     QVERIFY(document.pos() <= 3 * CommaFieldReader::DefaultFieldLimit + CommaFieldReader::ChunkSize);
 }
 
@@ -148,10 +148,10 @@ void TestCommaFieldReader::unterminatedQuoteOverHugeDocument()
 {
     MadeUpDocument document("\"", "b, ", 100 * 1024 * 1024);
     CommaFieldReader reader(document);
-    const QString first = reader.NextField();
+    const QString first = reader.nextField();
     QVERIFY(first.size() <= CommaFieldReader::DefaultFieldLimit);
     QVERIFY(first.startsWith(QStringLiteral("b, b, ")));
-    QVERIFY(reader.NextField().contains(u','));
+    QVERIFY(reader.nextField().contains(u','));
     QVERIFY(document.pos() <= 2 * CommaFieldReader::DefaultFieldLimit + CommaFieldReader::ChunkSize);
 }
 
@@ -161,8 +161,8 @@ void TestCommaFieldReader::textAfterQuoteIsSkippedToTheEnd()
     // they are read.
     MadeUpDocument document("\"q\"", "z", 20 * 1024 * 1024);
     CommaFieldReader reader(document);
-    QCOMPARE(reader.NextField(), QStringLiteral("q"));
-    QVERIFY(reader.AtEnd());
+    QCOMPARE(reader.nextField(), QStringLiteral("q"));
+    QVERIFY(reader.atEnd());
     QCOMPARE(document.pos(), document.size());
 }
 
@@ -170,14 +170,14 @@ void TestCommaFieldReader::readErrorEndsTheReading()
 {
     MadeUpDocument document({}, "abc,", 1024 * 1024);
     CommaFieldReader reader(document);
-    QCOMPARE(reader.NextField(), QStringLiteral("abc"));
+    QCOMPARE(reader.nextField(), QStringLiteral("abc"));
     document.failReads = true;
     int fields = 0;
-    while (!reader.AtEnd() && fields < 100000) {
-        reader.NextField();
+    while (!reader.atEnd() && fields < 100000) {
+        reader.nextField();
         ++fields;
     }
-    QVERIFY(reader.HasError());
+    QVERIFY(reader.hasError());
     QVERIFY(fields < 100000);
 }
 

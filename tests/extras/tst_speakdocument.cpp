@@ -28,10 +28,10 @@ class FakeTextWindow : public TextWindowWriter
 {
 public:
     explicit FakeTextWindow(RunState &state) : m_state(state) {}
-    void WriteWords(const QString &text) override
+    void writeWords(const QString &text) override
     {
-        if (!m_state.TextWindowOpen) {
-            m_state.TextWindowOpen = true;
+        if (!m_state.textWindowOpen) {
+            m_state.textWindowOpen = true;
             ++createdHidden;
         }
         written << text;
@@ -109,9 +109,9 @@ void TestSpeakDocument::fieldsSpokenInTurn()
     QFETCH(QStringList, spoken);
     Rig rig;
     rig.prompts.files = {rig.document(content)};
-    rig.state.StopRequested = true;
+    rig.state.stopRequested = true;
 
-    rig.reader.SpeakDocument();
+    rig.reader.speakDocument();
 
     QCOMPARE(rig.speech.spoken, spoken);
     QVERIFY(rig.prompts.messages.isEmpty());
@@ -120,7 +120,7 @@ void TestSpeakDocument::fieldsSpokenInTurn()
 void TestSpeakDocument::cancelledDialogSpeaksNothing()
 {
     Rig rig;
-    rig.reader.SpeakDocument();
+    rig.reader.speakDocument();
     QVERIFY(rig.speech.spoken.isEmpty());
     QVERIFY(rig.textWindow.written.isEmpty());
 }
@@ -133,14 +133,14 @@ void TestSpeakDocument::stopEndsTheReading()
     // The user presses Stop while the second field is being spoken.
     rig.pump.onCall = [&rig](int) {
         if (rig.speech.spoken.size() == 2) {
-            rig.state.StopRequested = true;
-            rig.speech.StopSpeaking();
+            rig.state.stopRequested = true;
+            rig.speech.stopSpeaking();
         } else {
             rig.speech.finish();
         }
     };
 
-    rig.reader.SpeakDocument();
+    rig.reader.speakDocument();
 
     QCOMPARE(rig.speech.spoken, (QStringList{"first", "second"}));
 }
@@ -151,7 +151,7 @@ void TestSpeakDocument::textWindowCreatedHiddenStaysHidden()
     rig.view.wanted = true; // "Show Text Window" is marked, the window closed
     rig.prompts.files = {rig.document("one, two, three")};
 
-    rig.reader.SpeakDocument();
+    rig.reader.speakDocument();
 
     QCOMPARE(rig.textWindow.createdHidden, 1);
     QCOMPARE(rig.view.opened, 0);
@@ -169,7 +169,7 @@ void TestSpeakDocument::binaryDocumentRefused()
     binary.append("text, more text");
     rig.prompts.files = {rig.document(binary)};
 
-    rig.reader.SpeakDocument();
+    rig.reader.speakDocument();
 
     QVERIFY(rig.speech.spoken.isEmpty());
     QCOMPARE(rig.prompts.messages.size(), 1);
@@ -181,12 +181,12 @@ void TestSpeakDocument::missingDocumentEndsSilently()
 {
     Rig rig;
     rig.prompts.files = {rig.folder.filePath(QStringLiteral("gone.txt"))};
-    rig.state.StopRequested = true;
-    rig.reader.SpeakDocument();
+    rig.state.stopRequested = true;
+    rig.reader.speakDocument();
     QVERIFY(rig.speech.spoken.isEmpty());
     QVERIFY(rig.prompts.messages.isEmpty());
     // The reading began: the stop of an earlier command no longer stands.
-    QVERIFY(!rig.state.StopRequested);
+    QVERIFY(!rig.state.stopRequested);
 }
 
 void TestSpeakDocument::realEngineIntoWavFile()
@@ -210,7 +210,7 @@ void TestSpeakDocument::realEngineIntoWavFile()
             if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
                 qFatal("cannot write the document");
             file.close();
-            reader.SpeakFile(path);
+            reader.speakFile(path);
             written = textWindow.written;
         }
         sink->close();
@@ -252,7 +252,7 @@ void TestSpeakDocument::typeNSpeak()
     test::FakeSpeakOutView view(state);
     SpeakRoutine speaker(state, speech, pump, prompts, view);
     Options options;
-    options.AcronymsEnabled = acronyms ? 1 : 0;
+    options.acronymsEnabled = acronyms ? 1 : 0;
     const text::DictionaryStore acronymStore({{QStringLiteral("BRB"), QStringLiteral("be right back")}});
     const text::DictionaryStore translations({{QStringLiteral("HI"), QStringLiteral("HELLO THERE")}});
     prompts.inputs = typed;

@@ -107,7 +107,7 @@ void TestTimeAndTemperature::fullRun()
     // The sentences themselves keep their blanks; "one moment" is no row.
     QCOMPARE(rig.lstTemp, timeSentences.mid(1) + weatherSentences(QStringLiteral("Springfield")));
     QCOMPARE(rig.buttonStates, (QList<bool>{false, true}));
-    QVERIFY(!rig.http.IsBusy());
+    QVERIFY(!rig.http.isBusy());
 }
 
 void TestTimeAndTemperature::zipAskedAndEncoded()
@@ -147,7 +147,7 @@ void TestTimeAndTemperature::throughProxy()
     server.body = weatherPage(QStringLiteral("Troy, NY")).toUtf8();
     TestProxy proxy;
     Rig rig(serverAddress(server));
-    ApplyProxySettings(rig.http, QStringLiteral("127.0.0.1"), proxy.serverPort());
+    applyProxySettings(rig.http, QStringLiteral("127.0.0.1"), proxy.serverPort());
 
     rig.routine.speakTimeAndTemperature();
 
@@ -226,12 +226,12 @@ void TestTimeAndTemperature::troublesome()
         break;
     case Trouble::ProxyRefuses:
         proxy.refuse = true;
-        ApplyProxySettings(rig.http, QStringLiteral("127.0.0.1"), proxy.serverPort());
+        applyProxySettings(rig.http, QStringLiteral("127.0.0.1"), proxy.serverPort());
         break;
     case Trouble::NoProxy: {
         const quint16 port = proxy.serverPort();
         proxy.close();
-        ApplyProxySettings(rig.http, QStringLiteral("127.0.0.1"), port);
+        applyProxySettings(rig.http, QStringLiteral("127.0.0.1"), port);
         break;
     }
     }
@@ -241,7 +241,7 @@ void TestTimeAndTemperature::troublesome()
     QCOMPARE(rig.speech.spoken, asSpoken(timeSentences + weather));
     QCOMPARE(rig.lstTemp, timeSentences.mid(1) + weather);
     QCOMPARE(rig.buttonStates, (QList<bool>{false, true}));
-    QVERIFY(!rig.http.IsBusy());
+    QVERIFY(!rig.http.isBusy());
 }
 
 void TestTimeAndTemperature::hugePageIsCapped()
@@ -269,9 +269,9 @@ void TestTimeAndTemperature::stopDuringFetch()
     server.body = "Latest Observation for Troy, NY Temp: 5F<br>Rel Hum: <b>9";
     Rig rig(serverAddress(server));
     // Stop is pressed as soon as the first piece of the page has come.
-    QObject::connect(&rig.http, &HttpClient::DocumentOutput, [&rig](int outputState, const QString &) {
+    QObject::connect(&rig.http, &HttpClient::documentOutput, [&rig](int outputState, const QString &) {
         if (outputState == HttpClient::Data)
-            rig.state.StopRequested = true;
+            rig.state.stopRequested = true;
     });
 
     rig.routine.speakTimeAndTemperature();
@@ -279,7 +279,7 @@ void TestTimeAndTemperature::stopDuringFetch()
     const QStringList partial{QStringLiteral("The Weather in Troy, is as follows"),
                               QStringLiteral("5 degrees fahrenheit"), QStringLiteral("with  skies")};
     QCOMPARE(rig.speech.spoken, asSpoken(timeSentences + partial));
-    QVERIFY(!rig.http.IsBusy());
+    QVERIFY(!rig.http.isBusy());
 }
 
 QTEST_GUILESS_MAIN(TestTimeAndTemperature)

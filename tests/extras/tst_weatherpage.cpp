@@ -99,7 +99,7 @@ void TestWeatherPage::cutting()
 {
     QFETCH(QString, page);
     QFETCH(QStringList, sentences);
-    QCOMPARE(CutWeatherPage(page), sentences);
+    QCOMPARE(cutWeatherPage(page), sentences);
 }
 
 void TestWeatherPage::spokenTemperature_data()
@@ -117,7 +117,7 @@ void TestWeatherPage::spokenTemperature()
 {
     QFETCH(QString, temperature);
     QFETCH(QString, spoken);
-    QCOMPARE(SpokenTemperature(temperature), spoken);
+    QCOMPARE(vocalia::extras::spokenTemperature(temperature), spoken);
 }
 
 void TestWeatherPage::weekday_data()
@@ -138,7 +138,7 @@ void TestWeatherPage::weekday()
 {
     QFETCH(QDate, date);
     QFETCH(QString, sentence);
-    QCOMPARE(WeekdaySentence(date), sentence);
+    QCOMPARE(weekdaySentence(date), sentence);
 }
 
 void TestWeatherPage::date_data()
@@ -157,15 +157,15 @@ void TestWeatherPage::date()
 {
     QFETCH(QLocale, locale);
     QFETCH(QString, sentence);
-    QCOMPARE(DateSentence(QDate(2003, 3, 5), locale), sentence);
+    QCOMPARE(dateSentence(QDate(2003, 3, 5), locale), sentence);
 }
 
 void TestWeatherPage::time()
 {
     const QTime t(13, 4, 5);
-    QCOMPARE(TimeSentence(t, QLocale(QLocale::English, QLocale::UnitedStates)),
+    QCOMPARE(timeSentence(t, QLocale(QLocale::English, QLocale::UnitedStates)),
              QStringLiteral("The time is 1:04:05 PM"));
-    QCOMPARE(TimeSentence(t, QLocale(QLocale::German, QLocale::Germany)),
+    QCOMPARE(timeSentence(t, QLocale(QLocale::German, QLocale::Germany)),
              QStringLiteral("The time is 13:04:05"));
 }
 

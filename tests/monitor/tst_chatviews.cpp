@@ -42,17 +42,17 @@ struct ViewRig : ProgramRig
     {
         store.values.insert(QStringLiteral("TB"), caption);
         store.values.insert(QStringLiteral("MyNames"), QStringLiteral("alice, Alice2"));
-        window = desktop.AddWindow(windowClass, QStringLiteral("#test"));
+        window = desktop.addWindow(windowClass, QStringLiteral("#test"));
     }
     WindowHandle view(const QString &name, const QStringList &lines = {})
     {
-        return desktop.AddView(window, name, lines.join(u'\n'));
+        return desktop.addView(window, name, lines.join(u'\n'));
     }
     // A line as Pidgin shows it, at the end of the view.
     void show(WindowHandle view, const QString &line)
     {
-        const QString text = desktop.TextOf(view);
-        desktop.SetText(view, text.isEmpty() ? line : text + u'\n' + line);
+        const QString text = desktop.textOf(view);
+        desktop.setText(view, text.isEmpty() ? line : text + u'\n' + line);
     }
     void say(WindowHandle view, const QString &sender, const QString &text)
     {
@@ -358,7 +358,7 @@ private Q_SLOTS:
         rig.pass();
         QCOMPARE(rig.speech.spoken, QStringList{"ONE"});
 
-        p.options().AnnounceChatArrivals = 1;
+        p.options().announceChatArrivals = 1;
         rig.show(room, QStringLiteral("(01:51:00) zed [~zed@h] entered the room."));
         rig.pass();
         QCOMPARE(rig.speech.spoken, QStringList({"ONE", "ZED ENTERED THE ROOM."}));
@@ -371,10 +371,10 @@ private Q_SLOTS:
         rig.start();
         rig.pass();
         // The client was busy: the view read empty once.
-        const QString before = rig.desktop.TextOf(room);
-        rig.desktop.SetText(room, QString());
+        const QString before = rig.desktop.textOf(room);
+        rig.desktop.setText(room, QString());
         rig.pass();
-        rig.desktop.SetText(room, before);
+        rig.desktop.setText(room, before);
         rig.say(room, QStringLiteral("bob"), QStringLiteral("b"));
         rig.pass();
         QCOMPARE(rig.speech.spoken, QStringList{"B"});
@@ -398,8 +398,8 @@ private Q_SLOTS:
 
         // The client was busy and listed nothing; then the view is found
         // afresh under another handle: the conversation carries on.
-        const QString text = rig.desktop.TextOf(query);
-        rig.desktop.Close(query);
+        const QString text = rig.desktop.textOf(query);
+        rig.desktop.close(query);
         rig.pass();
         const WindowHandle again = rig.view(QStringLiteral("bob"), {text});
         rig.say(again, QStringLiteral("bob"), QStringLiteral("still here"));
@@ -407,7 +407,7 @@ private Q_SLOTS:
         QCOMPARE(rig.speech.spoken, QStringList({"HI", "STILL HERE"}));
 
         // The window closes: its conversations are forgotten.
-        rig.desktop.Close(rig.window);
+        rig.desktop.close(rig.window);
         rig.pass();
         QVERIFY(rig.program->buddyProfiles().conversations().seen.isEmpty());
     }
@@ -421,7 +421,7 @@ private Q_SLOTS:
         QStringList flood;
         for (int i = 0; i < 1000; ++i)
             flood << PidginStamp + QStringLiteral("bob: line %1").arg(i);
-        rig.desktop.SetText(room, flood.join(u'\n'));
+        rig.desktop.setText(room, flood.join(u'\n'));
         // The user presses Stop while the tenth line is spoken.
         rig.speech.readsUntilDone = 2; // each line lets events run once
         rig.pump.onCall = [&](int) {

@@ -75,7 +75,7 @@ private Q_SLOTS:
     void trimStopsCuttingTagsWhenStopIsSet()
     {
         RunState state;
-        state.StopRequested = true;
+        state.stopRequested = true;
         test::FakeEventPump pump;
         QCOMPARE(monitor::trimConversation(QStringLiteral("hi<B>x</B></BODY></HTML>"),
                                            QStringLiteral("AIM_ChatWnd"), state, pump),
@@ -244,7 +244,7 @@ private Q_SLOTS:
     void stopLeavesMarkupInAolLines()
     {
         RunState state;
-        state.StopRequested = true;
+        state.stopRequested = true;
         test::FakeEventPump pump;
         QCOMPARE(monitor::splitNewText(QStringLiteral("AIM_IMessage"), QStringLiteral("<B>Bob</B>: hi<BR>x"),
                                        QStringLiteral("Bob"), QStringLiteral("me"), 0, state, pump),

@@ -27,10 +27,10 @@ std::vector<int16_t> synthesise(const QString &text, int voice, int speed, int p
 {
     auto sink = std::make_shared<MemorySink>();
     EspeakSpeech speech(sink);
-    speech.SelectVoice(voice);
-    speech.SetSpeechSpeed(speed);
-    speech.SetSpeechPitch(pitch);
-    if (speech.SpeakText(text))
+    speech.selectVoice(voice);
+    speech.setSpeechSpeed(speed);
+    speech.setSpeechPitch(pitch);
+    if (speech.speakText(text))
         waitWhileSpeaking(speech);
     return sink->samples();
 }
@@ -45,7 +45,7 @@ private Q_SLOTS:
     {
         auto sink = std::make_shared<MemorySink>();
         EspeakSpeech speech(sink);
-        QVERIFY(speech.VoiceCount() >= 2);
+        QVERIFY(speech.voiceCount() >= 2);
         MemorySettingsStore store;
         QtEventPump pump;
         ScriptedPrompts prompts;
@@ -55,12 +55,12 @@ private Q_SLOTS:
         MemoryClipboard clipboard;
         QTemporaryDir dictionaries;
         ChatClients clients(desktop);
-        clients.OpenAolBuddyList(QStringLiteral("me2"), {"Bob", "Ann"});
+        clients.openAolBuddyList(QStringLiteral("me2"), {"Bob", "Ann"});
 
         // Bob speaks high and fast in the second voice; the engine's current
         // voice is another one.
-        const int bobVoice = speech.FindBestVoice(QStringLiteral("0")) == 2 ? 3 : 2;
-        const QString bobVoiceName = speech.VoiceNameAt(bobVoice);
+        const int bobVoice = speech.findBestVoice(QStringLiteral("0")) == 2 ? 3 : 2;
+        const QString bobVoiceName = speech.voiceNameAt(bobVoice);
         store.values.insert(QStringLiteral("TB"), QStringLiteral("AOL IM"));
         store.values.insert(QStringLiteral("BuddyVoice^A^Bob"), QStringLiteral("220/95/") + bobVoiceName);
 
@@ -69,19 +69,19 @@ private Q_SLOTS:
         program.loadSettings();
         QVERIFY2(prompts.messages.isEmpty(), qPrintable(prompts.texts().join(u'\n')));
         QCOMPARE(program.sourceName(), QStringLiteral("AOL IM"));
-        const int otherVoice = speech.CurrentVoice();
-        const int otherSpeed = speech.SpeechSpeed();
-        const int otherPitch = speech.SpeechPitch();
+        const int otherVoice = speech.currentVoice();
+        const int otherSpeed = speech.speechSpeed();
+        const int otherPitch = speech.speechPitch();
         QVERIFY(otherVoice != bobVoice);
 
-        Conversation window = clients.Open(ClientKind::AolIm, QStringLiteral("Bob"));
-        clients.Say(window, QStringLiteral("Bob"), QStringLiteral("hello"));
+        Conversation window = clients.open(ClientKind::AolIm, QStringLiteral("Bob"));
+        clients.say(window, QStringLiteral("Bob"), QStringLiteral("hello"));
         program.pollSource();
         sink->clear();
 
-        clients.Say(window, QStringLiteral("Bob"), QStringLiteral("the <B>quick</B> brown fox"));
+        clients.say(window, QStringLiteral("Bob"), QStringLiteral("the <B>quick</B> brown fox"));
         program.pollSource();
-        QCOMPARE(program.state().LastSpokenText, QStringLiteral("THE QUICK BROWN FOX"));
+        QCOMPARE(program.state().lastSpokenText, QStringLiteral("THE QUICK BROWN FOX"));
         waitWhileSpeaking(speech);
         const std::vector<int16_t> heard = sink->samples();
         QVERIFY(audiomeasure::rms(heard) > 100);

@@ -27,25 +27,25 @@ struct ReaderRig : ProgramRig
     explicit ReaderRig(ClientKind k, const QStringList &buddies = {Bob, Ann}) : kind(k)
     {
         if (k == ClientKind::AolIm)
-            clients.OpenAolBuddyList(QStringLiteral("me2"),
+            clients.openAolBuddyList(QStringLiteral("me2"),
                                      QStringList{QStringLiteral("Buddies (2/2)")} + buddies);
         desktop.messengerRunning = k == ClientKind::Msn;
         desktop.contacts = buddies;
-        store.values.insert(QStringLiteral("TB"), ChatClients::SourceFor(k));
+        store.values.insert(QStringLiteral("TB"), ChatClients::sourceFor(k));
     }
     Program &begin()
     {
         Program &p = start();
-        p.state().RichEditClass = QStringLiteral("RichEdit20W");
+        p.state().richEditClass = QStringLiteral("RichEdit20W");
         return p;
     }
     // The window's name: the sender, or for a chat the room.
-    Conversation open(const QString &name) { return clients.Open(kind, name); }
+    Conversation open(const QString &name) { return clients.open(kind, name); }
     // Who a message in the window comes from: the sender, or someone in the room.
     QString speaker(const QString &sender) const { return kind == ClientKind::AolChat ? Ann : sender; }
     void say(Conversation &c, const QString &sender, const QString &text)
     {
-        clients.Say(c, speaker(sender), text);
+        clients.say(c, speaker(sender), text);
     }
     // The buddy row whose profile a window's sender uses.
     QString row(const QString &sender) const
@@ -111,9 +111,9 @@ private Q_SLOTS:
     {
         ProgramRig rig;
         ChatClients clients(rig.desktop);
-        Conversation c = clients.Open(ClientKind::AolIm, Bob);
-        clients.Say(c, Bob, QStringLiteral("hi"));
-        rig.clipboard.text = QStringLiteral("copied");
+        Conversation c = clients.open(ClientKind::AolIm, Bob);
+        clients.say(c, Bob, QStringLiteral("hi"));
+        rig.clipboard.heldText = QStringLiteral("copied");
         QCOMPARE(rig.program->sourceName(), QStringLiteral("IM Program"));
         rig.program->pollSource();
         QCOMPARE(rig.desktop.windowCalls, 0);
@@ -166,7 +166,7 @@ private Q_SLOTS:
         int nestedTicks = 0;
         int callsDuringNestedTicks = 0;
         rig.pump.onCall = [&](int) {
-            QVERIFY(p.state().ReaderBusy);
+            QVERIFY(p.state().readerBusy);
             const int before = rig.desktop.windowCalls;
             p.pollSource();
             ++nestedTicks;
@@ -177,7 +177,7 @@ private Q_SLOTS:
         QVERIFY(nestedTicks > 0);
         QCOMPARE(callsDuringNestedTicks, 0);
         QCOMPARE(rig.speech.spoken, QStringList{"TWO"});
-        QVERIFY(!p.state().ReaderBusy);
+        QVERIFY(!p.state().readerBusy);
         rig.pass();
         QCOMPARE(rig.speech.spoken, QStringList{"TWO"});
     }
@@ -207,7 +207,7 @@ private Q_SLOTS:
         QCOMPARE(rig.speech.spoken, QStringList{"SAID AFTER IT"});
 
         // Switching the source forgets what was read: shown again, not spoken.
-        p.switchSource(ChatClients::SourceFor(kind), 0);
+        p.switchSource(ChatClients::sourceFor(kind), 0);
         rig.pass();
         rig.say(c, Bob, QStringLiteral("last"));
         rig.pass();
@@ -233,7 +233,7 @@ private Q_SLOTS:
         // chat rooms share one profile, and so speak each other's text.)
         if (kind == ClientKind::AolChat)
             return;
-        p.switchSource(ChatClients::SourceFor(kind), 0);
+        p.switchSource(ChatClients::sourceFor(kind), 0);
         Conversation other = rig.open(Ann);
         rig.pass();
         rig.say(other, Ann, QStringLiteral("hello"));
@@ -291,8 +291,8 @@ private Q_SLOTS:
         const QString seen = rig.profileOf(Bob).lastText;
 
         // The client rebuilds the window: its controls are empty for a while.
-        rig.desktop.SetText(c.control, QString());
-        rig.desktop.AddChild(c.window, QStringLiteral("ScrollBar"));
+        rig.desktop.setText(c.control, QString());
+        rig.desktop.addChild(c.window, QStringLiteral("ScrollBar"));
         rig.pass();
         QVERIFY(rig.speech.spoken.isEmpty());
         QCOMPARE(rig.profileOf(Bob).lastText, seen);
@@ -310,7 +310,7 @@ private Q_SLOTS:
         ReaderRig rig(kind);
         rig.begin();
         Conversation c = rig.open(Bob);
-        c.control = rig.desktop.AddChild(c.window, QStringLiteral("ScrollText"));
+        c.control = rig.desktop.addChild(c.window, QStringLiteral("ScrollText"));
         rig.say(c, Bob, QStringLiteral("one"));
         rig.pass();
         rig.say(c, Bob, QStringLiteral("two"));
@@ -334,7 +334,7 @@ private Q_SLOTS:
         rig.pass();
         const QString seen = rig.profileOf(Bob).lastText;
 
-        rig.desktop.SetText(c.control, QStringLiteral("<HTML><BODY>still being built"));
+        rig.desktop.setText(c.control, QStringLiteral("<HTML><BODY>still being built"));
         rig.pass();
         QCOMPARE(rig.profileOf(Bob).lastText, seen);
         rig.say(c, Bob, QStringLiteral("two"));
@@ -350,9 +350,9 @@ private Q_SLOTS:
         rig.begin();
         const auto window = [&](const char *windowClass, const QString &title, bool onTop = false) {
             Conversation c;
-            c.window = rig.desktop.AddWindow(QString::fromLatin1(windowClass), title, onTop);
+            c.window = rig.desktop.addWindow(QString::fromLatin1(windowClass), title, onTop);
             c.control =
-                rig.desktop.AddChild(c.window, QStringLiteral("WndAte32Class"), QStringLiteral("AteWindow"));
+                rig.desktop.addChild(c.window, QStringLiteral("WndAte32Class"), QStringLiteral("AteWindow"));
             return c;
         };
         // Above the first window of the class: never visited.
@@ -362,14 +362,14 @@ private Q_SLOTS:
         Conversation eve = window("Other", QStringLiteral("Eve - Conversation"));
         Conversation fay = window("AIM_IMessage", QStringLiteral("Fay - Instant Mess"));
         Conversation wrongTitle = window("AIM_IMessage", QStringLiteral("Gus - Instant Message"));
-        rig.desktop.SetTitle(wrongTitle.window, QStringLiteral("Gus"));
+        rig.desktop.setTitle(wrongTitle.window, QStringLiteral("Gus"));
         QList<Conversation *> all{&above, &bob, &dan, &eve, &fay, &wrongTitle};
         const QStringList names{"Carl", "Bob", "Dan", "Eve", "Fay", "Gus"};
         for (int i = 0; i < all.size(); ++i)
-            rig.clients.Say(*all[i], names[i], QStringLiteral("hello"));
+            rig.clients.say(*all[i], names[i], QStringLiteral("hello"));
         rig.pass();
         for (int i = 0; i < all.size(); ++i)
-            rig.clients.Say(*all[i], names[i], QStringLiteral("from ") + names[i]);
+            rig.clients.say(*all[i], names[i], QStringLiteral("from ") + names[i]);
         rig.pass();
         QCOMPARE(rig.speech.spoken, QStringList({"FROM BOB", "FROM DAN"}));
         // Dan's row was added, trimmed; nobody else's.
@@ -397,7 +397,7 @@ private Q_SLOTS:
         ReaderRig rig(ClientKind::Msn);
         rig.begin();
         Conversation c = rig.open(Bob);
-        rig.desktop.SetTitle(c.window, title);
+        rig.desktop.setTitle(c.window, title);
         rig.say(c, Bob, QStringLiteral("one"));
         rig.pass();
         rig.say(c, Bob, QStringLiteral("two"));
@@ -422,7 +422,7 @@ private Q_SLOTS:
         // A profile stored for that name is not loaded for a row the reader adds.
         rig.store.values.insert(rig.storedKeyFor(QStringLiteral("Zed")), QStringLiteral("100/10/German"));
         Program &p = rig.begin();
-        rig.speech.SetCurrentVoice(2);
+        rig.speech.setCurrentVoice(2);
         Conversation c = rig.open(QStringLiteral("Zed"));
         rig.say(c, QStringLiteral("Zed"), QStringLiteral("hi"));
         rig.pass();
@@ -455,7 +455,7 @@ private Q_SLOTS:
         QCOMPARE(rig.speech.spoken, QStringList{"TWO"});
         QCOMPARE(rig.speech.spokenVoices, QList<int>{3});
         QCOMPARE(rig.speech.calls.mid(0, 3),
-                 QStringList({"SetCurrentVoice 3", "SetSpeechSpeed 150", "SetSpeechPitch 60"}));
+                 QStringList({"setCurrentVoice 3", "setSpeechSpeed 150", "setSpeechPitch 60"}));
         QCOMPARE(p.lstBuddies.currentText(), rig.row(Bob));
     }
 
@@ -502,8 +502,8 @@ private Q_SLOTS:
         rig.begin();
         Conversation lobby = rig.open(QStringLiteral("Lobby"));
         Conversation den = rig.open(QStringLiteral("Den"));
-        rig.clients.Say(lobby, Ann, QStringLiteral("in the lobby"));
-        rig.clients.Say(den, Bob, QStringLiteral("in the den"));
+        rig.clients.say(lobby, Ann, QStringLiteral("in the lobby"));
+        rig.clients.say(den, Bob, QStringLiteral("in the den"));
         rig.pass();
         QCOMPARE(rig.speech.spoken, QStringList{"IN THE DEN"});
         rig.pass();
@@ -522,14 +522,14 @@ private Q_SLOTS:
         rig.say(c, Bob, QStringLiteral("three"));
         int reads = 0;
         rig.desktop.onCall = [&](const QString &call, WindowHandle) {
-            reads += call == QLatin1String("WindowTitle");
+            reads += call == QLatin1String("windowTitle");
         };
         for (int i = 0; i < 3; ++i)
             rig.pass();
         QCOMPARE(reads, 0);
         QVERIFY(rig.speech.spoken.isEmpty());
 
-        p.speaker().SpeakOut(QStringLiteral("something else"), true);
+        p.speaker().speakOut(QStringLiteral("something else"), true);
         rig.pass();
         QCOMPARE(rig.speech.spoken, QStringList({"something else", "TWO", "THREE"}));
     }
@@ -554,8 +554,8 @@ private Q_SLOTS:
         rig.pass();
         rig.pump.onCall = nullptr;
         QCOMPARE(rig.speech.spoken, QStringList{"ONE"});
-        QVERIFY(p.state().StopRequested);
-        QVERIFY(!p.state().ReaderBusy);
+        QVERIFY(p.state().stopRequested);
+        QVERIFY(!p.state().readerBusy);
     }
 
     // Each piece: markup out, spaces trimmed, profile shorthand, the
@@ -618,12 +618,12 @@ private Q_SLOTS:
         ReaderRig rig(kind);
         rig.store.values.insert(QStringLiteral("Announce"), announce);
         Program &p = rig.begin();
-        QCOMPARE(p.state().MyScreenName, kind == ClientKind::AolIm ? QStringLiteral("me2") : QString());
+        QCOMPARE(p.state().myScreenName, kind == ClientKind::AolIm ? QStringLiteral("me2") : QString());
         Conversation c = rig.open(Bob);
         rig.say(c, Bob, QStringLiteral("first"));
         rig.pass();
-        rig.clients.Say(c, QStringLiteral("me2"), QStringLiteral("yo"));
-        rig.clients.Show(c, QStringLiteral("<FONT>Joe has entered the room.</FONT>"));
+        rig.clients.say(c, QStringLiteral("me2"), QStringLiteral("yo"));
+        rig.clients.show(c, QStringLiteral("<FONT>Joe has entered the room.</FONT>"));
         rig.say(c, Bob, QStringLiteral("hi"));
         rig.pass();
         QCOMPARE(rig.speech.spoken, spoken);
@@ -636,11 +636,11 @@ private Q_SLOTS:
         ProgramRig rig;
         Program &p = rig.start();
         QCOMPARE(p.sourceName(), QStringLiteral("ClipBoard"));
-        rig.clipboard.text = QStringLiteral("hello 23/f/ny");
+        rig.clipboard.heldText = QStringLiteral("hello 23/f/ny");
         p.pollSource();
-        rig.clipboard.text = QStringLiteral("hello 23/f/ny");
+        rig.clipboard.heldText = QStringLiteral("hello 23/f/ny");
         p.pollSource();
-        rig.clipboard.text = QStringLiteral("<b>bye</b>");
+        rig.clipboard.heldText = QStringLiteral("<b>bye</b>");
         p.pollSource();
         // No markup stripping and no trimming on this path.
         QCOMPARE(rig.speech.spoken, QStringList({"HELLO 23 YEAR OLD FEMALE FROM NEW YORK", "<B>BYE</B>"}));
@@ -650,7 +650,7 @@ private Q_SLOTS:
     {
         ProgramRig rig;
         Program &p = rig.start();
-        rig.clipboard.text.clear();
+        rig.clipboard.heldText.clear();
         p.pollSource();
         p.pollSource();
         QVERIFY(rig.speech.spoken.isEmpty());
@@ -661,12 +661,12 @@ private Q_SLOTS:
         ProgramRig rig;
         Program &p = rig.start();
         p.toggleMute();
-        rig.clipboard.text = QStringLiteral("while muted");
+        rig.clipboard.heldText = QStringLiteral("while muted");
         p.pollSource();
         p.toggleMute();
         p.pollSource();
         QVERIFY(rig.speech.spoken.isEmpty());
-        rig.clipboard.text = QStringLiteral("after");
+        rig.clipboard.heldText = QStringLiteral("after");
         p.pollSource();
         QCOMPARE(rig.speech.spoken, QStringList{"AFTER"});
     }
@@ -676,7 +676,7 @@ private Q_SLOTS:
         ProgramRig rig;
         Program &p = rig.start();
         p.stopSpeaking();
-        rig.clipboard.text = QStringLiteral("still spoken");
+        rig.clipboard.heldText = QStringLiteral("still spoken");
         p.pollSource();
         QCOMPARE(rig.speech.spoken, QStringList{"STILL SPOKEN"});
     }
@@ -689,7 +689,7 @@ private Q_SLOTS:
         big.reserve(10 * 1024 * 1024);
         while (big.size() < 10 * 1024 * 1024)
             big += QStringLiteral("brb 23/m/ca lol ");
-        rig.clipboard.text = big;
+        rig.clipboard.heldText = big;
         p.pollSource();
         p.pollSource();
         QCOMPARE(rig.speech.spoken.size(), 1);
@@ -713,7 +713,7 @@ private Q_SLOTS:
         Program &p = rig.begin();
         const QString sender = QString(markerAt - 1, QLatin1Char('x'));
         Conversation c = rig.open(sender);
-        rig.desktop.SetTitle(c.window, sender + QStringLiteral(" - Instant Message and more words after it"));
+        rig.desktop.setTitle(c.window, sender + QStringLiteral(" - Instant Message and more words after it"));
         rig.say(c, sender, QStringLiteral("one"));
         rig.pass();
         rig.say(c, sender, QStringLiteral("two"));
@@ -734,7 +734,7 @@ private Q_SLOTS:
                             ? QStringLiteral("Bob says:\r\nline %1 of a long talk\r\n").arg(i)
                             : QStringLiteral("<B>Ann</B>: line %1 of a long talk").arg(i));
         rig.say(c, Bob, QStringLiteral("old"));
-        QVERIFY(rig.desktop.TextOf(c.control).size() > 3'000'000);
+        QVERIFY(rig.desktop.textOf(c.control).size() > 3'000'000);
         rig.pass();
         rig.say(c, Bob, QStringLiteral("new"));
         rig.pass();
@@ -773,10 +773,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("call");
         QTest::addColumn<QStringList>("spoken");
-        QTest::newRow("before its title") << "WindowTitle" << QStringList{"FROM ANN"};
-        QTest::newRow("before its control") << "FindChildWindow" << QStringList{"FROM ANN"};
-        QTest::newRow("between length and text") << "Text" << QStringList{"FROM ANN"};
-        QTest::newRow("after it was read") << "NextWindow" << QStringList{"FROM BOB", "FROM ANN"};
+        QTest::newRow("before its title") << "windowTitle" << QStringList{"FROM ANN"};
+        QTest::newRow("before its control") << "findChildWindow" << QStringList{"FROM ANN"};
+        QTest::newRow("between length and text") << "text" << QStringList{"FROM ANN"};
+        QTest::newRow("after it was read") << "nextWindow" << QStringList{"FROM BOB", "FROM ANN"};
     }
     void windowVanishesBetweenTwoCalls()
     {
@@ -792,8 +792,8 @@ private Q_SLOTS:
         rig.say(bob, Bob, QStringLiteral("from bob"));
         rig.say(ann, Ann, QStringLiteral("from ann"));
         rig.desktop.onCall = [&](const QString &c, WindowHandle w) {
-            if (c == call && (w == bob.window || w == bob.control) && rig.desktop.Exists(bob.window))
-                rig.desktop.Close(bob.window);
+            if (c == call && (w == bob.window || w == bob.control) && rig.desktop.exists(bob.window))
+                rig.desktop.close(bob.window);
         };
         rig.pass();
         rig.desktop.onCall = nullptr;
@@ -813,7 +813,7 @@ private Q_SLOTS:
         rig.pass();
         bool changed = false;
         rig.desktop.onCall = [&](const QString &call, WindowHandle) {
-            if (call == QLatin1String("Text") && !changed) {
+            if (call == QLatin1String("text") && !changed) {
                 changed = true;
                 rig.say(c, Bob, QStringLiteral("three"));
             }
@@ -853,8 +853,8 @@ private Q_SLOTS:
         p.lstBuddies.pick(299);
         p.toggleMute();
         QVERIFY(!p.voices().muteDown());
-        p.speedSlider().UserMove(300);
-        p.speedSlider().UserClick();
+        p.speedSlider().userMove(300);
+        p.speedSlider().userClick();
         QVERIFY(rig.prompts.messages.isEmpty());
     }
 };

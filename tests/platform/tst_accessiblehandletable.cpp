@@ -22,17 +22,17 @@ struct Watched
         : ref(Object::adopt(static_cast<AtspiAccessible *>(g_object_new(G_TYPE_OBJECT, nullptr)))),
           object(ref.get())
     {
-        g_object_weak_ref(G_OBJECT(object), Finalized, &gone);
+        g_object_weak_ref(G_OBJECT(object), finalized, &gone);
     }
     ~Watched()
     {
         if (!gone)
-            g_object_weak_unref(G_OBJECT(object), Finalized, &gone);
+            g_object_weak_unref(G_OBJECT(object), finalized, &gone);
     }
     Watched(const Watched &) = delete;
     Watched &operator=(const Watched &) = delete;
 
-    static void Finalized(gpointer gone, GObject *) { *static_cast<bool *>(gone) = true; }
+    static void finalized(gpointer gone, GObject *) { *static_cast<bool *>(gone) = true; }
     AtspiAccessible *get() const { return object; }
 
     Object ref;

@@ -39,8 +39,8 @@ private Q_SLOTS:
         QFETCH(Sought, sought);
         QFETCH(bool, richEdit);
 
-        QCOMPARE(SoughtFor(controlClass), sought);
-        QCOMPARE(IsRichEdit(controlClass), richEdit);
+        QCOMPARE(soughtFor(controlClass), sought);
+        QCOMPARE(isRichEdit(controlClass), richEdit);
     }
 
     void roles_data()
@@ -89,10 +89,10 @@ private Q_SLOTS:
         QFETCH(bool, list);
         QFETCH(bool, headerOrBar);
 
-        QCOMPARE(IsTextRole(role), text);
-        QCOMPARE(IsListRole(role), list);
-        QCOMPARE(IsHeaderOrBar(role), headerOrBar);
-        QCOMPARE(SearchesInside(role), !text && !list);
+        QCOMPARE(isTextRole(role), text);
+        QCOMPARE(isListRole(role), list);
+        QCOMPARE(isHeaderOrBar(role), headerOrBar);
+        QCOMPARE(searchesInside(role), !text && !list);
     }
 
     void sought_data()
@@ -142,7 +142,7 @@ private Q_SLOTS:
         QFETCH(int, role);
         QFETCH(bool, sought);
 
-        QCOMPARE(IsSought(SoughtFor(controlClass), role), sought);
+        QCOMPARE(isSought(soughtFor(controlClass), role), sought);
     }
 
     void anyName_data()
@@ -180,7 +180,7 @@ private Q_SLOTS:
         QFETCH(bool, anyName);
 
         const std::optional<QString> wanted = hasTitle ? std::optional<QString>(title) : std::nullopt;
-        QCOMPARE(AnyName(controlClass, wanted), anyName);
+        QCOMPARE(accessibleroles::anyName(controlClass, wanted), anyName);
     }
 
     void lineEnds_data()
@@ -210,7 +210,7 @@ private Q_SLOTS:
         QFETCH(bool, crlf);
         QFETCH(QString, expected);
 
-        QCOMPARE(LineEnds(text, crlf), expected);
+        QCOMPARE(accessibleroles::lineEnds(text, crlf), expected);
     }
 };
 

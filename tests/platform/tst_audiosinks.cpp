@@ -145,7 +145,7 @@ void TestAudioSinks::wavFromTheEngine()
     auto sink = std::make_shared<WavFileSink>(path);
     {
         EspeakSpeech speech(sink);
-        QVERIFY(speech.SpeakText(QStringLiteral("Writing speech to a file.")));
+        QVERIFY(speech.speakText(QStringLiteral("Writing speech to a file.")));
         QCOMPARE(waitWhileSpeaking(speech), int(SpeechControl::Idle));
     }
     // Valid before close: the drain at the end of the utterance patched it.

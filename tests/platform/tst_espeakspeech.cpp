@@ -32,11 +32,11 @@ Spoken speak(const QString &text, int voice = 1, int speed = 175, int pitch = 50
 {
     auto sink = std::make_shared<MemorySink>();
     EspeakSpeech speech(sink);
-    speech.SelectVoice(voice);
-    speech.SetSpeechSpeed(speed);
-    speech.SetSpeechPitch(pitch);
+    speech.selectVoice(voice);
+    speech.setSpeechSpeed(speed);
+    speech.setSpeechPitch(pitch);
     Spoken spoken;
-    if (speech.SpeakText(text))
+    if (speech.speakText(text))
         spoken.state = waitWhileSpeaking(speech);
     spoken.samples = sink->samples();
     spoken.sampleRate = sink->sampleRate();
@@ -45,8 +45,8 @@ Spoken speak(const QString &text, int voice = 1, int speed = 175, int pitch = 50
 
 int voiceNamed(const SpeechControl &speech, const QString &name)
 {
-    for (int v = 1; v <= speech.VoiceCount(); ++v) {
-        if (speech.VoiceNameAt(v) == name)
+    for (int v = 1; v <= speech.voiceCount(); ++v) {
+        if (speech.voiceNameAt(v) == name)
             return v;
     }
     return 0;
@@ -55,8 +55,8 @@ int voiceNamed(const SpeechControl &speech, const QString &name)
 QStringList voiceNames(const SpeechControl &speech)
 {
     QStringList names;
-    for (int v = 1; v <= speech.VoiceCount(); ++v)
-        names.append(speech.VoiceNameAt(v));
+    for (int v = 1; v <= speech.voiceCount(); ++v)
+        names.append(speech.voiceNameAt(v));
     return names;
 }
 
@@ -146,9 +146,9 @@ void TestEspeakSpeech::voiceNameOutOfRange()
     QFETCH(int, offsetFromCount);
     QFETCH(bool, fromStart);
     EspeakSpeech speech(std::make_shared<MemorySink>());
-    const int number = fromStart ? offsetFromCount : speech.VoiceCount() + offsetFromCount;
-    QVERIFY(speech.VoiceNameAt(number).isEmpty());
-    QVERIFY(!speech.VoiceNameAt(speech.VoiceCount()).isEmpty());
+    const int number = fromStart ? offsetFromCount : speech.voiceCount() + offsetFromCount;
+    QVERIFY(speech.voiceNameAt(number).isEmpty());
+    QVERIFY(!speech.voiceNameAt(speech.voiceCount()).isEmpty());
 }
 
 void TestEspeakSpeech::setCurrentVoice_data()
@@ -168,13 +168,13 @@ void TestEspeakSpeech::setCurrentVoice()
     QFETCH(bool, accepted);
     EspeakSpeech speech(std::make_shared<MemorySink>());
     if (voice == -1)
-        voice = speech.VoiceCount();
+        voice = speech.voiceCount();
     else if (voice == -2)
-        voice = speech.VoiceCount() + 1;
-    speech.SetCurrentVoice(3);
-    QCOMPARE(speech.SetCurrentVoice(voice), accepted);
-    QCOMPARE(speech.CurrentVoice(), accepted ? voice : 3);
-    QCOMPARE(speech.SelectVoice(voice), accepted);
+        voice = speech.voiceCount() + 1;
+    speech.setCurrentVoice(3);
+    QCOMPARE(speech.setCurrentVoice(voice), accepted);
+    QCOMPARE(speech.currentVoice(), accepted ? voice : 3);
+    QCOMPARE(speech.selectVoice(voice), accepted);
 }
 
 void TestEspeakSpeech::findBestVoice_data()
@@ -196,22 +196,22 @@ void TestEspeakSpeech::findBestVoice()
     QFETCH(QString, ranking);
     QFETCH(QString, expected);
     EspeakSpeech speech(std::make_shared<MemorySink>());
-    const int voice = speech.FindBestVoice(ranking);
+    const int voice = speech.findBestVoice(ranking);
     if (expected.isEmpty())
         QCOMPARE(voice, 0);
     else
-        QCOMPARE(speech.VoiceNameAt(voice), expected);
+        QCOMPARE(speech.voiceNameAt(voice), expected);
 }
 
 void TestEspeakSpeech::findBestVoiceForLocale()
 {
     EspeakSpeech speech(std::make_shared<MemorySink>());
-    const int voice = speech.FindBestVoice(QStringLiteral("0"));
-    QVERIFY(voice >= 1 && voice <= speech.VoiceCount());
+    const int voice = speech.findBestVoice(QStringLiteral("0"));
+    QVERIFY(voice >= 1 && voice <= speech.voiceCount());
     const QLocale locale = QLocale::system();
-    const int forLocale = speech.FindBestVoice(locale.name());
+    const int forLocale = speech.findBestVoice(locale.name());
     QCOMPARE(voice, forLocale != 0 && locale.language() != QLocale::C ? forLocale : 1);
-    QCOMPARE(speech.FindBestVoice(QString()), voice);
+    QCOMPARE(speech.findBestVoice(QString()), voice);
 }
 
 void TestEspeakSpeech::clamping_data()
@@ -239,16 +239,16 @@ void TestEspeakSpeech::clamping()
     QFETCH(int, value);
     QFETCH(int, expected);
     EspeakSpeech speech(std::make_shared<MemorySink>());
-    QCOMPARE(speech.SpeedMinimum(), 80);
-    QCOMPARE(speech.SpeedMaximum(), 450);
-    QCOMPARE(speech.PitchMinimum(), 0);
-    QCOMPARE(speech.PitchMaximum(), 100);
+    QCOMPARE(speech.speedMinimum(), 80);
+    QCOMPARE(speech.speedMaximum(), 450);
+    QCOMPARE(speech.pitchMinimum(), 0);
+    QCOMPARE(speech.pitchMaximum(), 100);
     if (isSpeed) {
-        QVERIFY(speech.SetSpeechSpeed(value));
-        QCOMPARE(speech.SpeechSpeed(), expected);
+        QVERIFY(speech.setSpeechSpeed(value));
+        QCOMPARE(speech.speechSpeed(), expected);
     } else {
-        QVERIFY(speech.SetSpeechPitch(value));
-        QCOMPARE(speech.SpeechPitch(), expected);
+        QVERIFY(speech.setSpeechPitch(value));
+        QCOMPARE(speech.speechPitch(), expected);
     }
 }
 
@@ -271,16 +271,16 @@ void TestEspeakSpeech::halfSpan()
     QFETCH(int, minimum);
     QFETCH(int, maximum);
     QFETCH(int, expected);
-    QCOMPARE(HalfSpan(minimum, maximum), expected);
+    QCOMPARE(vocalia::halfSpan(minimum, maximum), expected);
 }
 
 void TestEspeakSpeech::defaults()
 {
     EspeakSpeech speech(std::make_shared<MemorySink>());
-    QCOMPARE(speech.VoiceNameAt(speech.CurrentVoice()), QStringLiteral("English (America)"));
-    QCOMPARE(speech.SpeechSpeed(), HalfSpan(speech.SpeedMinimum(), speech.SpeedMaximum()));
-    QCOMPARE(speech.SpeechPitch(), HalfSpan(speech.PitchMinimum(), speech.PitchMaximum()));
-    QCOMPARE(speech.SpeakingState(), int(SpeechControl::Idle));
+    QCOMPARE(speech.voiceNameAt(speech.currentVoice()), QStringLiteral("English (America)"));
+    QCOMPARE(speech.speechSpeed(), vocalia::halfSpan(speech.speedMinimum(), speech.speedMaximum()));
+    QCOMPARE(speech.speechPitch(), vocalia::halfSpan(speech.pitchMinimum(), speech.pitchMaximum()));
+    QCOMPARE(speech.speakingState(), int(SpeechControl::Idle));
 }
 
 void TestEspeakSpeech::producesAudio()
@@ -362,8 +362,8 @@ void TestEspeakSpeech::stateFollowsSpeech()
     QSignalSpy changed(&speech, &SpeechControl::stateChanged);
     QThread *emittedOn = nullptr;
     connect(&speech, &SpeechControl::stateChanged, this, [&] { emittedOn = QThread::currentThread(); });
-    QVERIFY(speech.SpeakText(Sentence));
-    QCOMPARE(speech.SpeakingState(), int(SpeechControl::Speaking));
+    QVERIFY(speech.speakText(Sentence));
+    QCOMPARE(speech.speakingState(), int(SpeechControl::Speaking));
     QCOMPARE(waitWhileSpeaking(speech), int(SpeechControl::Idle));
     QVERIFY(changed.count() >= 2);
     QCOMPARE(emittedOn, QThread::currentThread());
@@ -373,8 +373,8 @@ void TestEspeakSpeech::emptyTextSpeaksNothing()
 {
     auto sink = std::make_shared<MemorySink>();
     EspeakSpeech speech(sink);
-    QVERIFY(speech.SpeakText(QString()));
-    QCOMPARE(speech.SpeakingState(), int(SpeechControl::Idle));
+    QVERIFY(speech.speakText(QString()));
+    QCOMPARE(speech.speakingState(), int(SpeechControl::Idle));
     QCOMPARE(sink->openCount(), 0);
 }
 
@@ -384,7 +384,7 @@ void TestEspeakSpeech::queuedTextsAreAllSpoken()
     auto sink = std::make_shared<MemorySink>();
     EspeakSpeech speech(sink);
     for (int i = 0; i < 3; ++i)
-        QVERIFY(speech.SpeakText(Sentence));
+        QVERIFY(speech.speakText(Sentence));
     QCOMPARE(waitWhileSpeaking(speech), int(SpeechControl::Idle));
     QCOMPARE(sink->openCount(), 3);
     QVERIFY(sink->sampleCount() > one.samples.size() * 5 / 2);
@@ -394,12 +394,12 @@ void TestEspeakSpeech::stopSilencesWithin100ms()
 {
     auto sink = std::make_shared<PacedSink>();
     EspeakSpeech speech(sink);
-    QVERIFY(speech.SpeakText(Sentence.repeated(20)));
+    QVERIFY(speech.speakText(Sentence.repeated(20)));
     QTRY_VERIFY_WITH_TIMEOUT(sink->sampleCount() > 22050 / 4, 5000);
 
-    QVERIFY(speech.StopSpeaking());
+    QVERIFY(speech.stopSpeaking());
     const auto stoppedAt = PacedSink::Clock::now();
-    QCOMPARE(speech.SpeakingState(), int(SpeechControl::Idle));
+    QCOMPARE(speech.speakingState(), int(SpeechControl::Idle));
     const size_t atStop = sink->sampleCount();
     QTest::qWait(300);
     const auto silentAfter = sink->lastWrite() - stoppedAt;
@@ -411,7 +411,7 @@ void TestEspeakSpeech::stopSilencesWithin100ms()
 
     // The engine is free again at once.
     sink->clear();
-    QVERIFY(speech.SpeakText(QStringLiteral("Again.")));
+    QVERIFY(speech.speakText(QStringLiteral("Again.")));
     QCOMPARE(waitWhileSpeaking(speech, 10s), int(SpeechControl::Idle));
     QVERIFY(sink->sampleCount() > 0);
 }
@@ -421,12 +421,12 @@ void TestEspeakSpeech::stopDropsQueuedTexts()
     auto sink = std::make_shared<PacedSink>();
     EspeakSpeech speech(sink);
     for (int i = 0; i < 5; ++i)
-        QVERIFY(speech.SpeakText(Sentence));
+        QVERIFY(speech.speakText(Sentence));
     QTRY_VERIFY_WITH_TIMEOUT(sink->sampleCount() > 0, 5000);
-    speech.StopSpeaking();
+    speech.stopSpeaking();
     QTest::qWait(300);
     QCOMPARE(sink->openCount(), 1);
-    QCOMPARE(speech.SpeakingState(), int(SpeechControl::Idle));
+    QCOMPARE(speech.speakingState(), int(SpeechControl::Idle));
 }
 
 void TestEspeakSpeech::twoFrontsKeepTheirOwnVoices()
@@ -435,23 +435,23 @@ void TestEspeakSpeech::twoFrontsKeepTheirOwnVoices()
     auto highSink = std::make_shared<MemorySink>();
     EspeakSpeech low(lowSink);
     EspeakSpeech high(highSink);
-    low.SetSpeechSpeed(450);
-    low.SetSpeechPitch(0);
-    high.SelectVoice(voiceNamed(high, QStringLiteral("English (America) + Female 2")));
-    high.SetSpeechSpeed(80);
-    high.SetSpeechPitch(100);
-    QCOMPARE(low.CurrentVoice(), 1);
+    low.setSpeechSpeed(450);
+    low.setSpeechPitch(0);
+    high.selectVoice(voiceNamed(high, QStringLiteral("English (America) + Female 2")));
+    high.setSpeechSpeed(80);
+    high.setSpeechPitch(100);
+    QCOMPARE(low.currentVoice(), 1);
 
     // Interleaved, so that each utterance follows one of the other front.
     for (int i = 0; i < 2; ++i) {
-        QVERIFY(low.SpeakText(Sentence));
-        QVERIFY(high.SpeakText(Sentence));
+        QVERIFY(low.speakText(Sentence));
+        QVERIFY(high.speakText(Sentence));
     }
     QCOMPARE(waitWhileSpeaking(low), int(SpeechControl::Idle));
     QCOMPARE(waitWhileSpeaking(high), int(SpeechControl::Idle));
 
     const Spoken lowAlone = speak(Sentence, 1, 450, 0);
-    const Spoken highAlone = speak(Sentence, high.CurrentVoice(), 80, 100);
+    const Spoken highAlone = speak(Sentence, high.currentVoice(), 80, 100);
     const auto near = [](size_t got, size_t want) { return got > want * 95 / 100 && got < want * 105 / 100; };
     QVERIFY(near(lowSink->sampleCount(), 2 * lowAlone.samples.size()));
     QVERIFY(near(highSink->sampleCount(), 2 * highAlone.samples.size()));
@@ -465,13 +465,13 @@ void TestEspeakSpeech::stopOnOneFrontLeavesTheOther()
     auto goingSink = std::make_shared<MemorySink>();
     EspeakSpeech stopped(stoppedSink);
     EspeakSpeech going(goingSink);
-    QVERIFY(stopped.SpeakText(Sentence.repeated(10)));
-    QVERIFY(going.SpeakText(Sentence));
-    QVERIFY(stopped.SpeakText(Sentence));
+    QVERIFY(stopped.speakText(Sentence.repeated(10)));
+    QVERIFY(going.speakText(Sentence));
+    QVERIFY(stopped.speakText(Sentence));
     QTRY_VERIFY_WITH_TIMEOUT(stoppedSink->sampleCount() > 0, 5000);
-    stopped.StopSpeaking();
-    QCOMPARE(stopped.SpeakingState(), int(SpeechControl::Idle));
-    QCOMPARE(going.SpeakingState(), int(SpeechControl::Speaking));
+    stopped.stopSpeaking();
+    QCOMPARE(stopped.speakingState(), int(SpeechControl::Idle));
+    QCOMPARE(going.speakingState(), int(SpeechControl::Speaking));
     QCOMPARE(waitWhileSpeaking(going), int(SpeechControl::Idle));
     QVERIFY(goingSink->sampleCount() * 20 > speak(Sentence).samples.size() * 19);
     QCOMPARE(stoppedSink->openCount(), 1);
@@ -482,7 +482,7 @@ void TestEspeakSpeech::destroyingSpeakingFrontIsSafe()
     auto sink = std::make_shared<PacedSink>();
     {
         EspeakSpeech speech(sink);
-        QVERIFY(speech.SpeakText(Sentence.repeated(10)));
+        QVERIFY(speech.speakText(Sentence.repeated(10)));
         QTRY_VERIFY_WITH_TIMEOUT(sink->sampleCount() > 0, 5000);
     }
     const size_t atEnd = sink->sampleCount();
@@ -505,15 +505,15 @@ void TestEspeakSpeech::failingDevice()
     QFETCH(int, goodWrites);
     auto sink = std::make_shared<FailingSink>(FailingSink::FailOn(failOn), goodWrites);
     EspeakSpeech speech(sink);
-    QVERIFY(speech.SpeakText(Sentence));
+    QVERIFY(speech.speakText(Sentence));
     QCOMPARE(waitWhileSpeaking(speech, 5s), int(SpeechControl::Failed));
-    QCOMPARE(speech.SpeakingState(), int(SpeechControl::Failed));
+    QCOMPARE(speech.speakingState(), int(SpeechControl::Failed));
 
     // A stop clears the failure; a device that works again speaks again.
-    speech.StopSpeaking();
-    QCOMPARE(speech.SpeakingState(), int(SpeechControl::Idle));
+    speech.stopSpeaking();
+    QCOMPARE(speech.speakingState(), int(SpeechControl::Idle));
     sink->repair();
-    QVERIFY(speech.SpeakText(Sentence));
+    QVERIFY(speech.speakText(Sentence));
     QCOMPARE(waitWhileSpeaking(speech, 10s), int(SpeechControl::Idle));
     QVERIFY(sink->sampleCount() > 22050);
 }
@@ -580,14 +580,14 @@ void TestEspeakSpeech::hugeTexts()
     QFETCH(QString, text);
     auto sink = std::make_shared<MemorySink>();
     EspeakSpeech speech(sink);
-    QVERIFY(speech.SpeakText(text));
+    QVERIFY(speech.speakText(text));
     // Either it is over soon or it is speaking; in both cases a stop frees the
     // engine for the next text.
-    QTRY_VERIFY_WITH_TIMEOUT(sink->sampleCount() > 0 || speech.SpeakingState() != SpeechControl::Speaking,
+    QTRY_VERIFY_WITH_TIMEOUT(sink->sampleCount() > 0 || speech.speakingState() != SpeechControl::Speaking,
                              20000);
-    speech.StopSpeaking();
+    speech.stopSpeaking();
     sink->clear();
-    QVERIFY(speech.SpeakText(QStringLiteral("Done.")));
+    QVERIFY(speech.speakText(QStringLiteral("Done.")));
     QCOMPARE(waitWhileSpeaking(speech, 20s), int(SpeechControl::Idle));
     QVERIFY(sink->sampleCount() > 0);
 }

@@ -165,7 +165,7 @@ void TestPulseAudioSink::speechPlaysOnTheServer()
     EspeakSpeech speech(sink);
     int state = -1;
     const std::vector<int16_t> heard = recordWhile(m_server, [&] {
-        if (speech.SpeakText(QStringLiteral("Hello from the speech engine.")))
+        if (speech.speakText(QStringLiteral("Hello from the speech engine.")))
             state = waitWhileSpeaking(speech);
     });
     QCOMPARE(state, int(SpeechControl::Idle));
@@ -177,7 +177,7 @@ void TestPulseAudioSink::speechWithoutServerFails()
     EspeakSpeech speech(std::make_shared<PulseAudioSink>(QStringLiteral("vocalia test"), missingServer()));
     QElapsedTimer timer;
     timer.start();
-    QVERIFY(speech.SpeakText(QStringLiteral("Nobody will hear this.")));
+    QVERIFY(speech.speakText(QStringLiteral("Nobody will hear this.")));
     QCOMPARE(waitWhileSpeaking(speech, 5s), int(SpeechControl::Failed));
     QVERIFY2(timer.elapsed() < 500, qPrintable(QString::number(timer.elapsed())));
 }

@@ -31,9 +31,9 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QtClipboard clipboard;
         QGuiApplication::clipboard()->setText(text);
-        QCOMPARE(clipboard.Text(), text);
-        clipboard.Clear();
-        QCOMPARE(clipboard.Text(), QString());
+        QCOMPARE(clipboard.text(), text);
+        clipboard.clear();
+        QCOMPARE(clipboard.text(), QString());
         QCOMPARE(QGuiApplication::clipboard()->text(), QString());
     }
 
@@ -44,7 +44,7 @@ private Q_SLOTS:
         image.fill(Qt::red);
         QGuiApplication::clipboard()->setImage(image);
         QVERIFY(QGuiApplication::clipboard()->mimeData()->hasImage());
-        QCOMPARE(clipboard.Text(), QString());
+        QCOMPARE(clipboard.text(), QString());
     }
 
     // The clipboard source on the real clipboard: switching to it empties it,

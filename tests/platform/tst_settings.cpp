@@ -25,7 +25,7 @@ private Q_SLOTS:
     void userFileLivesInTheConfigFolder()
     {
         IniSettingsStore store;
-        store.WriteSetting(QStringLiteral("TB"), QStringLiteral("MSN"));
+        store.writeSetting(QStringLiteral("TB"), QStringLiteral("MSN"));
         QCOMPARE(store.fileName(), m_home.path() + QStringLiteral("/Vocalia!/Vocalia!.ini"));
         QFile file(store.fileName());
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -71,15 +71,15 @@ private Q_SLOTS:
         const QString path = dir.filePath(QStringLiteral("s.ini"));
         {
             IniSettingsStore store(path);
-            store.WriteSetting(key, value);
+            store.writeSetting(key, value);
             // Every write is on disk at once: a second reader sees it now.
             IniSettingsStore other(path);
-            QCOMPARE(other.ReadSetting(key, QStringLiteral("default")), value);
+            QCOMPARE(other.readSetting(key, QStringLiteral("default")), value);
         }
         IniSettingsStore reopened(path);
-        QCOMPARE(reopened.ReadSetting(key, QStringLiteral("default")), value);
+        QCOMPARE(reopened.readSetting(key, QStringLiteral("default")), value);
         // Distinct keys stay distinct.
-        QCOMPARE(reopened.ReadSetting(key + QLatin1Char('x'), QStringLiteral("default")),
+        QCOMPARE(reopened.readSetting(key + QLatin1Char('x'), QStringLiteral("default")),
                  QStringLiteral("default"));
     }
 
@@ -89,38 +89,38 @@ private Q_SLOTS:
         IniSettingsStore store(dir.filePath(QStringLiteral("s.ini")));
         const QStringList keys{"a/b", "a\\b", "a%2Fb", "a%002Fb", "a b", " a b", "a b ", "A B"};
         for (int i = 0; i < keys.size(); ++i)
-            store.WriteSetting(keys[i], QString::number(i));
+            store.writeSetting(keys[i], QString::number(i));
         for (int i = 0; i < keys.size(); ++i)
-            QCOMPARE(store.ReadSetting(keys[i], QString()), QString::number(i));
+            QCOMPARE(store.readSetting(keys[i], QString()), QString::number(i));
     }
 
     void storedTextBeatsAnyDefault()
     {
         QTemporaryDir dir;
         IniSettingsStore store(dir.filePath(QStringLiteral("s.ini")));
-        store.WriteSetting(QStringLiteral("MTimer"), QStringLiteral("400"));
-        QCOMPARE(store.ReadSetting(QStringLiteral("MTimer"), QStringLiteral("250")), QStringLiteral("400"));
-        QCOMPARE(store.ReadSetting(QStringLiteral("MTimer"), QStringLiteral("999")), QStringLiteral("400"));
+        store.writeSetting(QStringLiteral("MTimer"), QStringLiteral("400"));
+        QCOMPARE(store.readSetting(QStringLiteral("MTimer"), QStringLiteral("250")), QStringLiteral("400"));
+        QCOMPARE(store.readSetting(QStringLiteral("MTimer"), QStringLiteral("999")), QStringLiteral("400"));
     }
 
     void emptyStoreGivesTheDefaults()
     {
         QTemporaryDir dir;
         IniSettingsStore store(dir.filePath(QStringLiteral("s.ini")));
-        QCOMPARE(ReadSetting(store, keys::TextWindowShown), QStringLiteral("0"));
-        QCOMPARE(ReadSetting(store, keys::ChosenSource), QStringLiteral("ClipBoard"));
-        QCOMPARE(ReadSetting(store, keys::TranslationDictionary), QStringLiteral("None"));
-        QCOMPARE(ReadSetting(store, keys::MinimizeToTray), QStringLiteral("1"));
-        QCOMPARE(ReadSetting(store, keys::ProxyHost), QString());
-        QCOMPARE(ReadSetting(store, keys::QuickHelpShown), QString());
+        QCOMPARE(readSetting(store, keys::TextWindowShown), QStringLiteral("0"));
+        QCOMPARE(readSetting(store, keys::ChosenSource), QStringLiteral("ClipBoard"));
+        QCOMPARE(readSetting(store, keys::TranslationDictionary), QStringLiteral("None"));
+        QCOMPARE(readSetting(store, keys::MinimizeToTray), QStringLiteral("1"));
+        QCOMPARE(readSetting(store, keys::ProxyHost), QString());
+        QCOMPARE(readSetting(store, keys::QuickHelpShown), QString());
         Options options;
-        options.LoadMirrors(store);
-        options.LoadProxy(store);
-        QCOMPARE(options.PollInterval, 250);
-        QCOMPARE(options.AnnounceChatArrivals, int16_t(0));
-        QCOMPARE(options.AcronymsEnabled, int16_t(1));
-        QCOMPARE(options.StartMinimized, false);
-        QCOMPARE(options.CurrentProxyPort, 1080);
+        options.loadMirrors(store);
+        options.loadProxy(store);
+        QCOMPARE(options.pollInterval, 250);
+        QCOMPARE(options.announceChatArrivals, int16_t(0));
+        QCOMPARE(options.acronymsEnabled, int16_t(1));
+        QCOMPARE(options.startMinimized, false);
+        QCOMPARE(options.currentProxyPort, 1080);
         QVERIFY(options.myNames.isEmpty());
         QCOMPARE(options.notifyApps.size(), 16);
         QCOMPARE(options.notifyApps.first(), QStringLiteral("Telegram Desktop"));
@@ -167,20 +167,20 @@ private Q_SLOTS:
         test::MemorySettingsStore store;
         store.values = {{"MTimer", mtimer}, {"StartMin", startMin}, {"ProxyPort", port}};
         Options options; // start values: interval 0, port 0
-        options.LoadMirrors(store);
-        options.LoadProxy(store);
-        QTEST(int(options.PollInterval), "interval");
-        QTEST(options.StartMinimized, "minimized");
-        QTEST(int(options.CurrentProxyPort), "proxyPort");
+        options.loadMirrors(store);
+        options.loadProxy(store);
+        QTEST(int(options.pollInterval), "interval");
+        QTEST(options.startMinimized, "minimized");
+        QTEST(int(options.currentProxyPort), "proxyPort");
     }
 
     void proxyIsWrittenBackAsText()
     {
         test::MemorySettingsStore store;
         Options options;
-        options.CurrentProxyHost = QStringLiteral("proxy.local");
-        options.CurrentProxyPort = 3128;
-        options.SaveProxy(store);
+        options.currentProxyHost = QStringLiteral("proxy.local");
+        options.currentProxyPort = 3128;
+        options.saveProxy(store);
         QCOMPARE(store.values.value("ProxyHost"), QStringLiteral("proxy.local"));
         QCOMPARE(store.values.value("ProxyPort"), QStringLiteral("3128"));
     }
@@ -203,9 +203,9 @@ private Q_SLOTS:
         file.write(content);
         file.close();
         IniSettingsStore store(path);
-        QCOMPARE(ReadSetting(store, keys::PollInterval), QStringLiteral("250"));
-        store.WriteSetting(QStringLiteral("Zip"), QStringLiteral("12345"));
-        QCOMPARE(store.ReadSetting(QStringLiteral("Zip"), QString()), QStringLiteral("12345"));
+        QCOMPARE(readSetting(store, keys::PollInterval), QStringLiteral("250"));
+        store.writeSetting(QStringLiteral("Zip"), QStringLiteral("12345"));
+        QCOMPARE(store.readSetting(QStringLiteral("Zip"), QString()), QStringLiteral("12345"));
         const QStringList copies = QDir(dir.path()).entryList({QStringLiteral("s.ini.damaged-*")});
         if (!copies.isEmpty()) {
             QFile kept(dir.filePath(copies.first()));
@@ -221,8 +221,8 @@ private Q_SLOTS:
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
         IniSettingsStore store(blocker.fileName() + QStringLiteral("/Vocalia!/Vocalia!.ini"));
-        store.WriteSetting(QStringLiteral("TB"), QStringLiteral("MSN")); // fails quietly
-        QCOMPARE(ReadSetting(store, keys::PollInterval), QStringLiteral("250"));
+        store.writeSetting(QStringLiteral("TB"), QStringLiteral("MSN")); // fails quietly
+        QCOMPARE(readSetting(store, keys::PollInterval), QStringLiteral("250"));
         QVERIFY(QFileInfo(blocker.fileName()).isFile());
     }
 
@@ -234,19 +234,19 @@ private Q_SLOTS:
         const QString path = dir.filePath(QStringLiteral("s.ini"));
         {
             IniSettingsStore store(path);
-            store.WriteSetting(QStringLiteral("TB"), QStringLiteral("MSN"));
+            store.writeSetting(QStringLiteral("TB"), QStringLiteral("MSN"));
         }
         QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
         QFile::setPermissions(path, QFileDevice::ReadOwner);
         {
             IniSettingsStore store(path);
-            store.WriteSetting(QStringLiteral("Zip"), QStringLiteral("1")); // ignored, no message
-            QCOMPARE(store.ReadSetting(QStringLiteral("TB"), QString()), QStringLiteral("MSN"));
+            store.writeSetting(QStringLiteral("Zip"), QStringLiteral("1")); // ignored, no message
+            QCOMPARE(store.readSetting(QStringLiteral("TB"), QString()), QStringLiteral("MSN"));
         }
         QFile::setPermissions(dir.path(),
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         IniSettingsStore again(path);
-        QCOMPARE(again.ReadSetting(QStringLiteral("TB"), QString()), QStringLiteral("MSN"));
+        QCOMPARE(again.readSetting(QStringLiteral("TB"), QString()), QStringLiteral("MSN"));
     }
 
 private:

@@ -2,17 +2,16 @@
 // program (xclip) owning the clipboard: what that program copies is read,
 // and a clipboard that has not changed is not asked for again.
 #include "platform/qtclipboard.h"
+#include "support/clipboardowner.h"
 #include "support/desktopsession.h"
 
 #include <QGuiApplication>
-#include <QRegularExpression>
-#include <QStandardPaths>
 #include <QtTest>
 
-#include <memory>
-
 using namespace vocalia;
+using vocalia::test::ClipboardOwner;
 using vocalia::test::DesktopSession;
+using vocalia::test::startClipboardDesktop;
 
 namespace {
 
@@ -20,69 +19,8 @@ namespace {
 DesktopSession *s_session = nullptr;
 QString s_sessionFailure;
 
-// xclip holding a text on the clipboard until another program takes it.
-class CopyingProgram
-{
-public:
-    CopyingProgram() = default;
-    CopyingProgram(const CopyingProgram &) = delete;
-    CopyingProgram &operator=(const CopyingProgram &) = delete;
-    ~CopyingProgram()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished();
-        }
-    }
-
-    bool start(const QString &text)
-    {
-        m_process.setProcessEnvironment(s_session->environment());
-        m_process.start(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"),
-                                                  QStringLiteral("-quiet")});
-        if (!m_process.waitForStarted())
-            return false;
-        m_process.write(text.toUtf8());
-        m_process.closeWriteChannel();
-        // xclip speaks once it owns the clipboard.
-        return QTest::qWaitFor(
-            [this] {
-                m_log += m_process.readAllStandardError();
-                return m_log.contains("Waiting for selection request");
-            },
-            10000);
-    }
-
-    // xclip ends when another program takes the clipboard.
-    bool waitUntilFinished()
-    {
-        return m_process.state() == QProcess::NotRunning || m_process.waitForFinished(10000);
-    }
-    void quit()
-    {
-        m_process.kill();
-        m_process.waitForFinished();
-    }
-
-    // Once it has finished: how many texts it handed out. It says "Waiting
-    // for selection request number N" before the Nth.
-    int served()
-    {
-        m_log += m_process.readAllStandardError();
-        static const QRegularExpression waiting(QStringLiteral("request number (\\d+)"));
-        int next = 1;
-        for (auto it = waiting.globalMatch(QString::fromUtf8(m_log)); it.hasNext();)
-            next = it.next().captured(1).toInt();
-        return next - 1;
-    }
-
-private:
-    QProcess m_process;
-    QByteArray m_log;
-};
-
 // Another reader of the clipboard, like a paste into some other program.
-QString PasteElsewhere()
+QString pasteElsewhere()
 {
     QProcess paste;
     paste.setProcessEnvironment(s_session->environment());
@@ -123,14 +61,14 @@ private Q_SLOTS:
         QFETCH(QString, first);
         QFETCH(QString, second);
         QtClipboard clipboard;
-        CopyingProgram one;
+        ClipboardOwner one(*s_session);
         QVERIFY(one.start(first));
-        QTRY_COMPARE(clipboard.Text(), first);
+        QTRY_COMPARE(clipboard.text(), first);
         // A second copy takes the clipboard from the first program.
-        CopyingProgram two;
+        ClipboardOwner two(*s_session);
         QVERIFY(two.start(second));
         QVERIFY(one.waitUntilFinished());
-        QTRY_COMPARE(clipboard.Text(), second);
+        QTRY_COMPARE(clipboard.text(), second);
     }
 
     // Reading again while nothing changed costs the owner nothing: one text
@@ -138,16 +76,16 @@ private Q_SLOTS:
     void unchangedClipboardIsNotAskedAgain()
     {
         QtClipboard clipboard;
-        CopyingProgram owner;
+        ClipboardOwner owner(*s_session);
         QVERIFY(owner.start(QStringLiteral("copied once")));
-        QTRY_COMPARE(clipboard.Text(), QStringLiteral("copied once"));
+        QTRY_COMPARE(clipboard.text(), QStringLiteral("copied once"));
         for (int i = 0; i < 20; ++i) {
-            QCOMPARE(clipboard.Text(), QStringLiteral("copied once"));
+            QCOMPARE(clipboard.text(), QStringLiteral("copied once"));
             QCoreApplication::processEvents();
         }
         // Then a paste into another program, which is asked for.
-        QCOMPARE(PasteElsewhere(), QStringLiteral("copied once"));
-        clipboard.Clear();
+        QCOMPARE(pasteElsewhere(), QStringLiteral("copied once"));
+        clipboard.clear();
         QVERIFY(owner.waitUntilFinished());
         QCOMPARE(owner.served(), 2);
     }
@@ -156,23 +94,23 @@ private Q_SLOTS:
     void clipboardOfAProgramThatEndedReadsEmpty()
     {
         QtClipboard clipboard;
-        CopyingProgram owner;
+        ClipboardOwner owner(*s_session);
         QVERIFY(owner.start(QStringLiteral("soon gone")));
-        QTRY_COMPARE(clipboard.Text(), QStringLiteral("soon gone"));
+        QTRY_COMPARE(clipboard.text(), QStringLiteral("soon gone"));
         owner.quit();
-        QTRY_COMPARE(clipboard.Text(), QString());
+        QTRY_COMPARE(clipboard.text(), QString());
     }
 
     void clearTakesTheClipboardFromItsOwner()
     {
         QtClipboard clipboard;
-        CopyingProgram owner;
+        ClipboardOwner owner(*s_session);
         QVERIFY(owner.start(QStringLiteral("to be cleared")));
-        QTRY_COMPARE(clipboard.Text(), QStringLiteral("to be cleared"));
-        clipboard.Clear();
-        QCOMPARE(clipboard.Text(), QString());
+        QTRY_COMPARE(clipboard.text(), QStringLiteral("to be cleared"));
+        clipboard.clear();
+        QCOMPARE(clipboard.text(), QString());
         QVERIFY(owner.waitUntilFinished());
-        QCOMPARE(PasteElsewhere(), QString());
+        QCOMPARE(pasteElsewhere(), QString());
     }
 };
 
@@ -180,17 +118,7 @@ int main(int argc, char **argv)
 {
     DesktopSession session;
     s_session = &session;
-    if (DesktopSession::missingTools() || QStandardPaths::findExecutable(QStringLiteral("xclip")).isEmpty())
-        s_sessionFailure = QStringLiteral("needs Xvfb, dbus-run-session and xclip");
-    else
-        s_sessionFailure = session.start();
-    if (!s_sessionFailure.isEmpty()) {
-        QCoreApplication app(argc, argv);
-        TestX11Clipboard test;
-        return QTest::qExec(&test, argc, argv);
-    }
-    // The clipboard of the X server just started, not the offscreen one.
-    qputenv("QT_QPA_PLATFORM", "xcb");
+    s_sessionFailure = startClipboardDesktop(session);
     QGuiApplication app(argc, argv);
     TestX11Clipboard test;
     return QTest::qExec(&test, argc, argv);

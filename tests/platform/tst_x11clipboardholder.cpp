@@ -6,13 +6,13 @@
 #include "platform/platformfactory.h"
 #include "platform/qtclipboard.h"
 #include "platform/x11selectionprobe.h"
+#include "support/clipboardowner.h"
 #include "support/desktopsession.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QRegularExpression>
 #include <QSignalSpy>
-#include <QStandardPaths>
 #include <QtTest>
 
 #include <xcb/xcb.h>
@@ -26,7 +26,9 @@
 #include <thread>
 
 using namespace vocalia;
+using vocalia::test::ClipboardOwner;
 using vocalia::test::DesktopSession;
+using vocalia::test::startClipboardDesktop;
 
 namespace {
 
@@ -96,43 +98,6 @@ private:
     std::atomic<int> m_requests{0};
 };
 
-// xclip holding a text on the clipboard, answering every request.
-class CopyingProgram
-{
-public:
-    explicit CopyingProgram(const QString &text)
-    {
-        m_process.setProcessEnvironment(s_session->environment());
-        m_process.start(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"),
-                                                  QStringLiteral("-quiet")});
-        m_process.waitForStarted();
-        m_process.write(text.toUtf8());
-        m_process.closeWriteChannel();
-    }
-    ~CopyingProgram()
-    {
-        m_process.kill();
-        m_process.waitForFinished();
-    }
-    CopyingProgram(const CopyingProgram &) = delete;
-    CopyingProgram &operator=(const CopyingProgram &) = delete;
-
-    // It says so once it holds the clipboard.
-    bool holding()
-    {
-        return QTest::qWaitFor(
-            [this] {
-                m_log += m_process.readAllStandardError();
-                return m_log.contains("Waiting for selection request");
-            },
-            10000);
-    }
-
-private:
-    QProcess m_process;
-    QByteArray m_log;
-};
-
 } // namespace
 
 class TestX11ClipboardHolder : public QObject
@@ -161,19 +126,18 @@ private Q_SLOTS:
         QFETCH(QString, holder);
         QFETCH(bool, answers);
         X11SelectionProbe probe;
-        QVERIFY(probe.Connected());
-        std::unique_ptr<CopyingProgram> copying;
+        QVERIFY(probe.connected());
+        ClipboardOwner copying(*s_session);
         std::unique_ptr<SilentHolder> silent;
         if (holder == QLatin1String("xclip")) {
-            copying = std::make_unique<CopyingProgram>(QStringLiteral("some text"));
-            QVERIFY(copying->holding());
+            QVERIFY(copying.start(QStringLiteral("some text")));
         } else if (holder == QLatin1String("silent")) {
             silent = std::make_unique<SilentHolder>();
             QVERIFY(silent->holding());
         } else {
             QGuiApplication::clipboard()->clear(QClipboard::Clipboard);
         }
-        QCOMPARE(probe.OwnerAnswers(), answers);
+        QCOMPARE(probe.ownerAnswers(), answers);
         if (silent)
             QTRY_COMPARE(silent->requests(), 1);
     }
@@ -182,7 +146,7 @@ private Q_SLOTS:
     // and only once more after a while; the next copy is read.
     void silentHolderIsAskedOnce()
     {
-        const std::unique_ptr<Clipboard> clipboard = CreateClipboard();
+        const std::unique_ptr<Clipboard> clipboard = createClipboard();
         QCoreApplication::processEvents();
         QSignalSpy changed(QGuiApplication::clipboard(), &QClipboard::dataChanged);
         SilentHolder silent;
@@ -192,21 +156,21 @@ private Q_SLOTS:
         const QRegularExpression note(QStringLiteral("holding the clipboard does not answer"));
         QTest::ignoreMessage(QtWarningMsg, note);
         QTest::failOnWarning(note);
-        QCOMPARE(clipboard->Text(), QString());
+        QCOMPARE(clipboard->text(), QString());
         for (int i = 0; i < 10; ++i) {
-            QCOMPARE(clipboard->Text(), QString());
+            QCOMPARE(clipboard->text(), QString());
             QCoreApplication::processEvents();
         }
         QCOMPARE(silent.requests(), 1);
         // Asked once more after a while, in case it only was slow.
-        QTRY_VERIFY_WITH_TIMEOUT((clipboard->Text(), silent.requests() >= 2),
+        QTRY_VERIFY_WITH_TIMEOUT((clipboard->text(), silent.requests() >= 2),
                                  3 * QtClipboard::QuietSeconds * 1000);
-        QCOMPARE(clipboard->Text(), QString());
+        QCOMPARE(clipboard->text(), QString());
         QCOMPARE(silent.requests(), 2);
 
-        CopyingProgram copying(QStringLiteral("copied after the silence"));
-        QVERIFY(copying.holding());
-        QTRY_COMPARE(clipboard->Text(), QStringLiteral("copied after the silence"));
+        ClipboardOwner copying(*s_session);
+        QVERIFY(copying.start(QStringLiteral("copied after the silence")));
+        QTRY_COMPARE(clipboard->text(), QStringLiteral("copied after the silence"));
         QCOMPARE(silent.requests(), 2);
     }
 };
@@ -215,17 +179,7 @@ int main(int argc, char **argv)
 {
     DesktopSession session;
     s_session = &session;
-    if (DesktopSession::missingTools() || QStandardPaths::findExecutable(QStringLiteral("xclip")).isEmpty())
-        s_sessionFailure = QStringLiteral("needs Xvfb, dbus-run-session and xclip");
-    else
-        s_sessionFailure = session.start();
-    if (!s_sessionFailure.isEmpty()) {
-        QCoreApplication app(argc, argv);
-        TestX11ClipboardHolder test;
-        return QTest::qExec(&test, argc, argv);
-    }
-    // The clipboard of the X server just started, not the offscreen one.
-    qputenv("QT_QPA_PLATFORM", "xcb");
+    s_sessionFailure = startClipboardDesktop(session);
     QGuiApplication app(argc, argv);
     TestX11ClipboardHolder test;
     return QTest::qExec(&test, argc, argv);

@@ -28,7 +28,7 @@ const QString MsnClient = QStringLiteral(VOCALIA_CLIENT_DIR "/vocalia-msnclient"
 const QString Notice =
     QStringLiteral("Never give out your password or credit card number in an instant message conversation.");
 
-qint64 ResidentBytes()
+qint64 residentBytes()
 {
     std::ifstream statm("/proc/self/statm");
     qint64 pages = 0;
@@ -45,15 +45,13 @@ class TestX11WindowSystem : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        if (DesktopSession::missingTools())
-            QSKIP("needs Xvfb and dbus-run-session");
-        const QString failure = m_session.start();
-        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        if (!m_session.startForTest())
+            return;
         QVERIFY(m_aol.start(AolClient, m_session.environment()));
         QVERIFY(m_msn.start(MsnClient, m_session.environment()));
         m_x11 = std::make_unique<X11WindowSystem>(QByteArray(), 400);
         m_windows = m_x11.get();
-        QVERIFY(m_x11->Connected());
+        QVERIFY(m_x11->connected());
     }
 
     // A failed hung-client check must not leave the client stopped.
@@ -74,18 +72,18 @@ private Q_SLOTS:
         QVERIFY(m_msn.command({"open", "Carl"}));
         QTRY_COMPARE(topTitles(), QStringList({"Carl - Conversation", "Lounge - Chat Room",
                                                "Ann - Instant Message", "Bob - Instant Message"}));
-        QCOMPARE(m_windows->WindowTitle(m_windows->FindWindow("AIM_IMessage"), 255),
+        QCOMPARE(m_windows->windowTitle(m_windows->findWindow("AIM_IMessage"), 255),
                  QStringLiteral("Ann - Instant Message"));
-        QCOMPARE(m_windows->WindowTitle(m_windows->FindWindow("AIM_ChatWnd"), 255),
+        QCOMPARE(m_windows->windowTitle(m_windows->findWindow("AIM_ChatWnd"), 255),
                  QStringLiteral("Lounge - Chat Room"));
-        QCOMPARE(m_windows->WindowTitle(m_windows->FindWindow("IMWindowClass"), 255),
+        QCOMPARE(m_windows->windowTitle(m_windows->findWindow("IMWindowClass"), 255),
                  QStringLiteral("Carl - Conversation"));
-        QCOMPARE(m_windows->FindWindow("NoSuchClass"), NoWindow);
-        QCOMPARE(m_windows->WindowTitle(m_windows->FindWindow("AIM_IMessage"), 3), QStringLiteral("Ann"));
+        QCOMPARE(m_windows->findWindow("NoSuchClass"), NoWindow);
+        QCOMPARE(m_windows->windowTitle(m_windows->findWindow("AIM_IMessage"), 3), QStringLiteral("Ann"));
 
         QVERIFY(m_aol.command({"raise", "Bob"}));
         QTRY_COMPARE(topTitles().value(0), QStringLiteral("Bob - Instant Message"));
-        QCOMPARE(m_windows->WindowTitle(m_windows->FindWindow("AIM_IMessage"), 255),
+        QCOMPARE(m_windows->windowTitle(m_windows->findWindow("AIM_IMessage"), 255),
                  QStringLiteral("Bob - Instant Message"));
         m_session.screenshot(QStringLiteral("backend-windows.png"));
     }
@@ -134,7 +132,7 @@ private Q_SLOTS:
         QString text;
         QTRY_COMPARE((text = readConversation(window, controlClass, controlTitle)), expected);
         // A title the control does not carry finds nothing.
-        QCOMPARE(m_windows->FindChildWindow(window, controlClass, QStringLiteral("Elsewhere")), NoWindow);
+        QCOMPARE(m_windows->findChildWindow(window, controlClass, QStringLiteral("Elsewhere")), NoWindow);
     }
 
     // The reader goes on to the next control when the first is empty.
@@ -144,12 +142,12 @@ private Q_SLOTS:
         QVERIFY(m_aol.command({"text", "Ann", ""}));
         const WindowHandle window = windowTitled("Ann");
         const WindowHandle log =
-            m_windows->FindChildWindow(window, "WndAte32Class", QStringLiteral("AteWindow"));
+            m_windows->findChildWindow(window, "WndAte32Class", QStringLiteral("AteWindow"));
         QVERIFY(log != NoWindow);
-        QCOMPARE(m_windows->TextLength(log), 0);
+        QCOMPARE(m_windows->textLength(log), 0);
         int siblings = 0;
-        for (WindowHandle c = m_windows->NextWindow(log); c != NoWindow && siblings < 20;
-             c = m_windows->NextWindow(c))
+        for (WindowHandle c = m_windows->nextWindow(log); c != NoWindow && siblings < 20;
+             c = m_windows->nextWindow(c))
             ++siblings;
         QVERIFY(siblings >= 2); // the typing line and the send button
     }
@@ -174,15 +172,15 @@ private Q_SLOTS:
         WindowHandle window = NoWindow;
         QTRY_VERIFY((window = windowTitled(name)) != NoWindow);
         WindowHandle log = NoWindow;
-        QTRY_VERIFY((log = m_windows->FindChildWindow(window, "WndAte32Class",
+        QTRY_VERIFY((log = m_windows->findChildWindow(window, "WndAte32Class",
                                                       QStringLiteral("AteWindow"))) != NoWindow);
-        QCOMPARE(m_windows->TextLength(log), 0);
+        QCOMPARE(m_windows->textLength(log), 0);
         QList<WindowHandle> walk{log};
         auto insertNow = [&] { return insertAfter < 0 || walk.size() - 1 == insertAfter; };
         if (insertNow())
             QVERIFY(m_aol.command({"insert", name, "inserted"}));
-        for (WindowHandle c = m_windows->NextWindow(log); c != NoWindow && walk.size() < 50;
-             c = m_windows->NextWindow(c)) {
+        for (WindowHandle c = m_windows->nextWindow(log); c != NoWindow && walk.size() < 50;
+             c = m_windows->nextWindow(c)) {
             walk << c;
             if (insertNow())
                 QVERIFY(m_aol.command({"insert", name, "inserted"}));
@@ -220,11 +218,11 @@ private Q_SLOTS:
             QTRY_VERIFY(readConversation(window, "WndAte32Class", "AteWindow").contains("the conversation"));
         } else {
             // The same window's text is there to be read by whoever would.
-            QTRY_COMPARE(m_windows->WindowTitle(window, 255), title);
-            QCOMPARE(m_windows->FindChildWindow(window, "WndAte32Class", QStringLiteral("AteWindow")),
+            QTRY_COMPARE(m_windows->windowTitle(window, 255), title);
+            QCOMPARE(m_windows->findChildWindow(window, "WndAte32Class", QStringLiteral("AteWindow")),
                      NoWindow);
-            QCOMPARE(m_windows->FindChildWindow(window, "RichEdit20A", QString()), NoWindow);
-            QCOMPARE(m_windows->FindChildWindow(window, "#32770"), NoWindow);
+            QCOMPARE(m_windows->findChildWindow(window, "RichEdit20A", QString()), NoWindow);
+            QCOMPARE(m_windows->findChildWindow(window, "#32770"), NoWindow);
         }
         QVERIFY(m_aol.command({"close", name}));
     }
@@ -234,23 +232,23 @@ private Q_SLOTS:
     void buddyListItems()
     {
         QVERIFY(m_aol.command({"buddylist", "me2", "Buddies (2/5)", "Bob", "Ann", "Family (1/3)", "Mum"}));
-        const WindowHandle list = m_windows->FindWindow("_Oscar_BuddyListWin");
+        const WindowHandle list = m_windows->findWindow("_Oscar_BuddyListWin");
         QVERIFY(list != NoWindow);
-        QCOMPARE(m_windows->WindowTitle(list, 255), QStringLiteral("me2's Buddy List Window"));
+        QCOMPARE(m_windows->windowTitle(list, 255), QStringLiteral("me2's Buddy List Window"));
         WindowHandle tree = NoWindow;
-        QTRY_VERIFY((tree = m_windows->FindChildWindow(m_windows->FindChildWindow(list, "_Oscar_TabGroup"),
+        QTRY_VERIFY((tree = m_windows->findChildWindow(m_windows->findChildWindow(list, "_Oscar_TabGroup"),
                                                        "_Oscar_Tree")) != NoWindow);
-        QCOMPARE(m_windows->ListCount(tree), 5);
+        QCOMPARE(m_windows->listCount(tree), 5);
         QStringList items;
         for (int i = 0; i < 5; ++i) {
-            const int length = m_windows->ListItemLength(tree, i);
-            items << m_windows->ListItemText(tree, i, length + 1);
+            const int length = m_windows->listItemLength(tree, i);
+            items << m_windows->listItemText(tree, i, length + 1);
         }
         QCOMPARE(items, QStringList({"Buddies (2/5)", "Bob", "Ann", "Family (1/3)", "Mum"}));
-        QCOMPARE(m_windows->ListItemLength(tree, 5), -1);
-        QCOMPARE(m_windows->ListItemText(tree, 1, 3), QStringLiteral("Bo"));
+        QCOMPARE(m_windows->listItemLength(tree, 5), -1);
+        QCOMPARE(m_windows->listItemText(tree, 1, 3), QStringLiteral("Bo"));
         // The dialog-pane path reaches the same tree.
-        QVERIFY(m_windows->FindChildWindow(m_windows->FindChildWindow(list, "#32770"), "_Oscar_Tree") !=
+        QVERIFY(m_windows->findChildWindow(m_windows->findChildWindow(list, "#32770"), "_Oscar_Tree") !=
                 NoWindow);
     }
 
@@ -261,14 +259,14 @@ private Q_SLOTS:
         QVERIFY(m_aol.command({"say", "Dora", "Dora", "bye"}));
         const WindowHandle window = windowTitled("Dora");
         WindowHandle log = NoWindow;
-        QTRY_VERIFY((log = m_windows->FindChildWindow(window, "WndAte32Class",
+        QTRY_VERIFY((log = m_windows->findChildWindow(window, "WndAte32Class",
                                                       QStringLiteral("AteWindow"))) != NoWindow);
         QVERIFY(m_aol.command({"close", "Dora"}));
-        QTRY_COMPARE(m_windows->WindowTitle(window, 255), QString());
-        QCOMPARE(m_windows->NextWindow(window), NoWindow);
-        QCOMPARE(m_windows->FindChildWindow(window, "WndAte32Class", QStringLiteral("AteWindow")), NoWindow);
-        QCOMPARE(m_windows->TextLength(log), 0);
-        QCOMPARE(m_windows->Text(log, 100), QString());
+        QTRY_COMPARE(m_windows->windowTitle(window, 255), QString());
+        QCOMPARE(m_windows->nextWindow(window), NoWindow);
+        QCOMPARE(m_windows->findChildWindow(window, "WndAte32Class", QStringLiteral("AteWindow")), NoWindow);
+        QCOMPARE(m_windows->textLength(log), 0);
+        QCOMPARE(m_windows->text(log, 100), QString());
     }
 
     // With room for only a few controls the backend's table starts afresh
@@ -282,13 +280,13 @@ private Q_SLOTS:
         QVERIFY(window != NoWindow);
         for (int round = 0; round < 4; ++round) {
             const WindowHandle log =
-                small.FindChildWindow(window, "WndAte32Class", QStringLiteral("AteWindow"));
+                small.findChildWindow(window, "WndAte32Class", QStringLiteral("AteWindow"));
             QVERIFY(log != NoWindow);
-            const int length = small.TextLength(log);
-            QVERIFY(small.Text(log, length + 1).contains(QStringLiteral("a short memory")));
+            const int length = small.textLength(log);
+            QVERIFY(small.text(log, length + 1).contains(QStringLiteral("a short memory")));
             int siblings = 0;
-            for (WindowHandle c = small.NextWindow(log); c != NoWindow && siblings < 20;
-                 c = small.NextWindow(c))
+            for (WindowHandle c = small.nextWindow(log); c != NoWindow && siblings < 20;
+                 c = small.nextWindow(c))
                 ++siblings;
             QVERIFY(siblings >= 2);
         }
@@ -304,7 +302,7 @@ private Q_SLOTS:
         QVERIFY(m_aol.command({"title", "Eve", "Eve - Instant Message " + big}));
         WindowHandle window = NoWindow;
         QTRY_VERIFY((window = windowTitled("Eve")) != NoWindow);
-        QCOMPARE(m_windows->WindowTitle(window, 255).size(), 255);
+        QCOMPARE(m_windows->windowTitle(window, 255).size(), 255);
         QString text;
         QTRY_COMPARE((text = readConversation(window, "WndAte32Class", "AteWindow")).size(), big.size() + 21);
         QVERIFY(text.endsWith("</FONT></BODY></HTML>"));
@@ -340,19 +338,19 @@ private Q_SLOTS:
         QVERIFY(gtk.start(QStringLiteral(VOCALIA_GTK_CLIENT), m_session.environment()));
         QVERIFY(gtk.command({"buddylist", "gtkme", "Buddies (2/5)", "Bob", "Ann", "Family (1/3)", "Mum"}));
         WindowHandle list = NoWindow;
-        for (WindowHandle w = m_windows->FindWindow("_Oscar_BuddyListWin"); w != NoWindow;
-             w = m_windows->NextWindow(w)) {
-            if (m_windows->WindowTitle(w, 255) == QLatin1String("gtkme's Buddy List Window"))
+        for (WindowHandle w = m_windows->findWindow("_Oscar_BuddyListWin"); w != NoWindow;
+             w = m_windows->nextWindow(w)) {
+            if (m_windows->windowTitle(w, 255) == QLatin1String("gtkme's Buddy List Window"))
                 list = w;
         }
         QVERIFY(list != NoWindow);
         WindowHandle tree = NoWindow;
-        QTRY_VERIFY((tree = m_windows->FindChildWindow(m_windows->FindChildWindow(list, "_Oscar_TabGroup"),
+        QTRY_VERIFY((tree = m_windows->findChildWindow(m_windows->findChildWindow(list, "_Oscar_TabGroup"),
                                                        "_Oscar_Tree")) != NoWindow);
         QStringList items;
-        const int count = m_windows->ListCount(tree);
+        const int count = m_windows->listCount(tree);
         for (int i = 0; i < count; ++i)
-            items << m_windows->ListItemText(tree, i, m_windows->ListItemLength(tree, i) + 1);
+            items << m_windows->listItemText(tree, i, m_windows->listItemLength(tree, i) + 1);
         QCOMPARE(items, QStringList({"Buddies (2/5)", "Bob", "Ann", "Family (1/3)", "Mum"}));
 
         const QString text = QStringLiteral("<HTML><BODY><B>Gus</B>: first line\nsecond line</BODY></HTML>");
@@ -363,7 +361,7 @@ private Q_SLOTS:
         QTRY_COMPARE(readConversation(window, "WndAte32Class", "AteWindow"), text);
         m_session.screenshot(QStringLiteral("backend-gtk-client.png"));
         QVERIFY(gtk.command({"close", "Gus"}));
-        QTRY_COMPARE(m_windows->WindowTitle(window, 255), QString());
+        QTRY_COMPARE(m_windows->windowTitle(window, 255), QString());
         QCOMPARE(readConversation(window, "WndAte32Class", "AteWindow"), QString());
 #endif
     }
@@ -429,7 +427,7 @@ private Q_SLOTS:
         QTRY_VERIFY(passes >= 10);
         if (!pollMeanwhile)
             poll.stop();
-        const qint64 before = ResidentBytes();
+        const qint64 before = residentBytes();
         QVERIFY(gtk.command({"churn", gtkName, "20000"}));
         QTRY_VERIFY_WITH_TIMEOUT(gtk.command({"churned", gtkName}), 120000);
         // A few passes more, over what was announced last.
@@ -437,7 +435,7 @@ private Q_SLOTS:
         const int passesWhileChanging = passes;
         QTRY_VERIFY(passes >= passesWhileChanging + 10);
         poll.stop();
-        const qint64 growth = ResidentBytes() - before;
+        const qint64 growth = residentBytes() - before;
         qInfo("%d passes, resident memory grew by %lld KB", passes, growth / 1024);
         QVERIFY2(wrong.isEmpty(),
                  qPrintable(QStringLiteral("%1 of %2 passes read something else, first: \"%3\"")
@@ -458,18 +456,18 @@ private Q_SLOTS:
     void messengerContacts()
     {
         DbusMessengerContacts contacts;
-        QVERIFY(!contacts.Create());
-        QCOMPARE(contacts.Count(), 0);
+        QVERIFY(!contacts.connectToClient());
+        QCOMPARE(contacts.count(), 0);
         QVERIFY(m_msn.command({"contacts", "Carl", "Dana", "Émile"}));
         QVERIFY(m_msn.command({"signin"}));
-        QVERIFY(contacts.Create());
-        QCOMPARE(contacts.Count(), 3);
-        QCOMPARE(contacts.FriendlyName(0), std::optional<QString>("Carl"));
-        QCOMPARE(contacts.FriendlyName(2), std::optional<QString>("Émile"));
-        QCOMPARE(contacts.FriendlyName(3), std::nullopt);
+        QVERIFY(contacts.connectToClient());
+        QCOMPARE(contacts.count(), 3);
+        QCOMPARE(contacts.friendlyName(0), std::optional<QString>("Carl"));
+        QCOMPARE(contacts.friendlyName(2), std::optional<QString>("Émile"));
+        QCOMPARE(contacts.friendlyName(3), std::nullopt);
         QVERIFY(m_msn.command({"signout"}));
-        QVERIFY(!contacts.Create());
-        QCOMPARE(contacts.FriendlyName(0), std::nullopt);
+        QVERIFY(!contacts.connectToClient());
+        QCOMPARE(contacts.friendlyName(0), std::nullopt);
     }
 
     void messengerThatStopsAnswering_data()
@@ -505,11 +503,11 @@ private Q_SLOTS:
         QTest::failOnWarning(QRegularExpression("MSN Messenger does not answer"));
 
         DbusMessengerContacts contacts;
-        QVERIFY(contacts.Create());
-        QCOMPARE(contacts.Count(), 200);
+        QVERIFY(contacts.connectToClient());
+        QCOMPARE(contacts.count(), 200);
         QStringList got;
         for (int i = 0; i < 200; ++i) {
-            if (const auto name = contacts.FriendlyName(i))
+            if (const auto name = contacts.friendlyName(i))
                 got << *name;
         }
         QVERIFY(m_msn.command({"namesasked"}));
@@ -523,11 +521,11 @@ private Q_SLOTS:
         QCOMPARE(QString::fromUtf8(file.readAll()).count("MSN Messenger does not answer"), 1);
 
         QVERIFY(m_msn.command({"namedelay", "0"}));
-        QVERIFY(contacts.Create());
-        QCOMPARE(contacts.Count(), 200);
+        QVERIFY(contacts.connectToClient());
+        QCOMPARE(contacts.count(), 200);
         got.clear();
         for (int i = 0; i < 200; ++i)
-            got << contacts.FriendlyName(i).value_or(QString());
+            got << contacts.friendlyName(i).value_or(QString());
         QCOMPARE(got, names);
         QVERIFY(m_msn.command({"signout"}));
     }
@@ -536,22 +534,22 @@ private:
     QStringList topTitles() const
     {
         QStringList titles;
-        for (WindowHandle top = firstWindow(); top != NoWindow; top = m_windows->NextWindow(top))
-            titles << m_windows->WindowTitle(top, 255);
+        for (WindowHandle top = firstWindow(); top != NoWindow; top = m_windows->nextWindow(top))
+            titles << m_windows->windowTitle(top, 255);
         return titles;
     }
     WindowHandle firstWindow() const
     {
         for (const char *cls : {"IMWindowClass", "AIM_ChatWnd", "AIM_IMessage", "_Oscar_BuddyListWin"}) {
             // The topmost of all is the one no other window of these is above.
-            const WindowHandle w = m_windows->FindWindow(QString::fromLatin1(cls));
+            const WindowHandle w = m_windows->findWindow(QString::fromLatin1(cls));
             if (w == NoWindow)
                 continue;
             bool below = false;
             for (const char *other :
                  {"IMWindowClass", "AIM_ChatWnd", "AIM_IMessage", "_Oscar_BuddyListWin"}) {
-                for (WindowHandle o = m_windows->FindWindow(QString::fromLatin1(other)); o != NoWindow;
-                     o = m_windows->NextWindow(o)) {
+                for (WindowHandle o = m_windows->findWindow(QString::fromLatin1(other)); o != NoWindow;
+                     o = m_windows->nextWindow(o)) {
                     if (o == w && QString::fromLatin1(other) != QString::fromLatin1(cls))
                         below = true;
                 }
@@ -564,9 +562,9 @@ private:
     WindowHandle windowTitled(const QString &name) const
     {
         for (const char *cls : {"AIM_IMessage", "AIM_ChatWnd", "IMWindowClass"}) {
-            for (WindowHandle w = m_windows->FindWindow(QString::fromLatin1(cls)); w != NoWindow;
-                 w = m_windows->NextWindow(w)) {
-                if (m_windows->WindowTitle(w, 255).startsWith(name + " - "))
+            for (WindowHandle w = m_windows->findWindow(QString::fromLatin1(cls)); w != NoWindow;
+                 w = m_windows->nextWindow(w)) {
+                if (m_windows->windowTitle(w, 255).startsWith(name + " - "))
                     return w;
             }
         }
@@ -576,9 +574,9 @@ private:
     WindowHandle windowTitledExactly(const QString &title) const
     {
         for (const char *cls : {"AIM_IMessage", "AIM_ChatWnd", "IMWindowClass", "WebBrowser"}) {
-            for (WindowHandle w = m_windows->FindWindow(QString::fromLatin1(cls)); w != NoWindow;
-                 w = m_windows->NextWindow(w)) {
-                if (m_windows->WindowTitle(w, 255) == title)
+            for (WindowHandle w = m_windows->findWindow(QString::fromLatin1(cls)); w != NoWindow;
+                 w = m_windows->nextWindow(w)) {
+                if (m_windows->windowTitle(w, 255) == title)
                     return w;
             }
         }
@@ -586,11 +584,11 @@ private:
     }
     QString readConversation(WindowHandle window, const QString &controlClass, const QString &title) const
     {
-        WindowHandle c = m_windows->FindChildWindow(window, controlClass, title);
-        for (int i = 0; c != NoWindow && i < 20; ++i, c = m_windows->NextWindow(c)) {
-            const int length = m_windows->TextLength(c);
+        WindowHandle c = m_windows->findChildWindow(window, controlClass, title);
+        for (int i = 0; c != NoWindow && i < 20; ++i, c = m_windows->nextWindow(c)) {
+            const int length = m_windows->textLength(c);
             if (length > 0)
-                return m_windows->Text(c, length + 1);
+                return m_windows->text(c, length + 1);
         }
         return QString();
     }

@@ -37,8 +37,8 @@ Program &withDictionaries(ProgramRig &rig)
 QStringList menuEntries(Program &program)
 {
     QStringList entries;
-    for (int i = 0; i < program.translateMenu().EntryCount(); ++i)
-        entries << program.translateMenu().EntryText(i);
+    for (int i = 0; i < program.translateMenu().entryCount(); ++i)
+        entries << program.translateMenu().entryText(i);
     return entries;
 }
 

@@ -32,7 +32,7 @@ private Q_SLOTS:
         QFETCH(double, voiceWidth);
         QFETCH(double, sliderWidth);
         QFETCH(double, pitchLabelLeft);
-        const MainLayout l = LayOutMainWindow(W, 6045);
+        const MainLayout l = layOutMainWindow(W, 6045);
         QVERIFY(!l.snapped);
         QCOMPARE(l.buddiesHeader.width(), buddyWidth);
         QCOMPARE(l.buddyList.width(), buddyWidth);
@@ -66,7 +66,7 @@ private Q_SLOTS:
         QFETCH(double, toolbar);
         QFETCH(double, buddyHeight);
         QFETCH(double, slidersTop);
-        const MainLayout l = LayOutMainWindow(9000, H, statusBar, toolbar);
+        const MainLayout l = layOutMainWindow(9000, H, statusBar, toolbar);
         QCOMPARE(l.buddyList.top(), 960.0);
         QCOMPARE(l.buddyList.height(), buddyHeight);
         QCOMPARE(l.voiceList.height(), buddyHeight - 500);
@@ -104,7 +104,7 @@ private Q_SLOTS:
         QFETCH(bool, snapped);
         QFETCH(double, width);
         QFETCH(double, height);
-        const MainLayout l = LayOutMainWindow(W, H);
+        const MainLayout l = layOutMainWindow(W, H);
         QCOMPARE(l.snapped, snapped);
         QCOMPARE(l.width, width);
         QCOMPARE(l.height, height);
@@ -132,7 +132,7 @@ private Q_SLOTS:
         QFETCH(bool, minimized);
         QFETCH(bool, trayAvailable);
         QFETCH(int, step);
-        QCOMPARE(int(TrayStepFor(tray, minimized, trayAvailable)), step);
+        QCOMPARE(int(trayStepFor(tray, minimized, trayAvailable)), step);
     }
 
     void twipsScaleWithTheScreen_data()
@@ -148,8 +148,8 @@ private Q_SLOTS:
     {
         QFETCH(double, dpi);
         QFETCH(double, twipsPerPixel);
-        QCOMPARE(TwipsPerPixel(dpi), twipsPerPixel);
-        QCOMPARE(TwipsToPixels(QRectF(3250, 960, 5600, 3573), twipsPerPixel),
+        QCOMPARE(vocalia::twipsPerPixel(dpi), twipsPerPixel);
+        QCOMPARE(twipsToPixels(QRectF(3250, 960, 5600, 3573), twipsPerPixel),
                  QRect(qRound(3250 / twipsPerPixel), qRound(960 / twipsPerPixel),
                        qRound(5600 / twipsPerPixel), qRound(3573 / twipsPerPixel)));
     }
@@ -180,7 +180,7 @@ private Q_SLOTS:
         QFETCH(QString, site);
         QFETCH(QString, path);
         QFETCH(QString, page);
-        QCOMPARE(MakerPage(site, path), page);
+        QCOMPARE(makerPage(site, path), page);
     }
 
     void makerSiteDefaultsToThePagesBesideTheProgram_data()
@@ -206,10 +206,10 @@ private Q_SLOTS:
         QFETCH(QString, configured);
         QFETCH(QString, site);
         QFETCH(QString, hostName);
-        const QString made = MakerSiteFor(configured, QStringLiteral("/opt/vocalia/bin"));
+        const QString made = makerSiteFor(configured, QStringLiteral("/opt/vocalia/bin"));
         QCOMPARE(made, site);
-        QCOMPARE(MakerSiteHostName(made), hostName);
-        QVERIFY(!MakerSiteHostName(made).isEmpty());
+        QCOMPARE(makerSiteHostName(made), hostName);
+        QVERIFY(!makerSiteHostName(made).isEmpty());
     }
 };
 

@@ -44,9 +44,9 @@ private Q_SLOTS:
         QFETCH(int, major);
         QFETCH(int, minor);
         QFETCH(int, kind);
-        const QString name = WindowsVersionName(VersionRecord{major, minor, kind});
+        const QString name = windowsVersionName(VersionRecord{major, minor, kind});
         QTEST(name, "name");
-        QTEST(RichEditClassFor(name), "richEdit");
+        QTEST(richEditClassFor(name), "richEdit");
     }
 
     void placement_data()
@@ -81,7 +81,7 @@ private Q_SLOTS:
         QFETCH(Placement, expected);
         test::MemorySettingsStore store;
         store.values = stored;
-        const Placement got = PlaceMainWindow(store, Placement{300, 300, 4800, 3600}, 19200, 14400);
+        const Placement got = placeMainWindow(store, Placement{300, 300, 4800, 3600}, 19200, 14400);
         QCOMPARE(got.left, expected.left);
         QCOMPARE(got.top, expected.top);
         QCOMPARE(got.width, expected.width);
@@ -91,7 +91,7 @@ private Q_SLOTS:
     void placementIsStoredAsDecimalText()
     {
         test::MemorySettingsStore store;
-        SaveMainWindowPlacement(store, Placement{-15, 30, 7000, 4470.5});
+        saveMainWindowPlacement(store, Placement{-15, 30, 7000, 4470.5});
         QCOMPARE(store.values.value("Left"), QStringLiteral("-15"));
         QCOMPARE(store.values.value("Top"), QStringLiteral("30"));
         QCOMPARE(store.values.value("Width"), QStringLiteral("7000"));

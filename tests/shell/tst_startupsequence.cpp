@@ -64,13 +64,13 @@ private Q_SLOTS:
         QCOMPARE(s.view.calls, QStringList({"splash", "title", "placement", "place window"}));
         QCOMPARE(s.view.title, QStringLiteral("Vocalia! v3.8"));
         QVERIFY(s.rig.prompts.messages.isEmpty());
-        QCOMPARE(s.program().options().CurrentProxyHost, QStringLiteral("px"));
+        QCOMPARE(s.program().options().currentProxyHost, QStringLiteral("px"));
         QCOMPARE(s.view.normal, (Placement{1500, 900, 9000, 6000}));
         QVERIFY(s.program().pollTimer().isActive());
         QCOMPARE(s.program().pollTimer().interval(), 1000);
         QCOMPARE(s.rig.speech.spoken, QStringList{"Welcome to Vocalia"});
         QCOMPARE(s.program().sourceName(), QStringLiteral("ClipBoard"));
-        QCOMPARE(s.program().state().RichEditClass, QStringLiteral("RichEdit20W"));
+        QCOMPARE(s.program().state().richEditClass, QStringLiteral("RichEdit20W"));
         QVERIFY(s.startUp.proxyLoaded());
         QVERIFY(s.startUp.placementLoaded());
     }
@@ -182,7 +182,7 @@ private Q_SLOTS:
         for (auto it = stored.begin(); it != stored.end(); ++it)
             QCOMPARE(s.rig.store.values.value(it.key()), it.value());
         // The text control class is known however start-up ended.
-        QCOMPARE(s.program().state().RichEditClass, QStringLiteral("RichEdit20W"));
+        QCOMPARE(s.program().state().richEditClass, QStringLiteral("RichEdit20W"));
         QVERIFY(!s.program().pollTimer().isActive());
     }
 
@@ -198,9 +198,9 @@ private Q_SLOTS:
         // or maximised state.
         QCOMPARE(s.view.calls, QStringList({"close text window", "close dialogs", "placement", "normal state",
                                             "close dialogs", "finish close"}));
-        QVERIFY(s.program().state().MainClosing);
-        QVERIFY(s.program().state().StopRequested);
-        QVERIFY(s.rig.speech.calls.contains(QStringLiteral("StopSpeaking")));
+        QVERIFY(s.program().state().mainClosing);
+        QVERIFY(s.program().state().stopRequested);
+        QVERIFY(s.rig.speech.calls.contains(QStringLiteral("stopSpeaking")));
         QCOMPARE(s.rig.store.values.value("Left"), QStringLiteral("-15"));
         QCOMPARE(s.rig.store.values.value("Height"), QStringLiteral("4470.5"));
         QCOMPARE(s.rig.store.values.value("TextWindow"), QStringLiteral("1"));

@@ -56,17 +56,17 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(QString, remembered);
         Rig rig;
-        rig.state.LastSpokenText = before;
-        rig.speaker.SpeakOut(text, false);
-        QCOMPARE(rig.state.LastSpokenText, remembered);
+        rig.state.lastSpokenText = before;
+        rig.speaker.speakOut(text, false);
+        QCOMPARE(rig.state.lastSpokenText, remembered);
     }
 
     void repeatAfterConfirmationSaysTheEarlierText()
     {
         Rig rig;
         rig.speech.readsUntilDone = 1;
-        rig.speaker.SpeakOut(QStringLiteral("first message"), false);
-        rig.speaker.SpeakOut(QStringLiteral("Voice Assigned to Ann"), false);
+        rig.speaker.speakOut(QStringLiteral("first message"), false);
+        rig.speaker.speakOut(QStringLiteral("Voice Assigned to Ann"), false);
         rig.speaker.menuRepeat();
         QCOMPARE(rig.speech.spoken, QStringList({"first message", "Voice Assigned to Ann", "first message"}));
     }
@@ -75,7 +75,7 @@ private Q_SLOTS:
     {
         Rig rig;
         rig.view.wanted = true;
-        rig.speaker.SpeakOut(QString(), true);
+        rig.speaker.speakOut(QString(), true);
         QVERIFY(rig.speech.calls.isEmpty());
         QVERIFY(rig.view.pointerChanges.isEmpty());
         QCOMPARE(rig.view.opened, 0);
@@ -101,8 +101,8 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(QString, spoken);
         Rig rig;
-        rig.state.TextWindowOpen = true;
-        rig.speaker.SpeakOut(text, false);
+        rig.state.textWindowOpen = true;
+        rig.speaker.speakOut(text, false);
         QCOMPARE(rig.speech.spoken, QStringList{spoken});
         QCOMPARE(rig.view.shown, QStringList{spoken});
     }
@@ -110,18 +110,18 @@ private Q_SLOTS:
     void pendingStopLeavesRunsOfSpaces()
     {
         RunState state;
-        state.StopRequested = true;
-        QCOMPARE(SpeakRoutine::CleanWhitespace(QStringLiteral("a  b\nc"), state), QStringLiteral("a  b c"));
+        state.stopRequested = true;
+        QCOMPARE(SpeakRoutine::cleanWhitespace(QStringLiteral("a  b\nc"), state), QStringLiteral("a  b c"));
     }
 
     void stopFlagAndCounterResetBeforeSpeaking()
     {
         Rig rig;
-        rig.state.StopRequested = true;
-        rig.state.SecondsCounter = 42;
-        rig.speaker.SpeakOut(QStringLiteral("hi"), false);
-        QCOMPARE(rig.state.StopRequested, false);
-        QCOMPARE(rig.state.SecondsCounter, 0);
+        rig.state.stopRequested = true;
+        rig.state.secondsCounter = 42;
+        rig.speaker.speakOut(QStringLiteral("hi"), false);
+        QCOMPARE(rig.state.stopRequested, false);
+        QCOMPARE(rig.state.secondsCounter, 0);
         QCOMPARE(rig.view.pointerChanges, QList<bool>({true, false}));
     }
 
@@ -129,7 +129,7 @@ private Q_SLOTS:
     {
         Rig rig;
         rig.speech.readsUntilDone = 3;
-        rig.speaker.SpeakOut(QStringLiteral("hello"), true);
+        rig.speaker.speakOut(QStringLiteral("hello"), true);
         QCOMPARE(rig.pump.waits, 2);
         QCOMPARE(rig.view.busy, false);
     }
@@ -139,12 +139,12 @@ private Q_SLOTS:
     void waitIsBoundedByTheCounter()
     {
         Rig rig;
-        rig.pump.onCall = [&](int) { rig.speaker.Timer1_Timer(); };
-        rig.speaker.SpeakOut(QStringLiteral("a very long text"), true);
-        QCOMPARE(rig.state.SecondsCounter, 5);
+        rig.pump.onCall = [&](int) { rig.speaker.timer1Tick(); };
+        rig.speaker.speakOut(QStringLiteral("a very long text"), true);
+        QCOMPARE(rig.state.secondsCounter, 5);
         QCOMPARE(rig.pump.waits, 5);
-        QCOMPARE(rig.speech.SpeakingState(), int(SpeechControl::Speaking));
-        QVERIFY(!rig.speech.calls.contains("StopSpeaking"));
+        QCOMPARE(rig.speech.speakingState(), int(SpeechControl::Speaking));
+        QVERIFY(!rig.speech.calls.contains("stopSpeaking"));
     }
 
     void stopDuringWaitEndsItAndNextSpeaksNormally()
@@ -152,25 +152,25 @@ private Q_SLOTS:
         Rig rig;
         rig.pump.onCall = [&](int call) {
             if (call == 2) {
-                rig.state.StopRequested = true;
-                rig.speech.StopSpeaking();
+                rig.state.stopRequested = true;
+                rig.speech.stopSpeaking();
             }
         };
-        rig.speaker.SpeakOut(QStringLiteral("first"), true);
+        rig.speaker.speakOut(QStringLiteral("first"), true);
         QCOMPARE(rig.pump.waits, 2);
-        QVERIFY(rig.state.StopRequested);
+        QVERIFY(rig.state.stopRequested);
         rig.pump.onCall = nullptr;
         rig.speech.readsUntilDone = 2;
-        rig.speaker.SpeakOut(QStringLiteral("second"), true);
-        QVERIFY(!rig.state.StopRequested);
+        rig.speaker.speakOut(QStringLiteral("second"), true);
+        QVERIFY(!rig.state.stopRequested);
         QCOMPARE(rig.speech.spoken, QStringList({"first", "second"}));
     }
 
     void closingDuringWaitReturnsAtOnce()
     {
         Rig rig;
-        rig.pump.onCall = [&](int) { rig.state.MainClosing = true; };
-        rig.speaker.SpeakOut(QStringLiteral("hello"), true);
+        rig.pump.onCall = [&](int) { rig.state.mainClosing = true; };
+        rig.speaker.speakOut(QStringLiteral("hello"), true);
         QCOMPARE(rig.pump.waits, 1);
         // The routine returns without touching the pointer again.
         QCOMPARE(rig.view.pointerChanges, QList<bool>({true}));
@@ -180,11 +180,11 @@ private Q_SLOTS:
     {
         Rig rig;
         rig.pump.onCall = [&](int call) {
-            rig.speaker.Timer1_Timer();
+            rig.speaker.timer1Tick();
             if (call == 3)
-                rig.speaker.SpeakOut(QStringLiteral("testing testing one two three"), false);
+                rig.speaker.speakOut(QStringLiteral("testing testing one two three"), false);
         };
-        rig.speaker.SpeakOut(QStringLiteral("outer"), true);
+        rig.speaker.speakOut(QStringLiteral("outer"), true);
         // Three ticks, reset by the inner call, then five more.
         QCOMPARE(rig.pump.waits, 3 + 5);
     }
@@ -201,12 +201,12 @@ private Q_SLOTS:
         Rig rig;
         rig.speech.failSpeak = !whilePlaying;
         rig.speech.failWhilePlaying = whilePlaying;
-        rig.speaker.SpeakOut(QStringLiteral("one"), true);
-        rig.speaker.SpeakOut(QStringLiteral("two"), true);
+        rig.speaker.speakOut(QStringLiteral("one"), true);
+        rig.speaker.speakOut(QStringLiteral("two"), true);
         QCOMPARE(rig.prompts.texts(), QStringList({kAudio1, kAudio2}));
         QCOMPARE(rig.prompts.messages[0].icon, UserPrompts::Icon::Critical);
         QCOMPARE(rig.prompts.messages[1].icon, UserPrompts::Icon::Critical);
-        QVERIFY(rig.state.AudioErrorShown);
+        QVERIFY(rig.state.audioErrorShown);
         QCOMPARE(rig.view.busy, false);
     }
 
@@ -215,12 +215,12 @@ private Q_SLOTS:
     void failureOfSpeechNotWaitedForIsReported()
     {
         Rig rig;
-        rig.speaker.SpeakOut(QStringLiteral("testing testing one two three"), false);
+        rig.speaker.speakOut(QStringLiteral("testing testing one two three"), false);
         QVERIFY(rig.prompts.messages.isEmpty());
         rig.speech.failWhilePlaying = true;
         Q_EMIT rig.speech.stateChanged();
         QCOMPARE(rig.prompts.texts(), QStringList({kAudio1, kAudio2}));
-        rig.speaker.SpeakOut(QStringLiteral("again"), false);
+        rig.speaker.speakOut(QStringLiteral("again"), false);
         Q_EMIT rig.speech.stateChanged();
         QCOMPARE(rig.prompts.messages.size(), 2);
     }
@@ -228,39 +228,39 @@ private Q_SLOTS:
     void stateChangesOfHealthySpeechReportNothing()
     {
         Rig rig;
-        rig.speaker.SpeakOut(QStringLiteral("one"), false);
+        rig.speaker.speakOut(QStringLiteral("one"), false);
         Q_EMIT rig.speech.stateChanged();
         rig.speech.finish();
         Q_EMIT rig.speech.stateChanged();
         QVERIFY(rig.prompts.messages.isEmpty());
-        QVERIFY(!rig.state.AudioErrorShown);
+        QVERIFY(!rig.state.audioErrorShown);
     }
 
     void textWindowOpensWhenWanted()
     {
         Rig rig;
         rig.view.wanted = true;
-        rig.speaker.SpeakOut(QStringLiteral("one"), false);
+        rig.speaker.speakOut(QStringLiteral("one"), false);
         QCOMPARE(rig.view.opened, 1);
         QCOMPARE(rig.view.shown, QStringList{"one"});
-        rig.state.TextWindowOpen = false; // the user closed it
-        rig.speaker.SpeakOut(QString(), false);
+        rig.state.textWindowOpen = false; // the user closed it
+        rig.speaker.speakOut(QString(), false);
         QCOMPARE(rig.view.opened, 1);
-        rig.speaker.SpeakOut(QStringLiteral("two"), false);
+        rig.speaker.speakOut(QStringLiteral("two"), false);
         QCOMPARE(rig.view.opened, 2);
     }
 
     void timerCountsAndWraps()
     {
         Rig rig;
-        rig.speaker.Timer1_Timer();
-        QCOMPARE(rig.state.SecondsCounter, 1);
-        rig.state.SecondsCounter = 1000;
-        rig.speaker.Timer1_Timer();
-        QCOMPARE(rig.state.SecondsCounter, 0);
-        rig.state.SecondsCounter = std::numeric_limits<int32_t>::max();
-        rig.speaker.Timer1_Timer(); // an overflow is ignored
-        QCOMPARE(rig.state.SecondsCounter, 0);
+        rig.speaker.timer1Tick();
+        QCOMPARE(rig.state.secondsCounter, 1);
+        rig.state.secondsCounter = 1000;
+        rig.speaker.timer1Tick();
+        QCOMPARE(rig.state.secondsCounter, 0);
+        rig.state.secondsCounter = std::numeric_limits<int32_t>::max();
+        rig.speaker.timer1Tick(); // an overflow is ignored
+        QCOMPARE(rig.state.secondsCounter, 0);
     }
 
     void oddTextsReachTheEngine_data()
@@ -275,7 +275,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, text);
         Rig rig;
-        rig.speaker.SpeakOut(text, false);
+        rig.speaker.speakOut(text, false);
         QCOMPARE(rig.speech.spoken.size(), 1);
         QCOMPARE(rig.speech.spoken[0].size(), text.size());
     }

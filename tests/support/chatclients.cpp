@@ -2,16 +2,16 @@
 
 namespace vocalia::test {
 
-WindowHandle ChatClients::OpenAolBuddyList(const QString &me, const QStringList &lines)
+WindowHandle ChatClients::openAolBuddyList(const QString &me, const QStringList &lines)
 {
-    const WindowHandle window = m_desktop.AddWindow(QStringLiteral("_Oscar_BuddyListWin"),
+    const WindowHandle window = m_desktop.addWindow(QStringLiteral("_Oscar_BuddyListWin"),
                                                     me + QStringLiteral("'s Buddy List Window"));
-    const WindowHandle tabs = m_desktop.AddChild(window, QStringLiteral("_Oscar_TabGroup"));
-    m_desktop.AddListBox(tabs, QStringLiteral("_Oscar_Tree"), QStringList{QStringLiteral("Online")} + lines);
+    const WindowHandle tabs = m_desktop.addChild(window, QStringLiteral("_Oscar_TabGroup"));
+    m_desktop.addListBox(tabs, QStringLiteral("_Oscar_Tree"), QStringList{QStringLiteral("Online")} + lines);
     return window;
 }
 
-QString ChatClients::TitleFor(ClientKind kind, const QString &name)
+QString ChatClients::titleFor(ClientKind kind, const QString &name)
 {
     switch (kind) {
     case ClientKind::AolIm:
@@ -24,12 +24,12 @@ QString ChatClients::TitleFor(ClientKind kind, const QString &name)
     return name;
 }
 
-QString ChatClients::TextClassFor(ClientKind kind, const QString &msnTextClass)
+QString ChatClients::textClassFor(ClientKind kind, const QString &msnTextClass)
 {
     return kind == ClientKind::Msn ? msnTextClass : QStringLiteral("WndAte32Class");
 }
 
-QString ChatClients::SourceFor(ClientKind kind)
+QString ChatClients::sourceFor(ClientKind kind)
 {
     switch (kind) {
     case ClientKind::AolIm:
@@ -42,34 +42,34 @@ QString ChatClients::SourceFor(ClientKind kind)
     return QString();
 }
 
-Conversation ChatClients::Open(ClientKind kind, const QString &name)
+Conversation ChatClients::open(ClientKind kind, const QString &name)
 {
     static const char *const classes[] = {"AIM_IMessage", "AIM_ChatWnd", "IMWindowClass"};
     Conversation conversation;
     conversation.kind = kind;
     conversation.window =
-        m_desktop.AddWindow(QString::fromLatin1(classes[static_cast<int>(kind)]), TitleFor(kind, name));
+        m_desktop.addWindow(QString::fromLatin1(classes[static_cast<int>(kind)]), titleFor(kind, name));
     conversation.control =
-        m_desktop.AddChild(conversation.window, TextClassFor(kind, m_msnTextClass),
+        m_desktop.addChild(conversation.window, textClassFor(kind, m_msnTextClass),
                            kind == ClientKind::Msn ? QString() : QStringLiteral("AteWindow"));
     return conversation;
 }
 
-void ChatClients::Say(Conversation &conversation, const QString &from, const QString &text)
+void ChatClients::say(Conversation &conversation, const QString &from, const QString &text)
 {
     if (conversation.kind == ClientKind::Msn)
-        Show(conversation, from + QStringLiteral(" says:\r\n") + text + QStringLiteral("\r\n"));
+        show(conversation, from + QStringLiteral(" says:\r\n") + text + QStringLiteral("\r\n"));
     else
-        Show(conversation, QStringLiteral("<B>") + from + QStringLiteral("</B>: ") + text);
+        show(conversation, QStringLiteral("<B>") + from + QStringLiteral("</B>: ") + text);
 }
 
-void ChatClients::Show(Conversation &conversation, const QString &line)
+void ChatClients::show(Conversation &conversation, const QString &line)
 {
     conversation.lines << line;
-    m_desktop.SetText(conversation.control, Render(conversation));
+    m_desktop.setText(conversation.control, render(conversation));
 }
 
-QString ChatClients::Render(const Conversation &conversation)
+QString ChatClients::render(const Conversation &conversation)
 {
     switch (conversation.kind) {
     case ClientKind::AolIm:

@@ -30,20 +30,20 @@ public:
 
     // The buddy list window titled "<me>'s Buddy List Window"; its tree holds
     // a first line the reader skips, then lines.
-    WindowHandle OpenAolBuddyList(const QString &me, const QStringList &lines);
+    WindowHandle openAolBuddyList(const QString &me, const QStringList &lines);
     // A conversation window with an empty text control; name is the sender
     // (the room for a chat).
-    Conversation Open(ClientKind kind, const QString &name);
+    Conversation open(ClientKind kind, const QString &name);
     // A message as the client shows it, then the control's text updated.
-    void Say(Conversation &conversation, const QString &from, const QString &text);
+    void say(Conversation &conversation, const QString &from, const QString &text);
     // A line exactly as given (notices, announcements).
-    void Show(Conversation &conversation, const QString &line);
+    void show(Conversation &conversation, const QString &line);
 
-    static QString Render(const Conversation &conversation);
-    static QString TitleFor(ClientKind kind, const QString &name);
-    static QString TextClassFor(ClientKind kind, const QString &msnTextClass);
+    static QString render(const Conversation &conversation);
+    static QString titleFor(ClientKind kind, const QString &name);
+    static QString textClassFor(ClientKind kind, const QString &msnTextClass);
     // The source caption that reads this client.
-    static QString SourceFor(ClientKind kind);
+    static QString sourceFor(ClientKind kind);
 
 private:
     MemoryDesktop &m_desktop;

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QStandardPaths>
+#include <QTest>
 #include <QThread>
 
 #include <csignal>
@@ -11,7 +12,7 @@ namespace vocalia::test {
 
 namespace {
 
-QString ReadLine(QProcess &process, int timeoutMs)
+QString readLine(QProcess &process, int timeoutMs)
 {
     QElapsedTimer timer;
     timer.start();
@@ -41,7 +42,7 @@ QString DesktopSession::start()
                   QStringLiteral("tcp")});
     if (!m_xvfb.waitForStarted())
         return QStringLiteral("Xvfb did not start");
-    const QString number = ReadLine(m_xvfb, 20000);
+    const QString number = readLine(m_xvfb, 20000);
     if (number.isEmpty())
         return QStringLiteral("Xvfb gave no display number");
     m_display = QLatin1Char(':') + number;
@@ -56,7 +57,7 @@ QString DesktopSession::start()
                                                 QStringLiteral("--print-address=1")});
     if (!m_bus.waitForStarted())
         return QStringLiteral("dbus-daemon did not start");
-    m_busAddress = ReadLine(m_bus, 20000);
+    m_busAddress = readLine(m_bus, 20000);
     if (m_busAddress.isEmpty())
         return QStringLiteral("dbus-daemon gave no address");
 
@@ -65,6 +66,16 @@ QString DesktopSession::start()
     qunsetenv("AT_SPI_BUS_ADDRESS");
     qputenv("XDG_RUNTIME_DIR", m_dir.path().toLocal8Bit());
     return QString();
+}
+
+bool DesktopSession::startForTest()
+{
+    if (missingTools()) {
+        QTest::qSkip("needs Xvfb and dbus-run-session", __FILE__, __LINE__);
+        return false;
+    }
+    const QString failure = start();
+    return QTest::qVerify(failure.isEmpty(), "start()", qPrintable(failure), __FILE__, __LINE__);
 }
 
 QProcessEnvironment DesktopSession::environment() const
@@ -111,7 +122,7 @@ bool ClientProcess::start(const QString &program, const QProcessEnvironment &env
 
 bool ClientProcess::readAnswer(int timeoutMs)
 {
-    m_answer = ReadLine(m_process, timeoutMs);
+    m_answer = readLine(m_process, timeoutMs);
     return !m_answer.isEmpty();
 }
 

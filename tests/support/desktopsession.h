@@ -24,6 +24,10 @@ public:
     // tells whether the reason is a tool that is not installed.
     QString start();
     static bool missingTools();
+    // start() in a test's initTestCase(): skips the test when the tools are
+    // not installed and fails it when the desktop does not start. False when
+    // the test ends there; the caller then returns.
+    bool startForTest();
 
     QString display() const { return m_display; }
     QString busAddress() const { return m_busAddress; }

@@ -11,8 +11,8 @@ namespace vocalia::test {
 class FakeEventPump : public EventPump
 {
 public:
-    void ProcessEvents() override { step(); }
-    void WaitForEvents() override
+    void processEvents() override { step(); }
+    void waitForEvents() override
     {
         ++waits;
         step();

@@ -12,15 +12,15 @@ class FakeSpeakOutView : public SpeakOutView
 public:
     explicit FakeSpeakOutView(RunState &state) : m_state(state) {}
 
-    bool TextWindowWanted() const override { return wanted; }
-    void SetTextWindowWanted(bool w) override { wanted = w; }
-    void OpenTextWindow() override
+    bool textWindowWanted() const override { return wanted; }
+    void setTextWindowWanted(bool w) override { wanted = w; }
+    void openTextWindow() override
     {
         ++opened;
-        m_state.TextWindowOpen = true;
+        m_state.textWindowOpen = true;
     }
-    void ShowSpokenText(const QString &text) override { shown << text; }
-    void SetBusyPointer(bool b) override
+    void showSpokenText(const QString &text) override { shown << text; }
+    void setBusyPointer(bool b) override
     {
         busy = b;
         pointerChanges << b;

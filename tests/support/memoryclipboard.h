@@ -8,18 +8,18 @@ namespace vocalia::test {
 class MemoryClipboard : public Clipboard
 {
 public:
-    QString Text() const override
+    QString text() const override
     {
         ++reads;
-        return text;
+        return heldText;
     }
-    void Clear() override
+    void clear() override
     {
         ++clears;
-        text.clear();
+        heldText.clear();
     }
 
-    QString text;
+    QString heldText;
     mutable int reads = 0;
     int clears = 0;
 };

@@ -3,11 +3,11 @@
 namespace vocalia::test {
 
 namespace {
-// The class of the views AddView makes, which no client's control has.
+// The class of the views addView makes, which no client's control has.
 const QString ViewClass = QStringLiteral("#view");
 } // namespace
 
-WindowHandle MemoryDesktop::AddWindow(const QString &windowClass, const QString &title, bool onTop)
+WindowHandle MemoryDesktop::addWindow(const QString &windowClass, const QString &title, bool onTop)
 {
     const WindowHandle handle{m_next++};
     m_windows.insert(handle, Window{windowClass, title, {}, {}, NoWindow});
@@ -18,7 +18,7 @@ WindowHandle MemoryDesktop::AddWindow(const QString &windowClass, const QString 
     return handle;
 }
 
-WindowHandle MemoryDesktop::AddChild(WindowHandle parent, const QString &windowClass, const QString &title,
+WindowHandle MemoryDesktop::addChild(WindowHandle parent, const QString &windowClass, const QString &title,
                                      const QString &text)
 {
     const WindowHandle handle{m_next++};
@@ -27,50 +27,50 @@ WindowHandle MemoryDesktop::AddChild(WindowHandle parent, const QString &windowC
     return handle;
 }
 
-WindowHandle MemoryDesktop::AddView(WindowHandle window, const QString &name, const QString &text)
+WindowHandle MemoryDesktop::addView(WindowHandle window, const QString &name, const QString &text)
 {
-    return AddChild(window, ViewClass, name, text);
+    return addChild(window, ViewClass, name, text);
 }
 
-WindowHandle MemoryDesktop::AddListBox(WindowHandle parent, const QString &windowClass,
+WindowHandle MemoryDesktop::addListBox(WindowHandle parent, const QString &windowClass,
                                        const QStringList &items)
 {
-    const WindowHandle handle = AddChild(parent, windowClass);
+    const WindowHandle handle = addChild(parent, windowClass);
     m_windows[handle].items = items;
     return handle;
 }
 
-void MemoryDesktop::SetTitle(WindowHandle window, const QString &title)
+void MemoryDesktop::setTitle(WindowHandle window, const QString &title)
 {
     if (m_windows.contains(window))
         m_windows[window].title = title;
 }
 
-void MemoryDesktop::SetText(WindowHandle control, const QString &text)
+void MemoryDesktop::setText(WindowHandle control, const QString &text)
 {
     if (m_windows.contains(control))
         m_windows[control].text = text;
 }
 
-void MemoryDesktop::AppendText(WindowHandle control, const QString &text)
+void MemoryDesktop::appendText(WindowHandle control, const QString &text)
 {
     if (m_windows.contains(control))
         m_windows[control].text += text;
 }
 
-QString MemoryDesktop::TextOf(WindowHandle control) const
+QString MemoryDesktop::textOf(WindowHandle control) const
 {
     const Window *w = find(control);
     return w ? w->text : QString();
 }
 
-void MemoryDesktop::Close(WindowHandle window)
+void MemoryDesktop::close(WindowHandle window)
 {
     const Window *w = find(window);
     if (!w)
         return;
     for (const WindowHandle child : m_children.value(window))
-        Close(child);
+        close(child);
     m_children.remove(window);
     if (w->parent == NoWindow)
         m_topLevel.removeAll(window);
@@ -103,9 +103,9 @@ const QList<WindowHandle> *MemoryDesktop::levelOf(WindowHandle window) const
     return it == m_children.cend() ? nullptr : &it.value();
 }
 
-WindowHandle MemoryDesktop::FindWindow(const QString &windowClass) const
+WindowHandle MemoryDesktop::findWindow(const QString &windowClass) const
 {
-    called("FindWindow", NoWindow);
+    called("findWindow", NoWindow);
     for (const WindowHandle handle : m_topLevel) {
         if (m_windows.value(handle).windowClass == windowClass)
             return handle;
@@ -113,10 +113,10 @@ WindowHandle MemoryDesktop::FindWindow(const QString &windowClass) const
     return NoWindow;
 }
 
-WindowHandle MemoryDesktop::FindChildWindow(WindowHandle parent, const QString &windowClass,
+WindowHandle MemoryDesktop::findChildWindow(WindowHandle parent, const QString &windowClass,
                                             const std::optional<QString> &title) const
 {
-    called("FindChildWindow", parent);
+    called("findChildWindow", parent);
     if (!find(parent))
         return NoWindow;
     for (const WindowHandle handle : m_children.value(parent)) {
@@ -127,9 +127,9 @@ WindowHandle MemoryDesktop::FindChildWindow(WindowHandle parent, const QString &
     return NoWindow;
 }
 
-WindowHandle MemoryDesktop::NextWindow(WindowHandle window) const
+WindowHandle MemoryDesktop::nextWindow(WindowHandle window) const
 {
-    called("NextWindow", window);
+    called("nextWindow", window);
     // A window that has gone has no place in the order any more.
     const QList<WindowHandle> *level = levelOf(window);
     if (!level)
@@ -138,23 +138,23 @@ WindowHandle MemoryDesktop::NextWindow(WindowHandle window) const
     return at >= 0 && at + 1 < level->size() ? level->at(at + 1) : NoWindow;
 }
 
-QString MemoryDesktop::WindowTitle(WindowHandle window, int maxLength) const
+QString MemoryDesktop::windowTitle(WindowHandle window, int maxLength) const
 {
-    called("WindowTitle", window);
+    called("windowTitle", window);
     const Window *w = find(window);
     return w ? w->title.left(maxLength) : QString();
 }
 
-int MemoryDesktop::TextLength(WindowHandle control) const
+int MemoryDesktop::textLength(WindowHandle control) const
 {
-    called("TextLength", control);
+    called("textLength", control);
     const Window *w = find(control);
     return w ? static_cast<int>(w->text.size()) : 0;
 }
 
-QString MemoryDesktop::Text(WindowHandle control, int bufferSize) const
+QString MemoryDesktop::text(WindowHandle control, int bufferSize) const
 {
-    called("Text", control);
+    called("text", control);
     const Window *w = find(control);
     if (!w || bufferSize <= 0)
         return QString();
@@ -164,23 +164,23 @@ QString MemoryDesktop::Text(WindowHandle control, int bufferSize) const
     return text;
 }
 
-int MemoryDesktop::ListCount(WindowHandle listBox) const
+int MemoryDesktop::listCount(WindowHandle listBox) const
 {
-    called("ListCount", listBox);
+    called("listCount", listBox);
     const Window *w = find(listBox);
     return w ? static_cast<int>(w->items.size()) : 0;
 }
 
-int MemoryDesktop::ListItemLength(WindowHandle listBox, int index) const
+int MemoryDesktop::listItemLength(WindowHandle listBox, int index) const
 {
-    called("ListItemLength", listBox);
+    called("listItemLength", listBox);
     const Window *w = find(listBox);
     return w && index >= 0 && index < w->items.size() ? static_cast<int>(w->items[index].size()) : -1;
 }
 
-QString MemoryDesktop::ListItemText(WindowHandle listBox, int index, int bufferSize) const
+QString MemoryDesktop::listItemText(WindowHandle listBox, int index, int bufferSize) const
 {
-    called("ListItemText", listBox);
+    called("listItemText", listBox);
     const Window *w = find(listBox);
     if (!w || index < 0 || index >= w->items.size() || bufferSize <= 0)
         return QString();
@@ -198,18 +198,18 @@ QList<ConversationView> MemoryDesktop::conversationViews(WindowHandle window) co
     return views;
 }
 
-bool MemoryDesktop::Create()
+bool MemoryDesktop::connectToClient()
 {
     ++creates;
     return messengerRunning;
 }
 
-int MemoryDesktop::Count() const
+int MemoryDesktop::count() const
 {
     return messengerRunning ? static_cast<int>(contacts.size()) : 0;
 }
 
-std::optional<QString> MemoryDesktop::FriendlyName(int index) const
+std::optional<QString> MemoryDesktop::friendlyName(int index) const
 {
     if (!messengerRunning || index < 0 || index >= contacts.size() || unreadableContacts.contains(index))
         return std::nullopt;

@@ -21,43 +21,43 @@ class MemoryDesktop : public WindowSystem, public MessengerContacts
 {
 public:
     // A top-level window, placed below all others (or on top of them).
-    WindowHandle AddWindow(const QString &windowClass, const QString &title, bool onTop = false);
+    WindowHandle addWindow(const QString &windowClass, const QString &title, bool onTop = false);
     // A child control, after the parent's other children.
-    WindowHandle AddChild(WindowHandle parent, const QString &windowClass, const QString &title = QString(),
+    WindowHandle addChild(WindowHandle parent, const QString &windowClass, const QString &title = QString(),
                           const QString &text = QString());
-    WindowHandle AddListBox(WindowHandle parent, const QString &windowClass, const QStringList &items);
+    WindowHandle addListBox(WindowHandle parent, const QString &windowClass, const QStringList &items);
     // A conversation view of a window that shows many (a tab named name),
     // after its other views; its control holds text.
-    WindowHandle AddView(WindowHandle window, const QString &name, const QString &text = QString());
+    WindowHandle addView(WindowHandle window, const QString &name, const QString &text = QString());
 
-    void SetTitle(WindowHandle window, const QString &title);
-    void SetText(WindowHandle control, const QString &text);
-    void AppendText(WindowHandle control, const QString &text);
-    QString TextOf(WindowHandle control) const;
+    void setTitle(WindowHandle window, const QString &title);
+    void setText(WindowHandle control, const QString &text);
+    void appendText(WindowHandle control, const QString &text);
+    QString textOf(WindowHandle control) const;
     // The window and its children are gone; their handles find nothing.
-    void Close(WindowHandle window);
-    bool Exists(WindowHandle window) const { return m_windows.contains(window); }
+    void close(WindowHandle window);
+    bool exists(WindowHandle window) const { return m_windows.contains(window); }
 
     // WindowSystem
-    WindowHandle FindWindow(const QString &windowClass) const override;
-    WindowHandle FindChildWindow(WindowHandle parent, const QString &windowClass,
+    WindowHandle findWindow(const QString &windowClass) const override;
+    WindowHandle findChildWindow(WindowHandle parent, const QString &windowClass,
                                  const std::optional<QString> &title) const override;
-    WindowHandle NextWindow(WindowHandle window) const override;
-    QString WindowTitle(WindowHandle window, int maxLength) const override;
-    int TextLength(WindowHandle control) const override;
-    QString Text(WindowHandle control, int bufferSize) const override;
-    int ListCount(WindowHandle listBox) const override;
-    int ListItemLength(WindowHandle listBox, int index) const override;
-    QString ListItemText(WindowHandle listBox, int index, int bufferSize) const override;
+    WindowHandle nextWindow(WindowHandle window) const override;
+    QString windowTitle(WindowHandle window, int maxLength) const override;
+    int textLength(WindowHandle control) const override;
+    QString text(WindowHandle control, int bufferSize) const override;
+    int listCount(WindowHandle listBox) const override;
+    int listItemLength(WindowHandle listBox, int index) const override;
+    QString listItemText(WindowHandle listBox, int index, int bufferSize) const override;
     QList<ConversationView> conversationViews(WindowHandle window) const override;
 
     // MessengerContacts
-    bool Create() override;
-    int Count() const override;
-    std::optional<QString> FriendlyName(int index) const override;
+    bool connectToClient() override;
+    int count() const override;
+    std::optional<QString> friendlyName(int index) const override;
 
     // Runs at the start of every window-system call, with the call's name
-    // ("FindWindow", "NextWindow", "WindowTitle", "TextLength", "Text", ...)
+    // ("findWindow", "nextWindow", "windowTitle", "textLength", "text", ...)
     // and the window it is about.
     std::function<void(const QString &call, WindowHandle window)> onCall;
     mutable int windowCalls = 0;
@@ -67,7 +67,7 @@ public:
 
     bool messengerRunning = false;
     QStringList contacts;
-    QSet<int> unreadableContacts; // FriendlyName fails for these
+    QSet<int> unreadableContacts; // friendlyName() fails for these
     int creates = 0;
 
 private:

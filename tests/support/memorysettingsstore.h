@@ -10,11 +10,11 @@ namespace vocalia::test {
 class MemorySettingsStore : public SettingsStore
 {
 public:
-    QString ReadSetting(const QString &key, const QString &defaultValue) const override
+    QString readSetting(const QString &key, const QString &defaultValue) const override
     {
         return values.value(key, defaultValue);
     }
-    void WriteSetting(const QString &key, const QString &value) override
+    void writeSetting(const QString &key, const QString &value) override
     {
         values.insert(key, value);
         writtenKeys << key;

@@ -10,7 +10,7 @@ namespace vocalia::test {
 class RecordingOpener : public ExternalOpener
 {
 public:
-    bool Open(const QString &target) override
+    bool open(const QString &target) override
     {
         targets.append(target);
         return succeeds;

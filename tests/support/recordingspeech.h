@@ -19,9 +19,9 @@ public:
                   QStringLiteral("German")};
     }
 
-    bool SpeakText(const QString &text) override
+    bool speakText(const QString &text) override
     {
-        calls << QStringLiteral("SpeakText");
+        calls << QStringLiteral("speakText");
         if (failSpeak)
             return false;
         spoken << text;
@@ -30,7 +30,7 @@ public:
         readsLeft = readsUntilDone;
         return true;
     }
-    int SpeakingState() const override
+    int speakingState() const override
     {
         ++stateReads;
         if (failWhilePlaying && speaking)
@@ -39,48 +39,48 @@ public:
             speaking = false;
         return speaking ? Speaking : Idle;
     }
-    bool StopSpeaking() override
+    bool stopSpeaking() override
     {
-        calls << QStringLiteral("StopSpeaking");
+        calls << QStringLiteral("stopSpeaking");
         speaking = false;
         return true;
     }
     void finish() { speaking = false; }
 
-    int VoiceCount() const override { return failVoices ? 0 : static_cast<int>(voices.size()); }
-    QString VoiceNameAt(int n) const override
+    int voiceCount() const override { return failVoices ? 0 : static_cast<int>(voices.size()); }
+    QString voiceNameAt(int n) const override
     {
         return n >= 1 && n <= voices.size() ? voices[n - 1] : QString();
     }
-    int CurrentVoice() const override { return current; }
-    bool SetCurrentVoice(int n) override
+    int currentVoice() const override { return current; }
+    bool setCurrentVoice(int n) override
     {
-        calls << QStringLiteral("SetCurrentVoice %1").arg(n);
+        calls << QStringLiteral("setCurrentVoice %1").arg(n);
         if (n < 1 || n > voices.size())
             return false;
         current = n;
         return true;
     }
-    int FindBestVoice(const QString &) const override { return bestVoice; }
-    bool SelectVoice(int n) override { return !failVoices && SetCurrentVoice(n); }
-    int SpeechSpeed() const override { return speed; }
-    bool SetSpeechSpeed(int v) override
+    int findBestVoice(const QString &) const override { return bestVoice; }
+    bool selectVoice(int n) override { return !failVoices && setCurrentVoice(n); }
+    int speechSpeed() const override { return speed; }
+    bool setSpeechSpeed(int v) override
     {
-        calls << QStringLiteral("SetSpeechSpeed %1").arg(v);
+        calls << QStringLiteral("setSpeechSpeed %1").arg(v);
         speed = std::clamp(v, speedMin, speedMax);
         return true;
     }
-    int SpeechPitch() const override { return pitch; }
-    bool SetSpeechPitch(int v) override
+    int speechPitch() const override { return pitch; }
+    bool setSpeechPitch(int v) override
     {
-        calls << QStringLiteral("SetSpeechPitch %1").arg(v);
+        calls << QStringLiteral("setSpeechPitch %1").arg(v);
         pitch = std::clamp(v, pitchMin, pitchMax);
         return true;
     }
-    int SpeedMinimum() const override { return speedMin; }
-    int SpeedMaximum() const override { return speedMax; }
-    int PitchMinimum() const override { return pitchMin; }
-    int PitchMaximum() const override { return pitchMax; }
+    int speedMinimum() const override { return speedMin; }
+    int speedMaximum() const override { return speedMax; }
+    int pitchMinimum() const override { return pitchMin; }
+    int pitchMaximum() const override { return pitchMax; }
 
     QStringList voices;
     QStringList spoken;
@@ -93,7 +93,7 @@ public:
     bool failSpeak = false;
     bool failWhilePlaying = false;
     bool failVoices = false;
-    // 0: plays until finish() or StopSpeaking().
+    // 0: plays until finish() or stopSpeaking().
     int readsUntilDone = 0;
     mutable int stateReads = 0;
 

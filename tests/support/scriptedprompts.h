@@ -19,18 +19,18 @@ public:
         Icon icon;
     };
 
-    void MessageBox(const QString &text, Icon icon) override
+    void showMessage(const QString &text, Icon icon) override
     {
         messages.append({text, icon});
         if (onMessage)
             onMessage(text);
     }
-    QString InputBox(const QString &prompt, const QString &, const QString &) override
+    QString askText(const QString &prompt, const QString &, const QString &) override
     {
         prompts.append(prompt);
         return inputs.isEmpty() ? QString() : inputs.takeFirst();
     }
-    QString OpenFileDialog(const QString &, const QString &) override
+    QString askFileToOpen(const QString &, const QString &) override
     {
         return files.isEmpty() ? QString() : files.takeFirst();
     }

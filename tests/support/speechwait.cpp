@@ -7,16 +7,16 @@ namespace vocalia {
 
 int waitWhileSpeaking(SpeechControl &speech, std::chrono::milliseconds timeout)
 {
-    if (speech.SpeakingState() != SpeechControl::Speaking)
-        return speech.SpeakingState();
+    if (speech.speakingState() != SpeechControl::Speaking)
+        return speech.speakingState();
     QEventLoop loop;
     QTimer::singleShot(timeout, &loop, &QEventLoop::quit);
     QObject::connect(&speech, &SpeechControl::stateChanged, &loop, [&] {
-        if (speech.SpeakingState() != SpeechControl::Speaking)
+        if (speech.speakingState() != SpeechControl::Speaking)
             loop.quit();
     });
     loop.exec();
-    return speech.SpeakingState();
+    return speech.speakingState();
 }
 
 } // namespace vocalia

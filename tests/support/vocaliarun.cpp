@@ -18,7 +18,7 @@ namespace {
 constexpr int RecordingRate = 22050;
 
 // Seconds of 16-bit samples louder than a whisper, in 20 ms steps.
-double AudibleSeconds(const QByteArray &raw, int rate)
+double audibleSeconds(const QByteArray &raw, int rate)
 {
     const auto *samples = reinterpret_cast<const qint16 *>(raw.constData());
     const qsizetype count = raw.size() / 2;
@@ -36,7 +36,7 @@ double AudibleSeconds(const QByteArray &raw, int rate)
 
 } // namespace
 
-QString ReadTextFile(const QString &path)
+QString readTextFile(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
@@ -99,7 +99,7 @@ VocaliaRun::~VocaliaRun()
 
 QString VocaliaRun::log() const
 {
-    return ReadTextFile(m_transcript);
+    return readTextFile(m_transcript);
 }
 
 QStringList VocaliaRun::spoken() const
@@ -142,7 +142,7 @@ double VocaliaRun::stopRecording()
     QFile f(QDir(m_homePath).filePath(QStringLiteral("heard.raw")));
     if (!f.open(QIODevice::ReadOnly))
         return 0;
-    return AudibleSeconds(f.readAll(), RecordingRate);
+    return audibleSeconds(f.readAll(), RecordingRate);
 }
 
 } // namespace vocalia::test

@@ -69,6 +69,6 @@ private:
 };
 
 // Reads a whole file as UTF-8; empty when it cannot be read.
-QString ReadTextFile(const QString &path);
+QString readTextFile(const QString &path);
 
 } // namespace vocalia::test

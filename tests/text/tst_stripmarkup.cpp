@@ -10,7 +10,7 @@ namespace {
 // Hooks that stop once stop is set and let events run through the pump.
 text::YieldHooks hooksOn(const bool &stop, test::FakeEventPump &pump)
 {
-    return {[&stop] { return stop; }, [&pump] { pump.ProcessEvents(); }};
+    return {[&stop] { return stop; }, [&pump] { pump.processEvents(); }};
 }
 
 } // namespace

@@ -125,7 +125,7 @@ private Q_SLOTS:
         for (int i = 0; i < Rounds * 3; ++i) {
             const QString text = randomText(random, pieces, 24);
             RunState state;
-            const QString got = text::expandProfileShorthand(text, state.StopRequested);
+            const QString got = text::expandProfileShorthand(text, state.stopRequested);
             const QString want = transcription::ExpandProfileShorthand(text, state);
             QVERIFY2(got == want,
                      qPrintable(shown(text) + " gave " + shown(got) + ", expected " + shown(want)));

@@ -33,11 +33,11 @@ struct SetupRig
     QList<int> timerIntervals;
     std::unique_ptr<SetupDialog> frm;
 
-    void stored(const QString &key, const QString &value) { store->WriteSetting(key, value); }
+    void stored(const QString &key, const QString &value) { store->writeSetting(key, value); }
     SetupDialog &open()
     {
-        options.LoadMirrors(*store);
-        options.LoadProxy(*store);
+        options.loadMirrors(*store);
+        options.loadProxy(*store);
         frm =
             std::make_unique<SetupDialog>(options, *store, prompts, [this](int ms) { timerIntervals << ms; });
         frm->show();
@@ -50,7 +50,7 @@ struct SetupRig
     // What a fresh reader of the file finds.
     QString onDisk(const char *key, const QString &absent = QStringLiteral("<absent>")) const
     {
-        return IniSettingsStore(fileName).ReadSetting(QString::fromLatin1(key), absent);
+        return IniSettingsStore(fileName).readSetting(QString::fromLatin1(key), absent);
     }
     // Clicks the box itself, not the empty room the layout gives it.
     void click(const char *name)
@@ -169,7 +169,7 @@ private Q_SLOTS:
         QLineEdit *txtT = rig.control<QLineEdit>("txtT");
         rig.leave(txtT, typed);
         QCOMPARE(txtT->text(), shown);
-        QCOMPARE(rig.options.PollInterval, shown.toInt());
+        QCOMPARE(rig.options.pollInterval, shown.toInt());
         QCOMPARE(rig.onDisk("MTimer"), QStringLiteral("700")); // stored only by OK
         rig.clickOK();
         QCOMPARE(rig.onDisk("MTimer"), shown);
@@ -204,9 +204,9 @@ private Q_SLOTS:
         rig.click("chkMin");
         rig.click("chkTray");
         // In force at once.
-        QCOMPARE(rig.options.AnnounceChatArrivals, int16_t(1));
-        QCOMPARE(rig.options.AcronymsEnabled, int16_t(0));
-        QVERIFY(rig.options.StartMinimized);
+        QCOMPARE(rig.options.announceChatArrivals, int16_t(1));
+        QCOMPARE(rig.options.acronymsEnabled, int16_t(0));
+        QVERIFY(rig.options.startMinimized);
         // Only the tray is on disk before OK.
         QCOMPARE(rig.onDisk("Tray"), QStringLiteral("0"));
         QCOMPARE(rig.onDisk("Announce"), QStringLiteral("<absent>"));
@@ -232,7 +232,7 @@ private Q_SLOTS:
         QCOMPARE(rig.onDisk("Tray"), QStringLiteral("0"));
         QCOMPARE(rig.onDisk("Announce"), QStringLiteral("<absent>"));
         QCOMPARE(rig.onDisk("ProxyPort"), QStringLiteral("<absent>"));
-        QCOMPARE(rig.options.AnnounceChatArrivals, int16_t(1)); // stays in force for the run
+        QCOMPARE(rig.options.announceChatArrivals, int16_t(1)); // stays in force for the run
         QVERIFY(rig.timerIntervals.isEmpty());
     }
 
@@ -279,7 +279,7 @@ private Q_SLOTS:
         QCOMPARE(rig.options.notifyApps, apps);
         // What was stored is what the next start reads.
         Options next;
-        next.LoadMirrors(IniSettingsStore(rig.fileName));
+        next.loadMirrors(IniSettingsStore(rig.fileName));
         QCOMPARE(next.myNames, names);
         QCOMPARE(next.notifyApps, apps);
     }
@@ -336,7 +336,7 @@ private Q_SLOTS:
         rig.clickOK();
         QCOMPARE(rig.prompts.texts(), messages);
         QCOMPARE(rig.onDisk("ProxyPort"), storedPort);
-        QCOMPARE(rig.options.CurrentProxyPort, currentPort);
+        QCOMPARE(rig.options.currentProxyPort, currentPort);
         QCOMPARE(!rig.frm->isVisible(), closed);
         QCOMPARE(rig.onDisk("Zip"), closed ? QStringLiteral("60601") : QStringLiteral("<absent>"));
         QCOMPARE(rig.onDisk("MTimer"), closed ? QStringLiteral("250") : QStringLiteral("<absent>"));
@@ -352,7 +352,7 @@ private Q_SLOTS:
         RecordingOpener opener;
         ScriptedPrompts prompts;
         QuickHelpDialog frm(store, opener, prompts, QStringLiteral("file:///opt/vocalia/bin/site"));
-        QCOMPARE(IniSettingsStore(fileName).ReadSetting(QStringLiteral("QHShow"), QString()),
+        QCOMPARE(IniSettingsStore(fileName).readSetting(QStringLiteral("QHShow"), QString()),
                  QStringLiteral("1"));
         QCOMPARE(frm.windowTitle(), QStringLiteral("Vocalia! - Quick Help"));
         const QTabWidget *tabs = frm.findChild<QTabWidget *>(QStringLiteral("SSTab1"));
@@ -405,11 +405,11 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         IniSettingsStore store(dir.filePath(QStringLiteral("settings.ini")));
-        store.WriteSetting(QStringLiteral("QHShow"), QStringLiteral("seen"));
+        store.writeSetting(QStringLiteral("QHShow"), QStringLiteral("seen"));
         RecordingOpener opener;
         ScriptedPrompts prompts;
         QuickHelpDialog frm(store, opener, prompts, QString());
-        QCOMPARE(store.ReadSetting(QStringLiteral("QHShow"), QString()), QStringLiteral("seen"));
+        QCOMPARE(store.readSetting(QStringLiteral("QHShow"), QString()), QStringLiteral("seen"));
     }
 
     void aboutKeepsItsSize()

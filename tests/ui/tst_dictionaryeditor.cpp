@@ -478,8 +478,8 @@ void TestDictionaryEditor::editTranslationsReloadsDictionaries()
     QCOMPARE(seen, 1);
     QVERIFY(program.lstAcro.count() > 0);
     QStringList entries;
-    for (int i = 0; i < program.translateMenu().EntryCount(); ++i)
-        entries << program.translateMenu().EntryText(i);
+    for (int i = 0; i < program.translateMenu().entryCount(); ++i)
+        entries << program.translateMenu().entryText(i);
     QCOMPARE(entries, (QStringList{"None", "Fresh", "* Slang"}));
     QCOMPARE(program.lstTrans.count(), 1);
 }
@@ -526,7 +526,7 @@ void TestDictionaryEditor::speakerWaitsForTheRealEngine()
     dialog.speakCurrentBox();
     QVERIFY(engine);
     // The click returned once the speech had ended.
-    QCOMPARE(engine->SpeakingState(), int(SpeechControl::Idle));
+    QCOMPARE(engine->speakingState(), int(SpeechControl::Idle));
     QVERIFY(sink->sampleCount() > 1000);
 }
 

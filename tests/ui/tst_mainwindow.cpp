@@ -58,7 +58,7 @@ struct Rig
         frm->show();
         return *frm;
     }
-    double twips() const { return TwipsPerPixelOf(frm.get()); }
+    double twips() const { return twipsPerPixelOf(frm.get()); }
 };
 } // namespace
 
@@ -71,18 +71,18 @@ private Q_SLOTS:
         Rig rig;
         MainWindow &frm = rig.load();
         QCOMPARE(frm.windowTitle(), QStringLiteral("Vocalia! v3.8"));
-        QCOMPARE(frm.program().state().RichEditClass, QStringLiteral("RichEdit20W"));
+        QCOMPARE(frm.program().state().richEditClass, QStringLiteral("RichEdit20W"));
         QCOMPARE(rig.speech.spoken, QStringList{"Welcome to Vocalia"});
         QCOMPARE(frm.program().lstVoice.count(), rig.speech.voices.size());
         QCOMPARE(frm.program().lstVoice.currentIndex(), 0);
         // Half the span, not the middle of the range.
-        QCOMPARE(rig.speech.SpeechSpeed(), 185);
-        QCOMPARE(frm.program().speedSlider().Value(), 185);
-        QCOMPARE(frm.program().pitchSlider().Value(), 50);
+        QCOMPARE(rig.speech.speechSpeed(), 185);
+        QCOMPARE(frm.program().speedSlider().value(), 185);
+        QCOMPARE(frm.program().pitchSlider().value(), 50);
         QCOMPARE(frm.program().pollTimer().interval(), 250);
         QVERIFY(rig.prompts.messages.isEmpty());
         QCOMPARE(frm.program().lstAcro.count(), 2);
-        QCOMPARE(frm.program().translateMenu().EntryText(0), QStringLiteral("* None"));
+        QCOMPARE(frm.program().translateMenu().entryText(0), QStringLiteral("* None"));
 
         // 1000 x 1000 twips centred, then enlarged to the minimum size.
         const QRect screen = frm.screen()->geometry();
@@ -94,8 +94,8 @@ private Q_SLOTS:
         QVERIFY(frm.close());
         QCOMPARE(rig.closeSteps, QStringList({"stop speech", "stop timers", "close windows",
                                               "write placement", "write proxy", "write text window"}));
-        QVERIFY(frm.program().state().MainClosing);
-        QVERIFY(rig.speech.calls.contains("StopSpeaking"));
+        QVERIFY(frm.program().state().mainClosing);
+        QVERIFY(rig.speech.calls.contains("stopSpeaking"));
         QVERIFY(!frm.program().pollTimer().isActive());
         QCOMPARE(rig.store.values.value("Left"), QString::number(40 * rig.twips()));
         QCOMPARE(rig.store.values.value("Top"), QString::number(60 * rig.twips()));
@@ -134,13 +134,13 @@ private Q_SLOTS:
         QAction *menutext = frm.findChild<QAction *>(QStringLiteral("menutext"));
         QVERIFY(menutext);
         menutext->trigger();
-        QVERIFY(frm.program().state().TextWindowOpen);
-        frm.program().speaker().SpeakOut(QStringLiteral("hello   there"), false);
+        QVERIFY(frm.program().state().textWindowOpen);
+        frm.program().speaker().speakOut(QStringLiteral("hello   there"), false);
         QWidget *textWindow = frm.findChild<QWidget *>(QStringLiteral("frmFile"));
         QVERIFY(textWindow);
         QVERIFY(textWindow->isVisible());
         menutext->trigger();
-        QVERIFY(!frm.program().state().TextWindowOpen);
+        QVERIFY(!frm.program().state().textWindowOpen);
         frm.close();
         QCOMPARE(rig.store.values.value("TextWindow"), QStringLiteral("0"));
     }
@@ -198,9 +198,9 @@ private Q_SLOTS:
         QTimer::singleShot(50, &frm, [&frm] { frm.close(); });
         QElapsedTimer clock;
         clock.start();
-        frm.program().speaker().SpeakOut(QStringLiteral("a long message"), true);
+        frm.program().speaker().speakOut(QStringLiteral("a long message"), true);
         QVERIFY2(clock.elapsed() < 3000, "the wait should end as soon as the window closes");
-        QVERIFY(rig.speech.calls.contains("StopSpeaking"));
+        QVERIFY(rig.speech.calls.contains("stopSpeaking"));
         QVERIFY(rig.store.values.contains("Top"));
         QCOMPARE(rig.closeSteps.last(), QStringLiteral("write text window"));
     }
@@ -228,9 +228,9 @@ private Q_SLOTS:
         MainWindow &frm = rig.load();
         QVERIFY(frm.windowState() & Qt::WindowMinimized);
         QCOMPARE(frm.program().pollTimer().interval(), 1000);
-        QVERIFY(frm.TextWindowWanted());
+        QVERIFY(frm.textWindowWanted());
         // The splash's timer read the proxy; closing writes it back.
-        QCOMPARE(frm.program().options().CurrentProxyHost, QStringLiteral("px"));
+        QCOMPARE(frm.program().options().currentProxyHost, QStringLiteral("px"));
         frm.close();
         QCOMPARE(rig.store.values.value("ProxyPort"), QStringLiteral("3128"));
         QCOMPARE(rig.store.values.value("TextWindow"), QStringLiteral("1"));
@@ -244,7 +244,7 @@ private Q_SLOTS:
         QCOMPARE(rig.prompts.texts(),
                  QStringList{"Cannot access speech engine or no audio device available."});
         QCOMPARE(rig.prompts.messages[0].icon, UserPrompts::Icon::Critical);
-        QVERIFY(frm.program().state().SpeechUnavailable);
+        QVERIFY(frm.program().state().speechUnavailable);
         QVERIFY(rig.speech.spoken.isEmpty());
         // The settings loading ended there: no acronyms this run.
         QCOMPARE(frm.program().lstAcro.count(), 0);
@@ -254,15 +254,15 @@ private Q_SLOTS:
     {
         Rig rig;
         MainWindow &frm = rig.load();
-        frm.program().speedSlider().UserMove(300);
-        QCOMPARE(rig.speech.SpeechSpeed(), 300);
+        frm.program().speedSlider().userMove(300);
+        QCOMPARE(rig.speech.speechSpeed(), 300);
         frm.program().lstVoice.pick(2);
-        QCOMPARE(rig.speech.CurrentVoice(), 3);
-        QCOMPARE(rig.speech.SpeechSpeed(), 185);
-        QCOMPARE(frm.program().speedSlider().Value(), 185);
+        QCOMPARE(rig.speech.currentVoice(), 3);
+        QCOMPARE(rig.speech.speechSpeed(), 185);
+        QCOMPARE(frm.program().speedSlider().value(), 185);
         // Choosing from code raises no click: the voice stays.
         frm.program().lstVoice.setCurrentIndex(0);
-        QCOMPARE(rig.speech.CurrentVoice(), 3);
+        QCOMPARE(rig.speech.currentVoice(), 3);
     }
 
     void sourceMenuChecksThePickedSource()
@@ -400,11 +400,11 @@ private Q_SLOTS:
 
         // The same for the current voice: choosing it again resets speed and
         // pitch to its half spans.
-        program.speedSlider().UserMove(300);
-        QCOMPARE(rig.speech.SpeechSpeed(), 300);
+        program.speedSlider().userMove(300);
+        QCOMPARE(rig.speech.speechSpeed(), 300);
         QCOMPARE(voices->currentIndex().row(), 0);
         chooseCurrent(voices);
-        QCOMPARE(rig.speech.SpeechSpeed(), 185);
+        QCOMPARE(rig.speech.speechSpeed(), 185);
     }
 
     void everySliderChangeOfTheUserEndsInAClick_data()
@@ -424,7 +424,7 @@ private Q_SLOTS:
         auto *slider = frm.findChild<QSlider *>(QStringLiteral("sspeed"));
         QVERIFY(slider);
         program.lstBuddies.setCurrentIndex(-1);
-        const int before = rig.speech.SpeechSpeed();
+        const int before = rig.speech.speechSpeed();
 
         const auto act = [&] {
             if (how == QLatin1String("key right")) {
@@ -447,7 +447,7 @@ private Q_SLOTS:
         // No buddy: the engine changes, and the click asks for a buddy, once.
         act();
         QTRY_COMPARE(rig.prompts.texts(), QStringList{"Please select buddy first."});
-        QVERIFY(rig.speech.SpeechSpeed() != before);
+        QVERIFY(rig.speech.speechSpeed() != before);
 
         // With a buddy the value goes into the buddy's profile.
         program.lstBuddies.setCurrentIndex(0);
@@ -473,7 +473,7 @@ private Q_SLOTS:
         escape.start();
         MainWindow &frm = rig.load();
         escape.stop();
-        QCOMPARE(frm.program().options().CurrentProxyHost, QStringLiteral("px"));
+        QCOMPARE(frm.program().options().currentProxyHost, QStringLiteral("px"));
         frm.close();
         QCOMPARE(rig.store.values.value("ProxyHost"), QStringLiteral("px"));
         QCOMPARE(rig.store.values.value("ProxyPort"), QStringLiteral("3128"));
@@ -515,7 +515,7 @@ private Q_SLOTS:
         closer.stop();
         QVERIFY(frm.closed());
         // Nothing after the close ran: no source was chosen.
-        QCOMPARE(frm.program().currentSource().Caption(), QStringLiteral("IM Program"));
+        QCOMPARE(frm.program().currentSource().caption(), QStringLiteral("IM Program"));
         for (auto it = stored.begin(); it != stored.end(); ++it) {
             if (it.key() == QLatin1String("QHShow"))
                 continue;
@@ -655,7 +655,7 @@ private Q_SLOTS:
         QFETCH(bool, buddyCommands);
         QFETCH(bool, timeTemp);
         Rig rig;
-        ChatClients(rig.desktop).OpenAolBuddyList(QStringLiteral("me"), {"Bob", "Ann"});
+        ChatClients(rig.desktop).openAolBuddyList(QStringLiteral("me"), {"Bob", "Ann"});
         rig.store.values.insert("TB", "AOL IM");
         MainWindow &frm = rig.load();
         Program &program = frm.program();

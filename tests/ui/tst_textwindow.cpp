@@ -25,7 +25,7 @@ struct Rig
 
     QString onDisk(const char *key) const
     {
-        return IniSettingsStore(fileName).ReadSetting(QString::fromLatin1(key), QStringLiteral("<absent>"));
+        return IniSettingsStore(fileName).readSetting(QString::fromLatin1(key), QStringLiteral("<absent>"));
     }
 };
 
@@ -64,7 +64,7 @@ private Q_SLOTS:
     {
         Rig rig;
         auto *frm = new TextWindow(rig.store, rig.state);
-        QVERIFY(rig.state.TextWindowOpen); // set although not shown yet
+        QVERIFY(rig.state.textWindowOpen); // set although not shown yet
         frm->show();
         QVERIFY(QTest::qWaitForWindowExposed(frm));
         QTRY_COMPARE(frm->frameGeometry().right(), screenArea().right());
@@ -112,10 +112,10 @@ private Q_SLOTS:
         }
         QCOMPARE(rig.onDisk("FFont"), family);
         QCOMPARE(rig.onDisk("FSize"), QStringLiteral("42"));
-        QVERIFY(!rig.state.TextWindowOpen);
-        QVERIFY(rig.state.StopRequested);
+        QVERIFY(!rig.state.textWindowOpen);
+        QVERIFY(rig.state.stopRequested);
 
-        rig.state.StopRequested = false;
+        rig.state.stopRequested = false;
         auto *again = new TextWindow(rig.store, rig.state);
         again->show();
         QCOMPARE(again->findChild<QComboBox *>(QStringLiteral("ComboF"))->currentText(), family);
@@ -148,7 +148,7 @@ private Q_SLOTS:
         QFETCH(int, fontSize);
         Rig rig;
         for (auto it = stored.cbegin(); it != stored.cend(); ++it)
-            rig.store.WriteSetting(it.key(), it.value());
+            rig.store.writeSetting(it.key(), it.value());
         auto *frm = new TextWindow(rig.store, rig.state);
         frm->show();
         QVERIFY(QTest::qWaitForWindowExposed(frm));

@@ -50,7 +50,7 @@ void saveToolbarPictures()
     QPainter p(&sheet);
     int x = 8;
     for (const ToolbarPicture picture : pictures) {
-        const QIcon icon = ToolbarIcon(picture);
+        const QIcon icon = toolbarIcon(picture);
         p.drawPixmap(x, 8, icon.pixmap(QSize(16, 16), 1.0));
         p.drawPixmap(x, 32, icon.pixmap(QSize(24, 24), 1.0));
         p.drawPixmap(x, 64, icon.pixmap(QSize(24, 24), 2.0)); // a high-density screen: 48 real pixels
@@ -58,9 +58,9 @@ void saveToolbarPictures()
         p.drawPixmap(x, 200, icon.pixmap(QSize(24, 24), 1.0, QIcon::Disabled));
         x += 72;
     }
-    p.drawPixmap(x, 8, ProgramIcon().pixmap(QSize(16, 16)));
-    p.drawPixmap(x, 32, ProgramIcon().pixmap(QSize(48, 48)));
-    p.drawPixmap(x, 120, ProgramIcon().pixmap(QSize(64, 64)));
+    p.drawPixmap(x, 8, programIcon().pixmap(QSize(16, 16)));
+    p.drawPixmap(x, 32, programIcon().pixmap(QSize(48, 48)));
+    p.drawPixmap(x, 120, programIcon().pixmap(QSize(64, 64)));
     p.end();
     sheet.save(QDir(outDir).filePath(QStringLiteral("toolbar-pictures.png")));
 }
@@ -75,7 +75,7 @@ int main(int argc, char **argv)
     MemorySettingsStore store;
     store.values.insert(QStringLiteral("Zip"), QStringLiteral("90210"));
     Options options;
-    options.LoadMirrors(store);
+    options.loadMirrors(store);
     ScriptedPrompts prompts;
     RecordingOpener opener;
     RunState state;
