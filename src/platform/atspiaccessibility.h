@@ -91,7 +91,7 @@ public:
     // its tab; Qt keeps the pages in a stack beside the tab bar, in the same
     // order, and shows rich text as a label (one without a name of its own:
     // a caption's name is its text). Hidden pages count too.
-    std::vector<View> ConversationViews(Id window);
+    std::vector<View> conversationViews(Id window);
 
     // Seconds a program that did not answer is left alone.
     static constexpr int QuietSeconds = 10;

@@ -250,7 +250,7 @@ QList<ConversationView> X11WindowSystem::conversationViews(WindowHandle window) 
     const AtspiAccessibility::Id root =
         m_accessibility.windowRoot(*f.pid, m_x11.title(w, TitleMatched), f.className);
     QList<ConversationView> views;
-    for (AtspiAccessibility::View &view : m_accessibility.ConversationViews(root))
+    for (AtspiAccessibility::View &view : m_accessibility.conversationViews(root))
         views.append({std::move(view.name), controlHandle(view.control)});
     return views;
 }

@@ -1,0 +1,79 @@
+#pragma once
+
+// What the accessibility adapter's source files share: the calls to another
+// program with their time-out bookkeeping, and small helpers over the
+// accessibility library. Only the adapter includes it.
+
+#include "platform/atspiaccessibility.h"
+#include "platform/atspibus.h"
+#include "platform/glibptr.h"
+#include "platform/gobjectref.h"
+
+#include <QElapsedTimer>
+#include <QString>
+
+#include <atspi/atspi.h>
+
+namespace vocalia {
+
+namespace atspidetail {
+
+using Object = GObjectRef<AtspiAccessible>;
+
+inline constexpr int SearchBudget = 800; // objects looked at in one control search
+inline constexpr int SearchDepth = 24;
+
+inline bool hasState(AtspiAccessible *object, AtspiStateType state)
+{
+    const auto states = GObjectRef<AtspiStateSet>::adopt(atspi_accessible_get_state_set(object));
+    return states && atspi_state_set_contains(states.get(), state);
+}
+
+// Text controls a user types into; the conversation view is read-only.
+inline bool isEditable(AtspiAccessible *object)
+{
+    return hasState(object, ATSPI_STATE_EDITABLE);
+}
+
+// Takes over a string the library returns.
+inline QString takeUtf8(gchar *text)
+{
+    const GCharPtr owned(text);
+    return owned ? QString::fromUtf8(owned.get()) : QString();
+}
+
+} // namespace atspidetail
+
+// One or more calls to a program: a failure that took the whole time-out
+// marks the program as not answering.
+struct AtspiAccessibility::Call
+{
+    Call(AtspiAccessibility &self, std::uint32_t pid) : self(self), pid(pid)
+    {
+        atspibus::drain();
+        timer.start();
+    }
+    GErrorOut out() { return GErrorOut(error); }
+    bool failed()
+    {
+        const GErrorPtr failure = std::move(error);
+        const std::chrono::milliseconds took(timer.restart());
+        if (!failure)
+            return false;
+        if (self.m_unanswering.failed(pid, took))
+            self.noteOnce(
+                QStringLiteral("quiet %1").arg(pid),
+                QStringLiteral("Process %1 does not answer on the accessibility bus; its windows are "
+                               "skipped for %2 seconds at a time while it does not.")
+                    .arg(pid)
+                    .arg(QuietSeconds));
+        return true;
+    }
+
+    AtspiAccessibility &self;
+    std::uint32_t pid;
+    QElapsedTimer timer;
+    GErrorPtr error;
+};
+
+} // namespace vocalia
