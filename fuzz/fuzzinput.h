@@ -35,9 +35,9 @@ inline QString TextFrom(const uint8_t *data, size_t size)
 // fast rule alone, still watched for crashes, leaks, sanitizer faults and time.
 inline constexpr qsizetype ReferenceLimit = 1024;
 
-inline bool ComparesWithReference(const QString &input)
+inline bool ComparesWithReference(const QString &input, qsizetype limit = ReferenceLimit)
 {
-    return input.size() <= ReferenceLimit;
+    return input.size() <= limit;
 }
 
 // A difference between the fast rule and the step-by-step one is a finding.

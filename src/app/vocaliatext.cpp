@@ -108,9 +108,8 @@ text::DictionaryStore loadDictionary(const QString &path)
 
 void expectClass(const QString &windowClass, bool msnAllowed)
 {
-    const bool aol = windowClass == QStringView(monitor::AolMessageClass) ||
-                     windowClass == QStringView(monitor::AolChatClass);
-    const bool msn = msnAllowed && windowClass == QStringView(monitor::MsnClass);
+    const bool aol = windowClass == QStringView(AolMessageClass) || windowClass == QStringView(AolChatClass);
+    const bool msn = msnAllowed && windowClass == QStringView(MsnClass);
     if (!aol && !msn)
         throw UsageError{QStringLiteral("unknown window class ") + windowClass};
 }

@@ -3,6 +3,7 @@
 #include "base/settingskeys.h"
 #include "buddies/currentsource.h"
 #include "buddies/picklistmodel.h"
+#include "buddies/sourceprofile.h"
 
 namespace vocalia {
 
@@ -33,21 +34,8 @@ void BuddyProfiles::clearLastTexts()
 
 QString sourceLetter(const QString &caption)
 {
-    if (caption == QStringView(sources::AolIm))
-        return QStringLiteral("A");
-    if (caption == QStringView(sources::AolChat))
-        return QStringLiteral("C");
-    if (caption == QStringView(sources::Msn))
-        return QStringLiteral("M");
-    if (caption == QStringView(sources::ClipBoard))
-        return QStringLiteral("B");
-    if (caption == QStringView(sources::Pidgin))
-        return QStringLiteral("P");
-    if (caption == QStringView(sources::Konversation))
-        return QStringLiteral("K");
-    if (caption == QStringView(sources::Notifications))
-        return QStringLiteral("N");
-    return QString();
+    const SourceProfile *profile = sourceProfile(caption);
+    return profile ? profile->letter.toString() : QString();
 }
 
 namespace {

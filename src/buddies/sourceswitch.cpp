@@ -11,6 +11,7 @@
 #include "buddies/buddyvoices.h"
 #include "buddies/currentsource.h"
 #include "buddies/picklistmodel.h"
+#include "buddies/sourceprofile.h"
 #include "text/textcase.h"
 
 namespace vocalia {
@@ -29,18 +30,13 @@ bool isGroupHeading(const QString &line)
     return line.contains(u'(') && line.contains(u')') && line.contains(u'/');
 }
 
-// The picture of a source whose senders join the buddy list as they speak;
-// -1 for the sources that fill the list themselves.
-int joinAsTheySpeakPicture(const QString &name)
-{
-    if (name == QStringView(sources::Pidgin))
-        return pictures::PidginSource;
-    if (name == QStringView(sources::Konversation))
-        return pictures::KonversationSource;
-    if (name == QStringView(sources::Notifications))
-        return pictures::NotificationsSource;
-    return -1;
-}
+// The buddy list fills of the "wAOL"… tags.
+constexpr std::pair<QStringView, BuddyListFill> FillTags[] = {
+    {u"wAOL", BuddyListFill::AolBuddyList},
+    {u"wAOLC", BuddyListFill::ChatRoomRow},
+    {u"wMicro", BuddyListFill::MessengerContacts},
+    {u"wClipBoard", BuddyListFill::ClipBoardRow},
+};
 
 } // namespace
 
@@ -60,7 +56,8 @@ void SourceSwitch::switchSource(const QString &name, int position)
     m_profiles.clearLastTexts();
     if (name.isEmpty())
         return;
-    if (sourceLetter(name).isEmpty()) {
+    const SourceProfile *profile = sourceProfile(name);
+    if (!profile) {
         // A dictionary pick keeps the buddies' voices, speeds, pitches and
         // mutes: nothing would load them again before the next switch.
         if (m_chooseDictionary)
@@ -68,33 +65,38 @@ void SourceSwitch::switchSource(const QString &name, int position)
         return;
     }
     m_profiles.clearAll();
-    if (name == QStringView(sources::AolIm)) {
+    switch (profile->buddies) {
+    case BuddyListFill::AolBuddyList:
         m_buddyList.clear();
-        m_source.setPicture(pictures::AolSource);
+        m_source.setPicture(profile->picture);
         m_source.setCaption(name);
         findMyScreenName();
-        fillBuddyList(QStringLiteral("wAOL"));
-    } else if (name == QStringView(sources::AolChat)) {
+        fillBuddyList(profile->buddies);
+        break;
+    case BuddyListFill::ChatRoomRow:
         m_buddyList.clear();
-        m_source.setPicture(pictures::AolSource);
+        m_source.setPicture(profile->picture);
         m_source.setCaption(name);
         writeSetting(m_settings, keys::ChosenSource, name);
-        fillBuddyList(QStringLiteral("wAOLC"));
-    } else if (name == QStringView(sources::Msn)) {
-        m_source.setPicture(pictures::MsnSource);
+        fillBuddyList(profile->buddies);
+        break;
+    case BuddyListFill::MessengerContacts:
+        m_source.setPicture(profile->picture);
         m_source.setCaption(name);
-        fillBuddyList(QStringLiteral("wMicro"));
-    } else if (const int picture = joinAsTheySpeakPicture(name); picture >= 0) {
-        // Senders join the list as they speak.
+        fillBuddyList(profile->buddies);
+        break;
+    case BuddyListFill::AsTheySpeak:
         m_buddyList.clear();
-        m_source.setPicture(picture);
+        m_source.setPicture(profile->picture);
         m_source.setCaption(name);
         writeSetting(m_settings, keys::ChosenSource, name);
-    } else {
+        break;
+    case BuddyListFill::ClipBoardRow:
         writeSetting(m_settings, keys::ChosenSource, name);
-        m_source.setPicture(pictures::ClipBoardSource);
+        m_source.setPicture(profile->picture);
         m_source.setCaption(name);
-        fillBuddyList(QStringLiteral("wClipBoard"));
+        fillBuddyList(profile->buddies);
+        break;
     }
 }
 
@@ -107,15 +109,24 @@ void SourceSwitch::chooseSourceMenu(const QString &source)
 
 void SourceSwitch::fillBuddyList(const QString &tag)
 {
+    for (const auto &[name, fill] : FillTags) {
+        if (name == tag)
+            return fillBuddyList(fill);
+    }
     m_buddyList.clear();
-    if (tag == u"wClipBoard") {
+}
+
+void SourceSwitch::fillBuddyList(BuddyListFill fill)
+{
+    m_buddyList.clear();
+    if (fill == BuddyListFill::ClipBoardRow) {
         // Text copied before the switch is not spoken.
         m_clipboard.clear();
         fillSingleRow(QString::fromUtf16(sources::ClipBoard), QString::fromUtf16(sources::ClipBoard),
                       pictures::ClipBoardSource);
-    } else if (tag == u"wAOLC") {
+    } else if (fill == BuddyListFill::ChatRoomRow) {
         fillSingleRow(ChatRoomRow, QString(), pictures::AolBuddy);
-    } else if (tag == u"wAOL") {
+    } else if (fill == BuddyListFill::AolBuddyList) {
         if (!fillFromAolBuddyList()) {
             m_prompts.showMessage(
                 QStringLiteral("AOL Instant Messenger not loaded, not logged in, or no buddies "
@@ -129,7 +140,7 @@ void SourceSwitch::fillBuddyList(const QString &tag)
         }
         writeSetting(m_settings, keys::ChosenSource, QString::fromUtf16(sources::AolIm));
         loadStoredVoices();
-    } else if (tag == u"wMicro") {
+    } else if (fill == BuddyListFill::MessengerContacts) {
         if (!fillFromMessenger()) {
             m_prompts.showMessage(QStringLiteral("MSN Messenger not loaded or not logged in."),
                                   UserPrompts::Icon::Critical);

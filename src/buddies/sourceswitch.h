@@ -8,6 +8,7 @@ namespace vocalia {
 
 class BuddyProfiles;
 class BuddyVoices;
+enum class BuddyListFill;
 class Clipboard;
 class CurrentSource;
 class PickListModel;
@@ -43,6 +44,7 @@ public:
     void findMyScreenName();
 
 private:
+    void fillBuddyList(BuddyListFill fill);
     bool fillFromAolBuddyList();
     bool fillFromMessenger();
     void fillSingleRow(const QString &name, const QString &subText, int icon);

@@ -4,11 +4,7 @@
 #include "base/runstate.h"
 #include "base/transcript.h"
 #include "buddies/buddyprofiles.h"
-#include "buddies/buddyvoices.h"
-#include "buddies/currentsource.h"
-#include "buddies/picklistmodel.h"
 #include "monitor/conversation.h"
-#include "speech/speakroutine.h"
 
 #include <QDir>
 #include <QSet>
@@ -50,8 +46,8 @@ QString conversationKey(WindowHandle window, WindowHandle control)
 const ViewClient *viewClientFor(QStringView windowClass)
 {
     static const ViewClient clients[] = {
-        {PidginClass, parsePidginLine, pidginNames, pictures::PidginBuddy},
-        {KonversationClass, parseKonversationLine, konversationNames, pictures::KonversationBuddy},
+        {PidginClass, parsePidginLine, pidginNames},
+        {KonversationClass, parseKonversationLine, konversationNames},
     };
     for (const ViewClient &client : clients) {
         if (client.windowClass == windowClass)
@@ -139,12 +135,12 @@ ChatViewReader::ChatViewReader(RunState &state, const Options &options, WindowSy
                                EventPump &pump, PickListModel &buddyList, BuddyProfiles &profiles,
                                BuddyVoices &voices, text::ChatDictionaries dictionaries,
                                SpeakRoutine &speaker)
-    : m_state(state), m_options(options), m_windows(windows), m_pump(pump), m_buddyList(buddyList),
-      m_profiles(profiles), m_voices(voices), m_dictionaries(dictionaries), m_speaker(speaker)
+    : m_state(state), m_options(options), m_windows(windows), m_profiles(profiles),
+      m_speaker(state, options, pump, buddyList, voices, dictionaries, speaker)
 {
 }
 
-void ChatViewReader::read(const ViewClient &client)
+void ChatViewReader::read(const ViewClient &client, int senderPicture)
 {
     if (m_namesOf != &client) {
         m_namesOf = &client;
@@ -166,7 +162,7 @@ void ChatViewReader::read(const ViewClient &client)
         for (const ConversationView &view : views) {
             if (m_state.stopRequested)
                 break;
-            readView(client, w, view);
+            readView(client, w, view, senderPicture);
         }
     }
     // After a pass cut short nothing is known about the ones not reached.
@@ -187,7 +183,8 @@ void ChatViewReader::read(const ViewClient &client)
     memory.primed = true;
 }
 
-void ChatViewReader::readView(const ViewClient &client, WindowHandle window, const ConversationView &view)
+void ChatViewReader::readView(const ViewClient &client, WindowHandle window, const ConversationView &view,
+                              int senderPicture)
 {
     const QString key = conversationKey(window, view.control);
     QString now = controlText(m_windows, view.control);
@@ -220,7 +217,7 @@ void ChatViewReader::readView(const ViewClient &client, WindowHandle window, con
         QString lastSender;
         speak(linesToSpeak(now, client.parseLine, ownNames(), m_options.announceChatArrivals == 1, lastSender,
                            Lines::NewOnly),
-              client.addedIcon);
+              senderPicture);
         return;
     }
     seen->visited = true;
@@ -235,23 +232,16 @@ void ChatViewReader::readView(const ViewClient &client, WindowHandle window, con
         linesToSpeak(arrived, client.parseLine, ownNames(), m_options.announceChatArrivals == 1, lastSender);
     seen->lastSender = lastSender;
     // Speaking lets events run: nothing of seen is used after this.
-    speak(lines, client.addedIcon);
+    speak(lines, senderPicture);
 }
 
-void ChatViewReader::speak(const QList<SpokenLine> &lines, int icon)
+void ChatViewReader::speak(const QList<SpokenLine> &lines, int senderPicture)
 {
     if (lines.isEmpty())
         return;
     m_state.stopRequested = false;
-    const text::YieldHooks hooks = yieldHooks(m_state, m_pump);
     for (const SpokenLine &line : lines) {
-        if (m_buddyList.indexOf(line.sender) == -1)
-            m_voices.addSender(line.sender, icon);
-        // Muted, or past the rows that have a record.
-        if (!m_voices.applySenderVoice(line.sender))
-            continue;
-        m_speaker.speakOut(speakablePiece(line.text, m_dictionaries, m_options.acronymsEnabled != 0, hooks),
-                           true);
+        m_speaker.speakAs(line.sender, line.text, senderPicture);
         if (m_state.stopRequested)
             break;
     }

@@ -2,6 +2,7 @@
 
 #include "base/windowsystem.h"
 #include "monitor/chatlines.h"
+#include "monitor/senderspeaker.h"
 #include "text/chatdictionaries.h"
 
 #include <QList>
@@ -28,7 +29,6 @@ struct ViewClient
     QStringView windowClass;
     ChatLine (*parseLine)(QStringView line);
     QStringList (*configuredNames)(); // the user's names as the client is set up
-    int addedIcon;                    // picture of a sender row the reader adds
 };
 
 // The client whose conversation windows are of that class; null for none.
@@ -72,22 +72,20 @@ public:
                    PickListModel &buddyList, BuddyProfiles &profiles, BuddyVoices &voices,
                    text::ChatDictionaries dictionaries, SpeakRoutine &speaker);
 
-    void read(const ViewClient &client);
+    // senderPicture: the picture of a sender row the reader adds.
+    void read(const ViewClient &client, int senderPicture);
 
 private:
-    void readView(const ViewClient &client, WindowHandle window, const ConversationView &view);
-    void speak(const QList<SpokenLine> &lines, int icon);
+    void readView(const ViewClient &client, WindowHandle window, const ConversationView &view,
+                  int senderPicture);
+    void speak(const QList<SpokenLine> &lines, int senderPicture);
     QStringList ownNames() const;
 
     RunState &m_state;
     const Options &m_options;
     WindowSystem &m_windows;
-    EventPump &m_pump;
-    PickListModel &m_buddyList;
     BuddyProfiles &m_profiles;
-    BuddyVoices &m_voices;
-    text::ChatDictionaries m_dictionaries;
-    SpeakRoutine &m_speaker;
+    SenderSpeaker m_speaker;
     // The names the client is set up with, read again when a conversation
     // appears (a new account may have come with it).
     QStringList m_configuredNames;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/windowsystem.h"
+#include "buddies/sourceprofile.h"
 #include "text/chatdictionaries.h"
 #include "text/yieldhooks.h"
 
@@ -15,13 +16,6 @@ struct RunState;
 } // namespace vocalia
 
 namespace vocalia::monitor {
-
-// Window classes of the conversations the reader knows.
-inline constexpr char16_t AolMessageClass[] = u"AIM_IMessage";
-inline constexpr char16_t AolChatClass[] = u"AIM_ChatWnd";
-inline constexpr char16_t MsnClass[] = u"IMWindowClass";
-inline constexpr char16_t PidginClass[] = u"Pidgin";
-inline constexpr char16_t KonversationClass[] = u"konversation";
 
 // Cuts an AOL conversation's HTML down to the conversation: everything from
 // the class's end marker on goes, then the closing tags at the end. No value

@@ -4,11 +4,7 @@
 #include "base/options.h"
 #include "base/runstate.h"
 #include "base/transcript.h"
-#include "buddies/buddyvoices.h"
-#include "buddies/currentsource.h"
-#include "buddies/picklistmodel.h"
 #include "monitor/conversation.h"
-#include "speech/speakroutine.h"
 #include "text/stripmarkup.h"
 
 #include <optional>
@@ -80,13 +76,13 @@ QString notificationBodyText(const QString &body, const text::YieldHooks &hooks)
 NotificationReader::NotificationReader(RunState &state, const Options &options, EventPump &pump,
                                        PickListModel &buddyList, BuddyVoices &voices,
                                        text::ChatDictionaries dictionaries, SpeakRoutine &speaker)
-    : m_state(state), m_options(options), m_pump(pump), m_buddyList(buddyList), m_voices(voices),
-      m_dictionaries(dictionaries), m_speaker(speaker)
+    : m_state(state), m_options(options), m_pump(pump),
+      m_speaker(state, options, pump, buddyList, voices, dictionaries, speaker)
 {
     m_clock.start();
 }
 
-void NotificationReader::read()
+void NotificationReader::read(int senderPicture)
 {
     if (!m_watch)
         return;
@@ -109,7 +105,7 @@ void NotificationReader::read()
             }
             break;
         }
-        if (speak(notification))
+        if (speak(notification, senderPicture))
             ++spoken;
         if (m_state.stopRequested)
             break;
@@ -147,7 +143,7 @@ bool NotificationReader::firstHearing(const DesktopNotification &notification)
     return true;
 }
 
-bool NotificationReader::speak(const DesktopNotification &notification)
+bool NotificationReader::speak(const DesktopNotification &notification, int senderPicture)
 {
     QString sender = cutText(notification.summary.simplified(), SenderLength);
     if (sender.isEmpty())
@@ -156,13 +152,7 @@ bool NotificationReader::speak(const DesktopNotification &notification)
     const QString message = notificationBodyText(notification.body, hooks).trimmed();
     if (sender.isEmpty() || message.isEmpty())
         return false;
-    if (m_buddyList.indexOf(sender) == -1)
-        m_voices.addSender(sender, pictures::NotificationSender);
-    // Muted, or past the rows that have a record.
-    if (!m_voices.applySenderVoice(sender))
-        return false;
-    m_speaker.speakOut(speakablePiece(message, m_dictionaries, m_options.acronymsEnabled != 0, hooks), true);
-    return true;
+    return m_speaker.speakAs(sender, message, senderPicture);
 }
 
 } // namespace vocalia::monitor

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/notificationwatch.h"
+#include "monitor/senderspeaker.h"
 #include "text/chatdictionaries.h"
 #include "text/yieldhooks.h"
 
@@ -42,7 +43,8 @@ public:
     // One pass: starts watching if need be and speaks what arrived since the
     // last. What arrives while a stop is pending is dropped, so that nothing
     // stale is spoken once reading goes on.
-    void read();
+    // senderPicture: the picture of a sender row the reader adds.
+    void read(int senderPicture);
     // The source is left (or the program closes): watching ends.
     void stop();
 
@@ -51,15 +53,12 @@ private:
     // Remembers the notification; false when it was heard already.
     bool firstHearing(const DesktopNotification &notification);
     // False when nothing was spoken (no text, a muted sender).
-    bool speak(const DesktopNotification &notification);
+    bool speak(const DesktopNotification &notification, int senderPicture);
 
     RunState &m_state;
     const Options &m_options;
     EventPump &m_pump;
-    PickListModel &m_buddyList;
-    BuddyVoices &m_voices;
-    text::ChatDictionaries m_dictionaries;
-    SpeakRoutine &m_speaker;
+    SenderSpeaker m_speaker;
     NotificationWatch *m_watch = nullptr;
 
     struct Heard

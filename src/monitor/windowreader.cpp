@@ -5,8 +5,8 @@
 #include "base/runstate.h"
 #include "buddies/buddyprofiles.h"
 #include "buddies/buddyvoices.h"
-#include "buddies/currentsource.h"
 #include "buddies/picklistmodel.h"
+#include "buddies/sourceprofile.h"
 #include "monitor/conversation.h"
 #include "speech/speakroutine.h"
 #include "text/speakabletext.h"
@@ -19,8 +19,6 @@ namespace {
 constexpr int TitleLength = 255;
 constexpr QStringView ConversationMarker = u"- Conversation";
 constexpr QStringView InstantMessageMarker = u"- Instant Message";
-constexpr QStringView ClipBoardKind = u"ClipBoard";
-constexpr QStringView NotificationsKind = u"Notifications";
 
 } // namespace
 
@@ -31,28 +29,14 @@ struct WindowReader::Client
     QStringView titleMarker; // the title must contain it (or "- Conversation")
     QStringView textClass;   // empty: the MSN control class of this system
     QStringView textTitle;
-    int addedIcon = -1;    // picture of a sender row added by the reader
     bool chatRoom = false; // one sender, profile 0, no list lookup
     bool msn = false;
 };
 
 QString readerKindFor(const QString &sourceCaption)
 {
-    if (sourceCaption == QStringView(sources::AolIm))
-        return QString::fromUtf16(AolMessageClass);
-    if (sourceCaption == QStringView(sources::AolChat))
-        return QString::fromUtf16(AolChatClass);
-    if (sourceCaption == QStringView(sources::Msn))
-        return QString::fromUtf16(MsnClass);
-    if (sourceCaption == QStringView(sources::ClipBoard))
-        return ClipBoardKind.toString();
-    if (sourceCaption == QStringView(sources::Pidgin))
-        return QString::fromUtf16(PidginClass);
-    if (sourceCaption == QStringView(sources::Konversation))
-        return QString::fromUtf16(KonversationClass);
-    if (sourceCaption == QStringView(sources::Notifications))
-        return NotificationsKind.toString();
-    return QString();
+    const SourceProfile *profile = sourceProfile(sourceCaption);
+    return profile ? profile->readerKind.toString() : QString();
 }
 
 WindowReader::WindowReader(RunState &state, const Options &options, WindowSystem &windows,
@@ -74,20 +58,33 @@ void WindowReader::readSource(const QString &kind)
         return;
     m_state.readerBusy = true;
     m_piecesToSpeak.clear();
-    if (kind == ClipBoardKind) {
-        readClipBoard();
-    } else if (kind == NotificationsKind) {
-        m_notifications.read();
-    } else if (const ViewClient *views = viewClientFor(kind)) {
-        m_views.read(*views);
-    } else if (const Client *client = clientFor(kind)) {
-        WindowHandle w = m_windows.findWindow(kind);
-        while (w != NoWindow && !m_state.stopRequested) {
-            readWindow(*client, w);
-            w = m_windows.nextWindow(w);
-        }
-    }
+    if (const SourceProfile *source = sourceProfileReading(kind))
+        readSource(*source);
     m_state.readerBusy = false;
+}
+
+void WindowReader::readSource(const SourceProfile &source)
+{
+    switch (source.reading) {
+    case Reading::ClipBoard:
+        readClipBoard(source.caption.toString());
+        break;
+    case Reading::Notifications:
+        m_notifications.read(source.senderPicture);
+        break;
+    case Reading::ConversationViews:
+        if (const ViewClient *views = viewClientFor(source.readerKind))
+            m_views.read(*views, source.senderPicture);
+        break;
+    case Reading::ConversationWindows:
+        if (const Client *client = clientFor(source.readerKind)) {
+            const QString windowClass = source.readerKind.toString();
+            for (WindowHandle w = m_windows.findWindow(windowClass); w != NoWindow && !m_state.stopRequested;
+                 w = m_windows.nextWindow(w))
+                readWindow(*client, w, source.senderPicture);
+        }
+        break;
+    }
 }
 
 std::optional<QString> WindowReader::conversationText(const Client &client, WindowHandle window) const
@@ -105,7 +102,7 @@ std::optional<QString> WindowReader::conversationText(const Client &client, Wind
     return QString();
 }
 
-void WindowReader::readWindow(const Client &client, WindowHandle window)
+void WindowReader::readWindow(const Client &client, WindowHandle window, int senderPicture)
 {
     const QString title = m_windows.windowTitle(window, TitleLength);
     if (!title.contains(client.titleMarker) && !title.contains(ConversationMarker))
@@ -132,7 +129,7 @@ void WindowReader::readWindow(const Client &client, WindowHandle window)
         int row = m_buddyList.indexOf(sender);
         const bool added = row == -1;
         if (added) {
-            m_buddyList.append(sender, QString(), client.addedIcon);
+            m_buddyList.append(sender, QString(), senderPicture);
             row = m_buddyList.indexOf(sender);
         }
         profile = m_profiles.at(row);
@@ -197,7 +194,7 @@ void WindowReader::speakPieces(const QString &sender)
     }
 }
 
-void WindowReader::readClipBoard()
+void WindowReader::readClipBoard(const QString &row)
 {
     BuddyProfile &profile = *m_profiles.at(0);
     QString t = m_clipboard.text();
@@ -206,7 +203,7 @@ void WindowReader::readClipBoard()
     profile.lastText = t;
     profile.seen = true;
     // A muted clipboard row: the text counts as seen.
-    if (!m_voices.applySenderVoice(ClipBoardKind.toString()))
+    if (!m_voices.applySenderVoice(row))
         return;
     m_speaker.speakOut(
         text::speakableText(t, m_dictionaries, m_options.acronymsEnabled != 0, m_state.stopRequested), true);
@@ -215,10 +212,9 @@ void WindowReader::readClipBoard()
 const WindowReader::Client *WindowReader::clientFor(QStringView kind)
 {
     static const Client clients[] = {
-        {AolMessageClass, InstantMessageMarker, u"WndAte32Class", u"AteWindow", pictures::AolBuddy, false,
-         false},
-        {AolChatClass, u"Chat Room", u"WndAte32Class", u"AteWindow", -1, true, false},
-        {MsnClass, InstantMessageMarker, u"", u"", pictures::MsnContact, false, true},
+        {AolMessageClass, InstantMessageMarker, u"WndAte32Class", u"AteWindow", false, false},
+        {AolChatClass, u"Chat Room", u"WndAte32Class", u"AteWindow", true, false},
+        {MsnClass, InstantMessageMarker, u"", u"", false, true},
     };
     for (const Client &client : clients) {
         if (client.windowClass == kind)

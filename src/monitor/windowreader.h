@@ -18,6 +18,7 @@ class Clipboard;
 class EventPump;
 class PickListModel;
 class SpeakRoutine;
+struct SourceProfile;
 struct Options;
 struct RunState;
 
@@ -51,12 +52,14 @@ public:
 private:
     struct Client;
     static const Client *clientFor(QStringView kind);
-    void readWindow(const Client &client, WindowHandle window);
+    void readSource(const SourceProfile &source);
+    void readWindow(const Client &client, WindowHandle window, int senderPicture);
     // The first non-empty text of the window's conversation controls; empty
     // when they are all empty, nothing when the window has no such control.
     std::optional<QString> conversationText(const Client &client, WindowHandle window) const;
     void speakPieces(const QString &sender);
-    void readClipBoard();
+    // row: the clipboard's row in the buddy list.
+    void readClipBoard(const QString &row);
 
     RunState &m_state;
     const Options &m_options;

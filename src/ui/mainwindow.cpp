@@ -5,6 +5,7 @@
 #include "base/makersite.h"
 #include "base/settingskeys.h"
 #include "base/userprompts.h"
+#include "buddies/sourceprofile.h"
 #include "shell/mainlayout.h"
 #include "ui/aboutdialog.h"
 #include "ui/dictionaryeditor.h"
@@ -27,6 +28,9 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QToolBar>
+
+#include <algorithm>
+#include <vector>
 
 namespace vocalia {
 
@@ -169,18 +173,13 @@ void MainWindow::buildSourceMenu()
 {
     QMenu *menu = menuBar()->addMenu(QStringLiteral("Choose &Program"));
     menu->setObjectName(QStringLiteral("menuChooseProgram"));
-    const std::pair<const char *, const char16_t *> entries[] = {
-        {"AOL Instant Messenger", sources::AolIm},
-        {"AOL IM Chat Room", sources::AolChat},
-        {"ClipBoard", sources::ClipBoard},
-        {"MSN Messenger", sources::Msn},
-        {"Pidgin", sources::Pidgin},
-        {"Konversation", sources::Konversation},
-        {"Desktop notifications", sources::Notifications},
-    };
-    for (const auto &[label, name] : entries) {
-        QAction *entry = menu->addAction(QString::fromLatin1(label));
-        const QString source = QString::fromUtf16(name);
+    std::vector<const SourceProfile *> entries;
+    for (const SourceProfile &profile : sourceProfiles())
+        entries.push_back(&profile);
+    std::ranges::sort(entries, {}, &SourceProfile::menuPosition);
+    for (const SourceProfile *profile : entries) {
+        QAction *entry = menu->addAction(profile->menuLabel.toString());
+        const QString source = profile->caption.toString();
         entry->setObjectName(source);
         entry->setCheckable(true);
         const auto showCheck = [entry, source](const QString &checked) {

@@ -1,5 +1,6 @@
 #include "ui/sourcebutton.h"
 
+#include "buddies/sourceprofile.h"
 #include "shell/program.h"
 #include "ui/artwork.h"
 
@@ -15,9 +16,8 @@ SourceButton::SourceButton(Program &program, QWidget *parent) : QToolButton(pare
     setPopupMode(QToolButton::InstantPopup);
     setText(program.currentSource().caption());
     auto *sourceMenu = new QMenu(this);
-    for (const char16_t *source : {sources::AolIm, sources::AolChat, sources::Msn, sources::ClipBoard,
-                                   sources::Pidgin, sources::Konversation, sources::Notifications}) {
-        const QString name = QString::fromUtf16(source);
+    for (const SourceProfile &source : sourceProfiles()) {
+        const QString name = source.caption.toString();
         connect(sourceMenu->addAction(name), &QAction::triggered, this,
                 [&program, name] { program.chooseSource(name); });
     }

@@ -105,7 +105,8 @@ private Q_SLOTS:
     // tab or view), a channel message in a view not shown and "/me" are
     // spoken and heard, the user's own line and someone joining are not.
     // With announcements on, joining is spoken. A client that hangs leaves
-    // Vocalia answering; one that quits leaves it running.
+    // Vocalia answering; a burst of lines is spoken line by line, once; a
+    // client that quits leaves Vocalia running.
     void client()
     {
         QFETCH(RealChatClient::Kind, kind);
@@ -177,8 +178,25 @@ private Q_SLOTS:
             waitUntil([&] { return vocalia.spoken().contains(QStringLiteral("AFTER THE PAUSE")); }, 30000),
             qPrintable(vocalia.log()));
         QCOMPARE(vocalia.spoken().count(QStringLiteral("HELLO CHANNEL")), 1);
+
+        // A burst (the server lets it through a few lines a second, the
+        // client shows them as they come): every line is spoken once.
+        // The server holds a flooding connection back, quitting too: a bot
+        // of its own, so that bob's name is free for the next client.
+        IrcBot fred;
+        QVERIFY(fred.connectAs(m_irc.port(), QStringLiteral("fred")));
+        QVERIFY(fred.join(Channel));
+        constexpr int BurstLines = 40;
+        for (int i = 1; i <= BurstLines; ++i)
+            fred.say(Channel, QStringLiteral("burst %1").arg(i));
+        const QString lastOfBurst = QStringLiteral("BURST %1").arg(BurstLines);
+        QVERIFY2(waitUntil([&] { return vocalia.spoken().contains(lastOfBurst); }, 120000),
+                 qPrintable(vocalia.log()));
+        const QStringList afterBurst = vocalia.spoken();
+        for (int i = 1; i <= BurstLines; ++i)
+            QVERIFY2(afterBurst.count(QStringLiteral("BURST %1").arg(i)) == 1, qPrintable(vocalia.log()));
         const double audible = vocalia.stopRecording();
-        QVERIFY2(audible > 1 && audible < 60, qPrintable(QString::number(audible)));
+        QVERIFY2(audible > 1 && audible < 180, qPrintable(QString::number(audible)));
         QVERIFY(vocalia.stop());
 
         // Announcements on: someone coming in is spoken.

@@ -53,11 +53,16 @@ QString IrcServer::start()
         // Started as root it would refuse to stay root; nobody is enough.
         if (::geteuid() == 0)
             text += "ServerUID = 65534\nServerGID = 65534\n";
-        text += "[Limits]\nMaxNickLength = 30\nPongTimeout = 60\n"
+        // Every client and bot of the tests comes from 127.0.0.1; one that
+        // flooded may linger while the server works off its lines.
+        text += "[Limits]\nMaxNickLength = 30\nPongTimeout = 60\nMaxConnectionsIP = 0\n"
                 "[Options]\nPAM = no\nIdent = no\nDNS = no\nMorePrivacy = no\n";
         file.write(text);
         file.close();
+        // Its log goes to a file: a pipe nobody reads fills up and stops
+        // the server in the middle of a test.
         m_process.setProcessChannelMode(QProcess::MergedChannels);
+        m_process.setStandardOutputFile(m_dir.filePath(QStringLiteral("ngircd.log")));
         m_process.start(program, {QStringLiteral("--nodaemon"), QStringLiteral("--config"), config});
         if (!m_process.waitForStarted())
             return QStringLiteral("ngircd did not start");

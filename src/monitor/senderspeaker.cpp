@@ -1,0 +1,31 @@
+#include "monitor/senderspeaker.h"
+
+#include "base/options.h"
+#include "buddies/buddyvoices.h"
+#include "buddies/picklistmodel.h"
+#include "monitor/conversation.h"
+#include "speech/speakroutine.h"
+
+namespace vocalia::monitor {
+
+SenderSpeaker::SenderSpeaker(RunState &state, const Options &options, EventPump &pump,
+                             PickListModel &buddyList, BuddyVoices &voices,
+                             text::ChatDictionaries dictionaries, SpeakRoutine &speaker)
+    : m_state(state), m_options(options), m_pump(pump), m_buddyList(buddyList), m_voices(voices),
+      m_dictionaries(dictionaries), m_speaker(speaker)
+{
+}
+
+bool SenderSpeaker::speakAs(const QString &sender, const QString &message, int senderPicture)
+{
+    if (m_buddyList.indexOf(sender) == -1)
+        m_voices.addSender(sender, senderPicture);
+    if (!m_voices.applySenderVoice(sender))
+        return false;
+    m_speaker.speakOut(
+        speakablePiece(message, m_dictionaries, m_options.acronymsEnabled != 0, yieldHooks(m_state, m_pump)),
+        true);
+    return true;
+}
+
+} // namespace vocalia::monitor

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "text/chatdictionaries.h"
+
+#include <QString>
+
+namespace vocalia {
+
+class BuddyVoices;
+class EventPump;
+class PickListModel;
+class SpeakRoutine;
+struct Options;
+struct RunState;
+
+namespace monitor {
+
+// Speaks a message in its sender's voice for the sources whose senders join
+// the buddy list as they speak.
+class SenderSpeaker
+{
+public:
+    SenderSpeaker(RunState &state, const Options &options, EventPump &pump, PickListModel &buddyList,
+                  BuddyVoices &voices, text::ChatDictionaries dictionaries, SpeakRoutine &speaker);
+
+    // A sender not listed yet gets a row with that picture and its stored
+    // voice. False when nothing was spoken: the sender is muted, or past
+    // the rows that have a record. Lets events run while speaking.
+    bool speakAs(const QString &sender, const QString &message, int senderPicture);
+
+private:
+    RunState &m_state;
+    const Options &m_options;
+    EventPump &m_pump;
+    PickListModel &m_buddyList;
+    BuddyVoices &m_voices;
+    text::ChatDictionaries m_dictionaries;
+    SpeakRoutine &m_speaker;
+};
+
+} // namespace monitor
+} // namespace vocalia
