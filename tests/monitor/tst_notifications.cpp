@@ -236,6 +236,11 @@ private Q_SLOTS:
         rig.post(app, QStringLiteral("ann"), QStringLiteral("hi"));
         rig.pass();
         QCOMPARE(rig.speech.spoken.size(), 3);
+        // Saying it again a while later is a new message.
+        QTest::qWait(NotificationReader::RepeatMs + 100);
+        rig.post(app, QStringLiteral("ann"), QStringLiteral("hi"));
+        rig.pass();
+        QCOMPARE(rig.speech.spoken.size(), 4);
     }
 
     void floodStaysInBounds()

@@ -8,7 +8,10 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace vocalia;
@@ -148,7 +151,57 @@ private Q_SLOTS:
         QVERIFY(watch.takeNotifications().isEmpty());
     }
 
+    // A bus whose policy forbids watching it (the session bus's own policy
+    // plus one rule): said once, nothing taken.
+    void refusedWatchIsSaidOnce()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString config = dir.filePath(QStringLiteral("bus.conf"));
+        QFile file(config);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+                   " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                   "<busconfig><type>session</type><listen>unix:dir=" +
+                   dir.path().toLocal8Bit() +
+                   "</listen><auth>EXTERNAL</auth><policy context=\"default\">"
+                   "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
+                   "<allow own=\"*\"/>"
+                   "<deny send_destination=\"org.freedesktop.DBus\" "
+                   "send_interface=\"org.freedesktop.DBus.Monitoring\"/></policy></busconfig>\n");
+        file.close();
+        QProcess bus;
+        bus.start(QStringLiteral("dbus-daemon"),
+                  {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
+                   QStringLiteral("--print-address=1")});
+        QVERIFY(bus.waitForStarted());
+        QVERIFY(waitForLine(bus));
+        const QString address = QString::fromLocal8Bit(bus.readLine()).trimmed();
+
+        DbusNotificationMonitor watch(address);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(
+                                               "^Desktop notifications cannot be read: the "
+                                               "session bus does not let the program watch it")));
+        watch.startWatching();
+        QVERIFY(!watch.watching());
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("Desktop notifications")));
+        for (int i = 0; i < 5; ++i)
+            watch.startWatching();
+        QVERIFY(!watch.watching());
+        QVERIFY(watch.takeNotifications().isEmpty());
+        bus.kill();
+        bus.waitForFinished();
+    }
+
 private:
+    static bool waitForLine(QProcess &process)
+    {
+        QDeadlineTimer deadline(20000);
+        while (!process.canReadLine() && !deadline.hasExpired())
+            process.waitForReadyRead(100);
+        return process.canReadLine();
+    }
+
     DesktopSession m_session;
     NotificationDaemon m_daemon;
 };
