@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace vocalia {
 
 // The desktop's clipboard as the program uses it.
@@ -13,6 +15,10 @@ public:
     // The text on the clipboard; empty when it holds no text.
     virtual QString text() const = 0;
     virtual void clear() = 0;
+    // Calls changed, from the event loop, when the clipboard gets a new
+    // holder or content; none ends it. False when this clipboard cannot
+    // tell: then only reading it again finds a change.
+    virtual bool watchChanges(std::function<void()> /*changed*/) { return false; }
 };
 
 } // namespace vocalia

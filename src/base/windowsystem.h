@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 namespace vocalia {
@@ -58,6 +59,16 @@ public:
     // tab order, hidden ones included; their controls are read with
     // textLength and text. Empty for any other window.
     virtual QList<ConversationView> conversationViews(WindowHandle window) const = 0;
+
+    // Calls changed, from the event loop, when a program with windows of
+    // that class announces that something it shows changed (text added,
+    // views added, a window opened); bursts may come as one call. Replaces
+    // the watch before; an empty class ends watching. False when this window
+    // system cannot tell: then only reading again finds what is new.
+    virtual bool watchChanges(const QString & /*windowClass*/, std::function<void()> /*changed*/)
+    {
+        return false;
+    }
 };
 
 } // namespace vocalia

@@ -27,8 +27,16 @@ QtClipboard::QtClipboard(std::function<bool()> holderAnswers) : m_holderAnswers(
                 return;
             m_text.reset();
             m_askAgain.reset();
+            if (m_changedHandler)
+                m_changedHandler();
         });
     }
+}
+
+bool QtClipboard::watchChanges(std::function<void()> changed)
+{
+    m_changedHandler = std::move(changed);
+    return bool(m_changed);
 }
 
 QtClipboard::~QtClipboard()

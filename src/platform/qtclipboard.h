@@ -36,6 +36,7 @@ public:
 
     QString text() const override;
     void clear() override;
+    bool watchChanges(std::function<void()> changed) override;
 
     static constexpr int QuietSeconds = 10;
 
@@ -43,6 +44,7 @@ private:
     QString fetch() const;
 
     std::function<bool()> m_holderAnswers;
+    std::function<void()> m_changedHandler;
     QMetaObject::Connection m_changed;
     // What was read, and when a holder that did not answer is asked again;
     // reading the clipboard changes nothing the interface shows.

@@ -255,4 +255,27 @@ QList<ConversationView> X11WindowSystem::conversationViews(WindowHandle window) 
     return views;
 }
 
+bool X11WindowSystem::hasWindow(const QString &windowClass, std::uint32_t pid) const
+{
+    // Not through findWindow: a pass that is walking the windows may be
+    // waiting for speech while this runs.
+    const std::vector<std::uint32_t> windows = m_x11.topLevelWindows();
+    return std::any_of(windows.begin(), windows.end(), [&](std::uint32_t w) {
+        const WindowFacts &f = facts(w);
+        return f.pid == pid && isOfClass(f, windowClass);
+    });
+}
+
+bool X11WindowSystem::watchChanges(const QString &windowClass, std::function<void()> changed)
+{
+    m_changeWatch.reset();
+    if (windowClass.isEmpty() || !changed || !m_x11.connected())
+        return false;
+    m_changeWatch = std::make_unique<AtspiChangeWatch>(
+        [this, windowClass](std::uint32_t pid) { return hasWindow(windowClass, pid); }, std::move(changed));
+    if (!m_changeWatch->listening())
+        m_changeWatch.reset();
+    return m_changeWatch != nullptr;
+}
+
 } // namespace vocalia

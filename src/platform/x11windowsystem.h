@@ -2,10 +2,12 @@
 
 #include "base/windowsystem.h"
 #include "platform/atspiaccessibility.h"
+#include "platform/atspichangewatch.h"
 #include "platform/x11desktop.h"
 
 #include <QDeadlineTimer>
 
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -61,8 +63,11 @@ public:
     int listItemLength(WindowHandle listBox, int index) const override;
     QString listItemText(WindowHandle listBox, int index, int bufferSize) const override;
     QList<ConversationView> conversationViews(WindowHandle window) const override;
+    bool watchChanges(const QString &windowClass, std::function<void()> changed) override;
 
 private:
+    // Whether process pid has a top-level window of that class.
+    bool hasWindow(const QString &windowClass, std::uint32_t pid) const;
     static bool isControl(WindowHandle h);
     static std::uint32_t xid(WindowHandle h);
     static AtspiAccessibility::Id controlId(WindowHandle h);
@@ -93,6 +98,7 @@ private:
     mutable QDeadlineTimer m_itemsValid;
     mutable std::vector<std::uint32_t> m_walk;
     mutable std::unordered_map<std::uint32_t, WindowFacts> m_facts;
+    std::unique_ptr<AtspiChangeWatch> m_changeWatch;
 };
 
 } // namespace vocalia

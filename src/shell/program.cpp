@@ -1,5 +1,6 @@
 #include "shell/program.h"
 
+#include "base/clipboard.h"
 #include "base/eventpump.h"
 #include "base/makersite.h"
 #include "base/notificationwatch.h"
@@ -7,15 +8,19 @@
 #include "base/settingsstore.h"
 #include "base/speechcontrol.h"
 #include "base/userprompts.h"
+#include "base/windowsystem.h"
 #include "buddies/enginecheck.h"
+#include "buddies/sourceprofile.h"
 #include "dictionaries/dictionaryfolder.h"
 #include "speech/speakoutview.h"
+
+#include <utility>
 
 namespace vocalia {
 
 Program::Program(SettingsStore &settings, SpeechControl &speech, EventPump &pump, UserPrompts &prompts,
                  SpeakOutView &view, Desktop desktop, const QString &dictionaryFolder, QObject *parent)
-    : QObject(parent),
+    : QObject(parent), m_windows(desktop.windows), m_clipboard(desktop.clipboard),
       m_dictionaries(dictionaryFolder.isEmpty() ? dictionaries::dictionaryFolder() : dictionaryFolder,
                      settings, m_translateMenu, lstTrans, lstAcro),
       m_settings(settings), m_speech(speech), m_pump(pump), m_prompts(prompts), m_view(view),
@@ -32,6 +37,10 @@ Program::Program(SettingsStore &settings, SpeechControl &speech, EventPump &pump
 {
     m_pollTimer.setInterval(500);
     connect(&m_pollTimer, &QTimer::timeout, this, &Program::pollSource);
+    m_burstTimer.setSingleShot(true);
+    m_burstTimer.setInterval(BurstMs);
+    connect(&m_burstTimer, &QTimer::timeout, this, &Program::pollSource);
+    connect(&m_source, &CurrentSource::captionChanged, this, &Program::watchSourceChanges);
     connect(&lstVoice, &PickListModel::picked, this, &Program::chooseVoice);
     // Notifications are watched only while they are the source.
     connect(&m_source, &CurrentSource::captionChanged, this, [this](const QString &caption) {
@@ -155,14 +164,48 @@ void Program::stopSpeaking()
 void Program::pollSource()
 {
     const QString kind = monitor::readerKindFor(m_source.caption());
-    if (!kind.isEmpty())
-        m_reader.readSource(kind);
+    if (kind.isEmpty())
+        return;
+    m_reader.readSource(kind);
+    // Something announced while the pass ran may have come after it looked.
+    if (std::exchange(m_passAgain, false) && m_pollingWanted)
+        m_burstTimer.start();
+}
+
+void Program::passSoon()
+{
+    if (!m_pollingWanted)
+        return;
+    if (m_state.readerBusy)
+        m_passAgain = true;
+    else if (!m_burstTimer.isActive())
+        m_burstTimer.start();
+}
+
+void Program::watchSourceChanges(const QString &caption)
+{
+    const SourceProfile *source = sourceProfile(caption);
+    const Reading reading = source ? source->reading : Reading::Notifications;
+    const bool windows = reading == Reading::ConversationWindows || reading == Reading::ConversationViews;
+    const auto announced = [this] { passSoon(); };
+    const bool windowsAnnounce = m_windows.watchChanges(windows ? source->readerKind.toString() : QString(),
+                                                        windows ? std::function<void()>(announced) : nullptr);
+    const bool clipboard = source && reading == Reading::ClipBoard;
+    const bool clipboardAnnounces =
+        m_clipboard.watchChanges(clipboard ? std::function<void()>(announced) : nullptr) && clipboard;
+    // What the source shows now is taken in at once, so that the first
+    // announcement already finds something to compare with.
+    m_sourceAnnounces = windowsAnnounce || clipboardAnnounces;
+    if (m_sourceAnnounces)
+        passSoon();
 }
 
 void Program::startPolling()
 {
     m_pollingWanted = true;
     applyPollTimer();
+    if (m_sourceAnnounces)
+        passSoon();
 }
 
 void Program::stopPolling()
@@ -197,6 +240,9 @@ void Program::stopTimers()
 {
     m_speaker.stopTimer1();
     stopPolling();
+    m_burstTimer.stop();
+    m_windows.watchChanges(QString(), nullptr);
+    m_clipboard.watchChanges(nullptr);
     m_reader.stopNotifications();
     m_state.stopRequested = true;
 }

@@ -96,6 +96,12 @@ public:
 
     // The poll timer's tick: one reader pass over the current source, if any.
     void pollSource();
+    // The current source announced a change: a pass follows at once, one
+    // for a whole burst, and never inside another pass (one that is running
+    // is followed by another).
+    void passSoon();
+    // How long a pass waits for the rest of a burst of announcements.
+    static constexpr int BurstMs = 5;
     // The poll timer runs from the main window's loading until closing, at
     // the interval in force; an interval of 0 or less keeps it still.
     void startPolling();
@@ -143,6 +149,9 @@ Q_SIGNALS:
 private:
     void applyHalfSpans();
     void applyPollTimer();
+    // Announcements of the source's changes start passes; the poll stays
+    // for those that announce nothing.
+    void watchSourceChanges(const QString &caption);
     void showSliders();
 
     RunState m_state;
@@ -150,6 +159,11 @@ private:
     SliderModel m_speedSlider;
     SliderModel m_pitchSlider;
     QTimer m_pollTimer;
+    QTimer m_burstTimer;
+    bool m_passAgain = false;
+    bool m_sourceAnnounces = false;
+    WindowSystem &m_windows;
+    Clipboard &m_clipboard;
     dictionaries::DictionaryMenuModel m_translateMenu;
     dictionaries::DictionarySelection m_dictionaries;
     BuddyProfiles m_buddyProfiles;

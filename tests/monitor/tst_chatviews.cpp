@@ -8,6 +8,9 @@
 
 #include <QtTest>
 
+#include <functional>
+#include <utility>
+
 using namespace vocalia;
 using namespace vocalia::monitor;
 using namespace vocalia::test;
@@ -341,6 +344,89 @@ private Q_SLOTS:
         // Nothing new, nothing spoken; the same message is never spoken twice.
         rig.pass();
         QCOMPARE(rig.speech.spoken.size(), 2);
+    }
+
+    // A client that announces its changes is read at once, long before the
+    // next tick; a burst of announcements makes one pass, and one that comes
+    // while a pass runs makes another after it. A client that announces
+    // nothing is still read on the tick.
+    void announcedChangesAreReadAtOnce()
+    {
+        ViewRig rig;
+        const WindowHandle room = rig.view(QStringLiteral("#test"));
+        const WindowHandle other = rig.view(QStringLiteral("bob"));
+        rig.say(room, QStringLiteral("bob"), QStringLiteral("old news"));
+        int passes = 0;
+        std::function<void()> duringPass;
+        rig.desktop.onCall = [&](const QString &call, WindowHandle window) {
+            if (call == u"conversationViews")
+                ++passes;
+            if (call == u"text" && window == other && duringPass)
+                std::exchange(duringPass, nullptr)();
+        };
+        Program &p = rig.start();
+        QCOMPARE(rig.desktop.watchedClass(), QStringLiteral("Pidgin"));
+        p.setPollInterval(60000);
+        p.startPolling();
+        // What the views show is taken in at once, silently.
+        QTRY_COMPARE_WITH_TIMEOUT(passes, 1, 30000);
+        QVERIFY(rig.speech.spoken.isEmpty());
+
+        for (int i = 1; i <= 50; ++i) {
+            rig.say(room, QStringLiteral("bob"), QStringLiteral("line %1").arg(i));
+            rig.desktop.announceChange(QStringLiteral("Pidgin"));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(rig.speech.spoken.size(), 50, 30000);
+        QCOMPARE(passes, 2);
+        for (int i = 1; i <= 50; ++i)
+            QCOMPARE(rig.speech.spoken.at(i - 1), QStringLiteral("LINE %1").arg(i));
+
+        // Announced while the pass is past that view: read by the next one.
+        duringPass = [&] {
+            rig.say(room, QStringLiteral("ann"), QStringLiteral("just in time"));
+            rig.desktop.announceChange(QStringLiteral("Pidgin"));
+        };
+        rig.say(other, QStringLiteral("bob"), QStringLiteral("private"));
+        rig.desktop.announceChange(QStringLiteral("Pidgin"));
+        QTRY_COMPARE_WITH_TIMEOUT(rig.speech.spoken.size(), 52, 30000);
+        QCOMPARE(rig.speech.spoken.mid(50), QStringList({"PRIVATE", "JUST IN TIME"}));
+        QCOMPARE(passes, 4);
+
+        // Another source's windows are not watched; leaving the window
+        // sources ends the watch.
+        p.chooseSource(QStringLiteral("Konversation"));
+        QCOMPARE(rig.desktop.watchedClass(), QStringLiteral("konversation"));
+        p.chooseSource(QStringLiteral("ClipBoard"));
+        QVERIFY(rig.desktop.watchedClass().isEmpty());
+    }
+
+    void unannouncedChangesAreReadOnTheTick()
+    {
+        ViewRig rig;
+        rig.desktop.announcesChanges = false;
+        const WindowHandle room = rig.view(QStringLiteral("#test"));
+        rig.say(room, QStringLiteral("bob"), QStringLiteral("old news"));
+        Program &p = rig.start();
+        p.setPollInterval(50);
+        p.startPolling();
+        QTRY_VERIFY_WITH_TIMEOUT(rig.desktop.windowCalls > 0, 30000);
+        rig.say(room, QStringLiteral("bob"), QStringLiteral("on the tick"));
+        QTRY_COMPARE_WITH_TIMEOUT(rig.speech.spoken, QStringList{"ON THE TICK"}, 30000);
+    }
+
+    // Text copied in another program is read as soon as the clipboard says
+    // it changed.
+    void copiedTextIsReadAtOnce()
+    {
+        ProgramRig rig;
+        rig.store.values.insert(QStringLiteral("TB"), QStringLiteral("ClipBoard"));
+        Program &p = rig.start();
+        p.setPollInterval(60000);
+        p.startPolling();
+        rig.clipboard.copy(QStringLiteral("copied"));
+        QTRY_COMPARE_WITH_TIMEOUT(rig.speech.spoken, QStringList{"COPIED"}, 30000);
+        p.chooseSource(QStringLiteral("Pidgin"));
+        QVERIFY(!rig.clipboard.changedHandler);
     }
 
     void mutedSenderAndAnnouncements()

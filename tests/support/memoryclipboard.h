@@ -2,6 +2,8 @@
 
 #include "base/clipboard.h"
 
+#include <functional>
+
 namespace vocalia::test {
 
 // A clipboard held in memory that counts how often it is read and cleared.
@@ -19,7 +21,20 @@ public:
         heldText.clear();
     }
 
+    bool watchChanges(std::function<void()> changed) override
+    {
+        changedHandler = std::move(changed);
+        return true;
+    }
+    // Another program copies text: the change is announced.
+    void copy(const QString &text)
+    {
+        heldText = text;
+        if (changedHandler)
+            changedHandler();
+    }
     QString heldText;
+    std::function<void()> changedHandler;
     mutable int reads = 0;
     int clears = 0;
 };

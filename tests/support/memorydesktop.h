@@ -50,6 +50,22 @@ public:
     int listItemLength(WindowHandle listBox, int index) const override;
     QString listItemText(WindowHandle listBox, int index, int bufferSize) const override;
     QList<ConversationView> conversationViews(WindowHandle window) const override;
+    bool watchChanges(const QString &windowClass, std::function<void()> changed) override
+    {
+        m_watchedClass = windowClass;
+        m_changed = std::move(changed);
+        return announcesChanges && m_changed;
+    }
+    // A program with windows of that class announces a change, as one on
+    // the accessibility bus does; nothing when it is not the class watched
+    // or the desktop does not announce.
+    void announceChange(const QString &windowClass)
+    {
+        if (announcesChanges && m_changed && windowClass == m_watchedClass)
+            m_changed();
+    }
+    const QString &watchedClass() const { return m_watchedClass; }
+    bool announcesChanges = true;
 
     // MessengerContacts
     bool connectToClient() override;
@@ -71,6 +87,8 @@ public:
     int creates = 0;
 
 private:
+    QString m_watchedClass;
+    std::function<void()> m_changed;
     struct Window
     {
         QString windowClass;
