@@ -77,6 +77,9 @@ public:
     QString name(Id control);
     // The control's whole text; nothing when it has none or cannot be read.
     std::optional<QString> text(Id control);
+    // Process pid announced something itself: a program left alone for not
+    // answering is asked again at once.
+    void heardFrom(std::uint32_t pid) { m_unanswering.heardFrom(pid); }
     // The items of a list, tree or table, in order (the first column).
     std::optional<QStringList> listItems(Id list);
 

@@ -53,8 +53,9 @@ std::uint32_t processOf(const std::string &busName)
 
 } // namespace
 
-AtspiChangeWatch::AtspiChangeWatch(std::function<bool(std::uint32_t)> counts, std::function<void()> changed)
-    : m_counts(std::move(counts)), m_changed(std::move(changed))
+AtspiChangeWatch::AtspiChangeWatch(std::function<bool(std::uint32_t)> counts, std::function<void()> changed,
+                                   std::function<void(std::uint32_t)> heard)
+    : m_counts(std::move(counts)), m_changed(std::move(changed)), m_heard(std::move(heard))
 {
     if (!atspibus::connect())
         return;
@@ -105,26 +106,30 @@ void AtspiChangeWatch::takeAnnounced()
     // Full: too many to tell apart, one of them may well count.
     bool changed = senders.size() >= SendersKept;
     for (const std::string &sender : senders) {
-        if (changed)
-            break;
-        changed = !sender.empty() && programCounts(sender);
+        if (sender.empty())
+            continue;
+        if (const std::uint32_t pid = countingProcess(sender)) {
+            changed = true;
+            if (m_heard)
+                m_heard(pid);
+        }
     }
     if (changed && m_changed)
         m_changed();
 }
 
-bool AtspiChangeWatch::programCounts(const std::string &busName)
+std::uint32_t AtspiChangeWatch::countingProcess(const std::string &busName)
 {
     auto known = m_programs.find(busName);
     if (known != m_programs.end() && (known->second.counts || !known->second.askAgain.hasExpired()))
-        return known->second.counts;
+        return known->second.counts ? known->second.pid : 0;
     // Connections come and go; the names of those gone are of no more use.
     if (m_programs.size() >= ProgramsKept)
         m_programs.clear();
     const std::uint32_t pid = processOf(busName);
-    Program program{pid != 0 && m_counts && m_counts(pid), QDeadlineTimer(RecheckMs)};
+    Program program{pid, pid != 0 && m_counts && m_counts(pid), QDeadlineTimer(RecheckMs)};
     m_programs.insert_or_assign(busName, program);
-    return program.counts;
+    return program.counts ? pid : 0;
 }
 
 } // namespace vocalia

@@ -29,7 +29,9 @@ public:
     // counts: whether the program of that process is one whose changes
     // matter. A program that did not count is asked again when it announces
     // something after RecheckMs (its windows may not have been there yet).
-    AtspiChangeWatch(std::function<bool(std::uint32_t pid)> counts, std::function<void()> changed);
+    // heard: told of each counting program that announced something.
+    AtspiChangeWatch(std::function<bool(std::uint32_t pid)> counts, std::function<void()> changed,
+                     std::function<void(std::uint32_t pid)> heard = {});
     ~AtspiChangeWatch();
     AtspiChangeWatch(const AtspiChangeWatch &) = delete;
     AtspiChangeWatch &operator=(const AtspiChangeWatch &) = delete;
@@ -42,10 +44,12 @@ public:
 private:
     static void announced(AtspiEvent *event, void *self);
     void takeAnnounced();
-    bool programCounts(const std::string &busName);
+    // The process of a counting program; 0 for one that does not count.
+    std::uint32_t countingProcess(const std::string &busName);
 
     std::function<bool(std::uint32_t)> m_counts;
     std::function<void()> m_changed;
+    std::function<void(std::uint32_t)> m_heard;
     AtspiEventListener *m_listener = nullptr;
     // Queued calls into the Qt loop die with it.
     QObject m_context;
@@ -54,6 +58,7 @@ private:
 
     struct Program
     {
+        std::uint32_t pid = 0;
         bool counts = false;
         QDeadlineTimer askAgain;
     };

@@ -25,6 +25,9 @@ public:
     // A call to pid failed after took; true when that counts as not
     // answering and pid is left alone from now on.
     bool failed(std::uint32_t pid, std::chrono::milliseconds took);
+    // pid was heard from (it announced something of its own): it is asked
+    // again at once.
+    void heardFrom(std::uint32_t pid) { m_quietUntil.erase(pid); }
 
 private:
     std::chrono::milliseconds m_timeout;

@@ -271,8 +271,10 @@ bool X11WindowSystem::watchChanges(const QString &windowClass, std::function<voi
     m_changeWatch.reset();
     if (windowClass.isEmpty() || !changed || !m_x11.connected())
         return false;
+    // A program that announces something answers again, if it stopped.
     m_changeWatch = std::make_unique<AtspiChangeWatch>(
-        [this, windowClass](std::uint32_t pid) { return hasWindow(windowClass, pid); }, std::move(changed));
+        [this, windowClass](std::uint32_t pid) { return hasWindow(windowClass, pid); }, std::move(changed),
+        [this](std::uint32_t pid) { m_accessibility.heardFrom(pid); });
     if (!m_changeWatch->listening())
         m_changeWatch.reset();
     return m_changeWatch != nullptr;

@@ -127,9 +127,11 @@ private Q_SLOTS:
             waitUntil([&] { return shows(client.windowClass(), QStringLiteral("this is old news")); }, 30000),
             "the client never showed the channel message");
 
+        // The poll's tick would come only after a minute: everything below
+        // is read because the client announced it.
         VocaliaRun vocalia(m_session.environment(), m_pulse, client.homePath());
         const QString started =
-            vocalia.start(client.source(), {{QStringLiteral("MTimer"), QStringLiteral("100")}});
+            vocalia.start(client.source(), {{QStringLiteral("MTimer"), QStringLiteral("60000")}});
         QVERIFY2(started.isEmpty(), qPrintable(started));
         // The first pass has seen the channel.
         QVERIFY2(waitUntil([&] { return vocalia.log().contains(QStringLiteral("Reading the conversation")); },

@@ -89,6 +89,17 @@ private Q_SLOTS:
         QVERIFY(m_programs->answering(42));
     }
 
+    // A program heard from (it announced something) is asked again at
+    // once; the others stay left alone.
+    void heardFromEndsTheQuiet()
+    {
+        QVERIFY(m_programs->failed(42, 300ms));
+        QVERIFY(m_programs->failed(43, 300ms));
+        m_programs->heardFrom(42);
+        QVERIFY(m_programs->answering(42));
+        QVERIFY(!m_programs->answering(43));
+    }
+
 private:
     std::chrono::steady_clock::time_point m_now;
     std::unique_ptr<UnansweringPrograms> m_programs;
