@@ -5,8 +5,11 @@
 // MessageToFirstSample: from a message appearing in a conversation window
 // to its first audio sample, over 50 messages at the default poll interval,
 // with the arrivals spread over the poll period; p50 and p95 are reported.
-// Its reference is the same path without the wait for the poll: one pass run
-// the moment the client has shown the message.
+// MessageToFirstSampleAnnounced is the program's own path: the client's
+// announcement on the accessibility bus starts the pass, the poll stays as
+// a safety net. MessageToFirstSample is the same with the poll alone, and
+// MessageToFirstSampleReference the least there is to do: one pass run the
+// moment the client has shown the message.
 //
 // IdlePass: a pass over five conversation windows with nothing new, against
 // the least such a pass must do: ask each window's text once.
@@ -32,6 +35,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -86,6 +90,45 @@ private:
     std::vector<Clock::time_point> m_firstSamples;
 };
 
+// The window system with its announcements switched on or off: off, the
+// program has only its poll.
+class SwitchedWindows : public WindowSystem
+{
+public:
+    explicit SwitchedWindows(WindowSystem &windows) : m_windows(windows) {}
+    bool announcing = true;
+
+    WindowHandle findWindow(const QString &c) const override { return m_windows.findWindow(c); }
+    WindowHandle findChildWindow(WindowHandle p, const QString &c,
+                                 const std::optional<QString> &t) const override
+    {
+        return m_windows.findChildWindow(p, c, t);
+    }
+    WindowHandle nextWindow(WindowHandle w) const override { return m_windows.nextWindow(w); }
+    QString windowTitle(WindowHandle w, int n) const override { return m_windows.windowTitle(w, n); }
+    int textLength(WindowHandle c) const override { return m_windows.textLength(c); }
+    QString text(WindowHandle c, int n) const override { return m_windows.text(c, n); }
+    int listCount(WindowHandle l) const override { return m_windows.listCount(l); }
+    int listItemLength(WindowHandle l, int i) const override { return m_windows.listItemLength(l, i); }
+    QString listItemText(WindowHandle l, int i, int n) const override
+    {
+        return m_windows.listItemText(l, i, n);
+    }
+    QList<ConversationView> conversationViews(WindowHandle w) const override
+    {
+        return m_windows.conversationViews(w);
+    }
+    bool watchChanges(const QString &windowClass, std::function<void()> changed) override
+    {
+        if (!announcing)
+            return m_windows.watchChanges(QString(), nullptr);
+        return m_windows.watchChanges(windowClass, std::move(changed));
+    }
+
+private:
+    WindowSystem &m_windows;
+};
+
 // The whole setting: a desktop of its own, the client with five windows
 // already read, and the program on the AOL IM source.
 struct RealDesktop
@@ -93,6 +136,7 @@ struct RealDesktop
     DesktopSession session;
     ClientProcess aol;
     std::unique_ptr<X11WindowSystem> windows;
+    std::unique_ptr<SwitchedWindows> switched;
     MemoryDesktop noContacts;
     MemoryClipboard clipboard;
     MemorySettingsStore store;
@@ -130,14 +174,29 @@ struct RealDesktop
         }
         speech = std::make_unique<EspeakSpeech>(sink);
         store.values.insert(QStringLiteral("TB"), QStringLiteral("AOL IM"));
+        switched = std::make_unique<SwitchedWindows>(*windows);
         program = std::make_unique<Program>(store, *speech, pump, prompts, view,
-                                            Desktop{*windows, noContacts, clipboard}, dictionaries.path());
+                                            Desktop{*switched, noContacts, clipboard}, dictionaries.path());
         program->loadSettings();
         if (program->state().speechUnavailable) {
             failure = QStringLiteral("espeak-ng does not start");
             return;
         }
         // The first sighting of each window is remembered, not spoken.
+        program->pollSource();
+        waitUntilQuiet();
+    }
+
+    // Announcements on or off; the source is chosen again for it, and its
+    // windows seen afresh.
+    void useAnnouncements(bool on)
+    {
+        if (switched->announcing == on)
+            return;
+        switched->announcing = on;
+        // Watching is set up as the source changes.
+        program->chooseSource(QStringLiteral("ClipBoard"));
+        program->chooseSource(QStringLiteral("AOL IM"));
         program->pollSource();
         waitUntilQuiet();
     }
@@ -206,13 +265,18 @@ RealDesktop *SharedDesktop(benchmark::State &state)
 
 constexpr int Messages = 50;
 
-// usePoll: the program's own timer reads the window (the real path);
-// otherwise one pass is run as soon as the message is shown.
-void Latency(benchmark::State &state, bool usePoll)
+enum class Path { Announced, PollOnly, PassAtOnce };
+
+// Announced: the program's own path, announcements and the poll; PollOnly:
+// the program's timer alone; PassAtOnce: one pass run as soon as the message
+// is shown.
+void Latency(benchmark::State &state, Path path)
 {
     RealDesktop *d = SharedDesktop(state);
     if (!d)
         return;
+    d->useAnnouncements(path == Path::Announced);
+    const bool usePoll = path != Path::PassAtOnce;
     const int interval = d->program->options().pollInterval;
     std::vector<double> latencies;
     for (auto _ : state) {
@@ -250,23 +314,29 @@ void Latency(benchmark::State &state, bool usePoll)
     state.counters["max_ms"] = Percentile(latencies, 1.0);
     state.counters["poll_ms"] = interval;
     state.counters["messages"] = double(latencies.size());
-    if (usePoll)
+    if (path == Path::Announced)
         std::fprintf(stderr,
-                     "message to first sample over %zu messages: p50 %.1f ms, p95 %.1f ms "
-                     "(goal: p95 under %d ms)\n",
+                     "message to first sample, announced, over %zu messages: p50 %.1f ms, p95 %.1f ms, "
+                     "max %.1f ms (goal: p95 under 30 ms)\n",
                      latencies.size(), Percentile(latencies, 0.5), Percentile(latencies, 0.95),
-                     interval + 30);
+                     Percentile(latencies, 1.0));
 }
+
+void MessageToFirstSampleAnnounced(benchmark::State &state)
+{
+    Latency(state, Path::Announced);
+}
+BENCHMARK(MessageToFirstSampleAnnounced)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void MessageToFirstSample(benchmark::State &state)
 {
-    Latency(state, true);
+    Latency(state, Path::PollOnly);
 }
 BENCHMARK(MessageToFirstSample)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void MessageToFirstSampleReference(benchmark::State &state)
 {
-    Latency(state, false);
+    Latency(state, Path::PassAtOnce);
 }
 BENCHMARK(MessageToFirstSampleReference)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
