@@ -8,6 +8,11 @@
 // start: empty.
 // IdleAfterACopy: another program (xclip) has copied a text, which Vocalia
 // has spoken, and keeps it on the clipboard: the usual state of a desktop.
+// IdleOnAChatSource: a second Vocalia reading Pidgin (none running), so that
+// it listens to the programs' announcements on the accessibility bus.
+// IdleWhileAnotherProgramChanges: the same while another program (the GTK
+// imitation client) changes its widgets without pause: announcements of
+// windows Vocalia does not read must cost next to nothing.
 // IdleReference: a plain Qt window on the same desktop doing nothing (this
 // program started again with --plain-window), the least any Qt program costs.
 //
@@ -42,6 +47,7 @@
 #include <sys/types.h>
 
 using namespace vocalia;
+using vocalia::test::ClientProcess;
 using vocalia::test::DesktopSession;
 using Clock = std::chrono::steady_clock;
 
@@ -152,6 +158,10 @@ struct IdleDesktop
     QTemporaryDir home;
     QString transcript;
     QProcess vocalia;
+    QTemporaryDir readingHome;
+    QString readingTranscript;
+    QProcess readingVocalia;
+    ClientProcess churner;
     QProcess plainWindow;
     QProcess copier;
     QString failure;
@@ -174,36 +184,73 @@ struct IdleDesktop
     ~IdleDesktop()
     {
         Stop(vocalia);
+        Stop(readingVocalia);
+        churner.stop();
         Stop(plainWindow);
         Stop(copier);
     }
 
     QString startVocalia()
     {
+        transcript = home.filePath(QStringLiteral("spoken.log"));
+        return startVocaliaIn(vocalia, home, transcript, {});
+    }
+    // The second Vocalia, reading a chat client's windows.
+    QString startReadingVocalia()
+    {
+        if (readingVocalia.state() != QProcess::NotRunning)
+            return QString();
+        readingTranscript = readingHome.filePath(QStringLiteral("spoken.log"));
+        const QString failure =
+            startVocaliaIn(readingVocalia, readingHome, readingTranscript, QStringLiteral("Pidgin"));
+        if (!failure.isEmpty())
+            return failure;
+        return WaitForFileText(readingTranscript, QStringLiteral("NOTE: Vocalia is running."), 60000)
+                   ? QString()
+                   : QStringLiteral("the reading Vocalia did not start: ") + ReadFile(readingTranscript);
+    }
+    // Another program changing its widgets without pause.
+    QString startChurning()
+    {
+#ifndef VOCALIA_GTK_CLIENT
+        return QStringLiteral("built without the GTK client");
+#else
+        if (churner.pid() > 0)
+            return QString();
+        if (!churner.start(QStringLiteral(VOCALIA_GTK_CLIENT), session.environment()) ||
+            !churner.command({QStringLiteral("open"), QStringLiteral("Busy")}) ||
+            !churner.command({QStringLiteral("churn"), QStringLiteral("Busy"), QStringLiteral("100000000")}))
+            return QStringLiteral("the GTK client does not start changing");
+        return QString();
+#endif
+    }
+    QString startVocaliaIn(QProcess &process, const QTemporaryDir &dir, const QString &log,
+                           const QString &source)
+    {
         // Default settings, except that the quick help has been seen: on a
         // first start it would stay on the screen for a while.
-        QSettings ini(home.filePath(QStringLiteral("config/Vocalia!/Vocalia!.ini")), QSettings::IniFormat);
+        QSettings ini(dir.filePath(QStringLiteral("config/Vocalia!/Vocalia!.ini")), QSettings::IniFormat);
         ini.setValue(QStringLiteral("Settings/QHShow"), QStringLiteral("1"));
+        if (!source.isEmpty())
+            ini.setValue(QStringLiteral("Settings/TB"), source);
         ini.sync();
-        transcript = home.filePath(QStringLiteral("spoken.log"));
         QProcessEnvironment env = session.environment();
         env.insert(QStringLiteral("PULSE_SERVER"), QString::fromLocal8Bit(pulse.serverString()));
-        env.insert(QStringLiteral("HOME"), home.path());
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
-        env.insert(QStringLiteral("VOCALIA_TRANSCRIPT"), transcript);
+        env.insert(QStringLiteral("HOME"), dir.path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
+        env.insert(QStringLiteral("VOCALIA_TRANSCRIPT"), log);
         env.insert(QStringLiteral("VOCALIA_HEADLESS"), QStringLiteral("1"));
-        vocalia.setProcessEnvironment(env);
-        vocalia.setStandardOutputFile(QProcess::nullDevice());
-        vocalia.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        vocalia.start(QStringLiteral(VOCALIA_BIN_DIR "/vocalia"), {});
-        if (!vocalia.waitForStarted())
+        process.setProcessEnvironment(env);
+        process.setStandardOutputFile(QProcess::nullDevice());
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(QStringLiteral(VOCALIA_BIN_DIR "/vocalia"), {});
+        if (!process.waitForStarted())
             return QStringLiteral("vocalia does not start");
-        if (!WaitForFileText(transcript, QStringLiteral("NOTE: Vocalia is running."), 60000))
-            return QStringLiteral("vocalia did not finish starting: ") + ReadFile(transcript);
+        if (!WaitForFileText(log, QStringLiteral("NOTE: Vocalia is running."), 60000))
+            return QStringLiteral("vocalia did not finish starting: ") + ReadFile(log);
         return QString();
     }
-
     QString startPlainWindow()
     {
         plainWindow.setProcessEnvironment(session.environment());
@@ -243,7 +290,10 @@ struct IdleDesktop
     }
 
     // The copying program quits; the clipboard is empty again.
-    void uncopy() { Stop(copier); }
+    void uncopy()
+    {
+        Stop(copier);
+    }
 };
 
 std::unique_ptr<IdleDesktop> s_desktop;
@@ -308,6 +358,36 @@ void IdleAfterACopy(benchmark::State &state)
     Measure(state, d->vocalia, "Vocalia idle after a copy");
 }
 BENCHMARK(IdleAfterACopy)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void IdleOnAChatSource(benchmark::State &state)
+{
+    IdleDesktop *d = SharedDesktop(state);
+    if (!d)
+        return;
+    const QString failure = d->startReadingVocalia();
+    if (!failure.isEmpty()) {
+        state.SkipWithError(qPrintable(failure));
+        return;
+    }
+    Measure(state, d->readingVocalia, "Vocalia idle on a chat source");
+}
+BENCHMARK(IdleOnAChatSource)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void IdleWhileAnotherProgramChanges(benchmark::State &state)
+{
+    IdleDesktop *d = SharedDesktop(state);
+    if (!d)
+        return;
+    QString failure = d->startReadingVocalia();
+    if (failure.isEmpty())
+        failure = d->startChurning();
+    if (!failure.isEmpty()) {
+        state.SkipWithError(qPrintable(failure));
+        return;
+    }
+    Measure(state, d->readingVocalia, "Vocalia on a chat source while another program changes");
+}
+BENCHMARK(IdleWhileAnotherProgramChanges)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void IdleReference(benchmark::State &state)
 {

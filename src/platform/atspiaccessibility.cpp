@@ -440,4 +440,14 @@ std::optional<QStringList> AtspiAccessibility::listItems(Id list)
     return items;
 }
 
+std::string AtspiAccessibility::busNameOf(std::uint32_t pid)
+{
+    if (pid == 0 || !available())
+        return {};
+    AtspiAccessible *application = m_applications.find(pid);
+    // Read off the object the library built; no call.
+    const auto *object = application ? &application->parent : nullptr;
+    return object && object->app && object->app->bus_name ? object->app->bus_name : std::string();
+}
+
 } // namespace vocalia

@@ -14,6 +14,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -80,6 +81,9 @@ public:
     // Process pid announced something itself: a program left alone for not
     // answering is asked again at once.
     void heardFrom(std::uint32_t pid) { m_unanswering.heardFrom(pid); }
+    // The name of process pid's connection to the accessibility bus; empty
+    // when it is not on the bus.
+    std::string busNameOf(std::uint32_t pid);
     // The items of a list, tree or table, in order (the first column).
     std::optional<QStringList> listItems(Id list);
 

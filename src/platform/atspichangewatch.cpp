@@ -1,135 +1,259 @@
 #include "platform/atspichangewatch.h"
 
-#include "platform/atspibus.h"
-#include "platform/glibptr.h"
+#include <QSocketNotifier>
 
-#include <QMetaObject>
+#include <dbus/dbus.h>
 
-#include <atspi/atspi.h>
-
-#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <set>
 
 namespace vocalia {
 
 namespace {
 
+// What the programs are asked to announce. A new conversation may show its
+// first line before its view is known on the bus (Pidgin's new tab): the
+// view being added is announced then.
 constexpr const char *Announcements[] = {"object:text-changed:insert", "object:children-changed:add",
                                          "window:create"};
-// How long the bus may take to say which process holds a connection.
-constexpr int ProcessQuestionMs = 300;
-// More senders than this waiting for the Qt loop are not told apart: the
-// watch then just reports a change.
-constexpr std::size_t SendersKept = 64;
-// Connections remembered before starting afresh.
-constexpr std::size_t ProgramsKept = 512;
+// The same on the bus, as the tail of a match rule for one sender.
+constexpr const char *RuleTails[] = {
+    "',interface='org.a11y.atspi.Event.Object',member='TextChanged'",
+    "',interface='org.a11y.atspi.Event.Object',member='ChildrenChanged'",
+    "',interface='org.a11y.atspi.Event.Window',member='Create'",
+};
+constexpr int CallMs = 1000;
 
-// The process behind a connection to the accessibility bus; 0 when the bus
-// does not say.
-std::uint32_t processOf(const std::string &busName)
+struct MessageUnref
 {
-    DBusConnection *bus = atspi_get_a11y_bus();
-    if (!bus)
-        return 0;
-    DBusMessage *call = dbus_message_new_method_call("org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                     "org.freedesktop.DBus", "GetConnectionUnixProcessID");
-    if (!call)
-        return 0;
-    const char *name = busName.c_str();
-    dbus_uint32_t pid = 0;
-    if (dbus_message_append_args(call, DBUS_TYPE_STRING, &name, DBUS_TYPE_INVALID)) {
-        DBusError error;
-        dbus_error_init(&error);
-        if (DBusMessage *reply =
-                dbus_connection_send_with_reply_and_block(bus, call, ProcessQuestionMs, &error)) {
-            if (!dbus_message_get_args(reply, &error, DBUS_TYPE_UINT32, &pid, DBUS_TYPE_INVALID))
-                pid = 0;
-            dbus_message_unref(reply);
+    void operator()(DBusMessage *message) const { dbus_message_unref(message); }
+};
+using Message = std::unique_ptr<DBusMessage, MessageUnref>;
+
+// Sends call and waits for the answer; null when none came.
+Message ask(DBusConnection *bus, DBusMessage *call)
+{
+    DBusError error;
+    dbus_error_init(&error);
+    Message reply(dbus_connection_send_with_reply_and_block(bus, call, CallMs, &error));
+    dbus_error_free(&error);
+    return reply;
+}
+
+// Where the accessibility bus is: as the environment says, or as the bus
+// launcher on the session bus answers.
+std::string accessibilityBusAddress()
+{
+    if (const char *address = std::getenv("AT_SPI_BUS_ADDRESS"); address && *address)
+        return address;
+    DBusError error;
+    dbus_error_init(&error);
+    DBusConnection *session = dbus_bus_get_private(DBUS_BUS_SESSION, &error);
+    dbus_error_free(&error);
+    if (!session)
+        return {};
+    dbus_connection_set_exit_on_disconnect(session, FALSE);
+    std::string address;
+    if (Message call{
+            dbus_message_new_method_call("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress")}) {
+        if (Message reply = ask(session, call.get())) {
+            const char *text = nullptr;
+            if (dbus_message_get_args(reply.get(), nullptr, DBUS_TYPE_STRING, &text, DBUS_TYPE_INVALID) &&
+                text)
+                address = text;
         }
-        dbus_error_free(&error);
     }
-    dbus_message_unref(call);
-    return pid;
+    dbus_connection_close(session);
+    dbus_connection_unref(session);
+    return address;
+}
+
+// Asks the registry to have programs announce event (or no longer); false
+// when it does not answer.
+bool askRegistry(DBusConnection *bus, const char *method, const char *event)
+{
+    Message call{dbus_message_new_method_call("org.a11y.atspi.Registry", "/org/a11y/atspi/registry",
+                                              "org.a11y.atspi.Registry", method)};
+    if (!call || !dbus_message_append_args(call.get(), DBUS_TYPE_STRING, &event, DBUS_TYPE_INVALID))
+        return false;
+    if (std::strcmp(method, "RegisterEvent") == 0) {
+        // No properties wanted, from every program.
+        DBusMessageIter args;
+        DBusMessageIter properties;
+        const char *anyProgram = "";
+        dbus_message_iter_init_append(call.get(), &args);
+        if (!dbus_message_iter_open_container(&args, DBUS_TYPE_ARRAY, DBUS_TYPE_STRING_AS_STRING,
+                                              &properties) ||
+            !dbus_message_iter_close_container(&args, &properties) ||
+            !dbus_message_iter_append_basic(&args, DBUS_TYPE_STRING, &anyProgram))
+            return false;
+    }
+    return ask(bus, call.get()) != nullptr;
+}
+
+// Whether message is an announcement of text or children added or a window
+// opened.
+bool isAnnouncement(DBusMessage *message)
+{
+    if (dbus_message_is_signal(message, "org.a11y.atspi.Event.Window", "Create"))
+        return true;
+    const char *added = nullptr;
+    if (dbus_message_is_signal(message, "org.a11y.atspi.Event.Object", "TextChanged"))
+        added = "insert";
+    else if (dbus_message_is_signal(message, "org.a11y.atspi.Event.Object", "ChildrenChanged"))
+        added = "add";
+    if (!added)
+        return false;
+    // Things taken away ("delete", "remove:system") say nothing new.
+    DBusMessageIter args;
+    const char *detail = nullptr;
+    if (!dbus_message_iter_init(message, &args) || dbus_message_iter_get_arg_type(&args) != DBUS_TYPE_STRING)
+        return false;
+    dbus_message_iter_get_basic(&args, &detail);
+    return detail && std::strncmp(detail, added, std::strlen(added)) == 0;
 }
 
 } // namespace
 
-AtspiChangeWatch::AtspiChangeWatch(std::function<bool(std::uint32_t)> counts, std::function<void()> changed,
-                                   std::function<void(std::uint32_t)> heard)
-    : m_counts(std::move(counts)), m_changed(std::move(changed)), m_heard(std::move(heard))
+AtspiChangeWatch::AtspiChangeWatch(std::function<std::vector<AccessibleProgram>()> programs,
+                                   std::function<void()> changed, std::function<void(std::uint32_t)> heard)
+    : m_programs(std::move(programs)), m_changed(std::move(changed)), m_heard(std::move(heard))
 {
-    if (!atspibus::connect())
+    if (!connectToBus())
         return;
-    m_listener = atspi_event_listener_new(&AtspiChangeWatch::announced, this, nullptr);
-    if (!m_listener)
-        return;
-    for (const char *announcement : Announcements) {
-        GErrorPtr error;
-        if (!atspi_event_listener_register(m_listener, announcement, GErrorOut(error)) || error) {
-            g_object_unref(m_listener);
-            m_listener = nullptr;
-            return;
-        }
-    }
+    m_refresh.setInterval(RefreshMs);
+    QObject::connect(&m_refresh, &QTimer::timeout, &m_context, [this] {
+        if (m_bus || connectToBus())
+            refreshPrograms();
+    });
+    m_refresh.start();
 }
 
 AtspiChangeWatch::~AtspiChangeWatch()
 {
-    if (!m_listener)
-        return;
-    for (const char *announcement : Announcements)
-        atspi_event_listener_deregister(m_listener, announcement, nullptr);
-    g_object_unref(m_listener);
+    disconnectFromBus();
 }
 
-// Inside the library's dispatch: no bus calls, nothing but notes.
-void AtspiChangeWatch::announced(AtspiEvent *event, void *self)
+bool AtspiChangeWatch::connectToBus()
 {
-    auto *watch = static_cast<AtspiChangeWatch *>(self);
-    const auto *source = reinterpret_cast<const AtspiObject *>(event->source);
-    std::string sender = source && source->app && source->app->bus_name ? source->app->bus_name : "";
-    g_boxed_free(ATSPI_TYPE_EVENT, event);
-    if (watch->m_announcedBy.size() < SendersKept &&
-        std::find(watch->m_announcedBy.begin(), watch->m_announcedBy.end(), sender) ==
-            watch->m_announcedBy.end())
-        watch->m_announcedBy.push_back(std::move(sender));
-    if (!watch->m_takeQueued) {
-        watch->m_takeQueued = true;
-        QMetaObject::invokeMethod(
-            &watch->m_context, [watch] { watch->takeAnnounced(); }, Qt::QueuedConnection);
+    const std::string address = accessibilityBusAddress();
+    if (address.empty())
+        return false;
+    DBusError error;
+    dbus_error_init(&error);
+    DBusConnection *bus = dbus_connection_open_private(address.c_str(), &error);
+    if (bus && !dbus_bus_register(bus, &error)) {
+        dbus_connection_close(bus);
+        dbus_connection_unref(bus);
+        bus = nullptr;
     }
-}
-
-void AtspiChangeWatch::takeAnnounced()
-{
-    m_takeQueued = false;
-    const std::vector<std::string> senders = std::exchange(m_announcedBy, {});
-    // Full: too many to tell apart, one of them may well count.
-    bool changed = senders.size() >= SendersKept;
-    for (const std::string &sender : senders) {
-        if (sender.empty())
-            continue;
-        if (const std::uint32_t pid = countingProcess(sender)) {
-            changed = true;
-            if (m_heard)
-                m_heard(pid);
+    dbus_error_free(&error);
+    if (!bus)
+        return false;
+    dbus_connection_set_exit_on_disconnect(bus, FALSE);
+    m_bus = bus;
+    for (const char *announcement : Announcements) {
+        if (!askRegistry(m_bus, "RegisterEvent", announcement)) {
+            disconnectFromBus();
+            return false;
         }
     }
-    if (changed && m_changed)
-        m_changed();
+    int fd = -1;
+    dbus_connection_get_unix_fd(m_bus, &fd);
+    m_notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+    QObject::connect(m_notifier.get(), &QSocketNotifier::activated, &m_context, [this] { readBus(); });
+    m_followed.clear();
+    refreshPrograms();
+    return true;
 }
 
-std::uint32_t AtspiChangeWatch::countingProcess(const std::string &busName)
+void AtspiChangeWatch::disconnectFromBus()
 {
-    auto known = m_programs.find(busName);
-    if (known != m_programs.end() && (known->second.counts || !known->second.askAgain.hasExpired()))
-        return known->second.counts ? known->second.pid : 0;
-    // Connections come and go; the names of those gone are of no more use.
-    if (m_programs.size() >= ProgramsKept)
-        m_programs.clear();
-    const std::uint32_t pid = processOf(busName);
-    Program program{pid, pid != 0 && m_counts && m_counts(pid), QDeadlineTimer(RecheckMs)};
-    m_programs.insert_or_assign(busName, program);
-    return program.counts ? pid : 0;
+    m_notifier.reset();
+    if (!m_bus)
+        return;
+    if (dbus_connection_get_is_connected(m_bus)) {
+        // The registry forgets a listener whose connection closes, but a
+        // clean goodbye lets the programs stop announcing at once.
+        for (const char *announcement : Announcements) {
+            if (Message call{dbus_message_new_method_call("org.a11y.atspi.Registry",
+                                                          "/org/a11y/atspi/registry",
+                                                          "org.a11y.atspi.Registry", "DeregisterEvent")}) {
+                dbus_message_append_args(call.get(), DBUS_TYPE_STRING, &announcement, DBUS_TYPE_INVALID);
+                dbus_connection_send(m_bus, call.get(), nullptr);
+            }
+        }
+        dbus_connection_flush(m_bus);
+    }
+    dbus_connection_close(m_bus);
+    dbus_connection_unref(m_bus);
+    m_bus = nullptr;
+    m_followed.clear();
+}
+
+void AtspiChangeWatch::followProgram(const std::string &busName, bool follow)
+{
+    // Without an error to fill in, libdbus does not wait for the answer.
+    for (const char *tail : RuleTails) {
+        const std::string rule = "type='signal',sender='" + busName + tail;
+        if (follow)
+            dbus_bus_add_match(m_bus, rule.c_str(), nullptr);
+        else
+            dbus_bus_remove_match(m_bus, rule.c_str(), nullptr);
+    }
+}
+
+void AtspiChangeWatch::refreshPrograms()
+{
+    if (!m_bus)
+        return;
+    std::map<std::string, std::uint32_t> now;
+    if (m_programs) {
+        for (const AccessibleProgram &program : m_programs()) {
+            if (!program.busName.empty())
+                now.emplace(program.busName, program.pid);
+        }
+    }
+    for (const auto &[busName, pid] : m_followed) {
+        if (!now.count(busName))
+            followProgram(busName, false);
+    }
+    for (const auto &[busName, pid] : now) {
+        if (!m_followed.count(busName))
+            followProgram(busName, true);
+    }
+    m_followed = std::move(now);
+    dbus_connection_flush(m_bus);
+}
+
+void AtspiChangeWatch::readBus()
+{
+    if (!m_bus)
+        return;
+    const bool open = dbus_connection_read_write(m_bus, 0) && dbus_connection_get_is_connected(m_bus);
+    std::set<std::uint32_t> announcedBy;
+    while (Message message{dbus_connection_pop_message(m_bus)}) {
+        const char *sender = dbus_message_get_sender(message.get());
+        if (!sender || !isAnnouncement(message.get()))
+            continue;
+        if (const auto followed = m_followed.find(sender); followed != m_followed.end())
+            announcedBy.insert(followed->second);
+    }
+    // The bus went away: connected to again at the next refresh. Not from
+    // inside the notifier's own signal, which the disconnection deletes.
+    if (!open) {
+        m_notifier->setEnabled(false);
+        QTimer::singleShot(0, &m_context, [this] { disconnectFromBus(); });
+    }
+    if (announcedBy.empty())
+        return;
+    if (m_heard) {
+        for (const std::uint32_t pid : announcedBy)
+            m_heard(pid);
+    }
+    if (m_changed)
+        m_changed();
 }
 
 } // namespace vocalia

@@ -1,69 +1,70 @@
 #pragma once
 
-#include <QDeadlineTimer>
 #include <QObject>
+#include <QTimer>
 
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <memory>
+#include <set>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
-typedef struct _AtspiEvent AtspiEvent;
-typedef struct _AtspiEventListener AtspiEventListener;
+class QSocketNotifier;
+typedef struct DBusConnection DBusConnection;
 
 namespace vocalia {
 
-// Listens on the accessibility bus for programs announcing that what they
-// show changed: text added (a new line in a conversation), children added
-// (a new tab or view), a window opened. Programs announce these without
-// being asked, hidden tabs included.
+// A program on the accessibility bus: its connection's name and process.
+struct AccessibleProgram
+{
+    std::string busName;
+    std::uint32_t pid = 0;
+};
+
+// Listens on the accessibility bus for the programs that matter announcing
+// that what they show changed: text added (a new line in a conversation,
+// in a hidden tab too) or a window opened.
 //
-// The library hands an announcement over from inside its own dispatch,
-// where no bus call may be made (it would wait for itself). There only the
-// sender's bus name is noted; the Qt loop then tells which program that is,
-// asks whether it counts, and calls changed once for all that came together.
+// It has a connection of its own, apart from the accessibility library's,
+// read from the Qt loop: the bus hands it only the announcements of the
+// programs followed, so a busy program elsewhere on the desktop costs
+// nothing here, and nothing runs inside the library's dispatch. Which
+// programs are followed is asked again every RefreshMs (a client may start
+// later); a bus that went away is connected to again then.
 class AtspiChangeWatch
 {
 public:
-    // counts: whether the program of that process is one whose changes
-    // matter. A program that did not count is asked again when it announces
-    // something after RecheckMs (its windows may not have been there yet).
-    // heard: told of each counting program that announced something.
-    AtspiChangeWatch(std::function<bool(std::uint32_t pid)> counts, std::function<void()> changed,
+    // programs: the programs whose announcements count, as things stand.
+    // heard: told of each of them that announced something.
+    AtspiChangeWatch(std::function<std::vector<AccessibleProgram>()> programs, std::function<void()> changed,
                      std::function<void(std::uint32_t pid)> heard = {});
     ~AtspiChangeWatch();
     AtspiChangeWatch(const AtspiChangeWatch &) = delete;
     AtspiChangeWatch &operator=(const AtspiChangeWatch &) = delete;
 
     // Whether the announcements are coming in.
-    bool listening() const { return m_listener != nullptr; }
+    bool listening() const { return m_bus != nullptr; }
 
-    static constexpr int RecheckMs = 2000;
+    static constexpr int RefreshMs = 2000;
 
 private:
-    static void announced(AtspiEvent *event, void *self);
-    void takeAnnounced();
-    // The process of a counting program; 0 for one that does not count.
-    std::uint32_t countingProcess(const std::string &busName);
+    bool connectToBus();
+    void disconnectFromBus();
+    void readBus();
+    void refreshPrograms();
+    void followProgram(const std::string &busName, bool follow);
 
-    std::function<bool(std::uint32_t)> m_counts;
+    std::function<std::vector<AccessibleProgram>()> m_programs;
     std::function<void()> m_changed;
     std::function<void(std::uint32_t)> m_heard;
-    AtspiEventListener *m_listener = nullptr;
-    // Queued calls into the Qt loop die with it.
+    DBusConnection *m_bus = nullptr;
     QObject m_context;
-    std::vector<std::string> m_announcedBy;
-    bool m_takeQueued = false;
-
-    struct Program
-    {
-        std::uint32_t pid = 0;
-        bool counts = false;
-        QDeadlineTimer askAgain;
-    };
-    // By bus name; a name is never given to another connection.
-    std::unordered_map<std::string, Program> m_programs;
+    std::unique_ptr<QSocketNotifier> m_notifier;
+    QTimer m_refresh;
+    // The programs followed, by bus name.
+    std::map<std::string, std::uint32_t> m_followed;
 };
 
 } // namespace vocalia

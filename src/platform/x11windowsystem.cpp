@@ -255,15 +255,22 @@ QList<ConversationView> X11WindowSystem::conversationViews(WindowHandle window) 
     return views;
 }
 
-bool X11WindowSystem::hasWindow(const QString &windowClass, std::uint32_t pid) const
+std::vector<AccessibleProgram> X11WindowSystem::programsWith(const QString &windowClass) const
 {
     // Not through findWindow: a pass that is walking the windows may be
     // waiting for speech while this runs.
-    const std::vector<std::uint32_t> windows = m_x11.topLevelWindows();
-    return std::any_of(windows.begin(), windows.end(), [&](std::uint32_t w) {
+    std::vector<AccessibleProgram> programs;
+    for (const std::uint32_t w : m_x11.topLevelWindows()) {
         const WindowFacts &f = facts(w);
-        return f.pid == pid && isOfClass(f, windowClass);
-    });
+        if (!f.pid || !isOfClass(f, windowClass) ||
+            std::any_of(programs.begin(), programs.end(),
+                        [&f](const AccessibleProgram &known) { return known.pid == *f.pid; }))
+            continue;
+        std::string busName = m_accessibility.busNameOf(*f.pid);
+        if (!busName.empty())
+            programs.push_back({std::move(busName), *f.pid});
+    }
+    return programs;
 }
 
 bool X11WindowSystem::watchChanges(const QString &windowClass, std::function<void()> changed)
@@ -273,7 +280,7 @@ bool X11WindowSystem::watchChanges(const QString &windowClass, std::function<voi
         return false;
     // A program that announces something answers again, if it stopped.
     m_changeWatch = std::make_unique<AtspiChangeWatch>(
-        [this, windowClass](std::uint32_t pid) { return hasWindow(windowClass, pid); }, std::move(changed),
+        [this, windowClass] { return programsWith(windowClass); }, std::move(changed),
         [this](std::uint32_t pid) { m_accessibility.heardFrom(pid); });
     if (!m_changeWatch->listening())
         m_changeWatch.reset();

@@ -66,8 +66,9 @@ public:
     bool watchChanges(const QString &windowClass, std::function<void()> changed) override;
 
 private:
-    // Whether process pid has a top-level window of that class.
-    bool hasWindow(const QString &windowClass, std::uint32_t pid) const;
+    // The programs on the accessibility bus with a top-level window of that
+    // class.
+    std::vector<AccessibleProgram> programsWith(const QString &windowClass) const;
     static bool isControl(WindowHandle h);
     static std::uint32_t xid(WindowHandle h);
     static AtspiAccessibility::Id controlId(WindowHandle h);
