@@ -1,0 +1,161 @@
+#include "text/chatrules.h"
+
+#include "base/transcript.h"
+#include "text/emojispeech.h"
+
+namespace vocalia::text {
+
+namespace {
+
+constexpr int MostRepeats = 3;
+constexpr QStringView Shortened = u" message shortened";
+
+// The first character that is not blank; 0 for a blank text.
+char32_t firstNonBlank(QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isSpace())
+            continue;
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            return QChar::surrogateToUcs4(c, text.at(i + 1));
+        return c.unicode();
+    }
+    return 0;
+}
+
+bool matchesIgnorePattern(const ReadingRules &rules, const QString &message)
+{
+    if (rules.ignorePattern.pattern().isEmpty() || !rules.ignorePattern.isValid())
+        return false;
+    const QRegularExpressionMatch match = rules.ignorePattern.match(message);
+    if (!match.isValid()) {
+        // The match gave up on its bound: the message is spoken.
+        if (!rules.matchGaveUpNoted) {
+            rules.matchGaveUpNoted = true;
+            Transcript::instance().note(
+                QStringLiteral("The ignore pattern takes too long on some messages; they are spoken."));
+        }
+        return false;
+    }
+    return match.hasMatch();
+}
+
+QString squeezeCharacters(QStringView text)
+{
+    QString out;
+    out.reserve(text.size());
+    char32_t last = 0;
+    int run = 0;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        char32_t c = text.at(i).unicode();
+        qsizetype width = 1;
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
+            width = 2;
+        }
+        run = run > 0 && c == last ? run + 1 : 1;
+        last = c;
+        if (run <= MostRepeats || QChar::isDigit(c))
+            out += text.sliced(i, width);
+        i += width;
+    }
+    return out;
+}
+
+QString squeezeWords(QStringView text)
+{
+    QString out;
+    out.reserve(text.size());
+    QStringView previous;
+    int run = 0;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        const qsizetype gapStart = i;
+        while (i < text.size() && text.at(i).isSpace())
+            ++i;
+        const qsizetype wordStart = i;
+        while (i < text.size() && !text.at(i).isSpace())
+            ++i;
+        const QStringView word = text.sliced(wordStart, i - wordStart);
+        if (!word.isEmpty() && run > 0 && word.compare(previous, Qt::CaseInsensitive) == 0) {
+            ++run;
+        } else {
+            previous = word;
+            run = 1;
+        }
+        // A word past the third goes with the blanks before it.
+        if (run <= MostRepeats)
+            out += text.sliced(gapStart, i - gapStart);
+    }
+    return out;
+}
+
+QStringView trimEnd(QStringView text)
+{
+    while (!text.isEmpty() && text.back().isSpace())
+        text.chop(1);
+    return text;
+}
+
+} // namespace
+
+bool ignoresSender(const ReadingRules &rules, const QString &sender)
+{
+    return !rules.ignoredNames.isEmpty() && rules.ignoredNames.contains(sender.trimmed().toCaseFolded());
+}
+
+bool letsThrough(const ReadingRules &rules, const QString &sender, const QString &message)
+{
+    if (ignoresSender(rules, sender))
+        return false;
+    if (!rules.ignorePrefixes.isEmpty() && rules.ignorePrefixes.contains(firstNonBlank(message)))
+        return false;
+    if (matchesIgnorePattern(rules, message))
+        return false;
+    return !rules.onlyMentions || rules.mentions.foundIn(wordsOf(message));
+}
+
+QString squeezeRepeats(const QString &text)
+{
+    return squeezeWords(squeezeCharacters(text));
+}
+
+QString shortenMessage(const QString &text, int maxLength)
+{
+    if (maxLength <= 0 || text.size() <= maxLength)
+        return text;
+    const QStringView view(text);
+    // At the limit, never between the halves of a character.
+    qsizetype limit = maxLength;
+    if (view.at(limit - 1).isHighSurrogate() && view.at(limit).isLowSurrogate())
+        --limit;
+    QStringView kept;
+    if (view.at(maxLength).isSpace()) {
+        kept = trimEnd(view.first(maxLength));
+    } else {
+        qsizetype blank = maxLength - 1;
+        while (blank >= 0 && !view.at(blank).isSpace())
+            --blank;
+        if (blank > 0)
+            kept = trimEnd(view.first(blank));
+    }
+    if (kept.isEmpty())
+        kept = trimEnd(view.first(limit));
+    QString out = kept.toString();
+    out += Shortened;
+    return out;
+}
+
+QString shapeForSpeech(const ReadingRules &rules, const QString &text)
+{
+    if (!rules.shapesText())
+        return text;
+    QString t = speakEmoji(text, rules.emoji);
+    if (rules.squeezeRepeats)
+        t = squeezeRepeats(t);
+    return shortenMessage(t, rules.maxLength);
+}
+
+} // namespace vocalia::text
