@@ -1,5 +1,6 @@
 #include "base/readingrules.h"
 
+#include "base/codepoint.h"
 #include "base/options.h"
 #include "base/settingskeys.h"
 #include "base/settingsstore.h"
@@ -26,20 +27,15 @@ QStringList wordsOf(QStringView text)
     qsizetype start = -1;
     qsizetype i = 0;
     while (i < text.size()) {
-        char32_t c = text.at(i).unicode();
-        qsizetype width = 1;
-        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
-            c = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
-            width = 2;
-        }
-        if (isWordCharacter(c)) {
+        const CodePoint cp = codePointAt(text, i);
+        if (isWordCharacter(cp.value)) {
             if (start < 0)
                 start = i;
         } else if (start >= 0) {
             words.append(text.sliced(start, i - start).toString().toCaseFolded());
             start = -1;
         }
-        i += width;
+        i += cp.width;
     }
     if (start >= 0)
         words.append(text.sliced(start).toString().toCaseFolded());

@@ -1,5 +1,6 @@
 #include "text/chatrules.h"
 
+#include "base/codepoint.h"
 #include "base/transcript.h"
 #include "text/emojispeech.h"
 
@@ -14,12 +15,8 @@ constexpr QStringView Shortened = u" message shortened";
 char32_t firstNonBlank(QStringView text)
 {
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c.isSpace())
-            continue;
-        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
-            return QChar::surrogateToUcs4(c, text.at(i + 1));
-        return c.unicode();
+        if (!text.at(i).isSpace())
+            return codePointAt(text, i).value;
     }
     return 0;
 }
@@ -49,17 +46,12 @@ QString squeezeCharacters(QStringView text)
     int run = 0;
     qsizetype i = 0;
     while (i < text.size()) {
-        char32_t c = text.at(i).unicode();
-        qsizetype width = 1;
-        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
-            c = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
-            width = 2;
-        }
-        run = run > 0 && c == last ? run + 1 : 1;
-        last = c;
-        if (run <= MostRepeats || QChar::isDigit(c))
-            out += text.sliced(i, width);
-        i += width;
+        const CodePoint cp = codePointAt(text, i);
+        run = run > 0 && cp.value == last ? run + 1 : 1;
+        last = cp.value;
+        if (run <= MostRepeats || QChar::isDigit(cp.value))
+            out += text.sliced(i, cp.width);
+        i += cp.width;
     }
     return out;
 }

@@ -1,5 +1,7 @@
 #include "text/emojispeech.h"
 
+#include "base/codepoint.h"
+
 #include <unicode/uchar.h>
 
 namespace vocalia::text {
@@ -9,20 +11,6 @@ namespace {
 constexpr char32_t ZeroWidthJoiner = 0x200D;
 constexpr char32_t FirstRegionalIndicator = 0x1F1E6;
 constexpr char32_t LastRegionalIndicator = 0x1F1FF;
-
-struct CodePoint
-{
-    char32_t value;
-    qsizetype width;
-};
-
-CodePoint codePointAt(QStringView text, qsizetype i)
-{
-    const QChar c = text.at(i);
-    if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
-        return {QChar::surrogateToUcs4(c, text.at(i + 1)), 2};
-    return {c.unicode(), 1};
-}
 
 bool isRegionalIndicator(char32_t c)
 {
@@ -180,6 +168,11 @@ QString speakEmoji(const QString &text, EmojiReading reading)
         i += cp.width;
     }
     endRun();
+    // Blanks that stood before emoji dropped at the end go with them.
+    if (dropBlanks) {
+        while (!out.isEmpty() && out.back().isSpace())
+            out.chop(1);
+    }
     return out;
 }
 

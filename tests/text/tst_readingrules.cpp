@@ -221,6 +221,10 @@ private Q_SLOTS:
                                                << "a b";
         QTest::newRow("dropped at the start") << dropped << "😀😀 ok👍🏽"
                                               << "ok";
+        QTest::newRow("dropped at the end") << dropped << "well done 🎉 🎉"
+                                            << "well done";
+        QTest::newRow("blank kept before a dropped end") << dropped << "done🎉"
+                                                         << "done";
         QTest::newRow("dropped sequence") << dropped << "👨‍💻"
                                           << "";
 
