@@ -21,9 +21,9 @@ bool isWordCharacter(char32_t c)
 
 } // namespace
 
-QStringList wordsOf(QStringView text)
+QList<QStringView> wordSpans(QStringView text)
 {
-    QStringList words;
+    QList<QStringView> words;
     qsizetype start = -1;
     qsizetype i = 0;
     while (i < text.size()) {
@@ -32,13 +32,13 @@ QStringList wordsOf(QStringView text)
             if (start < 0)
                 start = i;
         } else if (start >= 0) {
-            words.append(text.sliced(start, i - start).toString().toCaseFolded());
+            words.append(text.sliced(start, i - start));
             start = -1;
         }
         i += cp.width;
     }
     if (start >= 0)
-        words.append(text.sliced(start).toString().toCaseFolded());
+        words.append(text.sliced(start));
     return words;
 }
 
@@ -47,7 +47,11 @@ void WordSet::assign(const QStringList &entries)
     m_single.clear();
     m_phrases.clear();
     for (const QString &entry : entries) {
-        QStringList words = wordsOf(entry);
+        const QString folded = entry.toCaseFolded();
+        const QList<QStringView> spans = wordSpans(folded);
+        QStringList words;
+        for (const QStringView word : spans)
+            words.append(word.toString());
         if (words.size() == 1)
             m_single.insert(words.first());
         else if (words.size() > 1)
@@ -55,17 +59,22 @@ void WordSet::assign(const QStringList &entries)
     }
 }
 
-bool WordSet::foundIn(const QStringList &words) const
+bool WordSet::foundIn(const QString &text) const
 {
+    const QString folded = text.toCaseFolded();
+    const QList<QStringView> words = wordSpans(folded);
     for (qsizetype i = 0; i < words.size(); ++i) {
-        if (m_single.contains(words.at(i)))
+        // Looked up in place, without a copy of the word.
+        const QString word = QString::fromRawData(words.at(i).data(), words.at(i).size());
+        if (m_single.contains(word))
             return true;
-        const auto phrases = m_phrases.constFind(words.at(i));
+        const auto phrases = m_phrases.constFind(word);
         if (phrases == m_phrases.cend())
             continue;
         for (const QStringList &phrase : *phrases) {
             if (i + phrase.size() <= words.size() &&
-                std::equal(phrase.cbegin(), phrase.cend(), words.cbegin() + i))
+                std::equal(phrase.cbegin(), phrase.cend(), words.cbegin() + i,
+                           [](const QString &a, QStringView b) { return a == b; }))
                 return true;
         }
     }

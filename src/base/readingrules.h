@@ -24,9 +24,8 @@ class WordSet
 public:
     void assign(const QStringList &entries);
     bool isEmpty() const { return m_single.isEmpty() && m_phrases.isEmpty(); }
-    // True when one of the entries stands in words, the message's words
-    // (wordsOf) case-folded.
-    bool foundIn(const QStringList &words) const;
+    // True when one of the entries stands in the text as whole words.
+    bool foundIn(const QString &text) const;
 
 private:
     QSet<QString> m_single;
@@ -34,9 +33,8 @@ private:
     QHash<QString, QList<QStringList>> m_phrases;
 };
 
-// The words of a text, case-folded: the runs of letters, digits, marks and
-// underscores.
-QStringList wordsOf(QStringView text);
+// The words of a text: the runs of letters, digits, marks and underscores.
+QList<QStringView> wordSpans(QStringView text);
 
 // The user's rules for what is read of the chats and how, the same for
 // every source. Every rule is off until its setting is written, so that the

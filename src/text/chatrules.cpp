@@ -38,10 +38,36 @@ bool matchesIgnorePattern(const ReadingRules &rules, const QString &message)
     return match.hasMatch();
 }
 
-QString squeezeCharacters(QStringView text)
+// A text made of pieces of another in order, copied only from the first
+// piece left out on, so that a text with nothing to leave out costs nothing.
+class Pieces
 {
-    QString out;
-    out.reserve(text.size());
+public:
+    explicit Pieces(const QString &source) : m_source(source) {}
+    void keep(qsizetype from, qsizetype length)
+    {
+        if (m_copying)
+            m_out += QStringView(m_source).sliced(from, length);
+    }
+    void leaveOut(qsizetype from)
+    {
+        if (m_copying)
+            return;
+        m_copying = true;
+        m_out.reserve(m_source.size());
+        m_out += QStringView(m_source).first(from);
+    }
+    QString result() const { return m_copying ? m_out : m_source; }
+
+private:
+    const QString &m_source;
+    QString m_out;
+    bool m_copying = false;
+};
+
+QString squeezeCharacters(const QString &text)
+{
+    Pieces out(text);
     char32_t last = 0;
     int run = 0;
     qsizetype i = 0;
@@ -50,16 +76,17 @@ QString squeezeCharacters(QStringView text)
         run = run > 0 && cp.value == last ? run + 1 : 1;
         last = cp.value;
         if (run <= MostRepeats || QChar::isDigit(cp.value))
-            out += text.sliced(i, cp.width);
+            out.keep(i, cp.width);
+        else
+            out.leaveOut(i);
         i += cp.width;
     }
-    return out;
+    return out.result();
 }
 
-QString squeezeWords(QStringView text)
+QString squeezeWords(const QString &text)
 {
-    QString out;
-    out.reserve(text.size());
+    Pieces out(text);
     QStringView previous;
     int run = 0;
     qsizetype i = 0;
@@ -70,7 +97,7 @@ QString squeezeWords(QStringView text)
         const qsizetype wordStart = i;
         while (i < text.size() && !text.at(i).isSpace())
             ++i;
-        const QStringView word = text.sliced(wordStart, i - wordStart);
+        const QStringView word = QStringView(text).sliced(wordStart, i - wordStart);
         if (!word.isEmpty() && run > 0 && word.compare(previous, Qt::CaseInsensitive) == 0) {
             ++run;
         } else {
@@ -79,9 +106,11 @@ QString squeezeWords(QStringView text)
         }
         // A word past the third goes with the blanks before it.
         if (run <= MostRepeats)
-            out += text.sliced(gapStart, i - gapStart);
+            out.keep(gapStart, i - gapStart);
+        else
+            out.leaveOut(gapStart);
     }
-    return out;
+    return out.result();
 }
 
 QStringView trimEnd(QStringView text)
@@ -106,7 +135,7 @@ bool letsThrough(const ReadingRules &rules, const QString &sender, const QString
         return false;
     if (matchesIgnorePattern(rules, message))
         return false;
-    return !rules.onlyMentions || rules.mentions.foundIn(wordsOf(message));
+    return !rules.onlyMentions || rules.mentions.foundIn(message);
 }
 
 QString squeezeRepeats(const QString &text)

@@ -4,11 +4,15 @@
 
 #include <unicode/uchar.h>
 
+#include <algorithm>
+
 namespace vocalia::text {
 
 namespace {
 
 constexpr char32_t ZeroWidthJoiner = 0x200D;
+// Below this (the copyright sign) nothing is an emoji or a part of one.
+constexpr char16_t FirstEmojiCharacter = 0xA9;
 constexpr char32_t FirstRegionalIndicator = 0x1F1E6;
 constexpr char32_t LastRegionalIndicator = 0x1F1FF;
 
@@ -105,6 +109,8 @@ QString speakEmoji(const QString &text, EmojiReading reading)
 {
     if (reading == EmojiReading::Engine)
         return text;
+    if (std::none_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() >= FirstEmojiCharacter; }))
+        return text;
     const bool named = reading == EmojiReading::Names;
     const QStringView view(text);
     QString out;
@@ -133,11 +139,12 @@ QString speakEmoji(const QString &text, EmojiReading reading)
     qsizetype i = 0;
     while (i < view.size()) {
         const CodePoint cp = codePointAt(view, i);
-        if (changesLookOnly(cp.value)) {
+        const bool mayBeEmoji = cp.value >= FirstEmojiCharacter;
+        if (mayBeEmoji && changesLookOnly(cp.value)) {
             i += cp.width;
             continue;
         }
-        if (isEmoji(cp.value) || isRegionalIndicator(cp.value)) {
+        if (mayBeEmoji && (isEmoji(cp.value) || isRegionalIndicator(cp.value))) {
             Cluster cluster = clusterAt(view, i, named);
             if (named && cluster.name.isEmpty()) {
                 // No name to speak: left to the engine as it is.
