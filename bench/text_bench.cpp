@@ -109,37 +109,51 @@ private:
     QHash<QString, QString> m_values;
 };
 
-// Every reading rule on, with lists of a realistic size; most of the chat
-// lines pass them and are shaped too.
-ReadingRules allRulesOn()
+// The reading rules' settings, each with a list of a realistic size; most
+// of the chat lines pass them and are shaped too.
+const QList<QPair<QString, QString>> &ruleSettings()
 {
-    QStringList names;
-    for (int i = 0; i < 200; ++i)
-        names << QStringLiteral("troll%1").arg(i);
-    const MapStore store({{QStringLiteral("IgnoreNames"), names.join(u',')},
-                          {QStringLiteral("IgnorePattern"), QStringLiteral("^\\[bot\\]|free money")},
-                          {QStringLiteral("IgnorePrefixes"), QStringLiteral("!./")},
-                          {QStringLiteral("OnlyKeywords"), QStringLiteral("deploy, release notes, lol, ok, "
-                                                                          "you, i, the, that, my, we, see, "
-                                                                          "hey, where, afk, brb, hi, omg")},
-                          {QStringLiteral("MyNames"), QStringLiteral("alice")},
-                          {QStringLiteral("MaxLength"), QStringLiteral("40")},
-                          {QStringLiteral("SqueezeRepeats"), QStringLiteral("1")},
-                          {QStringLiteral("Emoji"), QStringLiteral("1")}});
+    static const QList<QPair<QString, QString>> settings = [] {
+        QStringList names;
+        for (int i = 0; i < 200; ++i)
+            names << QStringLiteral("troll%1").arg(i);
+        return QList<QPair<QString, QString>>{
+            {QStringLiteral("IgnoreNames"), names.join(u',')},
+            {QStringLiteral("IgnorePattern"), QStringLiteral("^\\[bot\\]|free money")},
+            {QStringLiteral("IgnorePrefixes"), QStringLiteral("!./")},
+            {QStringLiteral("OnlyKeywords"),
+             QStringLiteral("deploy, release notes, lol, ok, you, i, the, that, "
+                            "my, we, see, hey, where, afk, brb, hi, omg, alice")},
+            {QStringLiteral("MaxLength"), QStringLiteral("40")},
+            {QStringLiteral("SqueezeRepeats"), QStringLiteral("1")},
+            {QStringLiteral("Emoji"), QStringLiteral("1")}};
+    }();
+    return settings;
+}
+
+// which: 0 every rule off, 1 every rule on, 2 on the one rule of
+// ruleSettings() at which - 2.
+ReadingRules rulesOn(qsizetype which)
+{
+    QHash<QString, QString> values;
+    for (qsizetype i = 0; i < ruleSettings().size(); ++i) {
+        if (which == 1 || which == i + 2)
+            values.insert(ruleSettings().at(i).first, ruleSettings().at(i).second);
+    }
     ReadingRules rules;
-    rules.load(store);
+    rules.load(MapStore(values));
     return rules;
 }
 
 // The speakable-text path of SpeakableText_Stores with the reading rules
-// before and after it, as the readers run them: range(0) 0 with every rule
-// off, 1 with every rule on. The rules should cost under 5 % of the path.
+// before and after it, as the readers run them; range(0) as rulesOn() takes
+// it. The rules should cost under 5 % of the path.
 void SpeakableText_ReadingRules(benchmark::State &state)
 {
     const text::DictionaryStore acronymStore(acronyms());
     const text::DictionaryStore translations;
     const text::ChatDictionaries dictionaries{acronymStore, translations};
-    const ReadingRules rules = state.range(0) ? allRulesOn() : ReadingRules();
+    const ReadingRules rules = rulesOn(state.range(0));
     const QString sender = QStringLiteral("bob");
     for (auto _ : state) {
         for (const QString &line : chatLines()) {
@@ -150,7 +164,7 @@ void SpeakableText_ReadingRules(benchmark::State &state)
     }
     state.SetItemsProcessed(state.iterations() * chatLines().size());
 }
-BENCHMARK(SpeakableText_ReadingRules)->Arg(0)->Arg(1);
+BENCHMARK(SpeakableText_ReadingRules)->DenseRange(0, 8);
 
 // A pattern that backtracks without end, on 10,000 letters it cannot
 // match: the bound on the match ends each call within milliseconds.
