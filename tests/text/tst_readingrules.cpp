@@ -4,10 +4,13 @@
 // it was.
 
 #include "base/readingrules.h"
+#include "base/transcript.h"
 #include "support/memorysettingsstore.h"
 #include "text/chatrules.h"
 #include "text/emojispeech.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace vocalia;
@@ -142,6 +145,29 @@ private Q_SLOTS:
         QVERIFY(text::letsThrough(rules, QStringLiteral("ann"), message));
         QVERIFY(rules.matchGaveUpNoted);
         QVERIFY(!text::letsThrough(rules, QStringLiteral("ann"), QStringLiteral("aaa")));
+    }
+
+    // What goes wrong with a pattern is logged once: a stored pattern that
+    // does not compile when it is loaded, a match that gives up the first
+    // time it does.
+    void patternTroubleLoggedOnce()
+    {
+        QTemporaryDir dir;
+        const QString log = dir.filePath(QStringLiteral("transcript.log"));
+        Transcript::instance().open(log);
+        const ReadingRules refused = rulesFrom({"IgnorePattern=ab(c"});
+        const ReadingRules runaway = rulesFrom({"IgnorePattern=(a+)+$"});
+        const QString message = QString(10000, u'a') + u'b';
+        QVERIFY(text::letsThrough(refused, QStringLiteral("ann"), QStringLiteral("ab(c")));
+        QVERIFY(text::letsThrough(runaway, QStringLiteral("ann"), message));
+        QVERIFY(text::letsThrough(runaway, QStringLiteral("ann"), message));
+        Transcript::instance().open(QString());
+        QFile file(log);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString logged = QString::fromUtf8(file.readAll());
+        QCOMPARE(logged.count(QStringLiteral("The pattern \"ab(c\" is not valid at offset 4")), 1);
+        QCOMPARE(logged.count(QStringLiteral("The ignore pattern takes too long")), 1);
+        QCOMPARE(logged.count(u'\n'), 2);
     }
 
     void shaped_data()
