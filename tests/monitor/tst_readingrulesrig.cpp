@@ -1,6 +1,7 @@
 // The reading rules in the real program on the in-memory desktop: what they
 // silence is neither spoken nor listed, whichever source it comes from, and
 // a change of the settings holds once they are loaded again.
+#include "shell/setupchoices.h"
 #include "support/chatclients.h"
 #include "support/programrig.h"
 
@@ -102,6 +103,25 @@ private Q_SLOTS:
         rig.program->pollSource();
         QCOMPARE(rig.speech.spoken, spoken);
         QCOMPARE(listedRows(p), buddies);
+    }
+
+    // Names the user gives in Setup count as mentions at once.
+    void ownNamesFromSetup()
+    {
+        ProgramRig rig;
+        store(rig, {"TB=Desktop notifications", "OnlyKeywords=deploy"});
+        Program &p = rig.start();
+        rig.program->pollSource();
+        rig.notifications.post(QStringLiteral("Signal"), QStringLiteral("bob"), QStringLiteral("alice?"), 0);
+        rig.program->pollSource();
+        QVERIFY(rig.speech.spoken.isEmpty());
+
+        SetupChoices choices(p.options(), rig.store, rig.prompts);
+        choices.takeNameLists(QStringLiteral("Alice"), p.options().notifyApps.join(u','));
+        rig.notifications.post(QStringLiteral("Signal"), QStringLiteral("bob"),
+                               QStringLiteral("alice, lunch?"), 0);
+        rig.program->pollSource();
+        QCOMPARE(rig.speech.spoken, QStringList{"ALICE, LUNCH?"});
     }
 
     void clipboard()
