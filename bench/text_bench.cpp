@@ -4,8 +4,12 @@
 
 #include "text_transcription.h"
 
+#include "base/readingrules.h"
+#include "base/settingsstore.h"
 #include "dictionaries/dictionaryfile.h"
 #include "monitor/conversation.h"
+#include "text/chatrules.h"
+#include "text/emojispeech.h"
 #include "text/profileshorthand.h"
 #include "text/rewritetext.h"
 #include "text/speakabletext.h"
@@ -89,6 +93,101 @@ void SpeakableText_Stores(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * chatLines().size());
 }
 BENCHMARK(SpeakableText_Stores);
+
+// Settings held in memory, for the reading rules.
+class MapStore : public SettingsStore
+{
+public:
+    explicit MapStore(QHash<QString, QString> values) : m_values(std::move(values)) {}
+    QString readSetting(const QString &key, const QString &defaultValue) const override
+    {
+        return m_values.value(key, defaultValue);
+    }
+    void writeSetting(const QString &key, const QString &value) override { m_values.insert(key, value); }
+
+private:
+    QHash<QString, QString> m_values;
+};
+
+// The reading rules' settings, each with a list of a realistic size; most
+// of the chat lines pass them and are shaped too.
+const QList<QPair<QString, QString>> &ruleSettings()
+{
+    static const QList<QPair<QString, QString>> settings = [] {
+        QStringList names;
+        for (int i = 0; i < 200; ++i)
+            names << QStringLiteral("troll%1").arg(i);
+        return QList<QPair<QString, QString>>{
+            {QStringLiteral("IgnoreNames"), names.join(u',')},
+            {QStringLiteral("IgnorePattern"), QStringLiteral("^\\[bot\\]|free money")},
+            {QStringLiteral("IgnorePrefixes"), QStringLiteral("!./")},
+            {QStringLiteral("OnlyKeywords"),
+             QStringLiteral("deploy, release notes, lol, ok, you, i, the, that, "
+                            "my, we, see, hey, where, afk, brb, hi, omg, alice")},
+            {QStringLiteral("MaxLength"), QStringLiteral("40")},
+            {QStringLiteral("SqueezeRepeats"), QStringLiteral("1")},
+            {QStringLiteral("Emoji"), QStringLiteral("1")}};
+    }();
+    return settings;
+}
+
+// which: 0 every rule off, 1 every rule on, 2 on the one rule of
+// ruleSettings() at which - 2.
+ReadingRules rulesOn(qsizetype which)
+{
+    QHash<QString, QString> values;
+    for (qsizetype i = 0; i < ruleSettings().size(); ++i) {
+        if (which == 1 || which == i + 2)
+            values.insert(ruleSettings().at(i).first, ruleSettings().at(i).second);
+    }
+    ReadingRules rules;
+    rules.load(MapStore(values));
+    return rules;
+}
+
+// The speakable-text path of SpeakableText_Stores with the reading rules
+// before and after it, as the readers run them; range(0) as rulesOn() takes
+// it. The rules should cost under 5 % of the path.
+void SpeakableText_ReadingRules(benchmark::State &state)
+{
+    const text::DictionaryStore acronymStore(acronyms());
+    const text::DictionaryStore translations;
+    const text::ChatDictionaries dictionaries{acronymStore, translations};
+    const ReadingRules rules = rulesOn(state.range(0));
+    const QString sender = QStringLiteral("bob");
+    for (auto _ : state) {
+        for (const QString &line : chatLines()) {
+            if (text::letsThrough(rules, sender, line))
+                benchmark::DoNotOptimize(
+                    text::shapeForSpeech(rules, text::speakableText(line, dictionaries, true, false)));
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * chatLines().size());
+}
+BENCHMARK(SpeakableText_ReadingRules)->DenseRange(0, 8);
+
+// A pattern that backtracks without end, on 10,000 letters it cannot
+// match: the bound on the match ends each call within milliseconds.
+void IgnorePattern_Runaway(benchmark::State &state)
+{
+    const MapStore store({{QStringLiteral("IgnorePattern"), QStringLiteral("(a+)+$")}});
+    ReadingRules rules;
+    rules.load(store);
+    const QString message = QString(10000, u'a') + u'b';
+    for (auto _ : state)
+        benchmark::DoNotOptimize(text::letsThrough(rules, QStringLiteral("bob"), message));
+}
+BENCHMARK(IgnorePattern_Runaway)->Unit(benchmark::kMillisecond);
+
+// 10,000 emoji spoken by name: in step with their number.
+void SpeakEmoji_Names(benchmark::State &state)
+{
+    const QString text = QStringLiteral("😀🎉👍🏽 ").repeated(state.range(0) / 3);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(text::speakEmoji(text, EmojiReading::Names));
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(SpeakEmoji_Names)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
 // A conversation of about `bytes` characters with one tag every 20 characters.
 QString taggedText(qsizetype bytes)

@@ -17,6 +17,7 @@ VOCALIA_PACKAGES=(
   sox
   pidgin konversation ngircd libatk-adaptor
   libdbus-1-dev notification-daemon libnotify-bin
+  libicu-dev
 )
 
 log() { printf '==> %s\n' "$*" >&2; }

@@ -36,6 +36,7 @@ void Options::loadMirrors(const SettingsStore &store)
         startMinimized = *value;
     myNames = splitNameList(readSetting(store, keys::MyNames));
     notifyApps = splitNameList(readSetting(store, keys::NotifyApps));
+    readingRules.load(store);
 }
 
 void Options::loadProxy(const SettingsStore &store)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/readingrules.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -25,8 +27,10 @@ struct Options
     // The programs whose desktop notifications are read (as they name
     // themselves, any letter case).
     QStringList notifyApps;
+    // What is read of the chats and how.
+    ReadingRules readingRules;
 
-    // Loads the poll interval and the option flags. A stored text that is not
+    // Loads the poll interval, the option flags and the reading rules. A stored text that is not
     // a number leaves its value as it was.
     void loadMirrors(const SettingsStore &store);
     // The proxy, read at start-up and written back at exit.

@@ -52,6 +52,15 @@ inline constexpr SettingKey ChosenSource{"TB", "ClipBoard"};
 inline constexpr SettingKey TextWindowShown{"TextWindow", "0"};
 inline constexpr SettingKey MinimizeToTray{"Tray", "1"};
 inline constexpr SettingKey ZipCode{"Zip", ""};
+// The reading rules (base/readingrules.h): each is off while its key is
+// absent or holds its default.
+inline constexpr SettingKey IgnoreNames{"IgnoreNames", ""};        // comma-separated
+inline constexpr SettingKey IgnorePattern{"IgnorePattern", ""};    // a regular expression
+inline constexpr SettingKey IgnorePrefixes{"IgnorePrefixes", ""};  // characters, such as "!"
+inline constexpr SettingKey OnlyKeywords{"OnlyKeywords", ""};      // comma-separated
+inline constexpr SettingKey MaxLength{"MaxLength", "0"};           // characters; 0: no limit
+inline constexpr SettingKey SqueezeRepeats{"SqueezeRepeats", "0"}; // "1": squeeze repeats
+inline constexpr SettingKey Emoji{"Emoji", "0"};                   // 0: as they are, 1: by name, 2: dropped
 
 inline constexpr SettingKey All[] = {AcronymsEnabled,
                                      AnnounceChatArrivals,
@@ -76,7 +85,14 @@ inline constexpr SettingKey All[] = {AcronymsEnabled,
                                      ChosenSource,
                                      TextWindowShown,
                                      MinimizeToTray,
-                                     ZipCode};
+                                     ZipCode,
+                                     IgnoreNames,
+                                     IgnorePattern,
+                                     IgnorePrefixes,
+                                     OnlyKeywords,
+                                     MaxLength,
+                                     SqueezeRepeats,
+                                     Emoji};
 } // namespace keys
 
 QString readSetting(const SettingsStore &store, const SettingKey &key);

@@ -1,7 +1,9 @@
 #include "monitor/conversation.h"
 
 #include "base/eventpump.h"
+#include "base/readingrules.h"
 #include "base/runstate.h"
+#include "text/chatrules.h"
 #include "text/speakabletext.h"
 #include "text/stripmarkup.h"
 #include "text/textcase.h"
@@ -157,8 +159,22 @@ void splitNewText(const QString &windowClass, const QString &newText, const QStr
 QString speakablePiece(const QString &piece, const text::ChatDictionaries &dictionaries, bool acronymsOn,
                        const text::YieldHooks &hooks)
 {
-    const QString t = text::trimSpaces(text::stripMarkup(piece, hooks)).toString();
-    return text::stripMarkup(text::speakableText(t, dictionaries, acronymsOn, hooks.stopRequested()), hooks);
+    static const ReadingRules noRules;
+    return spokenPiece(plainPiece(piece, hooks), noRules, dictionaries, acronymsOn, hooks);
+}
+
+QString plainPiece(const QString &piece, const text::YieldHooks &hooks)
+{
+    return text::trimSpaces(text::stripMarkup(piece, hooks)).toString();
+}
+
+QString spokenPiece(const QString &plain, const ReadingRules &rules,
+                    const text::ChatDictionaries &dictionaries, bool acronymsOn,
+                    const text::YieldHooks &hooks)
+{
+    return text::shapeForSpeech(
+        rules, text::stripMarkup(text::speakableText(plain, dictionaries, acronymsOn, hooks.stopRequested()),
+                                 hooks));
 }
 
 text::YieldHooks yieldHooks(const RunState &state, EventPump &pump)

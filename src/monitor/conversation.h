@@ -12,6 +12,7 @@
 
 namespace vocalia {
 class EventPump;
+struct ReadingRules;
 struct RunState;
 } // namespace vocalia
 
@@ -39,6 +40,14 @@ void splitNewText(const QString &windowClass, const QString &newText, const QStr
 // may bring some.
 QString speakablePiece(const QString &piece, const text::ChatDictionaries &dictionaries, bool acronymsOn,
                        const text::YieldHooks &hooks);
+// The first step of that: the piece with its markup cut out and its ends
+// trimmed, as the reading rules judge it.
+QString plainPiece(const QString &piece, const text::YieldHooks &hooks);
+// The rest: the speakable text of a plain piece, its markup cut out again,
+// shaped by the reading rules.
+QString spokenPiece(const QString &plain, const ReadingRules &rules,
+                    const text::ChatDictionaries &dictionaries, bool acronymsOn,
+                    const text::YieldHooks &hooks);
 
 // A text control's whole text; empty when it has none or is gone.
 QString controlText(const WindowSystem &windows, WindowHandle control);

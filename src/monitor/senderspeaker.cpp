@@ -5,6 +5,7 @@
 #include "buddies/picklistmodel.h"
 #include "monitor/conversation.h"
 #include "speech/speakroutine.h"
+#include "text/chatrules.h"
 
 namespace vocalia::monitor {
 
@@ -18,12 +19,17 @@ SenderSpeaker::SenderSpeaker(RunState &state, const Options &options, EventPump 
 
 bool SenderSpeaker::speakAs(const QString &sender, const QString &message, int senderPicture)
 {
+    const text::YieldHooks hooks = yieldHooks(m_state, m_pump);
+    const QString plain = plainPiece(message, hooks);
+    // What the rules silence is dropped before its sender joins the list.
+    if (!text::letsThrough(m_options.readingRules, sender, plain))
+        return false;
     if (m_buddyList.indexOf(sender) == -1)
         m_voices.addSender(sender, senderPicture);
     if (!m_voices.applySenderVoice(sender))
         return false;
     m_speaker.speakOut(
-        speakablePiece(message, m_dictionaries, m_options.acronymsEnabled != 0, yieldHooks(m_state, m_pump)),
+        spokenPiece(plain, m_options.readingRules, m_dictionaries, m_options.acronymsEnabled != 0, hooks),
         true);
     return true;
 }

@@ -24,7 +24,8 @@ public:
                   BuddyVoices &voices, text::ChatDictionaries dictionaries, SpeakRoutine &speaker);
 
     // A sender not listed yet gets a row with that picture and its stored
-    // voice. False when nothing was spoken: the sender is muted, or past
+    // voice. False when nothing was spoken: the reading rules silence the
+    // message (its sender is then not listed), the sender is muted, or past
     // the rows that have a record. Lets events run while speaking.
     bool speakAs(const QString &sender, const QString &message, int senderPicture);
 

@@ -9,6 +9,7 @@
 #include "buddies/sourceprofile.h"
 #include "monitor/conversation.h"
 #include "speech/speakroutine.h"
+#include "text/chatrules.h"
 #include "text/speakabletext.h"
 #include "text/textcase.h"
 
@@ -126,6 +127,9 @@ void WindowReader::readWindow(const Client &client, WindowHandle window, int sen
         if (cut < 0)
             return;
         sender = text::trimSpaces(QStringView(title).first(cut)).toString();
+        // An ignored sender's window is left alone and never listed.
+        if (text::ignoresSender(m_options.readingRules, sender))
+            return;
         int row = m_buddyList.indexOf(sender);
         const bool added = row == -1;
         if (added) {
@@ -185,9 +189,12 @@ void WindowReader::speakPieces(const QString &sender)
     m_state.stopRequested = false;
     const text::YieldHooks hooks = yieldHooks(m_state, m_pump);
     // Speaking lets events run, so each piece is taken afresh from the list.
+    const ReadingRules &rules = m_options.readingRules;
     for (qsizetype i = 0; i < m_piecesToSpeak.size(); ++i) {
-        const QString piece = m_piecesToSpeak.at(i);
-        m_speaker.speakOut(speakablePiece(piece, m_dictionaries, m_options.acronymsEnabled != 0, hooks),
+        const QString plain = plainPiece(m_piecesToSpeak.at(i), hooks);
+        if (!text::letsThrough(rules, sender, plain))
+            continue;
+        m_speaker.speakOut(spokenPiece(plain, rules, m_dictionaries, m_options.acronymsEnabled != 0, hooks),
                            true);
         if (m_state.stopRequested)
             break;
@@ -202,11 +209,15 @@ void WindowReader::readClipBoard(const QString &row)
         return;
     profile.lastText = t;
     profile.seen = true;
-    // A muted clipboard row: the text counts as seen.
-    if (!m_voices.applySenderVoice(row))
+    // A muted clipboard row, or text the reading rules silence: the text
+    // counts as seen.
+    const ReadingRules &rules = m_options.readingRules;
+    if (!text::letsThrough(rules, row, t) || !m_voices.applySenderVoice(row))
         return;
     m_speaker.speakOut(
-        text::speakableText(t, m_dictionaries, m_options.acronymsEnabled != 0, m_state.stopRequested), true);
+        text::shapeForSpeech(rules, text::speakableText(t, m_dictionaries, m_options.acronymsEnabled != 0,
+                                                        m_state.stopRequested)),
+        true);
 }
 
 const WindowReader::Client *WindowReader::clientFor(QStringView kind)

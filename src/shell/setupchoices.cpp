@@ -125,6 +125,8 @@ void SetupChoices::takeNameLists(const QString &myNames, const QString &notifyAp
     m_options.notifyApps = splitNameList(notifyApps);
     writeSetting(m_store, keys::MyNames, m_options.myNames.join(QStringLiteral(", ")));
     writeSetting(m_store, keys::NotifyApps, m_options.notifyApps.join(QStringLiteral(", ")));
+    // The user's own names count as mentions.
+    m_options.readingRules.load(m_store);
 }
 
 void SetupChoices::close(const QString &zipCode)
