@@ -13,7 +13,7 @@ using R = Reading;
 
 // The toolbar's drop-down lists the sources in this order; the menu in the
 // order of menuPosition.
-constexpr SourceProfile Profiles[] = {
+const SourceProfile Profiles[] = {
     {sources::AolIm, u"AOL Instant Messenger", 0, u"A", pictures::AolSource, pictures::AolBuddy,
      AolMessageClass, R::ConversationWindows, F::AolBuddyList},
     {sources::AolChat, u"AOL IM Chat Room", 1, u"C", pictures::AolSource, -1, AolChatClass,

@@ -31,7 +31,7 @@ bool isGroupHeading(const QString &line)
 }
 
 // The buddy list fills of the "wAOL"… tags.
-constexpr std::pair<QStringView, BuddyListFill> FillTags[] = {
+const std::pair<QStringView, BuddyListFill> FillTags[] = {
     {u"wAOL", BuddyListFill::AolBuddyList},
     {u"wAOLC", BuddyListFill::ChatRoomRow},
     {u"wMicro", BuddyListFill::MessengerContacts},
