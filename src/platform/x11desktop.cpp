@@ -91,7 +91,10 @@ std::vector<std::uint32_t> X11Desktop::windowList(std::uint32_t window, std::uin
     if (!p || p->format != 32)
         return windows;
     windows.resize(static_cast<std::size_t>(p->data.size()) / 4);
-    std::memcpy(windows.data(), p->data.constData(), windows.size() * 4);
+    // An empty list (a window manager managing nothing yet) has no data to
+    // copy from, and memcpy must not be handed null.
+    if (!windows.empty())
+        std::memcpy(windows.data(), p->data.constData(), windows.size() * 4);
     return windows;
 }
 
