@@ -69,26 +69,33 @@ std::string accessibilityBusAddress()
     return address;
 }
 
-// Asks the registry to have programs announce event (or no longer); false
-// when it does not answer.
-bool askRegistry(DBusConnection *bus, const char *method, const char *event)
+// A call to the registry about one kind of announcement; null when it
+// cannot be built.
+Message registryCall(const char *method, const char *event)
 {
     Message call{dbus_message_new_method_call("org.a11y.atspi.Registry", "/org/a11y/atspi/registry",
                                               "org.a11y.atspi.Registry", method)};
-    if (!call || !dbus_message_append_args(call.get(), DBUS_TYPE_STRING, &event, DBUS_TYPE_INVALID))
+    if (call && !dbus_message_append_args(call.get(), DBUS_TYPE_STRING, &event, DBUS_TYPE_INVALID))
+        call.reset();
+    return call;
+}
+
+// Asks the registry to have every program announce event; false when it
+// does not answer.
+bool registerAnnouncement(DBusConnection *bus, const char *event)
+{
+    Message call = registryCall("RegisterEvent", event);
+    if (!call)
         return false;
-    if (std::strcmp(method, "RegisterEvent") == 0) {
-        // No properties wanted, from every program.
-        DBusMessageIter args;
-        DBusMessageIter properties;
-        const char *anyProgram = "";
-        dbus_message_iter_init_append(call.get(), &args);
-        if (!dbus_message_iter_open_container(&args, DBUS_TYPE_ARRAY, DBUS_TYPE_STRING_AS_STRING,
-                                              &properties) ||
-            !dbus_message_iter_close_container(&args, &properties) ||
-            !dbus_message_iter_append_basic(&args, DBUS_TYPE_STRING, &anyProgram))
-            return false;
-    }
+    // No properties wanted, from every program.
+    DBusMessageIter args;
+    DBusMessageIter properties;
+    const char *anyProgram = "";
+    dbus_message_iter_init_append(call.get(), &args);
+    if (!dbus_message_iter_open_container(&args, DBUS_TYPE_ARRAY, DBUS_TYPE_STRING_AS_STRING, &properties) ||
+        !dbus_message_iter_close_container(&args, &properties) ||
+        !dbus_message_iter_append_basic(&args, DBUS_TYPE_STRING, &anyProgram))
+        return false;
     return ask(bus, call.get()) != nullptr;
 }
 
@@ -154,7 +161,7 @@ bool AtspiChangeWatch::connectToBus()
     dbus_connection_set_exit_on_disconnect(bus, FALSE);
     m_bus = bus;
     for (const char *announcement : Announcements) {
-        if (!askRegistry(m_bus, "RegisterEvent", announcement)) {
+        if (!registerAnnouncement(m_bus, announcement)) {
             disconnectFromBus();
             return false;
         }
@@ -177,12 +184,8 @@ void AtspiChangeWatch::disconnectFromBus()
         // The registry forgets a listener whose connection closes, but a
         // clean goodbye lets the programs stop announcing at once.
         for (const char *announcement : Announcements) {
-            if (Message call{dbus_message_new_method_call("org.a11y.atspi.Registry",
-                                                          "/org/a11y/atspi/registry",
-                                                          "org.a11y.atspi.Registry", "DeregisterEvent")}) {
-                dbus_message_append_args(call.get(), DBUS_TYPE_STRING, &announcement, DBUS_TYPE_INVALID);
+            if (Message call = registryCall("DeregisterEvent", announcement))
                 dbus_connection_send(m_bus, call.get(), nullptr);
-            }
         }
         dbus_connection_flush(m_bus);
     }

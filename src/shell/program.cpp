@@ -185,14 +185,14 @@ void Program::passSoon()
 void Program::watchSourceChanges(const QString &caption)
 {
     const SourceProfile *source = sourceProfile(caption);
-    const Reading reading = source ? source->reading : Reading::Notifications;
-    const bool windows = reading == Reading::ConversationWindows || reading == Reading::ConversationViews;
-    const auto announced = [this] { passSoon(); };
+    const auto readsBy = [source](Reading reading) { return source && source->reading == reading; };
+    const bool windows = readsBy(Reading::ConversationWindows) || readsBy(Reading::ConversationViews);
+    const bool clipboard = readsBy(Reading::ClipBoard);
+    // Each watch is set, or ended when the source is not its kind.
+    const std::function<void()> announced = [this] { passSoon(); };
     const bool windowsAnnounce = m_windows.watchChanges(windows ? source->readerKind.toString() : QString(),
-                                                        windows ? std::function<void()>(announced) : nullptr);
-    const bool clipboard = source && reading == Reading::ClipBoard;
-    const bool clipboardAnnounces =
-        m_clipboard.watchChanges(clipboard ? std::function<void()>(announced) : nullptr) && clipboard;
+                                                        windows ? announced : nullptr);
+    const bool clipboardAnnounces = m_clipboard.watchChanges(clipboard ? announced : nullptr) && clipboard;
     // What the source shows now is taken in at once, so that the first
     // announcement already finds something to compare with.
     m_sourceAnnounces = windowsAnnounce || clipboardAnnounces;

@@ -139,16 +139,7 @@ private Q_SLOTS:
     void unreachableBusIsSaidOnce()
     {
         DbusNotificationMonitor watch(QStringLiteral("unix:path=/nonexistent/vocalia-no-bus"));
-        QTest::ignoreMessage(
-            QtWarningMsg, QRegularExpression(QStringLiteral(
-                              "^Desktop notifications cannot be read: the session bus cannot be reached")));
-        watch.startWatching();
-        QVERIFY(!watch.watching());
-        QTest::failOnWarning(QRegularExpression(QStringLiteral("Desktop notifications")));
-        for (int i = 0; i < 5; ++i)
-            watch.startWatching();
-        QVERIFY(!watch.watching());
-        QVERIFY(watch.takeNotifications().isEmpty());
+        failsSayingOnce(watch, QStringLiteral("the session bus cannot be reached"));
     }
 
     // A bus whose policy forbids watching it (the session bus's own policy
@@ -179,9 +170,19 @@ private Q_SLOTS:
         const QString address = QString::fromLocal8Bit(bus.readLine()).trimmed();
 
         DbusNotificationMonitor watch(address);
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(
-                                               "^Desktop notifications cannot be read: the "
-                                               "session bus does not let the program watch it")));
+        failsSayingOnce(watch, QStringLiteral("the session bus does not let the program watch it"));
+        bus.kill();
+        bus.waitForFinished();
+    }
+
+private:
+    // The watch cannot start: it says why once, however often it is asked
+    // to start, and takes nothing.
+    static void failsSayingOnce(DbusNotificationMonitor &watch, const QString &why)
+    {
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("^Desktop notifications cannot be read: ") +
+                                                QRegularExpression::escape(why)));
         watch.startWatching();
         QVERIFY(!watch.watching());
         QTest::failOnWarning(QRegularExpression(QStringLiteral("Desktop notifications")));
@@ -189,11 +190,8 @@ private Q_SLOTS:
             watch.startWatching();
         QVERIFY(!watch.watching());
         QVERIFY(watch.takeNotifications().isEmpty());
-        bus.kill();
-        bus.waitForFinished();
     }
 
-private:
     static bool waitForLine(QProcess &process)
     {
         QDeadlineTimer deadline(20000);

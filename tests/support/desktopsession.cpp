@@ -1,5 +1,7 @@
 #include "support/desktopsession.h"
 
+#include "support/childprocess.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QStandardPaths>
@@ -101,15 +103,8 @@ void DesktopSession::screenshot(const QString &name) const
 
 DesktopSession::~DesktopSession()
 {
-    for (QProcess *p : {&m_bus, &m_xvfb}) {
-        if (p->state() == QProcess::NotRunning)
-            continue;
-        p->terminate();
-        if (!p->waitForFinished(5000)) {
-            p->kill();
-            p->waitForFinished(5000);
-        }
-    }
+    for (QProcess *p : {&m_bus, &m_xvfb})
+        endChildProcess(*p);
 }
 
 bool ClientProcess::start(const QString &program, const QProcessEnvironment &environment)

@@ -1,5 +1,7 @@
 #include "support/ircserver.h"
 
+#include "support/childprocess.h"
+
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QStandardPaths>
@@ -83,13 +85,7 @@ QString IrcServer::start()
 
 IrcServer::~IrcServer()
 {
-    if (m_process.state() == QProcess::NotRunning)
-        return;
-    m_process.terminate();
-    if (!m_process.waitForFinished(5000)) {
-        m_process.kill();
-        m_process.waitForFinished(5000);
-    }
+    endChildProcess(m_process);
 }
 
 bool IrcBot::connectAs(quint16 port, const QString &nick)

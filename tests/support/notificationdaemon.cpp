@@ -1,5 +1,7 @@
 #include "support/notificationdaemon.h"
 
+#include "support/childprocess.h"
+
 #include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -57,13 +59,7 @@ QString NotificationDaemon::start(const QProcessEnvironment &session)
 
 void NotificationDaemon::stop()
 {
-    if (m_process.state() == QProcess::NotRunning)
-        return;
-    m_process.terminate();
-    if (!m_process.waitForFinished(5000)) {
-        m_process.kill();
-        m_process.waitForFinished(5000);
-    }
+    endChildProcess(m_process);
 }
 
 bool NotifySend(const QProcessEnvironment &session, const QString &appName, const QString &summary,

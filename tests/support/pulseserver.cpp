@@ -1,5 +1,7 @@
 #include "support/pulseserver.h"
 
+#include "support/childprocess.h"
+
 #include <QDeadlineTimer>
 #include <QLocalSocket>
 #include <QThread>
@@ -55,13 +57,7 @@ bool PulseServer::start()
 
 void PulseServer::stop()
 {
-    if (m_process.state() == QProcess::NotRunning)
-        return;
-    m_process.terminate();
-    if (!m_process.waitForFinished(5000)) {
-        m_process.kill();
-        m_process.waitForFinished();
-    }
+    test::endChildProcess(m_process);
 }
 
 bool PulseServer::isRunning() const

@@ -1,5 +1,7 @@
 #include "support/realchatclients.h"
 
+#include "support/childprocess.h"
+
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
@@ -109,13 +111,7 @@ bool RealChatClient::start(const QString &nick, quint16 port, const QString &cha
 
 void RealChatClient::stop()
 {
-    if (m_process.state() == QProcess::NotRunning)
-        return;
-    m_process.terminate();
-    if (!m_process.waitForFinished(10000)) {
-        m_process.kill();
-        m_process.waitForFinished(5000);
-    }
+    endChildProcess(m_process, 10000);
 }
 
 RealChatClient::~RealChatClient()
