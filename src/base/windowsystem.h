@@ -1,8 +1,11 @@
 #pragma once
 
+#include "base/textranges.h"
+
 #include <QList>
 #include <QString>
 
+#include <climits>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -55,6 +58,19 @@ public:
     virtual int listCount(WindowHandle listBox) const = 0;
     virtual int listItemLength(WindowHandle listBox, int index) const = 0;
     virtual QString listItemText(WindowHandle listBox, int index, int bufferSize) const = 0;
+    // A text control's text for a caller that saw seen there, its read
+    // ending at seenEnd (the end of the last TextSince; -1 before the first).
+    // A window system that can read a text in ranges reads only what was
+    // added when the control still holds seen's last lines where they ended,
+    // and may give only the last part of a very long text. This one reads
+    // the whole text every time; empty when it cannot be read.
+    virtual TextSince textSince(WindowHandle control, const QString & /*seen*/, qint64 /*seenEnd*/) const
+    {
+        const int length = textLength(control);
+        QString now = length > 0 ? text(control, length < INT_MAX ? length + 1 : length) : QString();
+        const qint64 end = now.size();
+        return {std::move(now), false, end};
+    }
     // The conversations of a window that keeps a view per conversation, in
     // tab order, hidden ones included; their controls are read with
     // textLength and text. Empty for any other window.

@@ -31,6 +31,7 @@ struct SeenConversation
     QString lastSender;   // who the last message read was from
     bool visited = false; // found in the pass going on
     int missedPasses = 0; // passes since it was last found
+    qint64 textEnd = -1;  // where the window system's last read of it ended
 };
 
 // Those conversations by the reader's key, and whether a whole pass over the

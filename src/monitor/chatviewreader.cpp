@@ -19,6 +19,19 @@ namespace {
 constexpr int AnchorLines = 3;
 // Passes a conversation may go unfound before it counts as closed.
 constexpr int MissedPassesKept = 40;
+// What is kept of a long conversation's text: only its last lines matter
+// for telling what arrives next.
+constexpr qsizetype KeptCharacters = 1024 * 1024;
+
+// Drops the beginning of a text kept over a long day, at a line start, once
+// it holds twice what is kept.
+void keepTail(QString &text)
+{
+    if (text.size() <= 2 * KeptCharacters)
+        return;
+    const qsizetype lineStart = text.indexOf(u'\n', text.size() - KeptCharacters);
+    text.remove(0, lineStart < 0 ? text.size() - KeptCharacters : lineStart + 1);
+}
 
 QStringList pidginNames()
 {
@@ -187,50 +200,87 @@ void ChatViewReader::readView(const ViewClient &client, WindowHandle window, con
                               int senderPicture)
 {
     const QString key = conversationKey(window, view.control);
-    QString now = controlText(m_windows, view.control);
     ConversationMemory &memory = m_profiles.conversations();
     auto seen = memory.seen.find(key);
-    if (seen == memory.seen.end()) {
-        // The same lines under another handle (the view was found afresh)
-        // or name: the conversation carries on.
-        const QString prefix = windowKey(window) + u'/';
-        for (auto it = memory.seen.begin(); it != memory.seen.end(); ++it) {
-            if (!it->visited && it.key().startsWith(prefix) && !it->text.isEmpty() &&
-                arrivedText(it->text, now) != now) {
-                SeenConversation carried = *it;
-                memory.seen.erase(it);
-                seen = memory.seen.insert(key, carried);
-                break;
-            }
+    if (seen != memory.seen.end()) {
+        readSeenView(client, *seen, view.control, senderPicture);
+        return;
+    }
+    TextSince read = m_windows.textSince(view.control, QString(), -1);
+    QString now = std::move(read.text);
+    // The same lines under another handle (the view was found afresh) or
+    // name: the conversation carries on.
+    const QString prefix = windowKey(window) + u'/';
+    for (auto it = memory.seen.begin(); it != memory.seen.end(); ++it) {
+        if (!it->visited && it.key().startsWith(prefix) && !it->text.isEmpty() &&
+            arrivedText(it->text, now) != now) {
+            SeenConversation carried = *it;
+            memory.seen.erase(it);
+            seen = memory.seen.insert(key, carried);
+            break;
         }
     }
-    if (seen == memory.seen.end()) {
-        memory.seen.insert(key, {now, QString(), true});
-        m_configuredNames = client.configuredNames();
-        Transcript::instance().note(QStringLiteral("Reading the conversation \"%1\" of %2.")
-                                        .arg(view.name.left(80), client.windowClass));
-        // At the first pass what the views show is old and remembered, not
-        // spoken. A conversation opened later came with its first message,
-        // and perhaps with history.
-        if (!memory.primed)
-            return;
-        QString lastSender;
-        speak(linesToSpeak(now, client.parseLine, ownNames(), m_options.announceChatArrivals == 1, lastSender,
-                           Lines::NewOnly),
-              senderPicture);
+    if (seen != memory.seen.end()) {
+        seen->visited = true;
+        takeWholeText(client, *seen, std::move(now), read.end, senderPicture);
         return;
     }
-    seen->visited = true;
+    SeenConversation fresh{now, QString(), true};
+    fresh.textEnd = read.end;
+    memory.seen.insert(key, fresh);
+    m_configuredNames = client.configuredNames();
+    Transcript::instance().note(
+        QStringLiteral("Reading the conversation \"%1\" of %2.").arg(view.name.left(80), client.windowClass));
+    // At the first pass what the views show is old and remembered, not
+    // spoken. A conversation opened later came with its first message, and
+    // perhaps with history.
+    if (!memory.primed)
+        return;
+    QString lastSender;
+    speak(linesToSpeak(now, client.parseLine, ownNames(), m_options.announceChatArrivals == 1, lastSender,
+                       Lines::NewOnly),
+          senderPicture);
+}
+
+void ChatViewReader::readSeenView(const ViewClient &client, SeenConversation &seen, WindowHandle control,
+                                  int senderPicture)
+{
+    seen.visited = true;
+    TextSince read = m_windows.textSince(control, seen.text, seen.textEnd);
+    if (!read.grown) {
+        takeWholeText(client, seen, std::move(read.text), read.end, senderPicture);
+        return;
+    }
+    seen.textEnd = read.end;
+    if (read.text.isEmpty())
+        return;
+    seen.text += read.text;
+    keepTail(seen.text);
+    speakArrived(client, seen, read.text, senderPicture);
+}
+
+void ChatViewReader::takeWholeText(const ViewClient &client, SeenConversation &seen, QString now, qint64 end,
+                                   int senderPicture)
+{
     // A view that had lines and reads empty could not be read this time
     // (its program is busy); what was seen stays.
-    if (now == seen->text || (now.isEmpty() && !seen->text.isEmpty()))
+    if (now.isEmpty() && !seen.text.isEmpty())
         return;
-    const QString arrived = arrivedText(seen->text, now);
-    seen->text = std::move(now);
-    QString lastSender = seen->lastSender;
+    seen.textEnd = end;
+    if (now == seen.text)
+        return;
+    const QString arrived = arrivedText(seen.text, now);
+    seen.text = std::move(now);
+    speakArrived(client, seen, arrived, senderPicture);
+}
+
+void ChatViewReader::speakArrived(const ViewClient &client, SeenConversation &seen, const QString &arrived,
+                                  int senderPicture)
+{
+    QString lastSender = seen.lastSender;
     const QList<SpokenLine> lines =
         linesToSpeak(arrived, client.parseLine, ownNames(), m_options.announceChatArrivals == 1, lastSender);
-    seen->lastSender = lastSender;
+    seen.lastSender = lastSender;
     // Speaking lets events run: nothing of seen is used after this.
     speak(lines, senderPicture);
 }

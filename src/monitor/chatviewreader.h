@@ -11,6 +11,8 @@
 
 namespace vocalia {
 
+struct SeenConversation;
+
 class BuddyProfiles;
 class BuddyVoices;
 class EventPump;
@@ -78,6 +80,14 @@ public:
 private:
     void readView(const ViewClient &client, WindowHandle window, const ConversationView &view,
                   int senderPicture);
+    // A conversation read before: only what was added when it just grew.
+    void readSeenView(const ViewClient &client, SeenConversation &seen, WindowHandle control,
+                      int senderPicture);
+    // What arrived, from the view's whole text (or its last part) now.
+    void takeWholeText(const ViewClient &client, SeenConversation &seen, QString now, qint64 end,
+                       int senderPicture);
+    void speakArrived(const ViewClient &client, SeenConversation &seen, const QString &arrived,
+                      int senderPicture);
     void speak(const QList<SpokenLine> &lines, int senderPicture);
     QStringList ownNames() const;
 

@@ -10,6 +10,7 @@
 #include <atspi/atspi.h>
 #include <unistd.h>
 
+#include <limits>
 #include <vector>
 
 namespace vocalia {
@@ -59,6 +60,23 @@ void AtspiAccessibility::noteOnce(const QString &key, const QString &text)
 {
     if (!m_noted.insert(key).second)
         return;
+    qWarning("%s", qPrintable(text));
+    Transcript::instance().note(text);
+}
+
+void AtspiAccessibility::noteAnswering(std::uint32_t pid, bool answers)
+{
+    const bool changed = answers ? m_notAnswering.erase(pid) > 0 : m_notAnswering.insert(pid).second;
+    if (!changed)
+        return;
+    const QString text =
+        answers
+            ? QStringLiteral("Process %1 answers on the accessibility bus again; its windows are read again.")
+                  .arg(pid)
+            : QStringLiteral("Process %1 does not answer on the accessibility bus; its windows are skipped "
+                             "for a while (at most %2 seconds at a time) until it does.")
+                  .arg(pid)
+                  .arg(QuietSeconds);
     qWarning("%s", qPrintable(text));
     Transcript::instance().note(text);
 }
@@ -357,23 +375,77 @@ QString AtspiAccessibility::textOf(AtspiAccessible *object, Call &call)
     return call.failed() ? QString() : s;
 }
 
+namespace {
+
+// A control's text read through the accessibility bus, range by range, each
+// range a call with its own time-out. Once one runs out, the program is not
+// asked again in the same read.
+class BusText : public RangedText
+{
+public:
+    BusText(AtspiText *text, AtspiAccessibility::Call &call, UnansweringPrograms &unanswering)
+        : m_text(text), m_call(call), m_unanswering(unanswering)
+    {
+    }
+    std::optional<qint64> characterCount() override
+    {
+        const int count = atspi_text_get_character_count(m_text, m_call.out());
+        if (m_call.failed() || count < 0)
+            return std::nullopt;
+        return count;
+    }
+    std::optional<QString> characters(qint64 start, qint64 end) override
+    {
+        if (!m_unanswering.answering(m_call.pid))
+            return std::nullopt;
+        constexpr qint64 Most = std::numeric_limits<int>::max();
+        QString s = takeUtf8(atspi_text_get_text(m_text, static_cast<int>(std::min(start, Most)),
+                                                 static_cast<int>(std::min(end, Most)), m_call.out()));
+        if (m_call.failed())
+            return std::nullopt;
+        return s;
+    }
+
+private:
+    AtspiText *m_text;
+    AtspiAccessibility::Call &m_call;
+    UnansweringPrograms &m_unanswering;
+};
+
+} // namespace
+
 std::optional<QString> AtspiAccessibility::text(Id control)
+{
+    const TextSince read = textSince(control, QString(), -1, std::numeric_limits<int>::max());
+    if (read.end < 0)
+        return std::nullopt;
+    return read.text;
+}
+
+TextSince AtspiAccessibility::textSince(Id control, const QString &seen, qint64 seenEnd,
+                                        qint64 mostCharacters)
 {
     const Node *n = m_handles.node(control);
     if (!n || !m_unanswering.answering(n->pid))
-        return std::nullopt;
+        return {};
     const auto text = GObjectRef<AtspiText>::adopt(atspi_accessible_get_text_iface(n->object.get()));
     if (!text)
-        return std::nullopt;
+        return {};
     const bool crlf = n->crlf;
     Call call(*this, n->pid);
-    QString s = takeUtf8(atspi_text_get_text(text.get(), 0, -1, call.out()));
-    if (call.failed()) {
+    BusText busText(text.get(), call, m_unanswering);
+    // Controls that give their lines with CR LF are compared whole: their
+    // text is not the characters the bus counts.
+    TextSince read = crlf ? readTextSince(busText, QString(), -1, mostCharacters)
+                          : readTextSince(busText, seen, seenEnd, mostCharacters);
+    if (read.end < 0) {
         // Gone or hung: found afresh next time.
         forget(control);
-        return std::nullopt;
+        return {};
     }
-    return lineEnds(std::move(s), crlf);
+    if (crlf)
+        read.text = lineEnds(std::move(read.text), true);
+    return read;
 }
 
 QString AtspiAccessibility::itemText(AtspiAccessible *item, std::uint32_t pid)

@@ -5,6 +5,8 @@
 #include "platform/gobjectref.h"
 #include "platform/unansweringprograms.h"
 
+#include "base/textranges.h"
+
 #include <QDeadlineTimer>
 #include <QString>
 #include <QStringList>
@@ -52,9 +54,11 @@ namespace vocalia {
 // What programs announce (new children, states, names) is taken off the bus
 // before every call and, from the Qt loop, as it arrives.
 //
-// Every call to another program gives up after the time-out; a program that
-// lets one run out is left alone for a while, so a hung client costs one
-// time-out now and then, not one per call.
+// Every call to another program gives up after the time-out. Texts are read
+// in ranges of bounded size, each with its own time-out, so a long text on a
+// busy machine is slow, not hung. A program whose calls keep running out is
+// left alone for a growing while (see UnansweringPrograms), so a hung client
+// costs one time-out now and then, not one per call.
 class AtspiAccessibility
 {
 public:
@@ -78,6 +82,10 @@ public:
     QString name(Id control);
     // The control's whole text; nothing when it has none or cannot be read.
     std::optional<QString> text(Id control);
+    // The control's text for a caller that saw seen there, ending at seenEnd
+    // (see readTextSince); at most its last mostCharacters when read whole.
+    // Empty with end -1 when it cannot be read.
+    TextSince textSince(Id control, const QString &seen, qint64 seenEnd, qint64 mostCharacters);
     // Process pid announced something itself: a program left alone for not
     // answering is asked again at once.
     void heardFrom(std::uint32_t pid) { m_unanswering.heardFrom(pid); }
@@ -100,7 +108,8 @@ public:
     // a caption's name is its text). Hidden pages count too.
     std::vector<View> conversationViews(Id window);
 
-    // Seconds a program that did not answer is left alone.
+    // The most seconds a program that does not answer is left alone at a
+    // time (it starts at one and doubles while it does not answer).
     static constexpr int QuietSeconds = 10;
 
 private:
@@ -111,8 +120,12 @@ private:
         Id last = 0;
         std::vector<GObjectRef<AtspiAccessible>> seen;
     };
+
+public:
+    // One or more calls to a program, with their time-out bookkeeping.
     struct Call;
 
+private:
     void forget(Id id);
     Id windowNamed(AtspiAccessible *app, std::uint32_t pid, const QString &wanted);
     QString textOf(AtspiAccessible *object, Call &call);
@@ -125,6 +138,8 @@ private:
     Id viewOfPage(const GObjectRef<AtspiAccessible> &page, std::uint32_t pid, bool labelsToo);
     GObjectRef<AtspiAccessible> pagesBeside(const Node &tabs, int count);
     void noteOnce(const QString &key, const QString &text);
+    // Says that pid stopped answering, or answers again.
+    void noteAnswering(std::uint32_t pid, bool answers);
 
     int m_timeoutMs;
     bool m_busReady = false;
@@ -138,6 +153,7 @@ private:
     std::map<std::tuple<Id, QString, QString>, Id> m_found;
     std::map<std::pair<std::uint32_t, QString>, Id> m_roots;
     std::set<QString> m_noted;
+    std::set<std::uint32_t> m_notAnswering; // said not to answer
     Walk m_walk;
 };
 

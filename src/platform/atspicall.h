@@ -45,7 +45,8 @@ inline QString takeUtf8(gchar *text)
 } // namespace atspidetail
 
 // One or more calls to a program: a failure that took the whole time-out
-// marks the program as not answering.
+// holds the program back, and calls that keep running out mark it as not
+// answering (said once, and once more when it answers again).
 struct AtspiAccessibility::Call
 {
     Call(AtspiAccessibility &self, std::uint32_t pid) : self(self), pid(pid)
@@ -58,15 +59,13 @@ struct AtspiAccessibility::Call
     {
         const GErrorPtr failure = std::move(error);
         const std::chrono::milliseconds took(timer.restart());
-        if (!failure)
+        if (!failure) {
+            if (self.m_unanswering.answered(pid))
+                self.noteAnswering(pid, true);
             return false;
-        if (self.m_unanswering.failed(pid, took))
-            self.noteOnce(
-                QStringLiteral("quiet %1").arg(pid),
-                QStringLiteral("Process %1 does not answer on the accessibility bus; its windows are "
-                               "skipped for %2 seconds at a time while it does not.")
-                    .arg(pid)
-                    .arg(QuietSeconds));
+        }
+        if (self.m_unanswering.failed(pid, took) == UnansweringPrograms::Failure::NotAnswering)
+            self.noteAnswering(pid, false);
         return true;
     }
 

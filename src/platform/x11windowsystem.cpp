@@ -172,6 +172,15 @@ std::optional<QString> X11WindowSystem::textOf(WindowHandle control) const
     return m_accessibility.text(controlId(control));
 }
 
+TextSince X11WindowSystem::textSince(WindowHandle control, const QString &seen, qint64 seenEnd) const
+{
+    m_pendingControl = NoWindow;
+    m_pendingText.clear();
+    if (control == NoWindow || !isControl(control))
+        return WindowSystem::textSince(control, seen, seenEnd);
+    return m_accessibility.textSince(controlId(control), seen, seenEnd, MostCharactersRead);
+}
+
 int X11WindowSystem::textLength(WindowHandle control) const
 {
     auto text = textOf(control);

@@ -37,7 +37,10 @@ namespace vocalia {
 //
 // A text's length is its exact length in UTF-16 units; reading it fetches the
 // text, which the following read of the same control uses instead of asking
-// again. List items are read once per listCount() and served from there.
+// again. textSince() reads a conversation view in ranges: only what was added
+// when the view still holds what was seen, and at most the last
+// MostCharactersRead of a history read whole. List items are read once per
+// listCount() and served from there.
 //
 // Between passes only what does not change while a window lives is kept: a
 // window's class, dialog type and process, for a couple of seconds and only
@@ -52,6 +55,10 @@ public:
 
     bool connected() const { return m_x11.connected(); }
 
+    // The most of a conversation view's text read whole: a longer history
+    // gives its last part (its beginning was seen long ago, if ever).
+    static constexpr qint64 MostCharactersRead = 1024 * 1024;
+
     WindowHandle findWindow(const QString &windowClass) const override;
     WindowHandle findChildWindow(WindowHandle parent, const QString &windowClass,
                                  const std::optional<QString> &title) const override;
@@ -59,6 +66,7 @@ public:
     QString windowTitle(WindowHandle window, int maxLength) const override;
     int textLength(WindowHandle control) const override;
     QString text(WindowHandle control, int bufferSize) const override;
+    TextSince textSince(WindowHandle control, const QString &seen, qint64 seenEnd) const override;
     int listCount(WindowHandle listBox) const override;
     int listItemLength(WindowHandle listBox, int index) const override;
     QString listItemText(WindowHandle listBox, int index, int bufferSize) const override;

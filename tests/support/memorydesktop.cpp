@@ -1,5 +1,7 @@
 #include "support/memorydesktop.h"
 
+#include <algorithm>
+
 namespace vocalia::test {
 
 namespace {
@@ -162,6 +164,50 @@ QString MemoryDesktop::text(WindowHandle control, int bufferSize) const
     if (recordTextReads)
         textReads << text;
     return text;
+}
+
+TextSince MemoryDesktop::textSince(WindowHandle control, const QString &seen, qint64 seenEnd) const
+{
+    if (!rangedReads)
+        return WindowSystem::textSince(control, seen, seenEnd);
+    // The text as code points, read afresh at every call: a call may change
+    // it (onCall).
+    class Ranges : public RangedText
+    {
+    public:
+        Ranges(const MemoryDesktop &desktop, WindowHandle control) : m_desktop(desktop), m_control(control) {}
+        std::optional<qint64> characterCount() override
+        {
+            m_desktop.called("characterCount", m_control);
+            const Window *w = m_desktop.find(m_control);
+            if (!w)
+                return std::nullopt;
+            return std::max<qint64>(0, vocalia::characterCount(w->text) + m_desktop.countSkew);
+        }
+        std::optional<QString> characters(qint64 start, qint64 end) override
+        {
+            m_desktop.called("characters", m_control);
+            const Window *w = m_desktop.find(m_control);
+            if (!w)
+                return std::nullopt;
+            const QList<uint> points = w->text.toUcs4();
+            start = std::clamp<qint64>(start, 0, points.size());
+            end = end < 0 ? points.size() : std::clamp<qint64>(end, start, points.size());
+            const QString part =
+                QString::fromUcs4(reinterpret_cast<const char32_t *>(points.constData()) + start,
+                                  static_cast<qsizetype>(end - start));
+            m_desktop.charactersRead += end - start;
+            return part;
+        }
+
+    private:
+        const MemoryDesktop &m_desktop;
+        WindowHandle m_control;
+    } ranges(*this, control);
+    TextSince read = readTextSince(ranges, seen, seenEnd, mostCharactersRead);
+    if (recordTextReads)
+        textReads << read.text;
+    return read;
 }
 
 int MemoryDesktop::listCount(WindowHandle listBox) const

@@ -46,6 +46,7 @@ public:
     QString windowTitle(WindowHandle window, int maxLength) const override;
     int textLength(WindowHandle control) const override;
     QString text(WindowHandle control, int bufferSize) const override;
+    TextSince textSince(WindowHandle control, const QString &seen, qint64 seenEnd) const override;
     int listCount(WindowHandle listBox) const override;
     int listItemLength(WindowHandle listBox, int index) const override;
     QString listItemText(WindowHandle listBox, int index, int bufferSize) const override;
@@ -80,6 +81,19 @@ public:
     // The controls' texts as read, in order, while recordTextReads is set.
     bool recordTextReads = false;
     mutable QStringList textReads;
+
+    // textSince reads as the accessibility bus does: the character count,
+    // then ranges of characters ("characterCount", "characters" calls), only
+    // what was added when the text still holds what was seen, and at most
+    // the last mostCharactersRead of a text read whole. Off: the whole text
+    // every time, as the window system's own textSince.
+    bool rangedReads = false;
+    qint64 mostCharactersRead = qint64(1) << 40;
+    // Added to the character count reported: a control whose count and
+    // text disagree.
+    qint64 countSkew = 0;
+    // Characters handed out by range reads.
+    mutable qint64 charactersRead = 0;
 
     bool messengerRunning = false;
     QStringList contacts;

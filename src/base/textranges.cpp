@@ -1,0 +1,105 @@
+#include "base/textranges.h"
+
+#include <QElapsedTimer>
+
+#include <algorithm>
+
+namespace vocalia {
+
+namespace {
+
+// The lines of seen compared with the text before only what follows them is
+// read: as many as the whole-text comparison anchors on, within a bound.
+constexpr int TailLines = 3;
+constexpr qsizetype LongestTail = 4096;
+
+// Where seen's last TailLines lines start (a line break at its very end
+// belongs to the last line), moved off the middle of a surrogate pair.
+qsizetype tailStart(QStringView seen)
+{
+    qsizetype at = seen.size();
+    if (at > 0 && seen.at(at - 1) == u'\n')
+        --at;
+    for (int lines = 0; lines < TailLines && at > 0; ++lines) {
+        const qsizetype lineBreak = seen.first(at).lastIndexOf(u'\n');
+        at = lineBreak < 0 ? 0 : lineBreak;
+    }
+    at = std::max(at, seen.size() - LongestTail);
+    if (at > 0 && at < seen.size() && seen.at(at).isLowSurrogate() && seen.at(at - 1).isHighSurrogate())
+        ++at;
+    return at;
+}
+
+} // namespace
+
+qint64 characterCount(QStringView text)
+{
+    qint64 pairs = 0;
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text.at(i).isHighSurrogate() && text.at(i + 1).isLowSurrogate()) {
+            ++pairs;
+            ++i;
+        }
+    }
+    return text.size() - pairs;
+}
+
+std::optional<QString> readRanges(RangedText &text, qint64 start, qint64 count, const RangeReading &how)
+{
+    QString read;
+    qint64 range = std::max<qint64>(how.firstRange, 1);
+    QElapsedTimer timer;
+    for (qint64 at = std::max<qint64>(start, 0);;) {
+        const bool last = at + range >= count;
+        const qint64 until = last ? -1 : at + range;
+        timer.start();
+        std::optional<QString> part = text.characters(at, until);
+        if (!part)
+            return std::nullopt;
+        const qint64 took = timer.elapsed();
+        read += *part;
+        // The text ends here (or sooner than it said, or shrank meanwhile).
+        if (last || characterCount(*part) < until - at)
+            break;
+        at = until;
+        if (took < how.quick.count())
+            range = std::min(range * 2, std::max<qint64>(how.longestRange, 1));
+        else if (took > how.slow.count())
+            range = std::max<qint64>(range / 2, 1024);
+    }
+    return read;
+}
+
+TextSince readTextSince(RangedText &text, const QString &seen, qint64 seenEnd, qint64 mostCharacters,
+                        const RangeReading &how)
+{
+    const std::optional<qint64> count = text.characterCount();
+    if (!count)
+        return {};
+    // Not the count but the text decides whether seen still stands: a
+    // count may say too little.
+    if (seenEnd >= 0 && !seen.isEmpty()) {
+        const QStringView tail = QStringView(seen).sliced(tailStart(seen));
+        const qint64 tailStartsAt = seenEnd - characterCount(tail);
+        if (tailStartsAt >= 0) {
+            const std::optional<QString> stands = text.characters(tailStartsAt, seenEnd);
+            if (!stands)
+                return {};
+            if (*stands == tail) {
+                std::optional<QString> added = readRanges(text, seenEnd, *count, how);
+                if (!added)
+                    return {};
+                const qint64 end = seenEnd + characterCount(*added);
+                return {std::move(*added), true, end};
+            }
+        }
+    }
+    const qint64 start = std::max<qint64>(0, *count - std::max<qint64>(mostCharacters, 0));
+    std::optional<QString> whole = readRanges(text, start, *count, how);
+    if (!whole)
+        return {};
+    const qint64 end = start + characterCount(*whole);
+    return {std::move(*whole), false, end};
+}
+
+} // namespace vocalia
