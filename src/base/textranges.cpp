@@ -44,6 +44,24 @@ qint64 characterCount(QStringView text)
     return text.size() - pairs;
 }
 
+qint64 lengthIn(QStringView text, TextUnits units)
+{
+    return units == TextUnits::Utf16 ? text.size() : characterCount(text);
+}
+
+namespace {
+
+// Whether part, read for length units, counts that length the other way:
+// then the text's offsets count the other way.
+void correctUnits(RangedText &text, QStringView part, qint64 length)
+{
+    const TextUnits other = text.units == TextUnits::Utf16 ? TextUnits::CodePoints : TextUnits::Utf16;
+    if (lengthIn(part, text.units) != length && lengthIn(part, other) == length)
+        text.units = other;
+}
+
+} // namespace
+
 std::optional<QString> readRanges(RangedText &text, qint64 start, qint64 count, const RangeReading &how)
 {
     QString read;
@@ -58,8 +76,9 @@ std::optional<QString> readRanges(RangedText &text, qint64 start, qint64 count, 
             return std::nullopt;
         const qint64 took = timer.elapsed();
         read += *part;
+        correctUnits(text, *part, last ? count - at : until - at);
         // The text ends here (or sooner than it said, or shrank meanwhile).
-        if (last || characterCount(*part) < until - at)
+        if (last || lengthIn(*part, text.units) < until - at)
             break;
         at = until;
         if (took < how.quick.count())
@@ -73,32 +92,32 @@ std::optional<QString> readRanges(RangedText &text, qint64 start, qint64 count, 
 TextSince readTextSince(RangedText &text, const QString &seen, qint64 seenEnd, qint64 mostCharacters,
                         const RangeReading &how)
 {
-    const std::optional<qint64> count = text.characterCount();
-    if (!count)
-        return {};
-    // Not the count but the text decides whether seen still stands: a
-    // count may say too little.
+    // One call for what a pass mostly finds: seen's last lines where they
+    // ended and what came after them, to the end of the text. Not a count
+    // but the text decides whether seen still stands (a count may say too
+    // little), and what comes after is seldom more than a few lines.
     if (seenEnd >= 0 && !seen.isEmpty()) {
         const QStringView tail = QStringView(seen).sliced(tailStart(seen));
-        const qint64 tailStartsAt = seenEnd - characterCount(tail);
+        const qint64 tailStartsAt = seenEnd - lengthIn(tail, text.units);
         if (tailStartsAt >= 0) {
-            const std::optional<QString> stands = text.characters(tailStartsAt, seenEnd);
+            std::optional<QString> stands = text.characters(tailStartsAt, -1);
             if (!stands)
                 return {};
-            if (*stands == tail) {
-                std::optional<QString> added = readRanges(text, seenEnd, *count, how);
-                if (!added)
-                    return {};
-                const qint64 end = seenEnd + characterCount(*added);
-                return {std::move(*added), true, end};
+            if (stands->startsWith(tail)) {
+                QString added = stands->sliced(tail.size());
+                const qint64 end = seenEnd + lengthIn(added, text.units);
+                return {std::move(added), true, end};
             }
         }
     }
+    const std::optional<qint64> count = text.characterCount();
+    if (!count)
+        return {};
     const qint64 start = std::max<qint64>(0, *count - std::max<qint64>(mostCharacters, 0));
     std::optional<QString> whole = readRanges(text, start, *count, how);
     if (!whole)
         return {};
-    const qint64 end = start + characterCount(*whole);
+    const qint64 end = start + lengthIn(*whole, text.units);
     return {std::move(*whole), false, end};
 }
 

@@ -16,12 +16,19 @@ struct TextSince
     qint64 end = -1;    // where what was read ends: handed back at the next read
 };
 
-// A text that is read in ranges of characters (code points, as the
-// accessibility bus counts them), each range a call of its own.
+// How a text's offsets count: in characters (code points, as the
+// accessibility bus says they should), or in UTF-16 units (as Qt programs
+// count them). The two differ only past characters beyond 16 bits.
+enum class TextUnits { CodePoints, Utf16 };
+
+// A text that is read in ranges, each range a call of its own.
 class RangedText
 {
 public:
     virtual ~RangedText() = default;
+    // How this text's offsets count, as far as is known: reads correct it
+    // when a range comes back the length the other way counts.
+    TextUnits units = TextUnits::CodePoints;
     virtual std::optional<qint64> characterCount() = 0;
     // Characters [start, end), end -1 for the end of the text; fewer when
     // the text ends sooner.
@@ -34,8 +41,8 @@ public:
 struct RangeReading
 {
     qint64 firstRange = 32 * 1024;
-    qint64 longestRange = 1024 * 1024;
-    std::chrono::milliseconds quick{40};
+    qint64 longestRange = 256 * 1024;
+    std::chrono::milliseconds quick{30};
     std::chrono::milliseconds slow{120};
 };
 
@@ -47,12 +54,15 @@ std::optional<QString> readRanges(RangedText &text, qint64 start, qint64 count, 
 
 // The number of characters (code points) in text.
 qint64 characterCount(QStringView text);
+// The length of text counted in those units.
+qint64 lengthIn(QStringView text, TextUnits units);
 
 // What text holds now for a caller that saw seen there, ending at seenEnd
 // (the end of the last read; -1 when there was none). When the last lines of
-// seen still stand where they ended, only the characters after them are read
-// (grown); otherwise the whole text, or its last mostCharacters when it is
-// longer. Empty and not grown when the text cannot be read.
+// seen still stand where they ended, only they and the characters after them
+// are read, in one call (grown); otherwise the count and the whole text in
+// ranges, or its last mostCharacters when it is longer. Empty and not grown
+// when the text cannot be read.
 TextSince readTextSince(RangedText &text, const QString &seen, qint64 seenEnd, qint64 mostCharacters,
                         const RangeReading &how = {});
 

@@ -392,6 +392,7 @@ public:
         const int count = atspi_text_get_character_count(m_text, m_call.out());
         if (m_call.failed() || count < 0)
             return std::nullopt;
+        m_call.answered();
         return count;
     }
     std::optional<QString> characters(qint64 start, qint64 end) override
@@ -403,6 +404,7 @@ public:
                                                  static_cast<int>(std::min(end, Most)), m_call.out()));
         if (m_call.failed())
             return std::nullopt;
+        m_call.answered();
         return s;
     }
 
@@ -432,12 +434,18 @@ TextSince AtspiAccessibility::textSince(Id control, const QString &seen, qint64 
     if (!text)
         return {};
     const bool crlf = n->crlf;
-    Call call(*this, n->pid);
+    const std::uint32_t pid = n->pid;
+    Call call(*this, pid);
     BusText busText(text.get(), call, m_unanswering);
+    // What reads of this program's texts found out about how it counts.
+    if (const auto known = m_textUnits.find(pid); known != m_textUnits.end())
+        busText.units = known->second;
     // Controls that give their lines with CR LF are compared whole: their
     // text is not the characters the bus counts.
     TextSince read = crlf ? readTextSince(busText, QString(), -1, mostCharacters)
                           : readTextSince(busText, seen, seenEnd, mostCharacters);
+    if (busText.units != TextUnits::CodePoints)
+        m_textUnits[pid] = busText.units;
     if (read.end < 0) {
         // Gone or hung: found afresh next time.
         forget(control);

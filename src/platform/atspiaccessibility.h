@@ -154,6 +154,9 @@ private:
     std::map<std::pair<std::uint32_t, QString>, Id> m_roots;
     std::set<QString> m_noted;
     std::set<std::uint32_t> m_notAnswering; // said not to answer
+    // Programs whose text offsets count UTF-16 units (Qt's do), as reads
+    // found out.
+    std::map<std::uint32_t, TextUnits> m_textUnits;
     Walk m_walk;
 };
 

@@ -59,14 +59,18 @@ struct AtspiAccessibility::Call
     {
         const GErrorPtr failure = std::move(error);
         const std::chrono::milliseconds took(timer.restart());
-        if (!failure) {
-            if (self.m_unanswering.answered(pid))
-                self.noteAnswering(pid, true);
+        if (!failure)
             return false;
-        }
         if (self.m_unanswering.failed(pid, took) == UnansweringPrograms::Failure::NotAnswering)
             self.noteAnswering(pid, false);
         return true;
+    }
+    // The call that just succeeded reached the program itself (the library
+    // answers many others from what it keeps): it answers.
+    void answered()
+    {
+        if (self.m_unanswering.answered(pid))
+            self.noteAnswering(pid, true);
     }
 
     AtspiAccessibility &self;

@@ -24,15 +24,19 @@ UnansweringPrograms::Failure UnansweringPrograms::failed(std::uint32_t pid, std:
     // which every lookup needs.
     if (pid == 0 || took < m_timeout * 8 / 10)
         return Failure::Answer;
+    const auto now = m_clock();
     Record &record = m_records[pid];
+    if (record.runOuts > 0 && now - record.lastRunOut >= RunOutsForgotten)
+        record.runOuts = 0;
     ++record.runOuts;
+    record.lastRunOut = now;
     if (record.runOuts == 1) {
-        record.askAgain = m_clock() + FirstHold;
+        record.askAgain = now + FirstHold;
         return Failure::Held;
     }
     const int doublings = std::min(record.runOuts - 2, 16);
     const auto quiet = std::min<std::chrono::milliseconds>(FirstQuiet * (1 << doublings), m_longestQuiet);
-    record.askAgain = m_clock() + quiet;
+    record.askAgain = now + quiet;
     return Failure::NotAnswering;
 }
 

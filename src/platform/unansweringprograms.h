@@ -30,6 +30,10 @@ public:
     // The hold after a single run-out, and the first while left alone.
     static constexpr std::chrono::milliseconds FirstHold{500};
     static constexpr std::chrono::milliseconds FirstQuiet{1000};
+    // A run-out this long after the one before starts afresh, answer or not
+    // (not every call that succeeds reached the program: some are answered
+    // from what the accessibility library keeps).
+    static constexpr std::chrono::seconds RunOutsForgotten{30};
 
     // timeout: how long a call may take; longestQuiet: the most a program
     // that does not answer is left alone at a time.
@@ -51,6 +55,7 @@ private:
     struct Record
     {
         int runOuts = 0; // in a row, with no answer between them
+        std::chrono::steady_clock::time_point lastRunOut;
         std::chrono::steady_clock::time_point askAgain;
     };
 

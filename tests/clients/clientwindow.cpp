@@ -1,8 +1,11 @@
 #include "clientwindow.h"
 
+#include <QTextCursor>
+
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QTextCursor>
 #include <QVBoxLayout>
 
 #include <xcb/xcb.h>
@@ -92,6 +95,14 @@ void ClientWindow::setRawText(const QString &text)
 {
     m_lines.clear();
     m_log->setPlainText(text);
+}
+
+void ClientWindow::appendRawText(const QString &text)
+{
+    m_lines.clear();
+    QTextCursor end(m_log->document());
+    end.movePosition(QTextCursor::End);
+    end.insertText(text);
 }
 
 QString ClientWindow::render() const

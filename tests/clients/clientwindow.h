@@ -31,6 +31,8 @@ public:
     void clear();
     // The whole conversation text, exactly as given.
     void setRawText(const QString &text);
+    // Adds text at the end of what the window shows, as it stands.
+    void appendRawText(const QString &text);
     // Text in the line typed into.
     void type(const QString &text) { m_compose->setText(text); }
     // A line shown above everything else, the first of the window's

@@ -45,9 +45,9 @@ QString ConversationSet::handle(const QStringList &fields)
     if (verb == QLatin1String("open"))
         return open(name, fields.value(2));
     static const QStringList verbs = {
-        QStringLiteral("say"),   QStringLiteral("show"),  QStringLiteral("clear"),
-        QStringLiteral("text"),  QStringLiteral("title"), QStringLiteral("raise"),
-        QStringLiteral("close"), QStringLiteral("type"),  QStringLiteral("insert")};
+        QStringLiteral("say"),    QStringLiteral("show"),  QStringLiteral("clear"), QStringLiteral("text"),
+        QStringLiteral("title"),  QStringLiteral("raise"), QStringLiteral("close"), QStringLiteral("type"),
+        QStringLiteral("insert"), QStringLiteral("append")};
     if (!verbs.contains(verb))
         return QString();
     ClientWindow *window = find(name);
@@ -61,6 +61,8 @@ QString ConversationSet::handle(const QStringList &fields)
         window->clear();
     else if (verb == QLatin1String("text"))
         window->setRawText(fields.value(2));
+    else if (verb == QLatin1String("append"))
+        window->appendRawText(fields.value(2));
     else if (verb == QLatin1String("title"))
         window->setWindowTitle(fields.value(2));
     else if (verb == QLatin1String("type"))

@@ -9,6 +9,8 @@
 using namespace vocalia;
 using namespace vocalia::test;
 
+Q_DECLARE_METATYPE(vocalia::TextUnits)
+
 namespace {
 
 QString line(int n, const QString &text = QString())
@@ -18,11 +20,11 @@ QString line(int n, const QString &text = QString())
         .arg(text.isEmpty() ? QStringLiteral("line %1").arg(n) : text);
 }
 
-QString lines(int from, int to)
+QString lines(int from, int to, const QString &text = QString())
 {
     QStringList out;
     for (int n = from; n <= to; ++n)
-        out << line(n);
+        out << line(n, text);
     return out.join(u'\n');
 }
 
@@ -102,10 +104,15 @@ private Q_SLOTS:
         QFETCH(QStringList, heard);
 
         const QStringList whole = HistoryRig(false).play(states);
-        HistoryRig rangedRig(true);
-        const QStringList ranged = rangedRig.play(states);
-        QCOMPARE(ranged, whole);
-        QCOMPARE(ranged, heard);
+        QCOMPARE(whole, heard);
+        // Ranged reads, in short ranges, of a desktop that counts in code
+        // points and of one that counts UTF-16 units as Qt programs do.
+        for (const TextUnits units : {TextUnits::CodePoints, TextUnits::Utf16}) {
+            HistoryRig ranged(true);
+            ranged.desktop.offsetUnits = units;
+            ranged.desktop.firstRange = 16;
+            QCOMPARE(ranged.play(states), whole);
+        }
     }
 
     // A control whose character count says more or less than its text
@@ -148,12 +155,22 @@ private Q_SLOTS:
     }
 
     // A long history: what was seen is not read again, only the line added;
-    // a history read whole gives only its last part.
+    // a history read whole gives only its last part. Also once the reads
+    // found out that the desktop counts UTF-16 units.
+    void onlyTheAddedRangeIsRead_data()
+    {
+        QTest::addColumn<TextUnits>("units");
+        QTest::newRow("code points") << TextUnits::CodePoints;
+        QTest::newRow("UTF-16 units") << TextUnits::Utf16;
+    }
     void onlyTheAddedRangeIsRead()
     {
+        QFETCH(TextUnits, units);
         HistoryRig rig(true, 64 * 1024);
+        rig.desktop.offsetUnits = units;
         rig.start();
-        const QString history = lines(1, 20000); // about 600,000 characters
+        const QString history =
+            lines(1, 20000, QStringLiteral("\U0001F600 line")); // about 600,000 characters
         rig.desktop.setText(rig.view, history);
         rig.program->pollSource();
         QCOMPARE(rig.desktop.charactersRead, qint64(64 * 1024));

@@ -79,6 +79,17 @@ private Q_SLOTS:
         }
     }
 
+    // Run-outs far apart are not in a row, even with no answer between them
+    // (a program whose answers come from the library's store).
+    void runOutsFarApartStartAfresh()
+    {
+        QCOMPARE(m_programs->failed(42, 300ms), Failure::Held);
+        m_now += 29s;
+        QCOMPARE(m_programs->failed(42, 300ms), Failure::NotAnswering);
+        m_now += 30s;
+        QCOMPARE(m_programs->failed(42, 300ms), Failure::Held);
+    }
+
     // Each program keeps its own time: a hung one leaves the others alone.
     void eachProgramOnItsOwn()
     {

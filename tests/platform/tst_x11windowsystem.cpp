@@ -309,8 +309,49 @@ private Q_SLOTS:
         QVERIFY(m_aol.command({"close", "Eve"}));
     }
 
-    // A client that stops answering: the calls give up, it is left alone for
-    // a while, and it is read again once it answers.
+    // A text read again after it grew gives only what was added, also behind
+    // a long history and characters beyond 16 bits; one replaced is read
+    // whole.
+    void textSinceTheLastRead()
+    {
+        const QString history =
+            (QString(78, QLatin1Char('y')) + QStringLiteral("\U0001F600\n")).repeated(5000) +
+            QStringLiteral("end");
+        QVERIFY(m_aol.command({"open", "Fay"}));
+        QVERIFY(m_aol.command({"text", "Fay", history}));
+        WindowHandle control = NoWindow;
+        QTRY_VERIFY((control = m_windows->findChildWindow(windowTitled("Fay"), "WndAte32Class",
+                                                          "AteWindow")) != NoWindow);
+        TextSince first;
+        QTRY_COMPARE((first = m_windows->textSince(control, QString(), -1)).text, history);
+        QVERIFY(!first.grown);
+        QVERIFY(m_aol.command({"append", "Fay", "\n\U0001F44D new line"}));
+        TextSince next;
+        QTRY_VERIFY((next = m_windows->textSince(control, first.text, first.end)).text.contains("new line"));
+        QVERIFY(next.grown);
+        QCOMPARE(first.text + next.text, readConversation(windowTitled("Fay"), "WndAte32Class", "AteWindow"));
+        // Nothing new: nothing read.
+        const TextSince still = m_windows->textSince(control, first.text + next.text, next.end);
+        QVERIFY(still.grown);
+        QCOMPARE(still.text, QString());
+        QCOMPARE(still.end, next.end);
+        // Replaced by something shorter, then by something as long.
+        QVERIFY(m_aol.command({"text", "Fay", "something else"}));
+        TextSince replaced;
+        QTRY_COMPARE((replaced = m_windows->textSince(control, first.text + next.text, next.end)).text,
+                     QStringLiteral("something else"));
+        QVERIFY(!replaced.grown);
+        QVERIFY(m_aol.command({"text", "Fay", "something more"}));
+        TextSince sameLength;
+        QTRY_COMPARE((sameLength = m_windows->textSince(control, replaced.text, replaced.end)).text,
+                     QStringLiteral("something more"));
+        QVERIFY(!sameLength.grown);
+        QVERIFY(m_aol.command({"close", "Fay"}));
+    }
+
+    // A client that stops answering: the call that runs out holds it back,
+    // the next reads do not wait for it, and it is read again once it
+    // answers.
     void hungClient()
     {
         QVERIFY(m_msn.command({"say", "Carl", "Carl", "still here"}));
@@ -318,7 +359,6 @@ private Q_SLOTS:
         QTRY_VERIFY(readConversation(window, "RichEdit20A", "").contains("still here"));
         ::kill(static_cast<pid_t>(m_msn.pid()), SIGSTOP);
         QCOMPARE(readConversation(window, "RichEdit20A", ""), QString());
-        // Left alone now: the next reads do not wait for it at all.
         QCOMPARE(readConversation(window, "RichEdit20A", ""), QString());
         // The other client is read as before.
         QVERIFY(readConversation(windowTitled("Bob"), "WndAte32Class", "AteWindow").contains("hi there"));

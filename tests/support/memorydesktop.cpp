@@ -182,7 +182,7 @@ TextSince MemoryDesktop::textSince(WindowHandle control, const QString &seen, qi
             const Window *w = m_desktop.find(m_control);
             if (!w)
                 return std::nullopt;
-            return std::max<qint64>(0, vocalia::characterCount(w->text) + m_desktop.countSkew);
+            return std::max<qint64>(0, lengthIn(w->text, m_desktop.offsetUnits) + m_desktop.countSkew);
         }
         std::optional<QString> characters(qint64 start, qint64 end) override
         {
@@ -190,12 +190,18 @@ TextSince MemoryDesktop::textSince(WindowHandle control, const QString &seen, qi
             const Window *w = m_desktop.find(m_control);
             if (!w)
                 return std::nullopt;
-            const QList<uint> points = w->text.toUcs4();
-            start = std::clamp<qint64>(start, 0, points.size());
-            end = end < 0 ? points.size() : std::clamp<qint64>(end, start, points.size());
-            const QString part =
-                QString::fromUcs4(reinterpret_cast<const char32_t *>(points.constData()) + start,
-                                  static_cast<qsizetype>(end - start));
+            QString part;
+            if (m_desktop.offsetUnits == TextUnits::Utf16) {
+                start = std::clamp<qint64>(start, 0, w->text.size());
+                end = end < 0 ? w->text.size() : std::clamp<qint64>(end, start, w->text.size());
+                part = w->text.sliced(start, end - start);
+            } else {
+                const QList<uint> points = w->text.toUcs4();
+                start = std::clamp<qint64>(start, 0, points.size());
+                end = end < 0 ? points.size() : std::clamp<qint64>(end, start, points.size());
+                part = QString::fromUcs4(reinterpret_cast<const char32_t *>(points.constData()) + start,
+                                         static_cast<qsizetype>(end - start));
+            }
             m_desktop.charactersRead += end - start;
             return part;
         }
@@ -204,7 +210,11 @@ TextSince MemoryDesktop::textSince(WindowHandle control, const QString &seen, qi
         const MemoryDesktop &m_desktop;
         WindowHandle m_control;
     } ranges(*this, control);
-    TextSince read = readTextSince(ranges, seen, seenEnd, mostCharactersRead);
+    ranges.units = m_unitsFound;
+    RangeReading how;
+    how.firstRange = firstRange;
+    TextSince read = readTextSince(ranges, seen, seenEnd, mostCharactersRead, how);
+    m_unitsFound = ranges.units;
     if (recordTextReads)
         textReads << read.text;
     return read;

@@ -94,6 +94,11 @@ public:
     qint64 countSkew = 0;
     // Characters handed out by range reads.
     mutable qint64 charactersRead = 0;
+    // How the desktop's text offsets count (a Qt program's count UTF-16
+    // units); the reads start out taking them for code points and find out.
+    TextUnits offsetUnits = TextUnits::CodePoints;
+    // The first range a read asks for.
+    qint64 firstRange = 32 * 1024;
 
     bool messengerRunning = false;
     QStringList contacts;
@@ -101,6 +106,7 @@ public:
     int creates = 0;
 
 private:
+    mutable TextUnits m_unitsFound = TextUnits::CodePoints;
     QString m_watchedClass;
     std::function<void()> m_changed;
     struct Window
