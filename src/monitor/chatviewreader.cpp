@@ -5,10 +5,12 @@
 #include "base/transcript.h"
 #include "buddies/buddyprofiles.h"
 #include "monitor/conversation.h"
+#include "monitor/spokenmessages.h"
 
 #include <QDir>
 #include <QSet>
 #include <QStandardPaths>
+#include <algorithm>
 
 namespace vocalia::monitor {
 
@@ -134,9 +136,9 @@ QList<SpokenLine> linesToSpeak(const QString &arrived, ChatLine (*parseLine)(QSt
 ChatViewReader::ChatViewReader(RunState &state, const Options &options, WindowSystem &windows,
                                EventPump &pump, PickListModel &buddyList, BuddyProfiles &profiles,
                                BuddyVoices &voices, text::ChatDictionaries dictionaries,
-                               SpeakRoutine &speaker)
+                               SpokenMessages &messages)
     : m_state(state), m_options(options), m_windows(windows), m_profiles(profiles),
-      m_speaker(state, options, pump, buddyList, voices, dictionaries, speaker)
+      m_speaker(state, options, pump, buddyList, voices, dictionaries, messages), m_messages(messages)
 {
 }
 
@@ -217,7 +219,7 @@ void ChatViewReader::readView(const ViewClient &client, WindowHandle window, con
         QString lastSender;
         speak(linesToSpeak(now, client.parseLine, ownNames(), m_options.announceChatArrivals == 1, lastSender,
                            Lines::NewOnly),
-              senderPicture);
+              senderPicture, view.name);
         return;
     }
     seen->visited = true;
@@ -232,19 +234,34 @@ void ChatViewReader::readView(const ViewClient &client, WindowHandle window, con
         linesToSpeak(arrived, client.parseLine, ownNames(), m_options.announceChatArrivals == 1, lastSender);
     seen->lastSender = lastSender;
     // Speaking lets events run: nothing of seen is used after this.
-    speak(lines, senderPicture);
+    speak(lines, senderPicture, view.name);
 }
 
-void ChatViewReader::speak(const QList<SpokenLine> &lines, int senderPicture)
+void ChatViewReader::speak(const QList<SpokenLine> &lines, int senderPicture, const QString &conversation)
 {
     if (lines.isEmpty())
         return;
     m_state.stopRequested = false;
-    for (const SpokenLine &line : lines) {
-        m_speaker.speakAs(line.sender, line.text, senderPicture);
-        if (m_state.stopRequested)
-            break;
+    if (m_options.readingRules.backlog <= 0) {
+        for (const SpokenLine &line : lines) {
+            m_speaker.speakAs(line.sender, line.text, senderPicture, conversation);
+            if (m_state.stopRequested)
+                break;
+        }
+        return;
     }
+    // The backlog counts only what the other rules let through.
+    QList<SpokenLine> heard = lines;
+    heard.removeIf([this](const SpokenLine &line) { return !m_speaker.letsThrough(line.sender, line.text); });
+    if (heard.isEmpty())
+        return;
+    const QString &first = heard.first().sender;
+    const bool oneSender = std::all_of(heard.cbegin(), heard.cend(),
+                                       [&first](const SpokenLine &line) { return line.sender == first; });
+    const qsizetype spoken =
+        m_messages.spokenOfBacklog(heard.size(), first, oneSender ? QString() : conversation);
+    for (qsizetype i = heard.size() - spoken; i < heard.size() && !m_state.stopRequested; ++i)
+        m_speaker.speakAs(heard.at(i).sender, heard.at(i).text, senderPicture, conversation);
 }
 
 QStringList ChatViewReader::ownNames() const

@@ -15,7 +15,6 @@ class BuddyProfiles;
 class BuddyVoices;
 class EventPump;
 class PickListModel;
-class SpeakRoutine;
 struct Options;
 struct RunState;
 
@@ -70,7 +69,7 @@ class ChatViewReader
 public:
     ChatViewReader(RunState &state, const Options &options, WindowSystem &windows, EventPump &pump,
                    PickListModel &buddyList, BuddyProfiles &profiles, BuddyVoices &voices,
-                   text::ChatDictionaries dictionaries, SpeakRoutine &speaker);
+                   text::ChatDictionaries dictionaries, SpokenMessages &messages);
 
     // senderPicture: the picture of a sender row the reader adds.
     void read(const ViewClient &client, int senderPicture);
@@ -78,7 +77,8 @@ public:
 private:
     void readView(const ViewClient &client, WindowHandle window, const ConversationView &view,
                   int senderPicture);
-    void speak(const QList<SpokenLine> &lines, int senderPicture);
+    // conversation: the view's name, where the lines were written.
+    void speak(const QList<SpokenLine> &lines, int senderPicture, const QString &conversation);
     QStringList ownNames() const;
 
     RunState &m_state;
@@ -86,6 +86,7 @@ private:
     WindowSystem &m_windows;
     BuddyProfiles &m_profiles;
     SenderSpeaker m_speaker;
+    SpokenMessages &m_messages;
     // The names the client is set up with, read again when a conversation
     // appears (a new account may have come with it).
     QStringList m_configuredNames;

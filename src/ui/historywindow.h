@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QDialog>
+
+class QLineEdit;
+class QTreeWidget;
+
+namespace vocalia {
+
+class Program;
+
+// The History window: the messages spoken in this run, newest last, with
+// when, from which source and conversation, from whom and what was said. The
+// search field keeps the rows holding every word typed; Enter (or a double
+// click) on a row speaks that message again.
+class HistoryWindow : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit HistoryWindow(Program &program, QWidget *parent = nullptr);
+
+    // Lists the history again, as the search field asks.
+    void refill();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void speakChosen();
+
+    Program &m_program;
+    QLineEdit *m_search;
+    QTreeWidget *m_list;
+};
+
+} // namespace vocalia
