@@ -38,6 +38,18 @@ HistoryWindow::HistoryWindow(Program &program, QWidget *parent)
     refill();
 }
 
+void HistoryWindow::showFor(QPointer<HistoryWindow> &window, Program &program, QWidget *parent)
+{
+    if (!window) {
+        window = new HistoryWindow(program, parent);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    window->refill();
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
 void HistoryWindow::refill()
 {
     const monitor::MessageHistory &history = m_program.messages().history();

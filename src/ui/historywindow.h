@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
 
 class QLineEdit;
 class QTreeWidget;
@@ -18,6 +19,10 @@ class HistoryWindow : public QDialog
     Q_OBJECT
 public:
     explicit HistoryWindow(Program &program, QWidget *parent = nullptr);
+
+    // The window kept in window, made when there is none, listed afresh
+    // and brought to the front.
+    static void showFor(QPointer<HistoryWindow> &window, Program &program, QWidget *parent);
 
     // Lists the history again, as the search field asks.
     void refill();

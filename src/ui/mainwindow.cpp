@@ -96,7 +96,7 @@ void MainWindow::buildCommands()
     makeAction(C::RepeatLastText,          "menuRepeat",        "Repeat Last Text Spoken",      Qt::Key_F5,      [&p] { p.speaker().menuRepeat(); });
     makeAction(C::PreviousMessage,         "menuPrevious",      "&Previous Message",            alt(Qt::Key_Left),  [&p] { p.previousMessage(); });
     makeAction(C::NextMessage,             "menuNext",          "&Next Message",                alt(Qt::Key_Right), [&p] { p.nextMessage(); });
-    makeAction(C::History,                 "menuHistory",       "&History",                     {},              [this] { showHistory(); });
+    makeAction(C::History,                 "menuHistory",       "&History",                     {},              [this] { HistoryWindow::showFor(m_historyWindow, *m_program, this); });
     makeAction(C::DownloadMoreVoices,      "menuDownloadMore",  "Download More Voices",         {},              [this] { downloadMoreVoices(); });
     makeAction(C::QuickHelp,               "menuHelp2",         "&Quick Help",                  Qt::Key_F1,      [this] { showQuickHelp(); });
     makeAction(C::OnlineDemo,              "menuDemo",          "&Online Demo",                 {},              productPage(site::Demo));
@@ -302,18 +302,6 @@ void MainWindow::showAbout()
     }
     m_aboutDialog->show();
     m_aboutDialog->raise();
-}
-
-void MainWindow::showHistory()
-{
-    if (!m_historyWindow) {
-        m_historyWindow = new HistoryWindow(*m_program, this);
-        m_historyWindow->setAttribute(Qt::WA_DeleteOnClose);
-    }
-    m_historyWindow->refill();
-    m_historyWindow->show();
-    m_historyWindow->raise();
-    m_historyWindow->activateWindow();
 }
 
 void MainWindow::showQuickHelp()

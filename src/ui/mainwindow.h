@@ -165,7 +165,6 @@ private:
     void downloadMoreVoices();
     void openPage(const QString &target);
     void showAbout();
-    void showHistory();
 
     UserPrompts &m_prompts;
     QtExternalOpener m_opener;
