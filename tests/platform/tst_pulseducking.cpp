@@ -19,35 +19,6 @@ namespace {
 
 constexpr quint32 StartVolume = 52000; // about 79 %, not the default, so a reset shows
 
-// pactl's answers on the test's server.
-QString pactl(const PulseServer &server, const QStringList &arguments)
-{
-    QProcess p;
-    p.setProcessEnvironment(server.clientEnvironment());
-    p.start(QStringLiteral("pactl"), arguments);
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-// The volume of each channel of every playback stream, by stream index.
-QMap<int, QList<quint32>> streamVolumes(const PulseServer &server)
-{
-    QMap<int, QList<quint32>> volumes;
-    int stream = -1;
-    static const QRegularExpression header(QStringLiteral("^Sink Input #(\\d+)"));
-    static const QRegularExpression channel(QStringLiteral("[\\w-]+: (\\d+) /"));
-    for (const QString &line :
-         pactl(server, {QStringLiteral("list"), QStringLiteral("sink-inputs")}).split(u'\n')) {
-        if (const auto m = header.match(line); m.hasMatch()) {
-            stream = m.captured(1).toInt();
-        } else if (stream >= 0 && line.trimmed().startsWith(u"Volume:")) {
-            for (auto it = channel.globalMatch(line); it.hasNext();)
-                volumes[stream] << it.next().captured(1).toUInt();
-        }
-    }
-    return volumes;
-}
-
 } // namespace
 
 class TestPulseDucking : public QObject
@@ -60,31 +31,18 @@ private:
     int m_stream = -1;
 
     QString noteFile() const { return m_dir.filePath(QStringLiteral("lowered-streams")); }
-    QList<quint32> toneVolume() const { return streamVolumes(m_server).value(m_stream); }
+    QList<quint32> toneVolume() const { return m_server.streamVolumes().value(m_stream); }
     static QList<quint32> both(quint32 v) { return {v, v}; }
 
 private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY2(m_server.start(), qPrintable(m_server.errorString()));
-        // A minute of a 440 Hz tone, played by another program.
-        QFile tone(m_dir.filePath(QStringLiteral("tone.raw")));
-        QVERIFY(tone.open(QIODevice::WriteOnly));
-        QByteArray samples;
-        for (int i = 0; i < 44100 * 60; ++i) {
-            const auto v = static_cast<qint16>(6000 * std::sin(2 * M_PI * 440 * i / 44100.0));
-            for (int c = 0; c < 2; ++c)
-                samples.append(reinterpret_cast<const char *>(&v), 2);
-        }
-        tone.write(samples);
-        tone.close();
-        m_tone.setProcessEnvironment(m_server.clientEnvironment());
-        m_tone.start(QStringLiteral("pacat"),
-                     {QStringLiteral("--raw"), QStringLiteral("--format=s16le"),
-                      QStringLiteral("--rate=44100"), QStringLiteral("--channels=2"), tone.fileName()});
-        QVERIFY(m_tone.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(streamVolumes(m_server).size() == 1, 20000);
-        m_stream = streamVolumes(m_server).firstKey();
+        // Another program plays a tone.
+        m_server.playTone(m_tone, m_dir.path());
+        QVERIFY(m_tone.state() == QProcess::Running);
+        QTRY_VERIFY_WITH_TIMEOUT(m_server.streamVolumes().size() == 1, 20000);
+        m_stream = m_server.streamVolumes().firstKey();
     }
     void cleanupTestCase()
     {
@@ -93,8 +51,7 @@ private Q_SLOTS:
     }
     void init()
     {
-        pactl(m_server, {QStringLiteral("set-sink-input-volume"), QString::number(m_stream),
-                         QString::number(StartVolume)});
+        m_server.setStreamVolume(m_stream, StartVolume);
         QTRY_COMPARE(toneVolume(), both(StartVolume));
     }
 
