@@ -2,6 +2,7 @@
 
 #include "shell/program.h"
 
+#include <QEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -53,6 +54,11 @@ void HistoryWindow::showFor(QPointer<HistoryWindow> &window, Program &program, Q
 void HistoryWindow::refill()
 {
     const monitor::MessageHistory &history = m_program.messages().history();
+    // The chosen message stays chosen; the history's indexes shift once it
+    // is full, so it is known by its text as well.
+    const QTreeWidgetItem *chosen = m_list->currentItem();
+    const qsizetype chosenIndex = chosen ? chosen->data(0, IndexRole).value<qsizetype>() : -1;
+    const QString chosenText = chosen ? chosen->text(4) : QString();
     m_list->clear();
     QList<QTreeWidgetItem *> rows;
     for (const qsizetype i : history.search(m_search->text())) {
@@ -63,8 +69,21 @@ void HistoryWindow::refill()
         rows.append(row);
     }
     m_list->addTopLevelItems(rows);
-    if (!rows.isEmpty())
-        m_list->setCurrentItem(rows.last());
+    if (rows.isEmpty())
+        return;
+    QTreeWidgetItem *current = rows.last();
+    for (QTreeWidgetItem *row : std::as_const(rows)) {
+        if (row->data(0, IndexRole).value<qsizetype>() == chosenIndex && row->text(4) == chosenText)
+            current = row;
+    }
+    m_list->setCurrentItem(current);
+}
+
+void HistoryWindow::changeEvent(QEvent *event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        refill();
 }
 
 void HistoryWindow::keyPressEvent(QKeyEvent *event)

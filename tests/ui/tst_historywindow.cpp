@@ -64,11 +64,21 @@ private Q_SLOTS:
         // Spoken again, not kept twice.
         QCOMPARE(p.messages().history().size(), 3);
 
+        // Spoken meanwhile: listed when the window is listed again; the
+        // chosen message stays chosen.
+        rig.notifications.post(QStringLiteral("Signal"), QStringLiteral("bob"), QStringLiteral("back again"),
+                               0);
+        p.pollSource();
+        window.refill();
+        QCOMPARE(column(list, 4), QStringList({"HELLO THERE", "DEPLOYED IT", "BACK AGAIN"}));
+        QCOMPARE(list->currentItem()->text(4), QStringLiteral("DEPLOYED IT"));
+
         search->clear();
         QTest::keyClicks(search, QStringLiteral("nothing like it"));
         QCOMPARE(list->topLevelItemCount(), 0);
+        const qsizetype spokenBefore = rig.speech.spoken.size();
         QTest::keyClick(search, Qt::Key_Return);
-        QCOMPARE(rig.speech.spoken.size(), 2);
+        QCOMPARE(rig.speech.spoken.size(), spokenBefore);
     }
 };
 
