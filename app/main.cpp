@@ -1,10 +1,12 @@
 #include "base/buildinfo.h"
 #include "base/clipboard.h"
 #include "base/eventpump.h"
+#include "base/globalkeys.h"
 #include "base/messengercontacts.h"
 #include "base/notificationwatch.h"
 #include "base/registry.h"
 #include "base/settingsstore.h"
+#include "base/soundducking.h"
 #include "base/speechcontrol.h"
 #include "base/transcript.h"
 #include "base/windowsystem.h"
@@ -70,6 +72,9 @@ int main(int argc, char *argv[])
     auto clipboard = vocalia::createClipboard();
     auto notifications = vocalia::createNotificationWatch();
     vocalia::QtPrompts prompts;
+    // Made before the window, which uses them until it is gone.
+    const auto globalKeys = vocalia::createGlobalKeys();
+    const auto ducking = vocalia::createSoundDucking();
 
     vocalia::MainWindow window(*settings, *speech, *pump, prompts, {*windows, *contacts, *clipboard},
                                vocalia::currentVersionRecord());
@@ -78,6 +83,8 @@ int main(int argc, char *argv[])
     const auto registry = vocalia::createRegistry();
     window.setRegistry(registry.get());
     window.setNotificationWatch(notifications.get());
+    window.setGlobalKeys(globalKeys.get());
+    window.setSoundDucking(ducking.get());
     closeOnTerminationSignals(&window);
 
     QObject::connect(&window, &vocalia::MainWindow::closeSequenceDone, &app, &QCoreApplication::quit,

@@ -133,6 +133,16 @@ void ReadingRules::load(const SettingsStore &store)
     if (const auto value = settingToInt(readSetting(store, keys::Emoji));
         value && (*value == 1 || *value == 2))
         emoji = static_cast<EmojiReading>(*value);
+    announceSender = SenderAnnouncing::Never;
+    if (const auto value = settingToInt(readSetting(store, keys::AnnounceSender));
+        value && (*value == 1 || *value == 2))
+        announceSender = static_cast<SenderAnnouncing>(*value);
+    senderTemplate = readSetting(store, keys::SenderTemplate).trimmed();
+    if (senderTemplate.isEmpty())
+        senderTemplate = keys::SenderTemplate.defaultText();
+    backlog = 0;
+    if (const auto value = settingToInt(readSetting(store, keys::Backlog)); value && *value > 0)
+        backlog = *value;
 }
 
 } // namespace vocalia

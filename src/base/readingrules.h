@@ -17,6 +17,9 @@ class SettingsStore;
 // names, or dropped.
 enum class EmojiReading { Engine = 0, Names = 1, Dropped = 2 };
 
+// When a message is preceded by its sender's name.
+enum class SenderAnnouncing { Never = 0, OnChange = 1, Always = 2 };
+
 // Whole words to look for in a message, any letter case. An entry of
 // several words matches those words in a row.
 class WordSet
@@ -59,6 +62,13 @@ struct ReadingRules
     // text is untouched while it is off.
     bool squeezeRepeats = false;
     EmojiReading emoji = EmojiReading::Engine;
+    // Whether the sender is named before a message, and in which words:
+    // "%1" stands for the sender's spoken name.
+    SenderAnnouncing announceSender = SenderAnnouncing::Never;
+    QString senderTemplate;
+    // When one pass finds more new messages than this in a conversation,
+    // how many is said and only the newest few are spoken; 0: no limit.
+    int backlog = 0;
     // A match that gave up on its bound is logged once per pattern loaded.
     mutable bool matchGaveUpNoted = false;
 

@@ -16,6 +16,7 @@ struct RunState
     bool mainClosing = false;     // the main window is being closed
     bool audioErrorShown = false; // the audio failure messages were shown this run
     bool readerBusy = false;      // a reader pass is in progress
+    bool readingPaused = false;   // Pause reading: no source is read until it is pressed again
     bool speechUnavailable = false;
     QString lastSpokenText; // what Repeat speaks
     QString myScreenName;   // the user's own screen name in the AOL client

@@ -27,6 +27,11 @@ QString buddyVoiceKey(const QString &sourceLetter, const QString &buddyName)
     return QStringLiteral("BuddyVoice^") + sourceLetter + QLatin1Char('^') + buddyName;
 }
 
+QString buddyAliasKey(const QString &sourceLetter, const QString &buddyName)
+{
+    return QStringLiteral("BuddyAlias^") + sourceLetter + QLatin1Char('^') + buddyName;
+}
+
 std::optional<double> settingToNumber(const QString &text)
 {
     bool ok = false;

@@ -61,6 +61,16 @@ inline constexpr SettingKey OnlyKeywords{"OnlyKeywords", ""};      // comma-sepa
 inline constexpr SettingKey MaxLength{"MaxLength", "0"};           // characters; 0: no limit
 inline constexpr SettingKey SqueezeRepeats{"SqueezeRepeats", "0"}; // "1": squeeze repeats
 inline constexpr SettingKey Emoji{"Emoji", "0"};                   // 0: as they are, 1: by name, 2: dropped
+// 0: never, 1: when the sender changes or after a quiet minute, 2: always.
+inline constexpr SettingKey AnnounceSender{"AnnounceSender", "0"};
+inline constexpr SettingKey SenderTemplate{"SenderTemplate", "%1 says"}; // %1: the sender's spoken name
+inline constexpr SettingKey Backlog{"Backlog", "0"}; // new messages of one conversation; 0: no limit
+// Keys for the whole desktop, as "Ctrl+Alt+S"; none by default.
+inline constexpr SettingKey GlobalKeyStop{"GlobalKeyStop", ""};
+inline constexpr SettingKey GlobalKeyRepeat{"GlobalKeyRepeat", ""};
+inline constexpr SettingKey GlobalKeyPause{"GlobalKeyPause", ""};
+// Other sound is lowered to this percentage while Vocalia speaks; 0: left alone.
+inline constexpr SettingKey Duck{"Duck", "0"};
 
 inline constexpr SettingKey All[] = {AcronymsEnabled,
                                      AnnounceChatArrivals,
@@ -92,7 +102,14 @@ inline constexpr SettingKey All[] = {AcronymsEnabled,
                                      OnlyKeywords,
                                      MaxLength,
                                      SqueezeRepeats,
-                                     Emoji};
+                                     Emoji,
+                                     AnnounceSender,
+                                     SenderTemplate,
+                                     Backlog,
+                                     GlobalKeyStop,
+                                     GlobalKeyRepeat,
+                                     GlobalKeyPause,
+                                     Duck};
 } // namespace keys
 
 QString readSetting(const SettingsStore &store, const SettingKey &key);
@@ -101,6 +118,9 @@ void writeSetting(SettingsStore &store, const SettingKey &key, const QString &va
 
 // "BuddyVoice^" + source letter + "^" + buddy name.
 QString buddyVoiceKey(const QString &sourceLetter, const QString &buddyName);
+// "BuddyAlias^" + source letter + "^" + buddy name: the name a buddy is
+// announced by, beside their voice.
+QString buddyAliasKey(const QString &sourceLetter, const QString &buddyName);
 
 // Stored texts as numbers and flags. A text that does not convert gives
 // nothing, so that the caller keeps what it had.

@@ -116,6 +116,30 @@ void BuddyVoices::saveBuddyVoice()
     m_speaker.speakOut(QStringLiteral("Voice Assigned to ") + name, false);
 }
 
+QString BuddyVoices::spokenName(const QString &sender) const
+{
+    const QString alias =
+        m_settings.readSetting(buddyAliasKey(sourceLetter(m_source.caption()), sender), QString()).trimmed();
+    return alias.isEmpty() ? sender : alias;
+}
+
+void BuddyVoices::askSpokenName()
+{
+    const int n = m_buddyList.currentIndex();
+    if (!askForBuddy(n >= 0))
+        return;
+    const QString name = m_buddyList.text(n);
+    const QString answer =
+        m_prompts
+            .askText(QStringLiteral("The name %1 is announced by (their own name for none):").arg(name),
+                     QStringLiteral("Spoken name"), spokenName(name))
+            .trimmed();
+    if (answer.isEmpty())
+        return;
+    m_settings.writeSetting(buddyAliasKey(sourceLetter(m_source.caption()), name),
+                            answer == name ? QString() : answer);
+}
+
 bool BuddyVoices::askForBuddy(bool chosen)
 {
     if (!chosen)

@@ -46,6 +46,13 @@ public:
     void toggleMute();
     // Test: a test sentence in the voice shown.
     void testVoice();
+    // The name a sender is announced by: the spoken name stored for them
+    // under the current source, or their own name.
+    QString spokenName(const QString &sender) const;
+    // "Spoken name…": asks for the current buddy's spoken name and stores it
+    // beside their voice. Cancelling (or an empty answer) keeps what was
+    // stored; the buddy's own name removes it.
+    void askSpokenName();
     // A click on the speed or pitch slider keeps its value for the current buddy.
     void keepBuddySpeed();
     void keepBuddyPitch();

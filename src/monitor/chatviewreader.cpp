@@ -5,10 +5,12 @@
 #include "base/transcript.h"
 #include "buddies/buddyprofiles.h"
 #include "monitor/conversation.h"
+#include "monitor/spokenmessages.h"
 
 #include <QDir>
 #include <QSet>
 #include <QStandardPaths>
+#include <algorithm>
 
 namespace vocalia::monitor {
 
@@ -147,9 +149,9 @@ QList<SpokenLine> linesToSpeak(const QString &arrived, ChatLine (*parseLine)(QSt
 ChatViewReader::ChatViewReader(RunState &state, const Options &options, WindowSystem &windows,
                                EventPump &pump, PickListModel &buddyList, BuddyProfiles &profiles,
                                BuddyVoices &voices, text::ChatDictionaries dictionaries,
-                               SpeakRoutine &speaker)
+                               SpokenMessages &messages)
     : m_state(state), m_options(options), m_windows(windows), m_profiles(profiles),
-      m_speaker(state, options, pump, buddyList, voices, dictionaries, speaker)
+      m_speaker(state, options, pump, buddyList, voices, dictionaries, messages), m_messages(messages)
 {
 }
 
@@ -203,7 +205,7 @@ void ChatViewReader::readView(const ViewClient &client, WindowHandle window, con
     ConversationMemory &memory = m_profiles.conversations();
     auto seen = memory.seen.find(key);
     if (seen != memory.seen.end()) {
-        readSeenView(client, *seen, view.control, senderPicture);
+        readSeenView(client, *seen, view, senderPicture);
         return;
     }
     TextSince read = m_windows.textSince(view.control, QString(), -1);
@@ -222,7 +224,7 @@ void ChatViewReader::readView(const ViewClient &client, WindowHandle window, con
     }
     if (seen != memory.seen.end()) {
         seen->visited = true;
-        takeWholeText(client, *seen, std::move(now), read.end, senderPicture);
+        takeWholeText(client, *seen, std::move(now), read.end, senderPicture, view.name);
         return;
     }
     SeenConversation fresh{now, QString(), true};
@@ -239,16 +241,16 @@ void ChatViewReader::readView(const ViewClient &client, WindowHandle window, con
     QString lastSender;
     speak(linesToSpeak(now, client.parseLine, ownNames(), m_options.announceChatArrivals == 1, lastSender,
                        Lines::NewOnly),
-          senderPicture);
+          senderPicture, view.name);
 }
 
-void ChatViewReader::readSeenView(const ViewClient &client, SeenConversation &seen, WindowHandle control,
-                                  int senderPicture)
+void ChatViewReader::readSeenView(const ViewClient &client, SeenConversation &seen,
+                                  const ConversationView &view, int senderPicture)
 {
     seen.visited = true;
-    TextSince read = m_windows.textSince(control, seen.text, seen.textEnd);
+    TextSince read = m_windows.textSince(view.control, seen.text, seen.textEnd);
     if (!read.grown) {
-        takeWholeText(client, seen, std::move(read.text), read.end, senderPicture);
+        takeWholeText(client, seen, std::move(read.text), read.end, senderPicture, view.name);
         return;
     }
     seen.textEnd = read.end;
@@ -256,11 +258,11 @@ void ChatViewReader::readSeenView(const ViewClient &client, SeenConversation &se
         return;
     seen.text += read.text;
     keepTail(seen.text);
-    speakArrived(client, seen, read.text, senderPicture);
+    speakArrived(client, seen, read.text, senderPicture, view.name);
 }
 
 void ChatViewReader::takeWholeText(const ViewClient &client, SeenConversation &seen, QString now, qint64 end,
-                                   int senderPicture)
+                                   int senderPicture, const QString &conversation)
 {
     // A view that had lines and reads empty could not be read this time
     // (its program is busy); what was seen stays.
@@ -271,30 +273,45 @@ void ChatViewReader::takeWholeText(const ViewClient &client, SeenConversation &s
         return;
     const QString arrived = arrivedText(seen.text, now);
     seen.text = std::move(now);
-    speakArrived(client, seen, arrived, senderPicture);
+    speakArrived(client, seen, arrived, senderPicture, conversation);
 }
 
 void ChatViewReader::speakArrived(const ViewClient &client, SeenConversation &seen, const QString &arrived,
-                                  int senderPicture)
+                                  int senderPicture, const QString &conversation)
 {
     QString lastSender = seen.lastSender;
     const QList<SpokenLine> lines =
         linesToSpeak(arrived, client.parseLine, ownNames(), m_options.announceChatArrivals == 1, lastSender);
     seen.lastSender = lastSender;
     // Speaking lets events run: nothing of seen is used after this.
-    speak(lines, senderPicture);
+    speak(lines, senderPicture, conversation);
 }
 
-void ChatViewReader::speak(const QList<SpokenLine> &lines, int senderPicture)
+void ChatViewReader::speak(const QList<SpokenLine> &lines, int senderPicture, const QString &conversation)
 {
     if (lines.isEmpty())
         return;
     m_state.stopRequested = false;
-    for (const SpokenLine &line : lines) {
-        m_speaker.speakAs(line.sender, line.text, senderPicture);
-        if (m_state.stopRequested)
-            break;
+    if (m_options.readingRules.backlog <= 0) {
+        for (const SpokenLine &line : lines) {
+            m_speaker.speakAs(line.sender, line.text, senderPicture, conversation);
+            if (m_state.stopRequested)
+                break;
+        }
+        return;
     }
+    // The backlog counts only what the other rules let through.
+    QList<SpokenLine> heard = lines;
+    heard.removeIf([this](const SpokenLine &line) { return !m_speaker.letsThrough(line.sender, line.text); });
+    if (heard.isEmpty())
+        return;
+    const QString &first = heard.first().sender;
+    const bool oneSender = std::all_of(heard.cbegin(), heard.cend(),
+                                       [&first](const SpokenLine &line) { return line.sender == first; });
+    const qsizetype spoken =
+        m_messages.spokenOfBacklog(heard.size(), first, oneSender ? QString() : conversation);
+    for (qsizetype i = heard.size() - spoken; i < heard.size() && !m_state.stopRequested; ++i)
+        m_speaker.speakAs(heard.at(i).sender, heard.at(i).text, senderPicture, conversation);
 }
 
 QStringList ChatViewReader::ownNames() const

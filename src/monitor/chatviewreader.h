@@ -17,7 +17,6 @@ class BuddyProfiles;
 class BuddyVoices;
 class EventPump;
 class PickListModel;
-class SpeakRoutine;
 struct Options;
 struct RunState;
 
@@ -72,7 +71,7 @@ class ChatViewReader
 public:
     ChatViewReader(RunState &state, const Options &options, WindowSystem &windows, EventPump &pump,
                    PickListModel &buddyList, BuddyProfiles &profiles, BuddyVoices &voices,
-                   text::ChatDictionaries dictionaries, SpeakRoutine &speaker);
+                   text::ChatDictionaries dictionaries, SpokenMessages &messages);
 
     // senderPicture: the picture of a sender row the reader adds.
     void read(const ViewClient &client, int senderPicture);
@@ -81,14 +80,15 @@ private:
     void readView(const ViewClient &client, WindowHandle window, const ConversationView &view,
                   int senderPicture);
     // A conversation read before: only what was added when it just grew.
-    void readSeenView(const ViewClient &client, SeenConversation &seen, WindowHandle control,
+    void readSeenView(const ViewClient &client, SeenConversation &seen, const ConversationView &view,
                       int senderPicture);
     // What arrived, from the view's whole text (or its last part) now.
+    // conversation: the view's name, where the lines were written.
     void takeWholeText(const ViewClient &client, SeenConversation &seen, QString now, qint64 end,
-                       int senderPicture);
+                       int senderPicture, const QString &conversation);
     void speakArrived(const ViewClient &client, SeenConversation &seen, const QString &arrived,
-                      int senderPicture);
-    void speak(const QList<SpokenLine> &lines, int senderPicture);
+                      int senderPicture, const QString &conversation);
+    void speak(const QList<SpokenLine> &lines, int senderPicture, const QString &conversation);
     QStringList ownNames() const;
 
     RunState &m_state;
@@ -96,6 +96,7 @@ private:
     WindowSystem &m_windows;
     BuddyProfiles &m_profiles;
     SenderSpeaker m_speaker;
+    SpokenMessages &m_messages;
     // The names the client is set up with, read again when a conversation
     // appears (a new account may have come with it).
     QStringList m_configuredNames;

@@ -75,9 +75,9 @@ QString notificationBodyText(const QString &body, const text::YieldHooks &hooks)
 
 NotificationReader::NotificationReader(RunState &state, const Options &options, EventPump &pump,
                                        PickListModel &buddyList, BuddyVoices &voices,
-                                       text::ChatDictionaries dictionaries, SpeakRoutine &speaker)
+                                       text::ChatDictionaries dictionaries, SpokenMessages &messages)
     : m_state(state), m_options(options), m_pump(pump),
-      m_speaker(state, options, pump, buddyList, voices, dictionaries, speaker)
+      m_speaker(state, options, pump, buddyList, voices, dictionaries, messages)
 {
     m_clock.start();
 }
@@ -152,7 +152,7 @@ bool NotificationReader::speak(const DesktopNotification &notification, int send
     const QString message = notificationBodyText(notification.body, hooks).trimmed();
     if (sender.isEmpty() || message.isEmpty())
         return false;
-    return m_speaker.speakAs(sender, message, senderPicture);
+    return m_speaker.speakAs(sender, message, senderPicture, notification.appName.simplified());
 }
 
 } // namespace vocalia::monitor

@@ -14,7 +14,6 @@ namespace vocalia {
 class BuddyVoices;
 class EventPump;
 class PickListModel;
-class SpeakRoutine;
 struct Options;
 struct RunState;
 
@@ -36,7 +35,7 @@ public:
     static constexpr int SenderLength = 100;
 
     NotificationReader(RunState &state, const Options &options, EventPump &pump, PickListModel &buddyList,
-                       BuddyVoices &voices, text::ChatDictionaries dictionaries, SpeakRoutine &speaker);
+                       BuddyVoices &voices, text::ChatDictionaries dictionaries, SpokenMessages &messages);
 
     // No watch: nothing is read.
     void setWatch(NotificationWatch *watch) { m_watch = watch; }

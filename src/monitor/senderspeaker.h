@@ -15,19 +15,26 @@ struct RunState;
 
 namespace monitor {
 
+class SpokenMessages;
+
 // Speaks a message in its sender's voice for the sources whose senders join
 // the buddy list as they speak.
 class SenderSpeaker
 {
 public:
     SenderSpeaker(RunState &state, const Options &options, EventPump &pump, PickListModel &buddyList,
-                  BuddyVoices &voices, text::ChatDictionaries dictionaries, SpeakRoutine &speaker);
+                  BuddyVoices &voices, text::ChatDictionaries dictionaries, SpokenMessages &messages);
+
+    // True when the reading rules let the sender's message through.
+    bool letsThrough(const QString &sender, const QString &message) const;
 
     // A sender not listed yet gets a row with that picture and its stored
     // voice. False when nothing was spoken: the reading rules silence the
     // message (its sender is then not listed), the sender is muted, or past
     // the rows that have a record. Lets events run while speaking.
-    bool speakAs(const QString &sender, const QString &message, int senderPicture);
+    // conversation: where the message was written, for the history.
+    bool speakAs(const QString &sender, const QString &message, int senderPicture,
+                 const QString &conversation);
 
 private:
     RunState &m_state;
@@ -36,7 +43,7 @@ private:
     PickListModel &m_buddyList;
     BuddyVoices &m_voices;
     text::ChatDictionaries m_dictionaries;
-    SpeakRoutine &m_speaker;
+    SpokenMessages &m_messages;
 };
 
 } // namespace monitor

@@ -8,7 +8,7 @@
 #include "buddies/picklistmodel.h"
 #include "buddies/sourceprofile.h"
 #include "monitor/conversation.h"
-#include "speech/speakroutine.h"
+#include "monitor/spokenmessages.h"
 #include "text/chatrules.h"
 #include "text/speakabletext.h"
 #include "text/textcase.h"
@@ -43,12 +43,12 @@ QString readerKindFor(const QString &sourceCaption)
 WindowReader::WindowReader(RunState &state, const Options &options, WindowSystem &windows,
                            Clipboard &clipboard, EventPump &pump, PickListModel &buddyList,
                            QStringList &piecesToSpeak, BuddyProfiles &profiles, BuddyVoices &voices,
-                           text::ChatDictionaries dictionaries, SpeakRoutine &speaker)
+                           text::ChatDictionaries dictionaries, SpokenMessages &messages)
     : m_state(state), m_options(options), m_windows(windows), m_clipboard(clipboard), m_pump(pump),
       m_buddyList(buddyList), m_piecesToSpeak(piecesToSpeak), m_profiles(profiles), m_voices(voices),
-      m_dictionaries(dictionaries), m_speaker(speaker),
-      m_views(state, options, windows, pump, buddyList, profiles, voices, dictionaries, speaker),
-      m_notifications(state, options, pump, buddyList, voices, dictionaries, speaker)
+      m_dictionaries(dictionaries), m_messages(messages),
+      m_views(state, options, windows, pump, buddyList, profiles, voices, dictionaries, messages),
+      m_notifications(state, options, pump, buddyList, voices, dictionaries, messages)
 {
 }
 
@@ -177,25 +177,34 @@ void WindowReader::readWindow(const Client &client, WindowHandle window, int sen
 
     splitNewText(client.windowClass.toString(), fresh, sender, m_state.myScreenName,
                  m_options.announceChatArrivals, m_state, m_pump, m_piecesToSpeak);
-    speakPieces(sender);
+    speakPieces(sender, title, client.chatRoom);
     // Pieces of a muted or unlisted sender are dropped, never carried on.
     m_piecesToSpeak.clear();
 }
 
-void WindowReader::speakPieces(const QString &sender)
+void WindowReader::speakPieces(const QString &sender, const QString &title, bool room)
 {
     if (m_piecesToSpeak.isEmpty() || sender.isEmpty() || !m_voices.applySenderVoice(sender))
         return;
     m_state.stopRequested = false;
     const text::YieldHooks hooks = yieldHooks(m_state, m_pump);
-    // Speaking lets events run, so each piece is taken afresh from the list.
     const ReadingRules &rules = m_options.readingRules;
-    for (qsizetype i = 0; i < m_piecesToSpeak.size(); ++i) {
+    qsizetype skipped = 0;
+    if (rules.backlog > 0) {
+        // The backlog counts only what the other rules let through.
+        m_piecesToSpeak.removeIf([&](const QString &piece) {
+            return !text::letsThrough(rules, sender, plainPiece(piece, hooks));
+        });
+        skipped = m_piecesToSpeak.size() -
+                  m_messages.spokenOfBacklog(m_piecesToSpeak.size(), sender, room ? title : QString());
+    }
+    // Speaking lets events run, so each piece is taken afresh from the list.
+    for (qsizetype i = skipped; i < m_piecesToSpeak.size(); ++i) {
         const QString plain = plainPiece(m_piecesToSpeak.at(i), hooks);
         if (!text::letsThrough(rules, sender, plain))
             continue;
-        m_speaker.speakOut(spokenPiece(plain, rules, m_dictionaries, m_options.acronymsEnabled != 0, hooks),
-                           true);
+        m_messages.speak(title, sender,
+                         spokenPiece(plain, rules, m_dictionaries, m_options.acronymsEnabled != 0, hooks));
         if (m_state.stopRequested)
             break;
     }
@@ -214,10 +223,10 @@ void WindowReader::readClipBoard(const QString &row)
     const ReadingRules &rules = m_options.readingRules;
     if (!text::letsThrough(rules, row, t) || !m_voices.applySenderVoice(row))
         return;
-    m_speaker.speakOut(
+    m_messages.speak(
+        row, QString(),
         text::shapeForSpeech(rules, text::speakableText(t, m_dictionaries, m_options.acronymsEnabled != 0,
-                                                        m_state.stopRequested)),
-        true);
+                                                        m_state.stopRequested)));
 }
 
 const WindowReader::Client *WindowReader::clientFor(QStringView kind)

@@ -17,7 +17,6 @@ class BuddyVoices;
 class Clipboard;
 class EventPump;
 class PickListModel;
-class SpeakRoutine;
 struct SourceProfile;
 struct Options;
 struct RunState;
@@ -38,7 +37,7 @@ public:
     WindowReader(RunState &state, const Options &options, WindowSystem &windows, Clipboard &clipboard,
                  EventPump &pump, PickListModel &buddyList, QStringList &piecesToSpeak,
                  BuddyProfiles &profiles, BuddyVoices &voices, text::ChatDictionaries dictionaries,
-                 SpeakRoutine &speaker);
+                 SpokenMessages &messages);
 
     // kind: a conversation window class, "ClipBoard" or "Notifications".
     // Returns at once while another pass is running.
@@ -57,7 +56,8 @@ private:
     // The first non-empty text of the window's conversation controls; empty
     // when they are all empty, nothing when the window has no such control.
     std::optional<QString> conversationText(const Client &client, WindowHandle window) const;
-    void speakPieces(const QString &sender);
+    // title: the window's; room: whether the window is a chat room's.
+    void speakPieces(const QString &sender, const QString &title, bool room);
     // row: the clipboard's row in the buddy list.
     void readClipBoard(const QString &row);
 
@@ -71,7 +71,7 @@ private:
     BuddyProfiles &m_profiles;
     BuddyVoices &m_voices;
     text::ChatDictionaries m_dictionaries;
-    SpeakRoutine &m_speaker;
+    SpokenMessages &m_messages;
     ChatViewReader m_views;
     NotificationReader m_notifications;
 };

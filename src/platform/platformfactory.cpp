@@ -6,8 +6,10 @@
 #include "platform/inisettingsstore.h"
 #include "platform/nowindowsystem.h"
 #include "platform/pulseaudiosink.h"
+#include "platform/pulseducking.h"
 #include "platform/qtclipboard.h"
 #include "platform/qteventpump.h"
+#include "platform/x11globalkeys.h"
 #include "platform/x11selectionprobe.h"
 #include "platform/x11windowsystem.h"
 
@@ -37,6 +39,19 @@ std::unique_ptr<WindowSystem> createWindowSystem()
         return x11;
     // No X server (a Wayland session without Xwayland): no client windows.
     return std::make_unique<NoWindowSystem>();
+}
+
+std::unique_ptr<GlobalKeys> createGlobalKeys()
+{
+    auto x11 = std::make_unique<X11GlobalKeys>();
+    if (x11->connected())
+        return x11;
+    return nullptr;
+}
+
+std::unique_ptr<SoundDucking> createSoundDucking()
+{
+    return std::make_unique<PulseDucking>(QByteArray(), PulseDucking::defaultNoteFile());
 }
 
 std::unique_ptr<MessengerContacts> createMessengerContacts()

@@ -10,9 +10,11 @@ namespace vocalia {
 
 class Clipboard;
 class EventPump;
+class GlobalKeys;
 class MessengerContacts;
 class NotificationWatch;
 class SettingsStore;
+class SoundDucking;
 class SpeechControl;
 class WindowSystem;
 
@@ -33,6 +35,11 @@ std::unique_ptr<MessengerContacts> createMessengerContacts();
 std::unique_ptr<Clipboard> createClipboard();
 // The desktop notifications on the session bus (DbusNotificationMonitor).
 std::unique_ptr<NotificationWatch> createNotificationWatch();
+// Keys for the whole desktop (X11GlobalKeys); none without an X server.
+std::unique_ptr<GlobalKeys> createGlobalKeys();
+// The other programs' sound on the PulseAudio server (PulseDucking); what an
+// earlier run left lowered is put back as it is made.
+std::unique_ptr<SoundDucking> createSoundDucking();
 VersionRecord currentVersionRecord();
 
 } // namespace vocalia

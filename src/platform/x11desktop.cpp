@@ -2,7 +2,7 @@
 
 #include <QList>
 
-#include <xcb/xcb.h>
+#include "platform/xcbconnection.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -33,16 +33,10 @@ std::uint32_t intern(xcb_connection_t *c, const char *name)
 
 X11Desktop::X11Desktop(const QByteArray &display)
 {
-    int screenNumber = 0;
-    m_connection = xcb_connect(display.isEmpty() ? nullptr : display.constData(), &screenNumber);
-    if (xcb_connection_has_error(m_connection))
+    const xcb_screen_t *screen = connectXcb(display, m_connection);
+    if (!screen)
         return;
-    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(m_connection));
-    for (int i = 0; i < screenNumber && it.rem; ++i)
-        xcb_screen_next(&it);
-    if (!it.rem)
-        return;
-    m_root = it.data->root;
+    m_root = screen->root;
     m_atoms = {intern(m_connection, "_NET_CLIENT_LIST_STACKING"),
                intern(m_connection, "_NET_SUPPORTING_WM_CHECK"),
                intern(m_connection, "_NET_WM_NAME"),

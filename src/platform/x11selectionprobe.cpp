@@ -2,7 +2,7 @@
 
 #include <QDeadlineTimer>
 
-#include <xcb/xcb.h>
+#include "platform/xcbconnection.h"
 
 #include <poll.h>
 
@@ -32,19 +32,13 @@ std::uint32_t intern(xcb_connection_t *c, const char *name)
 
 X11SelectionProbe::X11SelectionProbe(const QByteArray &display, int timeoutMs) : m_timeoutMs(timeoutMs)
 {
-    int screenNumber = 0;
-    m_connection = xcb_connect(display.isEmpty() ? nullptr : display.constData(), &screenNumber);
-    if (xcb_connection_has_error(m_connection))
-        return;
-    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(m_connection));
-    for (int i = 0; i < screenNumber && it.rem; ++i)
-        xcb_screen_next(&it);
-    if (!it.rem)
+    const xcb_screen_t *screen = connectXcb(display, m_connection);
+    if (!screen)
         return;
     // The answer is put on a window of this connection's own.
     m_window = xcb_generate_id(m_connection);
-    xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, it.data->root, 0, 0, 1, 1, 0,
-                      XCB_WINDOW_CLASS_INPUT_ONLY, it.data->root_visual, 0, nullptr);
+    xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, screen->root, 0, 0, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, screen->root_visual, 0, nullptr);
     m_clipboard = intern(m_connection, "CLIPBOARD");
     m_targets = intern(m_connection, "TARGETS");
     m_property = intern(m_connection, "VOCALIA_SELECTION_PROBE");

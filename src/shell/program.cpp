@@ -24,14 +24,15 @@ Program::Program(SettingsStore &settings, SpeechControl &speech, EventPump &pump
       m_dictionaries(dictionaryFolder.isEmpty() ? dictionaries::dictionaryFolder() : dictionaryFolder,
                      settings, m_translateMenu, lstTrans, lstAcro),
       m_settings(settings), m_speech(speech), m_pump(pump), m_prompts(prompts), m_view(view),
-      m_speaker(m_state, speech, pump, prompts, view),
+      m_speaker(m_state, speech, pump, prompts, view), m_ducking(speech, settings),
       m_voices(m_buddyProfiles, m_source, lstBuddies, lstVoice, m_speedSlider, m_pitchSlider, speech,
                settings, prompts, m_speaker),
       m_sources(m_source, m_buddyProfiles, m_voices, lstBuddies, lstVoice, desktop.windows, desktop.contacts,
                 desktop.clipboard, settings, prompts, m_state,
                 [this](int position) { m_dictionaries.chooseDictionary(position); }),
+      m_messages(m_options, m_source, m_voices, m_speaker),
       m_reader(m_state, m_options, desktop.windows, desktop.clipboard, pump, lstBuddies, lstSpeak,
-               m_buddyProfiles, m_voices, {lstAcro, lstTrans}, m_speaker),
+               m_buddyProfiles, m_voices, {lstAcro, lstTrans}, m_messages),
       m_timeTemp(m_state, settings, prompts, pump, m_speaker, lstTemp, m_http),
       m_typeNSpeak(m_state, m_options, prompts, m_speaker, {lstAcro, lstTrans})
 {
@@ -85,6 +86,77 @@ void Program::loadSettings()
         return;
     switchSource(readSetting(m_settings, keys::ChosenSource), 0);
     m_dictionaries.loadAcronyms();
+    applyGlobalKeys();
+}
+
+namespace {
+const SettingKey &globalKeySetting(GlobalCommand command)
+{
+    static constexpr SettingKey settings[GlobalCommandCount] = {keys::GlobalKeyStop, keys::GlobalKeyRepeat,
+                                                                keys::GlobalKeyPause};
+    return settings[static_cast<int>(command)];
+}
+} // namespace
+
+void Program::setGlobalKeys(GlobalKeys *keys)
+{
+    m_globalKeys = keys;
+    if (keys)
+        keys->setHandler([this](GlobalCommand command) { runGlobalCommand(command); });
+}
+
+void Program::applyGlobalKeys()
+{
+    if (!m_globalKeys)
+        return;
+    for (int i = 0; i < GlobalCommandCount; ++i) {
+        const auto command = static_cast<GlobalCommand>(i);
+        const QString key = readSetting(m_settings, globalKeySetting(command)).trimmed();
+        if (key.isEmpty())
+            continue;
+        if (const std::optional<QString> error = m_globalKeys->grab(command, key))
+            m_prompts.showMessage(*error, UserPrompts::Icon::Exclamation);
+    }
+}
+
+std::optional<QString> Program::chooseGlobalKey(GlobalCommand command, const QString &key)
+{
+    if (!m_globalKeys)
+        return QStringLiteral("Keys for the whole desktop cannot be taken on this desktop.");
+    const QString wanted = key.trimmed();
+    if (std::optional<QString> error = m_globalKeys->grab(command, wanted))
+        return error;
+    writeSetting(m_settings, globalKeySetting(command), wanted);
+    return std::nullopt;
+}
+
+void Program::runGlobalCommand(GlobalCommand command)
+{
+    switch (command) {
+    case GlobalCommand::Stop:
+        stopSpeaking();
+        break;
+    case GlobalCommand::Repeat:
+        m_speaker.menuRepeat();
+        break;
+    case GlobalCommand::PauseReading:
+        togglePauseReading();
+        break;
+    }
+}
+
+void Program::togglePauseReading()
+{
+    const bool paused = !m_state.readingPaused;
+    m_state.readingPaused = paused;
+    if (paused)
+        m_speech.stopSpeaking();
+    m_speaker.speakOut(paused ? QStringLiteral("Reading paused.") : QStringLiteral("Reading resumed."),
+                       false);
+    // A pass going on ends after its message; speaking cleared the request.
+    if (paused)
+        m_state.stopRequested = true;
+    Q_EMIT readingPausedChanged(paused);
 }
 
 void Program::saveTextWindowMark()
@@ -159,10 +231,39 @@ void Program::stopSpeaking()
 {
     m_state.stopRequested = true;
     m_speech.stopSpeaking();
+    m_ducking.restore();
+}
+
+void Program::skipMessage()
+{
+    m_speech.stopSpeaking();
+}
+
+void Program::previousMessage()
+{
+    const monitor::HeardMessage *message = m_messages.history().previous();
+    m_speaker.speakOut(message ? message->text : QStringLiteral("No earlier message."), true);
+}
+
+void Program::nextMessage()
+{
+    const monitor::HeardMessage *message = m_messages.history().next();
+    m_speaker.speakOut(message ? message->text : QStringLiteral("No later message."), true);
+}
+
+void Program::speakHistoryMessage(qsizetype i)
+{
+    monitor::MessageHistory &history = m_messages.history();
+    if (i < 0 || i >= history.size())
+        return;
+    history.setPlace(i);
+    m_speaker.speakOut(history.at(i).text, true);
 }
 
 void Program::pollSource()
 {
+    if (m_state.readingPaused)
+        return;
     const QString kind = monitor::readerKindFor(m_source.caption());
     if (kind.isEmpty())
         return;
@@ -234,6 +335,7 @@ void Program::beginClose()
     m_state.mainClosing = true;
     m_state.stopRequested = true;
     m_speech.stopSpeaking();
+    m_ducking.restore();
 }
 
 void Program::stopTimers()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/desktop.h"
+#include "base/globalkeys.h"
 #include "base/options.h"
 #include "base/runstate.h"
 #include "buddies/buddyprofiles.h"
@@ -14,7 +15,9 @@
 #include "extras/qthttpclient.h"
 #include "extras/timeandtemperature.h"
 #include "extras/typenspeak.h"
+#include "monitor/spokenmessages.h"
 #include "monitor/windowreader.h"
+#include "shell/speechducking.h"
 #include "speech/speakroutine.h"
 #include "text/dictionarystore.h"
 
@@ -71,6 +74,9 @@ public:
     extras::QtHttpClient &httpClient() { return m_http; }
     extras::TimeAndTemperature &timeAndTemperature() { return m_timeTemp; }
     extras::TypeNSpeak &typeNSpeak() { return m_typeNSpeak; }
+    // Where the messages are spoken and kept: the sender announcements,
+    // the backlog rule and the history.
+    monitor::SpokenMessages &messages() { return m_messages; }
 
     // The speech engine check runs against this registry at start, opening
     // the download page through opener; without them it is skipped.
@@ -82,6 +88,21 @@ public:
     // Where the desktop notifications come from; without one that source
     // reads nothing.
     void setNotificationWatch(NotificationWatch *watch);
+    // Where the keys for the whole desktop are taken; none: they are not.
+    // The stored keys are taken when the settings are loaded.
+    void setGlobalKeys(GlobalKeys *keys);
+    bool globalKeysAvailable() const { return m_globalKeys != nullptr; }
+    // Where the other programs' sound is lowered while speaking; none: it
+    // is left alone.
+    void setSoundDucking(SoundDucking *ducking) { m_ducking.setDucking(ducking); }
+    // Takes key for command and stores it once taken (an empty key gives
+    // the command's key up); answers why it could not be taken, and then
+    // stores nothing.
+    std::optional<QString> chooseGlobalKey(GlobalCommand command, const QString &key);
+    // Pause reading: no source is read (what is being said stops) until it
+    // is pressed again; both are said aloud.
+    void togglePauseReading();
+    bool readingPaused() const { return m_state.readingPaused; }
     // Brings everything into the state the stored settings ask for.
     void loadSettings();
     // Writes the "Show Text Window" mark back, once loadSettings has read it.
@@ -93,6 +114,14 @@ public:
     void chooseVoice();
     // Stop: ends waits and loops and silences the engine.
     void stopSpeaking();
+    // Skip: ends the message being spoken; the reader goes on with the next.
+    void skipMessage();
+    // Previous message, Next message: speak the message before or after the
+    // one last heard from the history (or say there is none).
+    void previousMessage();
+    void nextMessage();
+    // Speaks the history's message i again, which becomes the place.
+    void speakHistoryMessage(qsizetype i);
 
     // The poll timer's tick: one reader pass over the current source, if any.
     void pollSource();
@@ -145,6 +174,8 @@ public:
 Q_SIGNALS:
     // The stored settings ask for a minimised start.
     void startMinimizedRequested();
+    // Pause reading was pressed.
+    void readingPausedChanged(bool paused);
 
 private:
     void applyHalfSpans();
@@ -153,6 +184,10 @@ private:
     // for those that announce nothing.
     void watchSourceChanges(const QString &caption);
     void showSliders();
+    // Takes the stored keys for the whole desktop; one that cannot be taken
+    // is said in a message.
+    void applyGlobalKeys();
+    void runGlobalCommand(GlobalCommand command);
 
     RunState m_state;
     Options m_options;
@@ -174,11 +209,14 @@ private:
     UserPrompts &m_prompts;
     SpeakOutView &m_view;
     SpeakRoutine m_speaker;
+    SpeechDucking m_ducking;
     BuddyVoices m_voices;
     SourceSwitch m_sources;
+    monitor::SpokenMessages m_messages;
     monitor::WindowReader m_reader;
     Registry *m_registry = nullptr;
     ExternalOpener *m_opener = nullptr;
+    GlobalKeys *m_globalKeys = nullptr;
     bool m_pollingWanted = false;
     bool m_textWindowMarkLoaded = false;
     extras::QtHttpClient m_http;

@@ -9,6 +9,7 @@
 #include "shell/mainlayout.h"
 #include "ui/aboutdialog.h"
 #include "ui/dictionaryeditor.h"
+#include "ui/historywindow.h"
 #include "ui/normalgeometry.h"
 #include "ui/quickhelpdialog.h"
 #include "ui/setupdialog.h"
@@ -28,6 +29,7 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 
 #include <algorithm>
 #include <vector>
@@ -68,6 +70,7 @@ void MainWindow::buildCommands()
     using P = ToolbarPicture;
     Program &p = *m_program;
     const auto ctrl = [](Qt::Key key) { return QKeySequence(Qt::CTRL | key); };
+    const auto alt = [](Qt::Key key) { return QKeySequence(Qt::ALT | key); };
     const auto page = [this](const char16_t *name) {
         return [this, name] { openPage(makerPage(makerSite(), QString::fromUtf16(name))); };
     };
@@ -85,11 +88,15 @@ void MainWindow::buildCommands()
     makeAction(C::Setup,                   "menuSetup",         "&Setup",                       {},              [this] { openSetup(); });
     makeAction(C::Exit,                    "menuExit",          "E&xit",                        Qt::Key_F12,     [this] { close(); });
     makeAction(C::Stop,                    "menuVStop",         "&Stop",                        ctrl(Qt::Key_P), [&p] { p.stopSpeaking(); },                                    ToolbarButton{"Stop", P::Stop});
+    makeAction(C::Skip,                    "menuSkip",          "S&kip",                        ctrl(Qt::Key_K), [&p] { p.skipMessage(); });
     makeAction(C::Test,                    "menuTest",          "&Test",                        ctrl(Qt::Key_T), [&p] { p.testVoice(); },                                       ToolbarButton{"Test Voice", P::Test});
     makeAction(C::Save,                    "menuSave",          "&Save",                        ctrl(Qt::Key_S), [&p] { p.saveBuddyVoice(); },                                  ToolbarButton{"Save", P::Save});
     makeAction(C::Mute,                    "menuMute",          "&Mute",                        ctrl(Qt::Key_M), [&p] { p.toggleMute(); },                                      ToolbarButton{"Mute", P::Mute});
     makeAction(C::ShowTextWindow,          "menutext",          "Show Text &Window",            {},              [this] { showTextWindow(action(C::ShowTextWindow)->isChecked()); });
     makeAction(C::RepeatLastText,          "menuRepeat",        "Repeat Last Text Spoken",      Qt::Key_F5,      [&p] { p.speaker().menuRepeat(); });
+    makeAction(C::PreviousMessage,         "menuPrevious",      "&Previous Message",            alt(Qt::Key_Left),  [&p] { p.previousMessage(); });
+    makeAction(C::NextMessage,             "menuNext",          "&Next Message",                alt(Qt::Key_Right), [&p] { p.nextMessage(); });
+    makeAction(C::History,                 "menuHistory",       "&History",                     {},              [this] { HistoryWindow::showFor(m_historyWindow, *m_program, this); });
     makeAction(C::DownloadMoreVoices,      "menuDownloadMore",  "Download More Voices",         {},              [this] { downloadMoreVoices(); });
     makeAction(C::QuickHelp,               "menuHelp2",         "&Quick Help",                  Qt::Key_F1,      [this] { showQuickHelp(); });
     makeAction(C::OnlineDemo,              "menuDemo",          "&Online Demo",                 {},              productPage(site::Demo));
@@ -163,8 +170,8 @@ void MainWindow::buildMenus()
                C::EditTranslations, C::Setup, separator, C::Exit});
     buildSourceMenu();
     addToMenu(menuBar()->addMenu(QStringLiteral("&Voice")),
-              {C::Stop, C::Test, C::Save, C::Mute, separator, C::ShowTextWindow, C::RepeatLastText, separator,
-               C::DownloadMoreVoices});
+              {C::Stop, C::Skip, C::Test, C::Save, C::Mute, separator, C::ShowTextWindow, C::RepeatLastText,
+               C::PreviousMessage, C::NextMessage, C::History, separator, C::DownloadMoreVoices});
     addToMenu(menuBar()->addMenu(QStringLiteral("&Help")),
               {C::QuickHelp, C::OnlineDemo, C::Support, separator, C::VisitMaker, separator, C::About});
 }
@@ -207,6 +214,14 @@ void MainWindow::buildToolbar()
     bar->addSeparator();
     bar->addActions(
         {action(Command::Test), action(Command::Stop), action(Command::Save), action(Command::Mute)});
+    // Stop's button drops down to Skip.
+    if (auto *stop = qobject_cast<QToolButton *>(bar->widgetForAction(action(Command::Stop)))) {
+        auto *stopMenu = new QMenu(stop);
+        stopMenu->setObjectName(QStringLiteral("menuStopButton"));
+        stopMenu->addAction(action(Command::Skip));
+        stop->setMenu(stopMenu);
+        stop->setPopupMode(QToolButton::MenuButtonPopup);
+    }
     bar->addSeparator();
     bar->addAction(action(Command::SpeakTimeAndTemperature));
     bar->addSeparator();
@@ -218,8 +233,17 @@ void MainWindow::buildToolbar()
 void MainWindow::buildTray()
 {
     m_tray = new QSystemTrayIcon(programIcon(), this);
-    m_tray->setToolTip(QStringLiteral("Vocalia!") + QLatin1Char(' ') +
-                       QString::fromUtf16(buildinfo::Version));
+    const QString title =
+        QStringLiteral("Vocalia!") + QLatin1Char(' ') + QString::fromUtf16(buildinfo::Version);
+    m_tray->setToolTip(title);
+    // Pause reading shows in the tray icon's tip and the status bar.
+    connect(m_program.get(), &Program::readingPausedChanged, this, [this, title](bool paused) {
+        m_tray->setToolTip(paused ? title + QStringLiteral(": reading paused") : title);
+        if (paused)
+            statusBar()->showMessage(QStringLiteral("Reading paused"));
+        else
+            statusBar()->clearMessage();
+    });
     connect(m_tray, &QSystemTrayIcon::activated, this, [this] {
         m_tray->hide();
         showNormal();
@@ -239,9 +263,14 @@ void MainWindow::editTranslations()
 void MainWindow::openSetup()
 {
     Program &program = *m_program;
+    std::function<std::optional<QString>(GlobalCommand, const QString &)> chooseKey;
+    if (program.globalKeysAvailable())
+        chooseKey = [&program](GlobalCommand command, const QString &key) {
+            return program.chooseGlobalKey(command, key);
+        };
     SetupDialog dialog(
         program.options(), program.settings(), program.prompts(),
-        [&program](int ms) { program.setPollInterval(ms); }, this);
+        [&program](int ms) { program.setPollInterval(ms); }, this, std::move(chooseKey));
     dialog.exec();
 }
 

@@ -30,6 +30,7 @@ namespace vocalia {
 
 class AboutDialog;
 class EventPump;
+class HistoryWindow;
 class NormalGeometry;
 class SettingsStore;
 class SpeechControl;
@@ -64,6 +65,10 @@ public:
     void setRegistry(Registry *registry) { m_program->setEngineCheck(registry, &m_opener); }
     // Where the "Desktop notifications" source reads from.
     void setNotificationWatch(NotificationWatch *watch) { m_program->setNotificationWatch(watch); }
+    // Where the keys for the whole desktop are taken; none: they are not.
+    void setGlobalKeys(GlobalKeys *keys) { m_program->setGlobalKeys(keys); }
+    // Where the other programs' sound is lowered while speaking.
+    void setSoundDucking(SoundDucking *ducking) { m_program->setSoundDucking(ducking); }
     // The close sequence has run (it may run while start-up is still going).
     bool closed() const { return m_close.hasRun(); }
     CloseSequence &closeSequence() { return m_close; }
@@ -103,11 +108,15 @@ private:
         Setup,
         Exit,
         Stop,
+        Skip,
         Test,
         Save,
         Mute,
         ShowTextWindow,
         RepeatLastText,
+        PreviousMessage,
+        NextMessage,
+        History,
         DownloadMoreVoices,
         QuickHelp,
         OnlineDemo,
@@ -165,6 +174,7 @@ private:
     std::array<QAction *, CommandCount> m_actions{};
     QPointer<TextWindow> m_textWindow;
     QPointer<AboutDialog> m_aboutDialog;
+    QPointer<HistoryWindow> m_historyWindow;
     QSystemTrayIcon *m_tray = nullptr;
     VoicePanel *m_voicePanel = nullptr;
     NormalGeometry *m_normalGeometry = nullptr;

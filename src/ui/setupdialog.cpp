@@ -1,5 +1,6 @@
 #include "ui/setupdialog.h"
 
+#include "ui/readingpage.h"
 #include "ui/twips.h"
 
 #include <QCheckBox>
@@ -33,7 +34,8 @@ QLineEdit *field(const char *name, QWidget *parent)
 } // namespace
 
 SetupDialog::SetupDialog(Options &options, SettingsStore &store, UserPrompts &prompts,
-                         std::function<void(int)> setPollInterval, QWidget *parent)
+                         std::function<void(int)> setPollInterval, QWidget *parent,
+                         std::function<std::optional<QString>(GlobalCommand, const QString &)> chooseKey)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
       m_choices(options, store, prompts), m_setPollInterval(std::move(setPollInterval))
@@ -46,6 +48,8 @@ SetupDialog::SetupDialog(Options &options, SettingsStore &store, UserPrompts &pr
     m_pages->setObjectName(QStringLiteral("SSTab1"));
     m_pages->addTab(buildGeneralPage(), QStringLiteral("General"));
     m_pages->addTab(buildProxyPage(), QStringLiteral("Proxy"));
+    m_pages->addTab(new ReadingPage(options, store, std::move(chooseKey), m_pages),
+                    QStringLiteral("Reading"));
 
     m_okButton = new QPushButton(QStringLiteral("&OK"), this);
     m_okButton->setObjectName(QStringLiteral("cmdOK"));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/globalkeys.h"
 #include "shell/setupchoices.h"
 
 #include <QDialog>
@@ -19,15 +20,18 @@ struct Options;
 
 // The setup dialog: poll interval, chat announcements, acronyms, start
 // minimised, minimise to the tray, ZIP code, the user's own names, the
-// programs whose notifications are read, and proxy. Opened modally from
+// programs whose notifications are read, proxy, and the reading rules. Opened modally from
 // the main window; the rules are SetupChoices'.
 class SetupDialog : public QDialog
 {
     Q_OBJECT
 public:
     // setPollInterval puts the interval chosen with OK on the poll timer.
+    // chooseKey takes a key for the whole desktop (none: such keys are not
+    // offered).
     SetupDialog(Options &options, SettingsStore &store, UserPrompts &prompts,
-                std::function<void(int)> setPollInterval, QWidget *parent = nullptr);
+                std::function<void(int)> setPollInterval, QWidget *parent = nullptr,
+                std::function<std::optional<QString>(GlobalCommand, const QString &)> chooseKey = {});
 
     void done(int result) override;
 

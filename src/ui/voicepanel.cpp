@@ -6,6 +6,7 @@
 #include "ui/sliderbinding.h"
 
 #include <QLabel>
+#include <QMenu>
 #include <QSlider>
 
 namespace vocalia {
@@ -38,6 +39,18 @@ VoicePanel::VoicePanel(Program &program, QWidget *parent)
 {
     m_buddyList->setObjectName(QStringLiteral("lstBuddies"));
     m_voiceList->setObjectName(QStringLiteral("lstVoice"));
+    // The buddy's context menu: the name their messages are announced by.
+    m_buddyList->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_buddyList, &QWidget::customContextMenuRequested, this, [this, &program](const QPoint &at) {
+        const QModelIndex row = m_buddyList->indexAt(at);
+        if (!row.isValid())
+            return;
+        program.lstBuddies.setCurrentIndex(row.row());
+        QMenu menu(m_buddyList);
+        menu.setObjectName(QStringLiteral("menuBuddy"));
+        menu.addAction(QStringLiteral("Spoken name…"), &program.voices(), &BuddyVoices::askSpokenName);
+        menu.exec(m_buddyList->viewport()->mapToGlobal(at));
+    });
     QFont small = m_speedLabel->font();
     small.setPointSizeF(8);
     m_speedLabel->setFont(small);

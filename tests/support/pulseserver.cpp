@@ -3,8 +3,13 @@
 #include "support/childprocess.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QLocalSocket>
+#include <QRegularExpression>
 #include <QThread>
+
+#include <cmath>
 
 namespace vocalia {
 
@@ -90,6 +95,60 @@ QProcessEnvironment PulseServer::clientEnvironment() const
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("PULSE_SERVER"), QString::fromUtf8(serverString()));
     return env;
+}
+
+namespace {
+QString pactl(const PulseServer &server, const QStringList &arguments)
+{
+    QProcess p;
+    p.setProcessEnvironment(server.clientEnvironment());
+    p.start(QStringLiteral("pactl"), arguments);
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+} // namespace
+
+QMap<int, QList<quint32>> PulseServer::streamVolumes() const
+{
+    QMap<int, QList<quint32>> volumes;
+    int stream = -1;
+    static const QRegularExpression header(QStringLiteral("^Sink Input #(\\d+)"));
+    static const QRegularExpression channel(QStringLiteral("[\\w-]+: (\\d+) /"));
+    for (const QString &line :
+         pactl(*this, {QStringLiteral("list"), QStringLiteral("sink-inputs")}).split(u'\n')) {
+        if (const auto m = header.match(line); m.hasMatch()) {
+            stream = m.captured(1).toInt();
+        } else if (stream >= 0 && line.trimmed().startsWith(u"Volume:")) {
+            for (auto it = channel.globalMatch(line); it.hasNext();)
+                volumes[stream] << it.next().captured(1).toUInt();
+        }
+    }
+    return volumes;
+}
+
+void PulseServer::setStreamVolume(int stream, quint32 volume) const
+{
+    pactl(*this, {QStringLiteral("set-sink-input-volume"), QString::number(stream), QString::number(volume)});
+}
+
+void PulseServer::playTone(QProcess &player, const QString &folder) const
+{
+    QFile tone(QDir(folder).filePath(QStringLiteral("tone.raw")));
+    if (!tone.open(QIODevice::WriteOnly))
+        return;
+    QByteArray samples;
+    for (int i = 0; i < 44100 * 60; ++i) {
+        const auto v = static_cast<qint16>(6000 * std::sin(2 * M_PI * 440 * i / 44100.0));
+        for (int c = 0; c < 2; ++c)
+            samples.append(reinterpret_cast<const char *>(&v), 2);
+    }
+    tone.write(samples);
+    tone.close();
+    player.setProcessEnvironment(clientEnvironment());
+    player.start(QStringLiteral("pacat"),
+                 {QStringLiteral("--raw"), QStringLiteral("--format=s16le"), QStringLiteral("--rate=44100"),
+                  QStringLiteral("--channels=2"), tone.fileName()});
+    player.waitForStarted();
 }
 
 } // namespace vocalia

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
+#include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -36,6 +38,15 @@ public:
     static QString monitorSource();
     // Environment for child processes that should use this server.
     QProcessEnvironment clientEnvironment() const;
+
+    // The volume of each channel of every playback stream (sink input), by
+    // stream index, as pactl tells it.
+    QMap<int, QList<quint32>> streamVolumes() const;
+    // Sets every channel of a playback stream to volume, with pactl.
+    void setStreamVolume(int stream, quint32 volume) const;
+    // Another program playing a minute of a 440 Hz tone (pacat) from a file
+    // written into folder; waitForStarted() has run.
+    void playTone(QProcess &player, const QString &folder) const;
 
 private:
     QTemporaryDir m_dir;

@@ -12,6 +12,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QListView>
+#include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
 #include <QSlider>
@@ -740,6 +741,32 @@ private Q_SLOTS:
         frm.program().lstBuddies.setCurrentIndex(-1);
         action("menuMute")->trigger();
         QCOMPARE(rig.prompts.texts().last(), QStringLiteral("Please select buddy first."));
+    }
+
+    // Skip, Previous and Next Message and History: in menu Voice with their
+    // keys, Skip also under the Stop button, History in a window.
+    void messageCommands()
+    {
+        Rig rig;
+        MainWindow &frm = rig.load();
+        const auto action = [&frm](const char *name) {
+            return frm.findChild<QAction *>(QLatin1String(name));
+        };
+        QCOMPARE(action("menuSkip")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_K));
+        QCOMPARE(action("menuPrevious")->shortcut(), QKeySequence(Qt::ALT | Qt::Key_Left));
+        QCOMPARE(action("menuNext")->shortcut(), QKeySequence(Qt::ALT | Qt::Key_Right));
+        const QMenu *stopMenu = frm.findChild<QMenu *>(QStringLiteral("menuStopButton"));
+        QVERIFY(stopMenu);
+        QCOMPARE(stopMenu->actions(), QList<QAction *>{action("menuSkip")});
+
+        rig.speech.spoken.clear();
+        action("menuPrevious")->trigger();
+        QCOMPARE(rig.speech.spoken, QStringList{"No earlier message."});
+        action("menuHistory")->trigger();
+        auto *history = frm.findChild<QWidget *>(QStringLiteral("frmHistory"));
+        QVERIFY(history && history->isVisible());
+        action("menuHistory")->trigger();
+        QCOMPARE(frm.findChildren<QWidget *>(QStringLiteral("frmHistory")).size(), 1);
     }
 };
 

@@ -1,0 +1,148 @@
+// The commands the keys for the whole desktop reach, on stand-ins: the
+// stored keys are taken at start, a refused one is said, a chosen key is
+// stored only once taken, and Pause reading holds every source until it is
+// pressed again.
+#include "base/globalkeys.h"
+#include "support/programrig.h"
+
+#include <QtTest>
+
+using namespace vocalia;
+using namespace vocalia::test;
+
+namespace {
+
+// Keys taken as asked, but those listed as another program's.
+class FakeGlobalKeys : public GlobalKeys
+{
+public:
+    std::optional<QString> grab(GlobalCommand command, const QString &key) override
+    {
+        held.remove(command);
+        if (takenElsewhere.contains(key))
+            return QStringLiteral("The key %1 is already taken by another program; choose another.").arg(key);
+        if (!key.isEmpty())
+            held.insert(command, key);
+        return std::nullopt;
+    }
+    void press(GlobalCommand command) { pressed(command); }
+
+    QHash<GlobalCommand, QString> held;
+    QStringList takenElsewhere;
+};
+
+} // namespace
+
+class TestGlobalCommands : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void storedKeysAreTakenAtStart()
+    {
+        ProgramRig rig;
+        FakeGlobalKeys keys;
+        keys.takenElsewhere << QStringLiteral("Ctrl+Alt+R");
+        rig.store.values.insert(QStringLiteral("GlobalKeyStop"), QStringLiteral("Ctrl+Alt+S"));
+        rig.store.values.insert(QStringLiteral("GlobalKeyRepeat"), QStringLiteral("Ctrl+Alt+R"));
+        rig.program->setGlobalKeys(&keys);
+        rig.start();
+        QCOMPARE(keys.held.value(GlobalCommand::Stop), QStringLiteral("Ctrl+Alt+S"));
+        QVERIFY(!keys.held.contains(GlobalCommand::Repeat));
+        QVERIFY(!keys.held.contains(GlobalCommand::PauseReading));
+        QCOMPARE(rig.prompts.texts(),
+                 QStringList{"The key Ctrl+Alt+R is already taken by another program; choose another."});
+    }
+
+    void noKeysByDefault()
+    {
+        ProgramRig rig;
+        FakeGlobalKeys keys;
+        rig.program->setGlobalKeys(&keys);
+        rig.start();
+        QVERIFY(keys.held.isEmpty());
+        QVERIFY(rig.prompts.messages.isEmpty());
+    }
+
+    void chosenKeyIsStoredOnceTaken()
+    {
+        ProgramRig rig;
+        Program &p = rig.start();
+        QVERIFY(p.chooseGlobalKey(GlobalCommand::Stop, QStringLiteral("Ctrl+Alt+S")));
+        QVERIFY(!rig.store.values.contains(QStringLiteral("GlobalKeyStop")));
+
+        FakeGlobalKeys keys;
+        keys.takenElsewhere << QStringLiteral("Ctrl+Alt+X");
+        p.setGlobalKeys(&keys);
+        QCOMPARE(p.chooseGlobalKey(GlobalCommand::Stop, QStringLiteral(" Ctrl+Alt+S ")), std::nullopt);
+        QCOMPARE(rig.store.values.value(QStringLiteral("GlobalKeyStop")), QStringLiteral("Ctrl+Alt+S"));
+        const std::optional<QString> refused =
+            p.chooseGlobalKey(GlobalCommand::Stop, QStringLiteral("Ctrl+Alt+X"));
+        QVERIFY(refused && refused->contains(u"another program"));
+        QCOMPARE(rig.store.values.value(QStringLiteral("GlobalKeyStop")), QStringLiteral("Ctrl+Alt+S"));
+        QCOMPARE(p.chooseGlobalKey(GlobalCommand::Stop, QString()), std::nullopt);
+        QCOMPARE(rig.store.values.value(QStringLiteral("GlobalKeyStop")), QString());
+        QVERIFY(keys.held.isEmpty());
+    }
+
+    void keysRunTheirCommands()
+    {
+        ProgramRig rig;
+        FakeGlobalKeys keys;
+        rig.store.values.insert(QStringLiteral("TB"), QStringLiteral("ClipBoard"));
+        rig.program->setGlobalKeys(&keys);
+        Program &p = rig.start();
+        QSignalSpy paused(&p, &Program::readingPausedChanged);
+        rig.clipboard.copy(QStringLiteral("one"));
+        p.pollSource();
+        keys.press(GlobalCommand::Repeat);
+        QCOMPARE(rig.speech.spoken, QStringList({"ONE", "ONE"}));
+
+        keys.press(GlobalCommand::PauseReading);
+        QVERIFY(p.readingPaused());
+        QCOMPARE(paused.size(), 1);
+        QCOMPARE(paused.at(0).at(0).toBool(), true);
+        rig.clipboard.copy(QStringLiteral("two"));
+        p.pollSource();
+        QCOMPARE(rig.speech.spoken, QStringList({"ONE", "ONE", "Reading paused."}));
+
+        keys.press(GlobalCommand::PauseReading);
+        QVERIFY(!p.readingPaused());
+        QCOMPARE(paused.at(1).at(0).toBool(), false);
+        p.pollSource();
+        QCOMPARE(rig.speech.spoken,
+                 QStringList({"ONE", "ONE", "Reading paused.", "Reading resumed.", "TWO"}));
+
+        rig.speech.calls.clear();
+        keys.press(GlobalCommand::Stop);
+        QVERIFY(rig.speech.calls.contains(QStringLiteral("stopSpeaking")));
+        QVERIFY(p.state().stopRequested);
+    }
+
+    // Pausing in the middle of a pass ends it after the message being said.
+    void pauseEndsAPass()
+    {
+        ProgramRig rig;
+        FakeGlobalKeys keys;
+        rig.store.values.insert(QStringLiteral("TB"), QStringLiteral("Pidgin"));
+        const WindowHandle window = rig.desktop.addWindow(QStringLiteral("Pidgin"), QStringLiteral("#test"));
+        const WindowHandle room = rig.desktop.addView(window, QStringLiteral("#test"), QString());
+        rig.program->setGlobalKeys(&keys);
+        Program &p = rig.start();
+        p.pollSource();
+        // Each message plays for a few looks, while the program waits.
+        rig.speech.readsUntilDone = 3;
+        bool pressed = false;
+        rig.pump.onCall = [&](int) {
+            if (!pressed && rig.speech.spoken.size() == 1) {
+                pressed = true;
+                keys.press(GlobalCommand::PauseReading);
+            }
+        };
+        rig.desktop.setText(room, QStringLiteral("(01:00:01) bob: one\n(01:00:02) bob: two"));
+        p.pollSource();
+        QCOMPARE(rig.speech.spoken, QStringList({"ONE", "Reading paused."}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestGlobalCommands)
+#include "tst_globalcommands.moc"
