@@ -18,6 +18,7 @@ VOCALIA_PACKAGES=(
   pidgin konversation ngircd libatk-adaptor
   libdbus-1-dev notification-daemon libnotify-bin
   libicu-dev
+  qt6-svg-dev dpkg-dev file lintian desktop-file-utils appstream man-db
 )
 
 log() { printf '==> %s\n' "$*" >&2; }
