@@ -27,7 +27,7 @@ for lib in libespeak-ng1 libqt6widgets6 libpulse0 libicu72 libc6; do
 done
 
 # Errors fail the test; warnings are shown.
-lintian --fail-on error --no-tag-display-limit "$deb" >&2 || fail "lintian found errors"
+lintian --fail-on error --tag-display-limit 0 "$deb" >&2 || fail "lintian found errors"
 
 root="$work/root"
 dpkg -x "$deb" "$root"
@@ -38,22 +38,22 @@ done
 home="$work/home"
 mkdir -p "$home"
 # A user's environment: the package's programs and the system's, nothing else.
-run() {
-  env -i HOME="$home" PATH="$bin:/usr/bin:/bin" XDG_CONFIG_HOME="$home/config" \
-    XDG_DATA_HOME="$home/data" DISPLAY="${DISPLAY:-}" PULSE_SERVER="${PULSE_SERVER:-}" \
-    VOCALIA_TRANSCRIPT="$home/spoken.log" VOCALIA_HEADLESS=1 "$@"
-}
+# (env execs the program, so a program started in the background keeps the
+# process number the test signals.)
+run=(env -i HOME="$home" PATH="$bin:/usr/bin:/bin" XDG_CONFIG_HOME="$home/config"
+  XDG_DATA_HOME="$home/data" DISPLAY="${DISPLAY:-}" PULSE_SERVER="${PULSE_SERVER:-}"
+  VOCALIA_TRANSCRIPT="$home/spoken.log" VOCALIA_HEADLESS=1)
 
-voices="$(run vocalia-say --list-voices)" || fail "vocalia-say --list-voices failed"
+voices="$("${run[@]}" vocalia-say --list-voices)" || fail "vocalia-say --list-voices failed"
 grep -qi "english" <<<"$voices" || fail "vocalia-say lists no English voice: $voices"
 
 acronyms="$root/usr/share/vocalia/INTERNET CHAT ACRONYMS.IMT"
-said="$(printf 'be there soon brb' | run vocalia-text speakable --acronyms "$acronyms")" ||
+said="$(printf 'be there soon brb' | "${run[@]}" vocalia-text speakable --acronyms "$acronyms")" ||
   fail "vocalia-text failed"
 [ "$said" = "BE THERE SOON be right back" ] || fail "vocalia-text said \"$said\""
 
 [ -n "${DISPLAY:-}" ] || fail "no X server (DISPLAY) for the program"
-run vocalia &
+"${run[@]}" vocalia &
 app=$!
 greeted=0
 for _ in $(seq 1200); do
@@ -69,9 +69,13 @@ grep -q '^SPEAK: Welcome to Vocalia' "$home/spoken.log" || fail "no greeting: $(
 # Installed, the user's dictionaries are seeded from the shipped files.
 [ -f "$home/data/Vocalia!/INTERNET CHAT ACRONYMS.IMT" ] ||
   fail "the acronym dictionary was not copied to the user's data folder"
+# Ctrl+C closes it cleanly; one that does not end within a minute is killed.
 kill -INT "$app"
+(sleep 60 && kill -KILL "$app") >/dev/null 2>&1 &
+watchdog=$!
 status=0
 wait "$app" || status=$?
 app=""
+kill "$watchdog" 2>/dev/null || true
 [ "$status" -eq 0 ] || fail "vocalia ended with status $status after Ctrl+C"
 echo "The package installs and runs."
