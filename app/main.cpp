@@ -10,6 +10,7 @@
 #include "base/windowsystem.h"
 #include "platform/platformfactory.h"
 #include "platform/registryfactory.h"
+#include "platform/speechdispatcherspeech.h"
 #include "ui/mainwindow.h"
 #include "ui/qtprompts.h"
 
@@ -64,7 +65,8 @@ int main(int argc, char *argv[])
 
     auto settings = vocalia::createSettingsStore();
     auto pump = vocalia::createEventPump();
-    auto speech = vocalia::createSpeechControl();
+    QString speechFallback;
+    auto speech = vocalia::createChosenSpeechControl(*settings, &speechFallback);
     auto windows = vocalia::createWindowSystem();
     auto contacts = vocalia::createMessengerContacts();
     auto clipboard = vocalia::createClipboard();
@@ -74,7 +76,15 @@ int main(int argc, char *argv[])
     vocalia::MainWindow window(*settings, *speech, *pump, prompts, {*windows, *contacts, *clipboard},
                                vocalia::currentVersionRecord());
     prompts.setParentWindow(&window);
-    window.setEditorSpeechFactory([] { return vocalia::createSpeechControl(); });
+    // The editor speaks with the engine the program speaks with.
+    const bool onService = qobject_cast<vocalia::SpeechDispatcherSpeech *>(speech.get()) != nullptr;
+    window.setEditorSpeechFactory([onService]() -> std::unique_ptr<vocalia::SpeechControl> {
+        if (onService) {
+            if (auto service = vocalia::SpeechDispatcherSpeech::connect(nullptr))
+                return service;
+        }
+        return vocalia::createSpeechControl();
+    });
     const auto registry = vocalia::createRegistry();
     window.setRegistry(registry.get());
     window.setNotificationWatch(notifications.get());
@@ -83,6 +93,8 @@ int main(int argc, char *argv[])
     QObject::connect(&window, &vocalia::MainWindow::closeSequenceDone, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
 
+    if (!speechFallback.isEmpty())
+        prompts.showMessage(speechFallback, vocalia::UserPrompts::Icon::Exclamation);
     window.load();
     if (window.closed())
         return 0;

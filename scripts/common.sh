@@ -19,6 +19,7 @@ VOCALIA_PACKAGES=(
   libdbus-1-dev notification-daemon libnotify-bin
   libicu-dev
   qt6-svg-dev dpkg-dev file lintian desktop-file-utils appstream man-db
+  libspeechd-dev speech-dispatcher speech-dispatcher-espeak-ng
 )
 
 log() { printf '==> %s\n' "$*" >&2; }
