@@ -18,6 +18,7 @@
 #include <QSocketNotifier>
 
 #include <csignal>
+#include <cstdio>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -56,6 +57,14 @@ void closeOnTerminationSignals(QWidget *mainWindow)
 
 int main(int argc, char *argv[])
 {
+    // Without any display Qt would end with advice to reinstall; say why.
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        std::fputs("vocalia: no display to show its windows on (DISPLAY is not set); "
+                   "start it on the desktop, or on a virtual one (Xvfb) as ./run does.\n",
+                   stderr);
+        return 1;
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vocalia!"));
     QApplication::setApplicationVersion(QString::fromUtf16(vocalia::buildinfo::Version));

@@ -72,6 +72,21 @@ private Q_SLOTS:
         QVERIFY(closedByInterrupt(app));
     }
 
+    // No display at all: the program says so and ends.
+    void noDisplayIsReported()
+    {
+        QTemporaryDir home;
+        QProcessEnvironment env = appEnvironment(home, home.filePath(QStringLiteral("spoken.log")));
+        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            env.remove(QString::fromLatin1(name));
+        QProcess app;
+        app.setProcessEnvironment(env);
+        app.start(QStringLiteral(VOCALIA_BIN_DIR "/vocalia"), {});
+        QVERIFY(app.waitForFinished(30000));
+        QCOMPARE(app.exitCode(), 1);
+        QVERIFY2(app.readAllStandardError().contains("no display to show its windows on"), "no reason given");
+    }
+
     // The desktop speech service chosen: the greeting is heard on the
     // service's own sound server, with no message.
     void speaksThroughTheDesktopSpeechService()
