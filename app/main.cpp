@@ -12,6 +12,7 @@
 #include "base/windowsystem.h"
 #include "platform/platformfactory.h"
 #include "platform/registryfactory.h"
+#include "platform/speechdispatcherspeech.h"
 #include "ui/mainwindow.h"
 #include "ui/qtprompts.h"
 
@@ -19,6 +20,7 @@
 #include <QSocketNotifier>
 
 #include <csignal>
+#include <cstdio>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -57,6 +59,14 @@ void closeOnTerminationSignals(QWidget *mainWindow)
 
 int main(int argc, char *argv[])
 {
+    // Without any display Qt would end with advice to reinstall; say why.
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        std::fputs("vocalia: no display to show its windows on (DISPLAY is not set); "
+                   "start it on the desktop, or on a virtual one (Xvfb) as ./run does.\n",
+                   stderr);
+        return 1;
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vocalia!"));
     QApplication::setApplicationVersion(QString::fromUtf16(vocalia::buildinfo::Version));
@@ -66,7 +76,8 @@ int main(int argc, char *argv[])
 
     auto settings = vocalia::createSettingsStore();
     auto pump = vocalia::createEventPump();
-    auto speech = vocalia::createSpeechControl();
+    QString speechFallback;
+    auto speech = vocalia::createChosenSpeechControl(*settings, &speechFallback);
     auto windows = vocalia::createWindowSystem();
     auto contacts = vocalia::createMessengerContacts();
     auto clipboard = vocalia::createClipboard();
@@ -79,7 +90,15 @@ int main(int argc, char *argv[])
     vocalia::MainWindow window(*settings, *speech, *pump, prompts, {*windows, *contacts, *clipboard},
                                vocalia::currentVersionRecord());
     prompts.setParentWindow(&window);
-    window.setEditorSpeechFactory([] { return vocalia::createSpeechControl(); });
+    // The editor speaks with the engine the program speaks with.
+    const bool onService = qobject_cast<vocalia::SpeechDispatcherSpeech *>(speech.get()) != nullptr;
+    window.setEditorSpeechFactory([onService]() -> std::unique_ptr<vocalia::SpeechControl> {
+        if (onService) {
+            if (auto service = vocalia::SpeechDispatcherSpeech::connect(nullptr))
+                return service;
+        }
+        return vocalia::createSpeechControl();
+    });
     const auto registry = vocalia::createRegistry();
     window.setRegistry(registry.get());
     window.setNotificationWatch(notifications.get());
@@ -90,6 +109,8 @@ int main(int argc, char *argv[])
     QObject::connect(&window, &vocalia::MainWindow::closeSequenceDone, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
 
+    if (!speechFallback.isEmpty())
+        prompts.showMessage(speechFallback, vocalia::UserPrompts::Icon::Exclamation);
     window.load();
     if (window.closed())
         return 0;

@@ -18,6 +18,8 @@ VOCALIA_PACKAGES=(
   pidgin konversation ngircd libatk-adaptor
   libdbus-1-dev notification-daemon libnotify-bin
   libicu-dev
+  qt6-svg-dev dpkg-dev file lintian desktop-file-utils appstream man-db
+  libspeechd-dev speech-dispatcher speech-dispatcher-espeak-ng
 )
 
 log() { printf '==> %s\n' "$*" >&2; }

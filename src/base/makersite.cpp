@@ -1,8 +1,8 @@
 #include "base/makersite.h"
 
 #include "base/buildinfo.h"
+#include "base/datafolder.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QUrl>
 
@@ -10,9 +10,7 @@ namespace vocalia {
 
 QString makerSite()
 {
-    const QString folder =
-        QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
-    return makerSiteFor(QString::fromUtf16(buildinfo::MakerSite), folder);
+    return makerSiteFor(QString::fromUtf16(buildinfo::MakerSite), shippedDataFolder());
 }
 
 QString makerSiteFor(const QString &configured, const QString &programFolder)

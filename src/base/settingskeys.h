@@ -52,6 +52,8 @@ inline constexpr SettingKey ChosenSource{"TB", "ClipBoard"};
 inline constexpr SettingKey TextWindowShown{"TextWindow", "0"};
 inline constexpr SettingKey MinimizeToTray{"Tray", "1"};
 inline constexpr SettingKey ZipCode{"Zip", ""};
+// The speech engine: "0" espeak-ng (built in), "1" the desktop's speech service.
+inline constexpr SettingKey SpeechEngine{"Engine", "0"};
 // The reading rules (base/readingrules.h): each is off while its key is
 // absent or holds its default.
 inline constexpr SettingKey IgnoreNames{"IgnoreNames", ""};        // comma-separated
@@ -96,6 +98,7 @@ inline constexpr SettingKey All[] = {AcronymsEnabled,
                                      TextWindowShown,
                                      MinimizeToTray,
                                      ZipCode,
+                                     SpeechEngine,
                                      IgnoreNames,
                                      IgnorePattern,
                                      IgnorePrefixes,

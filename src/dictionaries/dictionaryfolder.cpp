@@ -1,5 +1,7 @@
 #include "dictionaries/dictionaryfolder.h"
 
+#include "base/datafolder.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -28,27 +30,37 @@ QString findAcronymFile(const QString &folder)
 
 QString dictionaryFolder()
 {
-    return resolveDictionaryFolder(QCoreApplication::applicationDirPath(),
+    const QString program = QCoreApplication::applicationDirPath();
+    return resolveDictionaryFolder(program, shippedDataFolderFor(program),
                                    QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
 }
 
 QString resolveDictionaryFolder(const QString &programFolder, const QString &dataFolder)
 {
+    return resolveDictionaryFolder(programFolder, programFolder, dataFolder);
+}
+
+QString resolveDictionaryFolder(const QString &programFolder, const QString &shippedFolder,
+                                const QString &dataFolder)
+{
+    // Installed, the shipped files lie elsewhere: the program's folder is
+    // the system's (writable for root), never the place for the user's files.
     const QFileInfo program(programFolder);
-    if (program.isDir() && program.isWritable())
+    const bool shippedBeside = QDir(shippedFolder).absolutePath() == QDir(programFolder).absolutePath();
+    if (shippedBeside && program.isDir() && program.isWritable())
         return program.absoluteFilePath();
 
-    seedDictionaryFolder(dataFolder, programFolder);
+    seedDictionaryFolder(dataFolder, shippedFolder);
     return QDir(dataFolder).absolutePath();
 }
 
-bool seedDictionaryFolder(const QString &folder, const QString &programFolder)
+bool seedDictionaryFolder(const QString &folder, const QString &shippedFolder)
 {
     QDir data(folder);
     if (!data.mkpath(QStringLiteral(".")))
         return false;
     if (findAcronymFile(data.absolutePath()).isEmpty()) {
-        const QString shipped = findAcronymFile(programFolder);
+        const QString shipped = findAcronymFile(shippedFolder);
         const QString copy = data.filePath(QString::fromUtf16(AcronymFileName));
         // The copy is the user's own to edit, whatever the shipped file's mode.
         if (!shipped.isEmpty() && QFile::copy(shipped, copy))

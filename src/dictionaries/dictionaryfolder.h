@@ -8,15 +8,19 @@ namespace vocalia::dictionaries {
 // The acronym dictionary's file name; never offered as a translation dictionary.
 inline constexpr char16_t AcronymFileName[] = u"INTERNET CHAT ACRONYMS.IMT";
 
-// The folder of the dictionary files: the program's own folder when it can
-// be written, else the user's data folder, created on first use and given
-// a copy of the acronym dictionary shipped beside the program.
+// The folder of the dictionary files: the program's own folder when the
+// shipped files lie beside it (the build tree) and it can be written, else
+// the user's data folder, created on first use and given a copy of the
+// shipped acronym dictionary (always so when installed).
 QString dictionaryFolder();
 // The same choice for given folders (programFolder holds the shipped copy).
 QString resolveDictionaryFolder(const QString &programFolder, const QString &dataFolder);
-// Creates the folder and gives it the acronym file from programFolder when
+// ... and with the shipped files in shippedFolder.
+QString resolveDictionaryFolder(const QString &programFolder, const QString &shippedFolder,
+                                const QString &dataFolder);
+// Creates the folder and gives it the acronym file from shippedFolder when
 // it has none; false when the folder cannot be made.
-bool seedDictionaryFolder(const QString &folder, const QString &programFolder);
+bool seedDictionaryFolder(const QString &folder, const QString &shippedFolder);
 
 // The dictionary files of the folder ("*.imt" in any letter case), file
 // names only, in the order the menu lists them.

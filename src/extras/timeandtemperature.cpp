@@ -8,8 +8,10 @@
 #include "base/userprompts.h"
 #include "extras/clocktext.h"
 #include "extras/weatherpage.h"
+#include "extras/weatherservice.h"
 #include "speech/speakroutine.h"
 
+#include <QTimer>
 #include <QUrl>
 
 namespace vocalia::extras {
@@ -58,10 +60,15 @@ void TimeAndTemperature::speakTimeAndTemperature()
     m_sentences.append(dateSentence(now.date(), m_locale));
     m_sentences.append(timeSentence(now.time(), m_locale));
 
-    fetchWeather(zip);
-    if (!m_weatherPage.isEmpty()) {
-        for (const QString &sentence : cutWeatherPage(m_weatherPage))
+    if (m_weatherServer.isEmpty()) {
+        for (const QString &sentence : askWeatherService(zip))
             m_sentences.append(sentence);
+    } else {
+        fetchWeather(zip);
+        if (!m_weatherPage.isEmpty()) {
+            for (const QString &sentence : cutWeatherPage(m_weatherPage))
+                m_sentences.append(sentence);
+        }
     }
     m_pump.processEvents();
     // Speaking lets events run, so each sentence is taken afresh from the list.
@@ -75,16 +82,45 @@ void TimeAndTemperature::speakTimeAndTemperature()
 
 void TimeAndTemperature::fetchWeather(const QString &zip)
 {
+    // The weather page server is waited for as long as it sends.
+    fetch(weatherUrl(m_weatherServer, zip), -1);
+}
+
+QStringList TimeAndTemperature::askWeatherService(const QString &zip)
+{
+    // Two answers, each whole or not at all: a cut-short one is no JSON.
+    if (!fetch(placeSearchUrl(m_geocodingService, zip), m_serviceTimeoutMs))
+        return {};
+    const std::optional<WeatherPlace> place = placeFromSearch(m_weatherPage);
+    if (!place || !fetch(currentWeatherUrl(m_forecastService, *place), m_serviceTimeoutMs))
+        return {};
+    return currentWeatherSentences(*place, m_weatherPage);
+}
+
+bool TimeAndTemperature::fetch(const QString &url, int timeoutMs)
+{
     m_weatherPage.clear();
-    if (!m_http.getDocument(weatherUrl(m_weatherServer, zip)))
-        return;
+    if (!m_http.getDocument(url))
+        return false;
+    // Ending the transfer at the time-out wakes the wait below.
+    bool timedOut = false;
+    QTimer timeout;
+    timeout.setSingleShot(true);
+    connect(&timeout, &QTimer::timeout, &m_http, [this, &timedOut] {
+        timedOut = true;
+        m_http.cancel();
+    });
+    if (timeoutMs >= 0)
+        timeout.start(timeoutMs);
     // The client posts an event whenever data arrives or the transfer ends,
     // so this sleeps until there is something to look at.
     while (m_http.isBusy() && !m_state.stopRequested && !m_state.mainClosing)
         m_pump.waitForEvents();
     // A stopped fetch ends here; what arrived so far is used.
+    const bool ended = !m_http.isBusy() && !timedOut;
     if (m_http.isBusy())
         m_http.cancel();
+    return ended;
 }
 
 } // namespace vocalia::extras

@@ -23,12 +23,14 @@ namespace vocalia::extras {
 class HttpClient;
 
 // Speaks the weekday, the date, the time and the weather for the user's ZIP
-// code, the weather cut out of a page fetched from the weather server.
+// code, the weather cut out of a page fetched from the weather server or,
+// when the build names none, asked of the keyless weather service.
 class TimeAndTemperature : public QObject
 {
     Q_OBJECT
 public:
-    // weatherServer: scheme and host of the weather service.
+    // weatherServer: scheme and host of the weather page server; empty for
+    // the keyless weather service.
     TimeAndTemperature(RunState &state, SettingsStore &settings, UserPrompts &prompts, EventPump &pump,
                        SpeakRoutine &speaker, QStringList &sentences, HttpClient &http,
                        QString weatherServer = QString::fromUtf16(buildinfo::WeatherServer),
@@ -43,6 +45,16 @@ public:
     // whatever was typed stays one query value.
     static QString weatherUrl(const QString &weatherServer, const QString &zip);
 
+    // The keyless service's place search and forecast (schemes and hosts).
+    void setWeatherService(QString geocodingService, QString forecastService)
+    {
+        m_geocodingService = std::move(geocodingService);
+        m_forecastService = std::move(forecastService);
+    }
+    // How long each of the keyless service's two answers may take.
+    void setServiceTimeout(int milliseconds) { m_serviceTimeoutMs = milliseconds; }
+    static constexpr int DefaultServiceTimeoutMs = 15'000;
+
     // The clock and the locale the sentences are made with.
     void setClock(std::function<QDateTime()> now) { m_now = std::move(now); }
     void setLocale(const QLocale &locale) { m_locale = locale; }
@@ -54,6 +66,11 @@ Q_SIGNALS:
 private:
     void onDocumentOutput(int outputState, const QString &text);
     void fetchWeather(const QString &zip);
+    QStringList askWeatherService(const QString &zip);
+    // Fetches url into m_weatherPage; waits until the transfer ends, Stop is
+    // pressed or, when timeoutMs is not negative, that time has passed. True
+    // when the transfer ended by itself.
+    bool fetch(const QString &url, int timeoutMs);
 
     RunState &m_state;
     SettingsStore &m_settings;
@@ -64,6 +81,9 @@ private:
     HttpClient &m_http;
     QString m_weatherServer;
     QString m_weatherPage;
+    QString m_geocodingService = QString::fromUtf16(buildinfo::GeocodingService);
+    QString m_forecastService = QString::fromUtf16(buildinfo::ForecastService);
+    int m_serviceTimeoutMs = DefaultServiceTimeoutMs;
     std::function<QDateTime()> m_now;
     QLocale m_locale;
 };

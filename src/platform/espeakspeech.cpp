@@ -2,51 +2,12 @@
 
 #include "platform/audiosink.h"
 #include "platform/espeakengine.h"
-
-#include <algorithm>
+#include "platform/speechenginetext.h"
 
 namespace vocalia {
 
-namespace {
-
-constexpr int MinimumSpeed = 80;
-constexpr int MaximumSpeed = 450;
-constexpr int MinimumPitch = 0;
-constexpr int MaximumPitch = 100;
-
-bool isSkipped(char16_t c)
-{
-    // C0 and C1 controls other than tab and line breaks, and DEL.
-    return (c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') || (c >= 0x7f && c < 0xa0);
-}
-
-// espeak-ng reads NUL-terminated UTF-8: NUL characters would cut the text
-// short and unpaired surrogates would give invalid UTF-8, so both become
-// blanks, as do other control characters.
-QByteArray engineText(const QString &text)
-{
-    QString clean;
-    clean.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text.at(i).unicode();
-        if (QChar::isHighSurrogate(c) && i + 1 < text.size() &&
-            QChar::isLowSurrogate(text.at(i + 1).unicode())) {
-            clean += text.at(i);
-            clean += text.at(++i);
-        } else if (QChar::isSurrogate(c) || isSkipped(c)) {
-            clean += u' ';
-        } else {
-            clean += text.at(i);
-        }
-    }
-    return clean.toUtf8();
-}
-
-} // namespace
-
 EspeakSpeech::EspeakSpeech(std::shared_ptr<AudioSink> sink, QObject *parent)
-    : SpeechControl(parent), m_engine(&EspeakEngine::instance()), m_sink(std::move(sink)),
-      m_speed(halfSpan(MinimumSpeed, MaximumSpeed)), m_pitch(halfSpan(MinimumPitch, MaximumPitch))
+    : RangedSpeechControl(parent), m_engine(&EspeakEngine::instance()), m_sink(std::move(sink))
 {
     m_voice = m_engine->voices().bestForLanguage(QStringLiteral("en-us"));
     if (m_voice == 0 && voiceCount() > 0)
@@ -71,7 +32,7 @@ bool EspeakSpeech::speakText(const QString &text)
     EspeakEngine::Utterance utterance;
     utterance.front = m_id;
     utterance.epoch = m_epoch;
-    utterance.text = engineText(text);
+    utterance.text = speechEngineText(text);
     utterance.voice = m_engine->voices().at(m_voice - 1).engineName;
     utterance.speed = m_speed;
     utterance.pitch = m_pitch;
@@ -141,48 +102,6 @@ int EspeakSpeech::findBestVoice(const QString &ranking) const
 bool EspeakSpeech::selectVoice(int voiceNumber)
 {
     return setCurrentVoice(voiceNumber);
-}
-
-int EspeakSpeech::speechSpeed() const
-{
-    return m_speed;
-}
-
-bool EspeakSpeech::setSpeechSpeed(int wordsPerMinute)
-{
-    m_speed = std::clamp(wordsPerMinute, MinimumSpeed, MaximumSpeed);
-    return true;
-}
-
-int EspeakSpeech::speechPitch() const
-{
-    return m_pitch;
-}
-
-bool EspeakSpeech::setSpeechPitch(int pitch)
-{
-    m_pitch = std::clamp(pitch, MinimumPitch, MaximumPitch);
-    return true;
-}
-
-int EspeakSpeech::speedMinimum() const
-{
-    return MinimumSpeed;
-}
-
-int EspeakSpeech::speedMaximum() const
-{
-    return MaximumSpeed;
-}
-
-int EspeakSpeech::pitchMinimum() const
-{
-    return MinimumPitch;
-}
-
-int EspeakSpeech::pitchMaximum() const
-{
-    return MaximumPitch;
 }
 
 void EspeakSpeech::finish(quint64 epoch, bool ok)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/speechcontrol.h"
+#include "platform/rangedspeechcontrol.h"
 
 #include <memory>
 
@@ -21,7 +21,7 @@ class EspeakEngine;
 // server is a few milliseconds later. Failed stays until the next speakText()
 // or stopSpeaking(). The speak routine treats speakText() == false or
 // speakingState() == Failed after a speak as an unusable audio device.
-class EspeakSpeech : public SpeechControl
+class EspeakSpeech : public RangedSpeechControl
 {
     Q_OBJECT
 public:
@@ -45,15 +45,6 @@ public:
     int findBestVoice(const QString &ranking) const override;
     bool selectVoice(int voiceNumber) override;
 
-    int speechSpeed() const override;
-    bool setSpeechSpeed(int wordsPerMinute) override;
-    int speechPitch() const override;
-    bool setSpeechPitch(int pitch) override;
-    int speedMinimum() const override;
-    int speedMaximum() const override;
-    int pitchMinimum() const override;
-    int pitchMaximum() const override;
-
 private:
     void finish(quint64 epoch, bool ok);
 
@@ -65,8 +56,6 @@ private:
     int m_pending = 0;
     bool m_failed = false;
     int m_voice = 0;
-    int m_speed = 0;
-    int m_pitch = 0;
 };
 
 } // namespace vocalia

@@ -1,5 +1,6 @@
 #include "platform/platformfactory.h"
 
+#include "base/settingskeys.h"
 #include "platform/dbusmessengercontacts.h"
 #include "platform/dbusnotificationmonitor.h"
 #include "platform/espeakspeech.h"
@@ -9,6 +10,7 @@
 #include "platform/pulseducking.h"
 #include "platform/qtclipboard.h"
 #include "platform/qteventpump.h"
+#include "platform/speechdispatcherspeech.h"
 #include "platform/x11globalkeys.h"
 #include "platform/x11selectionprobe.h"
 #include "platform/x11windowsystem.h"
@@ -25,6 +27,21 @@ std::unique_ptr<SettingsStore> createSettingsStore()
 std::unique_ptr<SpeechControl> createSpeechControl(QObject *parent)
 {
     return std::make_unique<EspeakSpeech>(std::make_shared<PulseAudioSink>(), parent);
+}
+
+std::unique_ptr<SpeechControl> createChosenSpeechControl(const SettingsStore &settings,
+                                                         QString *fallbackMessage, QObject *parent)
+{
+    if (readSetting(settings, keys::SpeechEngine) == u"1") {
+        QString why;
+        if (auto service = SpeechDispatcherSpeech::connect(&why, parent))
+            return service;
+        if (fallbackMessage)
+            *fallbackMessage = QStringLiteral("The desktop speech service cannot be reached (%1). "
+                                              "Vocalia speaks with espeak-ng (built in) this time.")
+                                   .arg(why);
+    }
+    return createSpeechControl(parent);
 }
 
 std::unique_ptr<EventPump> createEventPump()

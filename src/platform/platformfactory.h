@@ -22,6 +22,11 @@ class WindowSystem;
 std::unique_ptr<SettingsStore> createSettingsStore();
 // The speech engine speaking on the desktop's audio device.
 std::unique_ptr<SpeechControl> createSpeechControl(QObject *parent = nullptr);
+// The engine the user chose in Setup ("Engine"): espeak-ng, or the desktop's
+// speech service. When the service cannot be reached, espeak-ng, with the
+// message to show in *fallbackMessage.
+std::unique_ptr<SpeechControl> createChosenSpeechControl(const SettingsStore &settings,
+                                                         QString *fallbackMessage, QObject *parent = nullptr);
 std::unique_ptr<EventPump> createEventPump();
 // The messaging clients' windows: X11 for the top-level windows, the
 // accessibility bus for their controls (X11WindowSystem); no windows at all

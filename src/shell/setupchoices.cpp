@@ -54,7 +54,13 @@ SetupChoices::Shown SetupChoices::shown() const
     s.zipCode = readSetting(m_store, keys::ZipCode);
     s.myNames = readSetting(m_store, keys::MyNames);
     s.notifyApps = readSetting(m_store, keys::NotifyApps);
+    s.speechEngine = readSetting(m_store, keys::SpeechEngine) == u"1" ? 1 : 0;
     return s;
+}
+
+QStringList SetupChoices::speechEngineNames()
+{
+    return {QStringLiteral("espeak-ng (built in)"), QStringLiteral("Desktop speech service")};
 }
 
 void SetupChoices::setAnnounceChatArrivals(bool checked)
@@ -127,6 +133,17 @@ void SetupChoices::takeNameLists(const QString &myNames, const QString &notifyAp
     writeSetting(m_store, keys::NotifyApps, m_options.notifyApps.join(QStringLiteral(", ")));
     // The user's own names count as mentions.
     m_options.readingRules.load(m_store);
+}
+
+void SetupChoices::takeSpeechEngine(int engine)
+{
+    const QString value = engine == 1 ? QStringLiteral("1") : QStringLiteral("0");
+    if (value == (readSetting(m_store, keys::SpeechEngine) == u"1" ? u"1" : u"0"))
+        return;
+    writeSetting(m_store, keys::SpeechEngine, value);
+    m_prompts.showMessage(
+        QStringLiteral("Please restart application to speak with the speech engine chosen."),
+        UserPrompts::Icon::Information);
 }
 
 void SetupChoices::close(const QString &zipCode)

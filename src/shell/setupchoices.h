@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -32,7 +33,11 @@ public:
         QString zipCode;
         QString myNames;
         QString notifyApps;
+        // 0: espeak-ng (built in), 1: the desktop's speech service.
+        int speechEngine = 0;
     };
+    // The speech engine choices, in the order the dialog lists them.
+    static QStringList speechEngineNames();
 
     SetupChoices(Options &options, SettingsStore &store, UserPrompts &prompts);
 
@@ -57,6 +62,9 @@ public:
     // notifications are read (comma-separated lists) are stored and in
     // force at once.
     void takeNameLists(const QString &myNames, const QString &notifyApps);
+    // OK, once accept has: the speech engine chosen is stored; a change
+    // takes effect when the program is started again, as the user is told.
+    void takeSpeechEngine(int engine);
     // The dialog closes, by OK or its close box.
     void close(const QString &zipCode);
 

@@ -270,6 +270,11 @@ QPixmap splashPicture(int width, qreal devicePixelRatio)
     return pixmap;
 }
 
+void drawProgramMark(QPainter &p, const QRectF &r)
+{
+    drawMark(p, r);
+}
+
 QIcon programIcon()
 {
     QIcon icon;

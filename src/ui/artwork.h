@@ -3,12 +3,18 @@
 #include <QIcon>
 #include <QPixmap>
 
+class QPainter;
+class QRectF;
+
 namespace vocalia {
 
 // The program's pictures, drawn as vector shapes so they stay crisp at any
 // screen density.
 QPixmap splashPicture(int width, qreal devicePixelRatio);
 QIcon programIcon();
+// The program's mark (a speech bubble with sound waves) filling the square r;
+// also what the desktop's icon files are made from.
+void drawProgramMark(QPainter &p, const QRectF &r);
 
 // The toolbar's pictures.
 enum class ToolbarPicture { Sources, Test, Stop, Save, Mute, Weather, Translate };

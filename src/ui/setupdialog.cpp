@@ -4,6 +4,7 @@
 #include "ui/twips.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFormLayout>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -134,6 +135,12 @@ QWidget *SetupDialog::buildGeneralPage()
                                             "separated by commas."));
     names->addRow(QStringLiteral("My names"), m_myNames);
     names->addRow(QStringLiteral("Notifications read from"), m_notifyApps);
+    m_speechEngine = new QComboBox(page);
+    m_speechEngine->setObjectName(QStringLiteral("cboEngine"));
+    m_speechEngine->addItems(SetupChoices::speechEngineNames());
+    m_speechEngine->setToolTip(QStringLiteral("The desktop speech service (speech-dispatcher) offers the "
+                                              "voices of every speech synthesizer installed."));
+    names->addRow(QStringLiteral("Speech engine"), m_speechEngine);
     layout->addLayout(names);
     layout->addStretch();
     return page;
@@ -177,6 +184,7 @@ void SetupDialog::showChoices()
     m_zipCode->setText(shown.zipCode);
     m_myNames->setText(shown.myNames);
     m_notifyApps->setText(shown.notifyApps);
+    m_speechEngine->setCurrentIndex(shown.speechEngine);
 }
 
 void SetupDialog::takePollInterval()
@@ -195,6 +203,7 @@ void SetupDialog::acceptChoices()
         return;
     }
     m_choices.takeNameLists(m_myNames->text(), m_notifyApps->text());
+    m_choices.takeSpeechEngine(m_speechEngine->currentIndex());
     if (m_setPollInterval)
         m_setPollInterval(*interval);
     accept();

@@ -8,6 +8,7 @@
 #include <functional>
 
 class QCheckBox;
+class QComboBox;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
@@ -56,6 +57,7 @@ private:
     QLineEdit *m_zipCode;
     QLineEdit *m_myNames;
     QLineEdit *m_notifyApps;
+    QComboBox *m_speechEngine;
     QLineEdit *m_proxyHost;
     QLineEdit *m_proxyPort;
     QPushButton *m_okButton;

@@ -1,5 +1,9 @@
 // The real program on a real X server: it starts, greets, and closes cleanly
 // on Ctrl+C with its settings written back.
+#include "support/audiomeasure.h"
+#include "support/pulseserver.h"
+#include "support/speechservice.h"
+
 #include <QFile>
 #include <QProcess>
 #include <QSettings>
@@ -7,6 +11,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <cstring>
 
 class TestVocaliaApp : public QObject
 {
@@ -59,18 +64,98 @@ private Q_SLOTS:
         env.insert(QStringLiteral("PULSE_SERVER"), home.filePath(QStringLiteral("no-such-server")));
 
         QProcess app;
-        app.setProcessEnvironment(env);
-        app.start(QStringLiteral(VOCALIA_BIN_DIR "/vocalia"), {});
-        QVERIFY(app.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(readFile(transcript).contains("NOTE: Vocalia is running."), 40000);
-        const QStringList lines = readFile(transcript).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        const QStringList lines = startedTranscript(app, env, transcript);
         QCOMPARE(lines,
                  QStringList({"SPEAK: Welcome to Vocalia", "MESSAGE: Unable to access audio device (in use).",
                               "MESSAGE: Be sure you have disabled your IM sounds in your program of choice.",
                               "NOTE: Vocalia is running."}));
-        ::kill(static_cast<pid_t>(app.processId()), SIGINT);
-        QVERIFY(app.waitForFinished(15000));
-        QCOMPARE(app.exitCode(), 0);
+        QVERIFY(closedByInterrupt(app));
+    }
+
+    // No display at all: the program says so and ends.
+    void noDisplayIsReported()
+    {
+        QTemporaryDir home;
+        QProcessEnvironment env = appEnvironment(home, home.filePath(QStringLiteral("spoken.log")));
+        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            env.remove(QString::fromLatin1(name));
+        QProcess app;
+        app.setProcessEnvironment(env);
+        app.start(QStringLiteral(VOCALIA_BIN_DIR "/vocalia"), {});
+        QVERIFY(app.waitForFinished(30000));
+        QCOMPARE(app.exitCode(), 1);
+        QVERIFY2(app.readAllStandardError().contains("no display to show its windows on"), "no reason given");
+    }
+
+    // The desktop speech service chosen: the greeting is heard on the
+    // service's own sound server, with no message.
+    void speaksThroughTheDesktopSpeechService()
+    {
+        if (qEnvironmentVariableIsEmpty("DISPLAY"))
+            QSKIP("needs an X server (./test starts Xvfb)");
+        vocalia::test::SpeechService service;
+        const QString why = service.start();
+        QVERIFY2(why.isEmpty(), qPrintable(why));
+        QTemporaryDir home;
+        const QString transcript = home.filePath(QStringLiteral("spoken.log"));
+        chooseSpeechService(home);
+        QProcessEnvironment env = appEnvironment(home, transcript);
+        env.insert(QStringLiteral("SPEECHD_ADDRESS"), service.address());
+
+        QProcess recorder;
+        recorder.setProcessEnvironment(service.pulse().clientEnvironment());
+        recorder.start(QStringLiteral("parec"),
+                       {QStringLiteral("--device=%1").arg(vocalia::PulseServer::monitorSource()),
+                        QStringLiteral("--raw"), QStringLiteral("--format=s16le"),
+                        QStringLiteral("--channels=1"), QStringLiteral("--rate=22050")});
+        QVERIFY(recorder.waitForStarted());
+        QProcess app;
+        const QStringList lines = startedTranscript(app, env, transcript);
+        QCOMPARE(lines, QStringList({"SPEAK: Welcome to Vocalia", "NOTE: Vocalia is running."}));
+        // The greeting is heard where the service plays.
+        QByteArray raw;
+        double loudness = 0;
+        const bool loud = QTest::qWaitFor(
+            [&] {
+                raw += recorder.readAllStandardOutput();
+                std::vector<int16_t> heard(static_cast<size_t>(raw.size()) / 2);
+                std::memcpy(heard.data(), raw.constData(), heard.size() * 2);
+                loudness = vocalia::audiomeasure::rms(heard);
+                return loudness > 300;
+            },
+            30000);
+        QVERIFY2(loud, qPrintable(QString::number(loudness)));
+        recorder.kill();
+        recorder.waitForFinished();
+        QVERIFY(closedByInterrupt(app));
+    }
+
+    // The desktop speech service chosen but not there: the user is told, and
+    // the program speaks with espeak-ng.
+    void unreachableSpeechServiceFallsBackToTheBuiltInEngine()
+    {
+        if (qEnvironmentVariableIsEmpty("DISPLAY"))
+            QSKIP("needs an X server (./test starts Xvfb)");
+        QTemporaryDir home;
+        const QString transcript = home.filePath(QStringLiteral("spoken.log"));
+        chooseSpeechService(home);
+        QProcessEnvironment env = appEnvironment(home, transcript);
+        env.insert(QStringLiteral("SPEECHD_ADDRESS"),
+                   QStringLiteral("unix_socket:") + home.filePath(QStringLiteral("no-such-speechd.sock")));
+
+        QProcess app;
+        const QStringList lines = startedTranscript(app, env, transcript);
+        QVERIFY2(lines.size() >= 3, qPrintable(lines.join(u'|')));
+        QVERIFY2(lines.first().startsWith(
+                     QStringLiteral("MESSAGE: The desktop speech service cannot be reached (")),
+                 qPrintable(lines.first()));
+        QVERIFY(
+            lines.first().endsWith(QStringLiteral("Vocalia speaks with espeak-ng (built in) this time.")));
+        QCOMPARE(lines.mid(1), QStringList({"SPEAK: Welcome to Vocalia", "NOTE: Vocalia is running."}));
+        QVERIFY(closedByInterrupt(app));
+        // The choice stays for the next start, when the service may be there.
+        QSettings ini(home.filePath(QStringLiteral("config/Vocalia!/Vocalia!.ini")), QSettings::IniFormat);
+        QCOMPARE(ini.value(QStringLiteral("Settings/Engine")).toString(), QStringLiteral("1"));
     }
 
 private:
@@ -86,6 +171,31 @@ private:
         env.insert(QStringLiteral("VOCALIA_TRANSCRIPT"), transcript);
         env.insert(QStringLiteral("VOCALIA_HEADLESS"), QStringLiteral("1"));
         return env;
+    }
+    static void chooseSpeechService(const QTemporaryDir &home)
+    {
+        QSettings ini(home.filePath(QStringLiteral("config/Vocalia!/Vocalia!.ini")), QSettings::IniFormat);
+        ini.setValue(QStringLiteral("Settings/Engine"), QStringLiteral("1"));
+    }
+    // Ctrl+C: true when the program then ended cleanly.
+    static bool closedByInterrupt(QProcess &app)
+    {
+        ::kill(static_cast<pid_t>(app.processId()), SIGINT);
+        return app.waitForFinished(15000) && app.exitStatus() == QProcess::NormalExit && app.exitCode() == 0;
+    }
+    // Starts the program and waits until it runs; the lines of its
+    // transcript by then, none when it did not come up.
+    static QStringList startedTranscript(QProcess &app, const QProcessEnvironment &env,
+                                         const QString &transcript)
+    {
+        app.setProcessEnvironment(env);
+        app.start(QStringLiteral(VOCALIA_BIN_DIR "/vocalia"), {});
+        if (!app.waitForStarted())
+            return {};
+        // The lines so far also when it did not come up: the caller's check shows them.
+        [[maybe_unused]] const bool up = QTest::qWaitFor(
+            [&] { return readFile(transcript).contains("NOTE: Vocalia is running."); }, 40000);
+        return readFile(transcript).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
     static QString readFile(const QString &path)
     {

@@ -343,6 +343,22 @@ private Q_SLOTS:
         QVERIFY(QFileInfo(QDir(folder).filePath(QStringLiteral("INTERNET CHAT ACRONYMS.IMT"))).isFile());
     }
 
+    // Installed, the program's folder may be writable (root) but the user's
+    // dictionaries still go to the data folder, seeded from the shipped files.
+    void installedProgramKeepsTheDictionariesInTheDataFolder()
+    {
+        QTemporaryDir program;
+        QTemporaryDir shipped;
+        QTemporaryDir data;
+        QVERIFY(QFile::copy(QStringLiteral(VOCALIA_ACRONYM_FILE),
+                            shipped.filePath(QStringLiteral("INTERNET CHAT ACRONYMS.IMT"))));
+        const QString folder = data.filePath(QStringLiteral("Vocalia"));
+        QCOMPARE(resolveDictionaryFolder(program.path(), shipped.path(), folder),
+                 QDir(folder).absolutePath());
+        QVERIFY(QFileInfo(QDir(folder).filePath(QStringLiteral("INTERNET CHAT ACRONYMS.IMT"))).isFile());
+        QVERIFY(QDir(program.path()).isEmpty());
+    }
+
     void missingProgramFolderFallsBackToTheDataFolder()
     {
         QTemporaryDir data;

@@ -78,6 +78,38 @@ QString serverAddress(const QTcpServer &server)
     return QStringLiteral("http://127.0.0.1:%1").arg(server.serverPort());
 }
 
+// The keyless weather service's two answers in its documented JSON form.
+const QByteArray springfieldSearch =
+    R"({"results":[{"id":4250542,"name":"Springfield","latitude":39.80172,"longitude":-89.64371,)"
+    R"("elevation":182.0,"feature_code":"PPLA","country_code":"US","admin1":"Illinois",)"
+    R"("postcodes":["62701"],"country":"United States"}],"generationtime_ms":0.9})";
+const QByteArray springfieldWeather =
+    R"({"latitude":39.8,"longitude":-89.64,"generationtime_ms":0.03,"utc_offset_seconds":0,)"
+    R"("timezone":"GMT","elevation":182.0,"current_units":{"time":"iso8601","interval":"seconds",)"
+    R"("temperature_2m":"\u00b0F","relative_humidity_2m":"%","weather_code":"wmo code"},)"
+    R"("current":{"time":"2026-12-16T17:00","interval":900,"temperature_2m":57.6,)"
+    R"("relative_humidity_2m":45,"weather_code":2}})";
+const QByteArray errorAnswer = R"({"error":true,"reason":"Parameter count must be between 1 and 100."})";
+
+// The routine without a weather page server, asking the keyless service:
+// a place search server and a forecast server on 127.0.0.1.
+struct ServiceRig
+{
+    TestWebServer search;
+    TestWebServer forecast;
+    Rig rig{QString()};
+
+    ServiceRig()
+    {
+        search.contentType = forecast.contentType = "application/json";
+        search.body = springfieldSearch;
+        forecast.body = springfieldWeather;
+        rig.routine.setWeatherService(serverAddress(search), serverAddress(forecast));
+        // Only the routine's own time-out may end a silent service here.
+        rig.http.setStallTimeout(600'000);
+    }
+};
+
 } // namespace
 
 class TestTimeAndTemperature : public QObject
@@ -92,6 +124,9 @@ private Q_SLOTS:
     void troublesome();
     void hugePageIsCapped();
     void stopDuringFetch();
+    void keylessService();
+    void keylessServiceTrouble_data();
+    void keylessServiceTrouble();
 };
 
 void TestTimeAndTemperature::fullRun()
@@ -280,6 +315,91 @@ void TestTimeAndTemperature::stopDuringFetch()
                               QStringLiteral("5 degrees fahrenheit"), QStringLiteral("with  skies")};
     QCOMPARE(rig.speech.spoken, asSpoken(timeSentences + partial));
     QVERIFY(!rig.http.isBusy());
+}
+
+void TestTimeAndTemperature::keylessService()
+{
+    ServiceRig s;
+
+    s.rig.routine.speakTimeAndTemperature();
+
+    // The same sentences as the weather page gives, in the same order.
+    QCOMPARE(s.rig.speech.spoken, asSpoken(timeSentences + weatherSentences(QStringLiteral("Springfield"))));
+    QCOMPARE(s.rig.lstTemp, timeSentences.mid(1) + weatherSentences(QStringLiteral("Springfield")));
+    QCOMPARE(s.search.targets, QStringList{QStringLiteral(
+                                   "/v1/search?name=62701&count=1&language=en&format=json&countryCode=US")});
+    QCOMPARE(s.forecast.targets,
+             QStringList{QStringLiteral("/v1/forecast?latitude=39.8017&longitude=-89.6437"
+                                        "&current=temperature_2m,relative_humidity_2m,weather_code"
+                                        "&temperature_unit=fahrenheit")});
+    QCOMPARE(s.rig.buttonStates, (QList<bool>{false, true}));
+}
+
+enum class ServiceTrouble { Body, Status, Silent, Stall, Huge };
+
+void TestTimeAndTemperature::keylessServiceTrouble_data()
+{
+    QTest::addColumn<bool>("inSearch");
+    QTest::addColumn<int>("trouble");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("forecastAsked");
+    const auto row = [](const char *name, bool inSearch, ServiceTrouble trouble, const QByteArray &body,
+                        bool forecastAsked) {
+        QTest::newRow(name) << inSearch << int(trouble) << body << forecastAsked;
+    };
+    row("unknown ZIP", true, ServiceTrouble::Body, R"({"generationtime_ms":0.5})", false);
+    row("search answers an error", true, ServiceTrouble::Status, errorAnswer, false);
+    row("search answers garbage", true, ServiceTrouble::Body, "<html>Latest Observation for", false);
+    row("search answers 50 MB", true, ServiceTrouble::Huge, springfieldSearch, false);
+    row("search never answers", true, ServiceTrouble::Silent, {}, false);
+    row("search stalls halfway", true, ServiceTrouble::Stall, springfieldSearch, false);
+    row("forecast answers an error", false, ServiceTrouble::Status, errorAnswer, true);
+    row("forecast answers garbage", false, ServiceTrouble::Body, "\xff\xfe{{{ not json", true);
+    row("forecast answers 50 MB", false, ServiceTrouble::Huge, springfieldWeather, true);
+    row("forecast never answers", false, ServiceTrouble::Silent, {}, true);
+    row("forecast stalls halfway", false, ServiceTrouble::Stall, springfieldWeather, true);
+}
+
+// Whatever goes wrong at the service, the run ends (within the time-out when
+// it is silent) with only the day, the date and the time spoken.
+void TestTimeAndTemperature::keylessServiceTrouble()
+{
+    QFETCH(bool, inSearch);
+    QFETCH(int, trouble);
+    QFETCH(QByteArray, body);
+    QFETCH(bool, forecastAsked);
+    ServiceRig s;
+    s.rig.routine.setServiceTimeout(1500);
+    TestWebServer &server = inSearch ? s.search : s.forecast;
+    server.body = body;
+    switch (ServiceTrouble(trouble)) {
+    case ServiceTrouble::Body:
+        break;
+    case ServiceTrouble::Status:
+        // The service answers a bad request with 400 and a JSON reason.
+        server.status = 400;
+        break;
+    case ServiceTrouble::Silent:
+        server.mode = TestWebServer::Mode::Silent;
+        break;
+    case ServiceTrouble::Stall:
+        server.mode = TestWebServer::Mode::Stall;
+        break;
+    case ServiceTrouble::Huge:
+        server.mode = TestWebServer::Mode::Stream;
+        server.streamBytes = 50 * 1024 * 1024;
+        break;
+    }
+
+    s.rig.routine.speakTimeAndTemperature();
+
+    QCOMPARE(s.rig.speech.spoken, asSpoken(timeSentences));
+    QCOMPARE(s.rig.lstTemp, timeSentences.mid(1));
+    QCOMPARE(s.search.targets.size(), 1);
+    QCOMPARE(s.forecast.targets.size(), forecastAsked ? 1 : 0);
+    QCOMPARE(s.rig.buttonStates, (QList<bool>{false, true}));
+    QVERIFY(!s.rig.http.isBusy());
+    QVERIFY(s.rig.http.receivedBytes() <= QtHttpClient::DefaultPageLimit);
 }
 
 QTEST_GUILESS_MAIN(TestTimeAndTemperature)

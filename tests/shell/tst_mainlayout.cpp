@@ -1,3 +1,4 @@
+#include "base/datafolder.h"
 #include "base/makersite.h"
 #include "shell/mainlayout.h"
 
@@ -210,6 +211,22 @@ private Q_SLOTS:
         QCOMPARE(made, site);
         QCOMPARE(makerSiteHostName(made), hostName);
         QVERIFY(!makerSiteHostName(made).isEmpty());
+    }
+
+    // Installed, the shipped files are in share/vocalia beside bin/; in the
+    // build tree they lie beside the program.
+    void shippedFilesAreFoundInstalledAndInTheBuildTree()
+    {
+        QTemporaryDir root;
+        const QDir top(root.path());
+        QVERIFY(top.mkpath(QStringLiteral("usr/bin")));
+        const QString bin = top.filePath(QStringLiteral("usr/bin"));
+        QCOMPARE(shippedDataFolderFor(bin), QDir(bin).absolutePath());
+
+        QVERIFY(top.mkpath(QStringLiteral("usr/share/vocalia/site")));
+        QCOMPARE(shippedDataFolderFor(bin), top.filePath(QStringLiteral("usr/share/vocalia")));
+        QCOMPARE(makerSiteFor(QString(), shippedDataFolderFor(bin)),
+                 QUrl::fromLocalFile(top.filePath(QStringLiteral("usr/share/vocalia/site"))).toString());
     }
 };
 

@@ -7,6 +7,7 @@
 #include "ui/setupdialog.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -295,6 +296,44 @@ private Q_SLOTS:
         QCOMPARE(rig.onDisk("NotifyApps"), QStringLiteral("<absent>"));
         QVERIFY(rig.options.myNames.isEmpty());
         QVERIFY(rig.options.notifyApps.contains(QStringLiteral("Telegram Desktop")));
+    }
+
+    void speechEngineChoice_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<int>("shown");
+        QTest::addColumn<int>("chosen");
+        QTest::addColumn<QString>("onDisk");
+        QTest::addColumn<QStringList>("messages");
+        const QStringList restart{
+            QStringLiteral("Please restart application to speak with the speech engine chosen.")};
+        QTest::newRow("default kept") << "<absent>" << 0 << 0 << "<absent>" << QStringList{};
+        QTest::newRow("service chosen") << "<absent>" << 0 << 1 << "1" << restart;
+        QTest::newRow("service kept") << "1" << 1 << 1 << "1" << QStringList{};
+        QTest::newRow("back to built in") << "1" << 1 << 0 << "0" << restart;
+        QTest::newRow("unknown value reads as built in") << "7" << 0 << 0 << "7" << QStringList{};
+    }
+    void speechEngineChoice()
+    {
+        QFETCH(QString, stored);
+        QFETCH(int, shown);
+        QFETCH(int, chosen);
+        QFETCH(QString, onDisk);
+        QFETCH(QStringList, messages);
+        SetupRig rig;
+        if (stored != u"<absent>")
+            rig.stored(QStringLiteral("Engine"), stored);
+        rig.open();
+        auto *engine = rig.control<QComboBox>("cboEngine");
+        QVERIFY(engine);
+        QCOMPARE(engine->count(), 2);
+        QCOMPARE(engine->itemText(0), QStringLiteral("espeak-ng (built in)"));
+        QCOMPARE(engine->itemText(1), QStringLiteral("Desktop speech service"));
+        QCOMPARE(engine->currentIndex(), shown);
+        engine->setCurrentIndex(chosen);
+        rig.clickOK();
+        QCOMPARE(rig.onDisk("Engine"), onDisk);
+        QCOMPARE(rig.prompts.texts(), messages);
     }
 
     void proxyChanges_data()
