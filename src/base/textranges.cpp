@@ -69,7 +69,7 @@ std::optional<QString> readRanges(RangedText &text, qint64 start, qint64 count, 
     QElapsedTimer timer;
     for (qint64 at = std::max<qint64>(start, 0);;) {
         const bool last = at + range >= count;
-        const qint64 until = last ? -1 : at + range;
+        qint64 until = last ? -1 : at + range;
         timer.start();
         std::optional<QString> part = text.characters(at, until);
         if (!part)
@@ -80,6 +80,20 @@ std::optional<QString> readRanges(RangedText &text, qint64 start, qint64 count, 
         // The text ends here (or sooner than it said, or shrank meanwhile).
         if (last || lengthIn(*part, text.units) < until - at)
             break;
+        // Counted in UTF-16 units, a range may end between the two halves of
+        // a character beyond 16 bits; each half comes as a stand-in ('?').
+        // That character is read again, whole, with the next range. (Two
+        // units across the end that give one character also show that the
+        // text counts UTF-16 units.)
+        if (text.units == TextUnits::Utf16 || read.endsWith(u'?')) {
+            const std::optional<QString> across = text.characters(until - 1, until + 1);
+            if (across && across->size() == 2 && across->at(0).isHighSurrogate() &&
+                across->at(1).isLowSurrogate()) {
+                text.units = TextUnits::Utf16;
+                read.chop(1);
+                --until;
+            }
+        }
         at = until;
         if (took < how.quick.count())
             range = std::min(range * 2, std::max<qint64>(how.longestRange, 1));

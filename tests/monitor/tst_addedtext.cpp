@@ -86,6 +86,11 @@ private Q_SLOTS:
                            line(1, "\U0001F600\U0001F600 hi") + u'\n' + line(2) + u'\n' +
                                line(3, "\U0001F44D ok")}
             << QStringList{"LINE 2", "\U0001F44D OK"};
+        // "(01:42:01) bo: " is 15 characters: a first range of 16 UTF-16
+        // units ends inside the emoji.
+        QTest::newRow("emoji cut by a range")
+            << QStringList{line(1), QStringLiteral("(01:42:01) bo: \U0001F600 hi\n") + line(2)}
+            << QStringList{"\U0001F600 HI", "LINE 2"};
         QTest::newRow("continuation lines")
             << QStringList{line(1), line(1) + u'\n' + line(2) + QStringLiteral("\nand more"),
                            line(1) + u'\n' + line(2) + QStringLiteral("\nand more\nstill more")}
@@ -173,7 +178,10 @@ private Q_SLOTS:
             lines(1, 20000, QStringLiteral("\U0001F600 line")); // about 600,000 characters
         rig.desktop.setText(rig.view, history);
         rig.program->pollSource();
-        QCOMPARE(rig.desktop.charactersRead, qint64(64 * 1024));
+        // Its last part, and the two characters across each range's end
+        // that tell whether a range cut a character in two.
+        QVERIFY2(rig.desktop.charactersRead >= 64 * 1024 && rig.desktop.charactersRead <= 64 * 1024 + 16,
+                 qPrintable(QString::number(rig.desktop.charactersRead)));
         rig.desktop.charactersRead = 0;
         rig.desktop.appendText(rig.view, u'\n' + line(20001, "just now"));
         rig.program->pollSource();
@@ -184,6 +192,29 @@ private Q_SLOTS:
         rig.program->pollSource();
         QCOMPARE(rig.speech.spoken.size(), 1);
         QVERIFY(rig.desktop.charactersRead < 200);
+    }
+
+    // 50 MB of history: only its last part is read at first sight, and the
+    // line that arrives after it is spoken once.
+    void fiftyMegabytesOfHistory()
+    {
+        HistoryRig rig(true, 1024 * 1024);
+        rig.desktop.offsetUnits = TextUnits::Utf16;
+        rig.start();
+        const QString block = lines(1, 1000) + u'\n';
+        QString history;
+        history.reserve(52 * 1024 * 1024);
+        while (history.size() < 50 * 1024 * 1024)
+            history += block;
+        rig.desktop.setText(rig.view, history);
+        rig.program->pollSource();
+        QVERIFY(rig.speech.spoken.isEmpty());
+        QVERIFY2(rig.desktop.charactersRead <= 1024 * 1024,
+                 qPrintable(QString::number(rig.desktop.charactersRead)));
+        rig.desktop.appendText(rig.view, line(7, "the news"));
+        rig.program->pollSource();
+        rig.program->pollSource();
+        QCOMPARE(rig.speech.spoken, QStringList({"THE NEWS"}));
     }
 };
 

@@ -195,6 +195,12 @@ TextSince MemoryDesktop::textSince(WindowHandle control, const QString &seen, qi
                 start = std::clamp<qint64>(start, 0, w->text.size());
                 end = end < 0 ? w->text.size() : std::clamp<qint64>(end, start, w->text.size());
                 part = w->text.sliced(start, end - start);
+                // As a Qt program hands out a range that cuts a character
+                // beyond 16 bits in two: each half becomes a '?'.
+                if (!part.isEmpty() && part.front().isLowSurrogate())
+                    part.front() = u'?';
+                if (!part.isEmpty() && part.back().isHighSurrogate())
+                    part.back() = u'?';
             } else {
                 const QList<uint> points = w->text.toUcs4();
                 start = std::clamp<qint64>(start, 0, points.size());
