@@ -166,6 +166,9 @@ private Q_SLOTS:
             QVERIFY(vocalia.start());
             QTRY_VERIFY_WITH_TIMEOUT(vocalia.transcript().contains("NOTE: Vocalia is running."), 40000);
             QTRY_VERIFY_WITH_TIMEOUT(clientList().contains(title), 20000);
+            // The window manager has put the window in its frame: closed
+            // before then, a window has no settled place to store.
+            QTRY_VERIFY_WITH_TIMEOUT(framed(title), 20000);
             if (run != 1) {
                 QVERIFY(QProcess::execute(QStringLiteral("wmctrl"),
                                           {QStringLiteral("-r"), title, QStringLiteral("-b"),
@@ -244,6 +247,21 @@ private:
         const QString info = tool(QStringLiteral("xwininfo"), {QStringLiteral("-name"), title});
         const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Width: (\\d+)")).match(info);
         return m.hasMatch() ? m.captured(1).toInt() : 0;
+    }
+    // Whether the window sits in a frame of the window manager's: its place
+    // in its parent is not its place on the screen.
+    bool framed(const QString &title) const
+    {
+        const QString info = tool(QStringLiteral("xwininfo"), {QStringLiteral("-name"), title});
+        const auto value = [&info](const char *what) {
+            const QRegularExpressionMatch m =
+                QRegularExpression(QLatin1String(what) + QStringLiteral(":\\s+(-?\\d+)")).match(info);
+            return m.hasMatch() ? m.captured(1) : QString();
+        };
+        const QString absoluteX = value("Absolute upper-left X"), absoluteY = value("Absolute upper-left Y");
+        const QString relativeX = value("Relative upper-left X"), relativeY = value("Relative upper-left Y");
+        return !absoluteX.isEmpty() && !relativeX.isEmpty() &&
+               (absoluteX != relativeX || absoluteY != relativeY);
     }
     // The program's small icon window, reparented into trayer's panel.
     bool trayIconDocked() const
