@@ -166,6 +166,29 @@ void SpeakableText_ReadingRules(benchmark::State &state)
 }
 BENCHMARK(SpeakableText_ReadingRules)->DenseRange(0, 8);
 
+// The reading rules alone, every rule on, on each chat line and on its
+// speakable text, every line passing as if it were let through: their
+// time per line against SpeakableText_Stores' is their share of the path.
+void ReadingRules_Alone(benchmark::State &state)
+{
+    const text::DictionaryStore acronymStore(acronyms());
+    const text::DictionaryStore translations;
+    const text::ChatDictionaries dictionaries{acronymStore, translations};
+    QStringList spoken;
+    for (const QString &line : chatLines())
+        spoken << text::speakableText(line, dictionaries, true, false);
+    const ReadingRules rules = rulesOn(1);
+    const QString sender = QStringLiteral("bob");
+    for (auto _ : state) {
+        for (qsizetype i = 0; i < chatLines().size(); ++i) {
+            benchmark::DoNotOptimize(text::letsThrough(rules, sender, chatLines().at(i)));
+            benchmark::DoNotOptimize(text::shapeForSpeech(rules, spoken.at(i)));
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * chatLines().size());
+}
+BENCHMARK(ReadingRules_Alone);
+
 // A pattern that backtracks without end, on 10,000 letters it cannot
 // match: the bound on the match ends each call within milliseconds.
 void IgnorePattern_Runaway(benchmark::State &state)

@@ -17,7 +17,7 @@ VOCALIA_PACKAGES=(
   sox
   pidgin konversation ngircd libatk-adaptor
   libdbus-1-dev notification-daemon libnotify-bin
-  libicu-dev
+  libicu-dev libpcre2-dev
   qt6-svg-dev dpkg-dev file lintian desktop-file-utils appstream man-db
   libspeechd-dev speech-dispatcher speech-dispatcher-espeak-ng
 )

@@ -6,6 +6,10 @@
 #include "base/settingsstore.h"
 #include "base/transcript.h"
 
+#include <QRegularExpression>
+
+#include <QVarLengthArray>
+
 namespace vocalia {
 
 namespace {
@@ -16,7 +20,52 @@ constexpr QStringView MatchBound = u"(*LIMIT_MATCH=1000000)";
 
 bool isWordCharacter(char32_t c)
 {
-    return QChar::isLetterOrNumber(c) || QChar::isMark(c) || c == U'_';
+    if (c < 0x80)
+        return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') || (c >= U'0' && c <= U'9') || c == U'_';
+    return QChar::isLetterOrNumber(c) || QChar::isMark(c);
+}
+
+// Walks the words of a text one by one, without copying the text.
+class WordCursor
+{
+public:
+    explicit WordCursor(QStringView text, qsizetype from = 0) : m_text(text), m_at(from) {}
+
+    // The next word; an empty view when there is none left.
+    QStringView next()
+    {
+        qsizetype start = -1;
+        while (m_at < m_text.size()) {
+            const CodePoint cp = codePointAt(m_text, m_at);
+            if (isWordCharacter(cp.value)) {
+                if (start < 0)
+                    start = m_at;
+            } else if (start >= 0) {
+                break;
+            }
+            m_at += cp.width;
+        }
+        return start < 0 ? QStringView() : m_text.sliced(start, m_at - start);
+    }
+    qsizetype position() const { return m_at; }
+
+private:
+    QStringView m_text;
+    qsizetype m_at;
+};
+
+// The word in the form the sets hold, case-folded. An ASCII word is folded
+// into buffer and handed out in place; any other is folded by Qt.
+QString foldedWord(QStringView word, QVarLengthArray<char16_t, 64> &buffer)
+{
+    buffer.resize(word.size());
+    for (qsizetype i = 0; i < word.size(); ++i) {
+        const char16_t c = word.at(i).unicode();
+        if (c >= 0x80)
+            return word.toString().toCaseFolded();
+        buffer[i] = (c >= u'A' && c <= u'Z') ? char16_t(c + (u'a' - u'A')) : c;
+    }
+    return QString::fromRawData(reinterpret_cast<const QChar *>(buffer.constData()), buffer.size());
 }
 
 } // namespace
@@ -24,28 +73,15 @@ bool isWordCharacter(char32_t c)
 QList<QStringView> wordSpans(QStringView text)
 {
     QList<QStringView> words;
-    qsizetype start = -1;
-    qsizetype i = 0;
-    while (i < text.size()) {
-        const CodePoint cp = codePointAt(text, i);
-        if (isWordCharacter(cp.value)) {
-            if (start < 0)
-                start = i;
-        } else if (start >= 0) {
-            words.append(text.sliced(start, i - start));
-            start = -1;
-        }
-        i += cp.width;
-    }
-    if (start >= 0)
-        words.append(text.sliced(start));
+    WordCursor cursor(text);
+    for (QStringView word = cursor.next(); !word.isEmpty(); word = cursor.next())
+        words.append(word);
     return words;
 }
 
 void WordSet::assign(const QStringList &entries)
 {
-    m_single.clear();
-    m_phrases.clear();
+    m_entries.clear();
     for (const QString &entry : entries) {
         const QString folded = entry.toCaseFolded();
         const QList<QStringView> spans = wordSpans(folded);
@@ -53,28 +89,31 @@ void WordSet::assign(const QStringList &entries)
         for (const QStringView word : spans)
             words.append(word.toString());
         if (words.size() == 1)
-            m_single.insert(words.first());
+            m_entries[words.first()].alone = true;
         else if (words.size() > 1)
-            m_phrases[words.first()].append(words);
+            m_entries[words.first()].phrases.append(words);
     }
 }
 
 bool WordSet::foundIn(const QString &text) const
 {
-    const QString folded = text.toCaseFolded();
-    const QList<QStringView> words = wordSpans(folded);
-    for (qsizetype i = 0; i < words.size(); ++i) {
-        // Looked up in place, without a copy of the word.
-        const QString word = QString::fromRawData(words.at(i).data(), words.at(i).size());
-        if (m_single.contains(word))
-            return true;
-        const auto phrases = m_phrases.constFind(word);
-        if (phrases == m_phrases.cend())
+    QVarLengthArray<char16_t, 64> buffer;
+    QVarLengthArray<char16_t, 64> laterBuffer;
+    WordCursor cursor(text);
+    for (QStringView word = cursor.next(); !word.isEmpty(); word = cursor.next()) {
+        const auto beginning = m_entries.constFind(foldedWord(word, buffer));
+        if (beginning == m_entries.cend())
             continue;
-        for (const QStringList &phrase : *phrases) {
-            if (i + phrase.size() <= words.size() &&
-                std::equal(phrase.cbegin(), phrase.cend(), words.cbegin() + i,
-                           [](const QString &a, QStringView b) { return a == b; }))
+        if (beginning->alone)
+            return true;
+        for (const QStringList &phrase : beginning->phrases) {
+            WordCursor later(text, cursor.position());
+            bool whole = true;
+            for (qsizetype w = 1; whole && w < phrase.size(); ++w) {
+                const QStringView next = later.next();
+                whole = !next.isEmpty() && foldedWord(next, laterBuffer) == phrase.at(w);
+            }
+            if (whole)
                 return true;
         }
     }
@@ -107,12 +146,12 @@ void ReadingRules::load(const SettingsStore &store)
         ignoredNames.insert(name.toCaseFolded());
 
     const QString pattern = readSetting(store, keys::IgnorePattern);
-    ignorePattern = QRegularExpression();
+    ignorePattern = MessagePattern();
     matchGaveUpNoted = false;
     if (const std::optional<QString> error = ignorePatternError(pattern))
         Transcript::instance().note(*error + QStringLiteral(" Messages are not matched against it."));
     else if (!pattern.isEmpty())
-        ignorePattern = QRegularExpression(boundedPattern(pattern));
+        ignorePattern = MessagePattern(boundedPattern(pattern));
 
     ignorePrefixes.clear();
     for (const char32_t c : readSetting(store, keys::IgnorePrefixes).toUcs4()) {

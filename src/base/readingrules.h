@@ -1,8 +1,9 @@
 #pragma once
 
+#include "base/messagepattern.h"
+
 #include <QHash>
 #include <QList>
-#include <QRegularExpression>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -26,14 +27,19 @@ class WordSet
 {
 public:
     void assign(const QStringList &entries);
-    bool isEmpty() const { return m_single.isEmpty() && m_phrases.isEmpty(); }
+    bool isEmpty() const { return m_entries.isEmpty(); }
     // True when one of the entries stands in the text as whole words.
     bool foundIn(const QString &text) const;
 
 private:
-    QSet<QString> m_single;
-    // Entries of several words, by their first word.
-    QHash<QString, QList<QStringList>> m_phrases;
+    // What begins with a word: whether the word alone is an entry, and the
+    // entries of several words that begin with it.
+    struct Beginning
+    {
+        bool alone = false;
+        QList<QStringList> phrases;
+    };
+    QHash<QString, Beginning> m_entries;
 };
 
 // The words of a text: the runs of letters, digits, marks and underscores.
@@ -47,7 +53,7 @@ struct ReadingRules
     // Senders never spoken nor added to the buddy list, case-folded.
     QSet<QString> ignoredNames;
     // A message it matches is not spoken; none when empty or refused.
-    QRegularExpression ignorePattern;
+    MessagePattern ignorePattern;
     // A message whose first non-blank character is one of these is a bot
     // command and is not spoken.
     QSet<char32_t> ignorePrefixes;

@@ -5,8 +5,10 @@
 #include "base/runstate.h"
 #include "base/transcript.h"
 #include "monitor/conversation.h"
+#include "monitor/spokenmessages.h"
 #include "text/stripmarkup.h"
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -77,7 +79,7 @@ NotificationReader::NotificationReader(RunState &state, const Options &options, 
                                        PickListModel &buddyList, BuddyVoices &voices,
                                        text::ChatDictionaries dictionaries, SpokenMessages &messages)
     : m_state(state), m_options(options), m_pump(pump),
-      m_speaker(state, options, pump, buddyList, voices, dictionaries, messages)
+      m_speaker(state, options, pump, buddyList, voices, dictionaries, messages), m_messages(messages)
 {
     m_clock.start();
 }
@@ -93,23 +95,61 @@ void NotificationReader::read(int senderPicture)
     if (arrived.isEmpty() || m_state.stopRequested)
         return;
     int spoken = 0;
+    // False once no more is spoken in this pass.
+    const auto speak = [&](const Arrival &heard) {
+        if (spoken == SpokenPerPass) {
+            noteFlood();
+            return false;
+        }
+        if (m_speaker.speakAs(heard.sender, heard.message, senderPicture, heard.app))
+            ++spoken;
+        return !m_state.stopRequested;
+    };
+    if (m_options.readingRules.backlog <= 0) {
+        for (const DesktopNotification &notification : arrived) {
+            if (!listedApp(notification.appName) || !firstHearing(notification))
+                continue;
+            const std::optional<Arrival> heard = arrival(notification);
+            if (heard && !speak(*heard))
+                break;
+        }
+        return;
+    }
+    QList<Arrival> arrivals;
     for (const DesktopNotification &notification : arrived) {
         if (!listedApp(notification.appName) || !firstHearing(notification))
             continue;
-        if (spoken == SpokenPerPass) {
-            if (!m_floodNoted) {
-                m_floodNoted = true;
-                Transcript::instance().note(
-                    QStringLiteral("Desktop notifications arrive faster than they can be spoken; "
-                                   "some were skipped."));
-            }
-            break;
-        }
-        if (speak(notification, senderPicture))
-            ++spoken;
-        if (m_state.stopRequested)
+        if (const std::optional<Arrival> heard = arrival(notification))
+            arrivals.append(*heard);
+    }
+    for (const Arrival &heard : afterBacklog(std::move(arrivals))) {
+        if (!speak(heard))
             break;
     }
+}
+
+void NotificationReader::noteFlood()
+{
+    if (m_floodNoted)
+        return;
+    m_floodNoted = true;
+    Transcript::instance().note(
+        QStringLiteral("Desktop notifications arrive faster than they can be spoken; some were skipped."));
+}
+
+QList<NotificationReader::Arrival> NotificationReader::afterBacklog(QList<Arrival> arrivals)
+{
+    // The backlog counts only what the other rules let through.
+    arrivals.removeIf(
+        [this](const Arrival &heard) { return !m_speaker.letsThrough(heard.sender, heard.message); });
+    if (arrivals.isEmpty())
+        return arrivals;
+    const QString &first = arrivals.first().sender;
+    const bool oneSender = std::all_of(arrivals.cbegin(), arrivals.cend(),
+                                       [&first](const Arrival &heard) { return heard.sender == first; });
+    const qsizetype spoken =
+        m_messages.spokenOfBacklog(arrivals.size(), first, oneSender ? QString() : arrivals.first().app);
+    return arrivals.sliced(arrivals.size() - spoken);
 }
 
 void NotificationReader::stop()
@@ -143,16 +183,17 @@ bool NotificationReader::firstHearing(const DesktopNotification &notification)
     return true;
 }
 
-bool NotificationReader::speak(const DesktopNotification &notification, int senderPicture)
+std::optional<NotificationReader::Arrival>
+NotificationReader::arrival(const DesktopNotification &notification) const
 {
     QString sender = cutText(notification.summary.simplified(), SenderLength);
     if (sender.isEmpty())
         sender = cutText(notification.appName.simplified(), SenderLength);
     const text::YieldHooks hooks = yieldHooks(m_state, m_pump);
-    const QString message = notificationBodyText(notification.body, hooks).trimmed();
+    QString message = notificationBodyText(notification.body, hooks).trimmed();
     if (sender.isEmpty() || message.isEmpty())
-        return false;
-    return m_speaker.speakAs(sender, message, senderPicture, notification.appName.simplified());
+        return std::nullopt;
+    return Arrival{sender, message, notification.appName.simplified()};
 }
 
 } // namespace vocalia::monitor

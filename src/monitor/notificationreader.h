@@ -9,6 +9,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 namespace vocalia {
 
 class BuddyVoices;
@@ -27,7 +29,8 @@ class NotificationReader
 {
 public:
     // At most this many notifications are spoken in one pass; the rest of
-    // that pass are dropped.
+    // that pass are dropped. With the backlog rule on, a pass with more than
+    // it allows says how many came and speaks only the newest few.
     static constexpr int SpokenPerPass = 8;
     // The same notification again within this time is not spoken again.
     static constexpr int RepeatMs = 3000;
@@ -48,16 +51,29 @@ public:
     void stop();
 
 private:
+    // A notification as it is spoken.
+    struct Arrival
+    {
+        QString sender;
+        QString message;
+        QString app;
+    };
+
     bool listedApp(const QString &appName) const;
     // Remembers the notification; false when it was heard already.
     bool firstHearing(const DesktopNotification &notification);
-    // False when nothing was spoken (no text, a muted sender).
-    bool speak(const DesktopNotification &notification, int senderPicture);
+    // Its sender and plain text; nothing when either is empty.
+    std::optional<Arrival> arrival(const DesktopNotification &notification) const;
+    // What the backlog rule leaves of one pass's arrivals, said to be cut
+    // down when it is.
+    QList<Arrival> afterBacklog(QList<Arrival> arrivals);
+    void noteFlood();
 
     RunState &m_state;
     const Options &m_options;
     EventPump &m_pump;
     SenderSpeaker m_speaker;
+    SpokenMessages &m_messages;
     NotificationWatch *m_watch = nullptr;
 
     struct Heard

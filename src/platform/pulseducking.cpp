@@ -16,7 +16,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <functional>
+#include <mutex>
+#include <thread>
 
 namespace vocalia {
 
@@ -24,35 +28,48 @@ namespace {
 
 constexpr std::chrono::milliseconds AnswerTimeout{1000};
 
-// One connection to the server for one piece of work, answered in turn.
-class Session
+// A connection to the server, kept for as long as it works. Used by one
+// thread only.
+class Connection
 {
 public:
-    explicit Session(const QByteArray &server)
+    explicit Connection(QByteArray server) : m_server(std::move(server)), m_loop(pa_mainloop_new()) {}
+    ~Connection()
     {
-        m_loop = pa_mainloop_new();
-        m_context = pa_context_new(pa_mainloop_get_api(m_loop), "Vocalia sound lowering");
-        if (!m_context || pa_context_connect(m_context, server.isEmpty() ? nullptr : server.constData(),
-                                             PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
-            return;
-        m_ready = runUntil([this] {
-                      const pa_context_state_t state = pa_context_get_state(m_context);
-                      return state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(state);
-                  }) &&
-                  pa_context_get_state(m_context) == PA_CONTEXT_READY;
-    }
-    ~Session()
-    {
-        if (m_context) {
-            pa_context_disconnect(m_context);
-            pa_context_unref(m_context);
-        }
+        close();
         pa_mainloop_free(m_loop);
     }
-    Session(const Session &) = delete;
-    Session &operator=(const Session &) = delete;
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
 
-    bool ready() const { return m_ready; }
+    // Connects when there is no working connection: none yet, or the server
+    // went away since. False when the server cannot be reached.
+    bool ensure()
+    {
+        if (m_context) {
+            // Takes in what the server said meanwhile, a hang-up too.
+            while (pa_mainloop_iterate(m_loop, 0, nullptr) > 0) {
+            }
+            if (pa_context_get_state(m_context) == PA_CONTEXT_READY)
+                return true;
+            close();
+        }
+        m_context = pa_context_new(pa_mainloop_get_api(m_loop), "Vocalia sound lowering");
+        if (!m_context || pa_context_connect(m_context, m_server.isEmpty() ? nullptr : m_server.constData(),
+                                             PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
+            close();
+            return false;
+        }
+        const bool ready = runUntil([this] {
+                               const pa_context_state_t state = pa_context_get_state(m_context);
+                               return state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(state);
+                           }) &&
+                           pa_context_get_state(m_context) == PA_CONTEXT_READY;
+        if (!ready)
+            close();
+        return ready;
+    }
+
     pa_context *context() const { return m_context; }
 
     // Runs the loop until the operation is done; false when it was not in time.
@@ -67,6 +84,15 @@ public:
     }
 
 private:
+    void close()
+    {
+        if (!m_context)
+            return;
+        pa_context_disconnect(m_context);
+        pa_context_unref(m_context);
+        m_context = nullptr;
+    }
+
     bool runUntil(const std::function<bool()> &done)
     {
         const auto deadline = std::chrono::steady_clock::now() + AnswerTimeout;
@@ -80,9 +106,9 @@ private:
         return true;
     }
 
-    pa_mainloop *m_loop = nullptr;
+    QByteArray m_server;
+    pa_mainloop *m_loop;
     pa_context *m_context = nullptr;
-    bool m_ready = false;
 };
 
 struct Stream
@@ -98,7 +124,7 @@ QByteArray ownerOf(const pa_sink_input_info &info, const QByteArray &processId)
     return processId + ' ' + QByteArray(info.name ? info.name : "").toHex();
 }
 
-QList<Stream> playbackStreams(Session &session)
+QList<Stream> playbackStreams(Connection &session)
 {
     QList<Stream> streams;
     const auto collect = [](pa_context *, const pa_sink_input_info *info, int eol, void *data) {
@@ -113,7 +139,7 @@ QList<Stream> playbackStreams(Session &session)
     return streams;
 }
 
-bool setVolume(Session &session, std::uint32_t index, const pa_cvolume &volume)
+bool setVolume(Connection &session, std::uint32_t index, const pa_cvolume &volume)
 {
     return session.finish(
         pa_context_set_sink_input_volume(session.context(), index, &volume, nullptr, nullptr));
@@ -121,23 +147,97 @@ bool setVolume(Session &session, std::uint32_t index, const pa_cvolume &volume)
 
 } // namespace
 
-PulseDucking::PulseDucking(QByteArray server, QString noteFile)
-    : m_server(std::move(server)), m_noteFile(std::move(noteFile))
+class PulseDucking::Worker
 {
-    // What a run before did not put back.
-    readNote();
-    if (!m_lowered.isEmpty()) {
-        Transcript::instance().note(
-            QStringLiteral("Putting back the sound of %1 stream(s) lowered by an earlier run.")
-                .arg(m_lowered.size()));
-        restore();
+public:
+    Worker(QByteArray server, QString noteFile)
+        : m_connection(std::move(server)), m_noteFile(std::move(noteFile))
+    {
+        // What a run before did not put back.
+        readNote();
+        if (!m_lowered.isEmpty()) {
+            Transcript::instance().note(
+                QStringLiteral("Putting back the sound of %1 stream(s) lowered by an earlier run.")
+                    .arg(m_lowered.size()));
+            m_jobs.push_back(RestoreJob);
+        }
+        m_thread = std::thread([this] { run(); });
     }
+    ~Worker()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_jobs.push_back(RestoreJob);
+            m_stopping = true;
+        }
+        m_wake.notify_one();
+        m_thread.join();
+    }
+    Worker(const Worker &) = delete;
+    Worker &operator=(const Worker &) = delete;
+
+    // percent: lower to it; RestoreJob: put back.
+    void post(int job)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_jobs.push_back(job);
+        }
+        m_wake.notify_one();
+    }
+    void waitUntilDone()
+    {
+        std::unique_lock lock(m_mutex);
+        m_done.wait(lock, [this] { return m_jobs.empty() && !m_busy; });
+    }
+
+    static constexpr int RestoreJob = 0;
+
+private:
+    void run()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [this] { return !m_jobs.empty() || m_stopping; });
+            if (m_jobs.empty())
+                return;
+            const int job = m_jobs.front();
+            m_jobs.pop_front();
+            m_busy = true;
+            lock.unlock();
+            job == RestoreJob ? restoreNow() : lowerNow(job);
+            lock.lock();
+            m_busy = false;
+            if (m_jobs.empty())
+                m_done.notify_all();
+        }
+    }
+
+    void lowerNow(int percent);
+    void restoreNow();
+    void writeNote() const;
+    void readNote();
+
+    Connection m_connection;
+    QString m_noteFile;
+    // Only the worker's thread touches these once it runs.
+    QList<Lowered> m_lowered;
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_done;
+    std::deque<int> m_jobs;
+    bool m_busy = false;
+    bool m_stopping = false;
+    std::thread m_thread;
+};
+
+PulseDucking::PulseDucking(QByteArray server, QString noteFile)
+    : m_worker(std::make_unique<Worker>(std::move(server), std::move(noteFile)))
+{
 }
 
-PulseDucking::~PulseDucking()
-{
-    restore();
-}
+PulseDucking::~PulseDucking() = default;
 
 QString PulseDucking::defaultNoteFile()
 {
@@ -147,11 +247,26 @@ QString PulseDucking::defaultNoteFile()
 
 void PulseDucking::lower(int percent)
 {
-    Session session(m_server);
-    if (!session.ready())
+    if (percent > 0)
+        m_worker->post(percent);
+}
+
+void PulseDucking::restore()
+{
+    m_worker->post(Worker::RestoreJob);
+}
+
+void PulseDucking::waitUntilDone()
+{
+    m_worker->waitUntilDone();
+}
+
+void PulseDucking::Worker::lowerNow(int percent)
+{
+    if (!m_connection.ensure())
         return;
     const QByteArray ownProcess = QByteArray::number(static_cast<qint64>(::getpid()));
-    for (const Stream &stream : playbackStreams(session)) {
+    for (const Stream &stream : playbackStreams(m_connection)) {
         if (stream.processId == ownProcess)
             continue;
         const bool already = std::any_of(m_lowered.cbegin(), m_lowered.cend(),
@@ -168,18 +283,17 @@ void PulseDucking::lower(int percent)
         // Noted before it is lowered: a run killed in between still puts it back.
         m_lowered.append(lowered);
         writeNote();
-        setVolume(session, stream.index, quieter);
+        setVolume(m_connection, stream.index, quieter);
     }
 }
 
-void PulseDucking::restore()
+void PulseDucking::Worker::restoreNow()
 {
     if (m_lowered.isEmpty())
         return;
-    Session session(m_server);
-    if (!session.ready())
+    if (!m_connection.ensure())
         return; // Kept, and noted, for a later try.
-    const QList<Stream> streams = playbackStreams(session);
+    const QList<Stream> streams = playbackStreams(m_connection);
     for (const Lowered &lowered : std::as_const(m_lowered)) {
         // Only the very stream lowered: an index the server gave again to
         // another program's stream belongs to another owner.
@@ -191,13 +305,13 @@ void PulseDucking::restore()
         pa_cvolume volume = stream->volume;
         for (std::uint8_t c = 0; c < volume.channels; ++c)
             volume.values[c] = lowered.volume[c];
-        setVolume(session, lowered.index, volume);
+        setVolume(m_connection, lowered.index, volume);
     }
     m_lowered.clear();
     QFile::remove(m_noteFile);
 }
 
-void PulseDucking::writeNote() const
+void PulseDucking::Worker::writeNote() const
 {
     QDir().mkpath(QFileInfo(m_noteFile).absolutePath());
     QSaveFile file(m_noteFile);
@@ -212,7 +326,7 @@ void PulseDucking::writeNote() const
     file.commit();
 }
 
-void PulseDucking::readNote()
+void PulseDucking::Worker::readNote()
 {
     QFile file(m_noteFile);
     if (!file.open(QIODevice::ReadOnly))

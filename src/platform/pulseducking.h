@@ -3,10 +3,10 @@
 #include "base/soundducking.h"
 
 #include <QByteArray>
-#include <QList>
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace vocalia {
@@ -16,6 +16,12 @@ namespace vocalia {
 // lowered are noted in a file until they are back, so that a run that ended
 // without putting them back (killed) has them put back by the next one: the
 // note is read when the object is made.
+//
+// The work is done by a thread of its own over one connection kept open
+// (made again when the server went away), so lowering and putting back
+// never hold up the caller: lower() and restore() return at once and are
+// carried out in the order asked. Destroyed, it puts back what it lowered
+// and waits for that to be done.
 class PulseDucking : public SoundDucking
 {
 public:
@@ -32,6 +38,9 @@ public:
     void lower(int percent) override;
     void restore() override;
 
+    // Returns once everything asked so far is done.
+    void waitUntilDone();
+
     // One stream lowered: which, whose, and the volume of each channel.
     struct Lowered
     {
@@ -41,12 +50,8 @@ public:
     };
 
 private:
-    void writeNote() const;
-    void readNote();
-
-    QByteArray m_server;
-    QString m_noteFile;
-    QList<Lowered> m_lowered;
+    class Worker;
+    std::unique_ptr<Worker> m_worker;
 };
 
 } // namespace vocalia

@@ -23,10 +23,8 @@ char32_t firstNonBlank(QStringView text)
 
 bool matchesIgnorePattern(const ReadingRules &rules, const QString &message)
 {
-    if (rules.ignorePattern.pattern().isEmpty() || !rules.ignorePattern.isValid())
-        return false;
-    const QRegularExpressionMatch match = rules.ignorePattern.match(message);
-    if (!match.isValid()) {
+    const MessagePattern::Match match = rules.ignorePattern.match(message);
+    if (match == MessagePattern::Match::GaveUp) {
         // The match gave up on its bound: the message is spoken.
         if (!rules.matchGaveUpNoted) {
             rules.matchGaveUpNoted = true;
@@ -35,7 +33,7 @@ bool matchesIgnorePattern(const ReadingRules &rules, const QString &message)
         }
         return false;
     }
-    return match.hasMatch();
+    return match == MessagePattern::Match::Yes;
 }
 
 // A text made of pieces of another in order, copied only from the first
@@ -64,6 +62,38 @@ private:
     QString m_out;
     bool m_copying = false;
 };
+
+// False when there is surely nothing to squeeze: no UTF-16 unit stands
+// more than three times in a row, the text holds no surrogates and no more
+// than three words of one size follow each other. Most messages are told
+// so by this one scan.
+bool mayNeedSqueezing(QStringView text)
+{
+    int sameUnits = 0;
+    char16_t lastUnit = 0;
+    int sameSizedWords = 0;
+    qsizetype wordSize = 0;
+    qsizetype previousWordSize = -1;
+    const auto wordEnds = [&] {
+        sameSizedWords = wordSize == previousWordSize ? sameSizedWords + 1 : 1;
+        previousWordSize = wordSize;
+        wordSize = 0;
+        return sameSizedWords > MostRepeats;
+    };
+    for (const QChar c : text) {
+        if (c.isSurrogate())
+            return true;
+        sameUnits = sameUnits > 0 && c.unicode() == lastUnit ? sameUnits + 1 : 1;
+        lastUnit = c.unicode();
+        if (sameUnits > MostRepeats)
+            return true;
+        if (!c.isSpace())
+            ++wordSize;
+        else if (wordSize > 0 && wordEnds())
+            return true;
+    }
+    return wordSize > 0 && wordEnds();
+}
 
 QString squeezeCharacters(const QString &text)
 {
@@ -98,7 +128,8 @@ QString squeezeWords(const QString &text)
         while (i < text.size() && !text.at(i).isSpace())
             ++i;
         const QStringView word = QStringView(text).sliced(wordStart, i - wordStart);
-        if (!word.isEmpty() && run > 0 && word.compare(previous, Qt::CaseInsensitive) == 0) {
+        if (!word.isEmpty() && run > 0 && word.size() == previous.size() &&
+            word.compare(previous, Qt::CaseInsensitive) == 0) {
             ++run;
         } else {
             previous = word;
@@ -140,6 +171,8 @@ bool letsThrough(const ReadingRules &rules, const QString &sender, const QString
 
 QString squeezeRepeats(const QString &text)
 {
+    if (!mayNeedSqueezing(text))
+        return text;
     return squeezeWords(squeezeCharacters(text));
 }
 

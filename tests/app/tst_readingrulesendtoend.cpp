@@ -3,6 +3,7 @@
 // silences is not spoken, what it shapes is spoken shaped; and the other
 // programs' sound lowered while it speaks, put back after, and put back by
 // the next start after the program was killed with SIGKILL mid-sentence.
+#include "support/clipboardowner.h"
 #include "support/desktopsession.h"
 #include "support/pulseserver.h"
 #include "support/vocaliarun.h"
@@ -11,8 +12,10 @@
 #include <QtTest>
 
 #include <csignal>
+#include <memory>
 
 using vocalia::PulseServer;
+using vocalia::test::ClipboardOwner;
 using vocalia::test::DesktopSession;
 using vocalia::test::VocaliaRun;
 
@@ -22,19 +25,13 @@ class TestReadingRulesEndToEnd : public QObject
 private:
     DesktopSession m_session;
     PulseServer m_pulse;
-    QProcess m_xclip;
+    std::unique_ptr<ClipboardOwner> m_owner;
 
-    // Another program takes the clipboard with text.
+    // Another program (xclip) takes the clipboard with text.
     void copy(const QString &text)
     {
-        m_xclip.kill();
-        m_xclip.waitForFinished();
-        m_xclip.setProcessEnvironment(m_session.environment());
-        m_xclip.start(QStringLiteral("xclip"),
-                      {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-quiet")});
-        QVERIFY(m_xclip.waitForStarted());
-        m_xclip.write(text.toUtf8());
-        m_xclip.closeWriteChannel();
+        m_owner = std::make_unique<ClipboardOwner>(m_session);
+        QVERIFY(m_owner->start(text));
     }
 
 private Q_SLOTS:
@@ -44,11 +41,7 @@ private Q_SLOTS:
             return;
         QVERIFY2(m_pulse.start(), qPrintable(m_pulse.errorString()));
     }
-    void cleanup()
-    {
-        m_xclip.kill();
-        m_xclip.waitForFinished();
-    }
+    void cleanup() { m_owner.reset(); }
 
     void clipboardRule_data()
     {
@@ -88,7 +81,7 @@ private Q_SLOTS:
         if (!silenced.isEmpty()) {
             copy(silenced);
             // Taken and passed over before the next copy arrives.
-            QTest::qWait(1500);
+            QTRY_VERIFY_WITH_TIMEOUT(m_owner->served() > 0, 30000);
         }
         copy(copied);
         QTRY_VERIFY2_WITH_TIMEOUT(vocalia.spoken().contains(spoken), qPrintable(vocalia.log()), 30000);

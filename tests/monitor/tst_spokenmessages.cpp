@@ -2,6 +2,7 @@
 // the sender named before them, the backlog of a busy conversation cut
 // down, Skip, and the run's history with Previous and Next.
 #include "monitor/messagehistory.h"
+#include "monitor/notificationreader.h"
 #include "support/programrig.h"
 
 #include <QtTest>
@@ -170,6 +171,41 @@ private Q_SLOTS:
         rig.desktop.setText(room, pidginLines(50, senders));
         rig.program->pollSource();
         QCOMPARE(rig.speech.spoken, spoken);
+    }
+
+    // Notifications that pile up in one pass: the backlog rule says how many
+    // came and speaks the newest; without it the flood bound holds.
+    void backlogOfNotifications_data()
+    {
+        QTest::addColumn<QStringList>("settings");
+        QTest::addColumn<QStringList>("senders");
+        QTest::addColumn<QStringList>("spoken");
+        QStringList first8;
+        for (int i = 1; i <= monitor::NotificationReader::SpokenPerPass; ++i)
+            first8 << QStringLiteral("NOTE %1").arg(i);
+        QTest::newRow("off: the first that can be heard") << QStringList() << QStringList{"bob"} << first8;
+        QTest::newRow("one sender") << QStringList{"Backlog=5"} << QStringList{"bob"}
+                                    << QStringList{"12 new messages from bob", "NOTE 10", "NOTE 11",
+                                                   "NOTE 12"};
+        QTest::newRow("several senders: the program")
+            << QStringList{"Backlog=5"} << QStringList{"bob", "ann"}
+            << QStringList{"12 new messages in Signal", "NOTE 10", "NOTE 11", "NOTE 12"};
+        QTest::newRow("silenced ones do not count")
+            << QStringList{"Backlog=5", "IgnoreNames=ann"} << QStringList{"bob", "ann"}
+            << QStringList{"6 new messages from bob", "NOTE 7", "NOTE 9", "NOTE 11"};
+        QTest::newRow("not more than allowed") << QStringList{"Backlog=20"} << QStringList{"bob"} << first8;
+    }
+    void backlogOfNotifications()
+    {
+        QFETCH(QStringList, settings);
+        QFETCH(QStringList, senders);
+        QFETCH(QStringList, spoken);
+        NotificationRig n(settings);
+        for (int i = 1; i <= 12; ++i)
+            n.rig.notifications.post(QStringLiteral("Signal"), senders.at((i - 1) % senders.size()),
+                                     QStringLiteral("note %1").arg(i), 0);
+        n.rig.program->pollSource();
+        QCOMPARE(n.rig.speech.spoken, spoken);
     }
 
     // Skip ends the message being spoken and the next follows; Stop ends them all.

@@ -15,6 +15,7 @@ int main(int argc, char *argv[])
         return 2;
     vocalia::PulseDucking ducking(argv[1], QString::fromLocal8Bit(argv[2]));
     ducking.lower(QByteArray(argv[3]).toInt());
+    ducking.waitUntilDone();
     std::puts("lowered");
     std::fflush(stdout);
     for (;;)

@@ -67,14 +67,17 @@ private Q_SLOTS:
         QFETCH(int, percent);
         PulseDucking ducking(m_server.serverString(), noteFile());
         ducking.lower(percent);
+        ducking.waitUntilDone();
         const quint32 lowered = StartVolume * quint32(percent) / 100;
         QCOMPARE(toneVolume(), both(lowered));
         QVERIFY(QFile::exists(noteFile()));
         // Lowered again while lowered: it stays as it is, and goes back to
         // what it had before the first time.
         ducking.lower(percent);
+        ducking.waitUntilDone();
         QCOMPARE(toneVolume(), both(lowered));
         ducking.restore();
+        ducking.waitUntilDone();
         QCOMPARE(toneVolume(), both(StartVolume));
         QVERIFY(!QFile::exists(noteFile()));
     }
@@ -84,6 +87,7 @@ private Q_SLOTS:
         {
             PulseDucking ducking(m_server.serverString(), noteFile());
             ducking.lower(40);
+            ducking.waitUntilDone();
             QCOMPARE(toneVolume(), both(StartVolume * 40 / 100));
         }
         QCOMPARE(toneVolume(), both(StartVolume));
@@ -94,6 +98,7 @@ private Q_SLOTS:
     {
         PulseDucking ducking(m_server.serverString(), noteFile());
         ducking.restore();
+        ducking.waitUntilDone();
         QCOMPARE(toneVolume(), both(StartVolume));
     }
 
@@ -113,6 +118,7 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(noteFile()));
 
         PulseDucking nextRun(m_server.serverString(), noteFile());
+        nextRun.waitUntilDone();
         QCOMPARE(toneVolume(), both(StartVolume));
         QVERIFY(!QFile::exists(noteFile()));
     }
@@ -126,8 +132,37 @@ private Q_SLOTS:
         note.write(QByteArray::number(m_stream) + " 1 6f74686572 1000,1000\n");
         note.close();
         PulseDucking nextRun(m_server.serverString(), noteFile());
+        nextRun.waitUntilDone();
         QCOMPARE(toneVolume(), both(StartVolume));
         QVERIFY(!QFile::exists(noteFile()));
+    }
+
+    // The connection is kept between pieces of work: after the server went
+    // away and came back, the next lowering connects again. (Last: the
+    // tone is played anew.)
+    void serverRestarted()
+    {
+        PulseDucking ducking(m_server.serverString(), noteFile());
+        const auto lowersAndPutsBack = [&] {
+            ducking.lower(50);
+            ducking.waitUntilDone();
+            QCOMPARE(toneVolume(), both(StartVolume / 2));
+            ducking.restore();
+            ducking.waitUntilDone();
+            QCOMPARE(toneVolume(), both(StartVolume));
+        };
+        lowersAndPutsBack();
+
+        m_tone.kill();
+        m_tone.waitForFinished();
+        m_server.stop();
+        QVERIFY2(m_server.start(), qPrintable(m_server.errorString()));
+        m_server.playTone(m_tone, m_dir.path());
+        QTRY_VERIFY_WITH_TIMEOUT(m_server.streamVolumes().size() == 1, 20000);
+        m_stream = m_server.streamVolumes().firstKey();
+        m_server.setStreamVolume(m_stream, StartVolume);
+        QTRY_COMPARE(toneVolume(), both(StartVolume));
+        lowersAndPutsBack();
     }
 };
 

@@ -183,7 +183,7 @@ private Q_SLOTS:
         if (key == u"IgnoreNames")
             QVERIFY(now.ignoredNames.contains(QStringLiteral("spammer")));
         else if (key == u"IgnorePattern")
-            QVERIFY(now.ignorePattern.match(QStringLiteral("buy now")).hasMatch());
+            QVERIFY(now.ignorePattern.match(u"buy now") == MessagePattern::Match::Yes);
         else if (key == u"OnlyKeywords")
             QVERIFY(now.onlyMentions && !before.onlyMentions);
         else if (key == u"SenderTemplate")
@@ -215,7 +215,7 @@ private Q_SLOTS:
         QVERIFY2(error->text().contains(u"(a+") && error->text().contains(u"not saved"),
                  qPrintable(error->text()));
         QCOMPARE(rig.onDisk(QStringLiteral("IgnorePattern")), QStringLiteral("^spam"));
-        QVERIFY(rig.options.readingRules.ignorePattern.match(QStringLiteral("spam")).hasMatch());
+        QVERIFY(rig.options.readingRules.ignorePattern.match(u"spam") == MessagePattern::Match::Yes);
 
         // Mended, it is taken and the message goes.
         rig.type(QStringLiteral("txtIgnorePattern"), QStringLiteral("(a+)"));
