@@ -202,6 +202,37 @@ void IgnorePattern_Runaway(benchmark::State &state)
 }
 BENCHMARK(IgnorePattern_Runaway)->Unit(benchmark::kMillisecond);
 
+// Every rule on, a name list of 10,000 names and messages up to 1 MB: the
+// time grows in step with the message.
+void ReadingRules_LongMessage(benchmark::State &state)
+{
+    QStringList names;
+    for (int i = 0; i < 10000; ++i)
+        names << QStringLiteral("troll%1").arg(i);
+    QHash<QString, QString> values;
+    for (const auto &[key, value] : ruleSettings())
+        values.insert(key, value);
+    values.insert(QStringLiteral("IgnoreNames"), names.join(u','));
+    values.insert(QStringLiteral("OnlyKeywords"), QStringLiteral("deploy, release notes"));
+    ReadingRules rules;
+    rules.load(MapStore(values));
+    QString message;
+    while (message.size() < state.range(0))
+        message += QStringLiteral("so sooooo many words 🎉 and more words and words ");
+    message += QStringLiteral("deploy");
+    for (auto _ : state) {
+        if (text::letsThrough(rules, QStringLiteral("Troll77x"), message))
+            benchmark::DoNotOptimize(text::shapeForSpeech(rules, message));
+    }
+    state.SetBytesProcessed(state.iterations() * message.size());
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(ReadingRules_LongMessage)
+    ->RangeMultiplier(4)
+    ->Range(64 << 10, 1 << 20)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
+
 // 10,000 emoji spoken by name: in step with their number.
 void SpeakEmoji_Names(benchmark::State &state)
 {
