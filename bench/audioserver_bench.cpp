@@ -20,7 +20,10 @@
 // default interval stays as a safety net) and with the poll alone, in the
 // same run; 50 messages each, their arrivals spread over the poll period.
 // Once the first sound has come the rest of the utterance is skipped (the
-// Skip command), as the next message must start in silence.
+// Skip command), as the next message must start in silence. Beside each
+// figure stands the time to the program's first samples handed to the sink
+// (sink_*): the rest is the audio path's own (PulseAudio's buffering, the
+// null sink's rendering, the recording).
 //
 // FirstSoundAfterQuiet: the same after the program has said nothing for a
 // while (VOCALIA_BENCH_QUIET_SECONDS, 5 by default; a desktop's quiet is
@@ -92,44 +95,6 @@ bool runEventsUntil(const std::function<bool()> &condition, int timeoutMs)
     }
     return true;
 }
-
-// The PulseAudio sink, noting when the program hands it the first samples
-// after arm(): what comes after that is the audio path's own time.
-class TimedSink : public AudioSink
-{
-public:
-    explicit TimedSink(std::shared_ptr<AudioSink> sink) : m_sink(std::move(sink)) {}
-
-    bool open(int sampleRate) override { return m_sink->open(sampleRate); }
-    bool write(const int16_t *samples, size_t count) override
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            if (!m_first && count > 0)
-                m_first = Clock::now();
-        }
-        return m_sink->write(samples, count);
-    }
-    bool drain() override { return m_sink->drain(); }
-    void flush() override { m_sink->flush(); }
-    QString errorString() const override { return m_sink->errorString(); }
-
-    void arm()
-    {
-        std::lock_guard lock(m_mutex);
-        m_first.reset();
-    }
-    std::optional<Clock::time_point> firstWrite() const
-    {
-        std::lock_guard lock(m_mutex);
-        return m_first;
-    }
-
-private:
-    std::shared_ptr<AudioSink> m_sink;
-    mutable std::mutex m_mutex;
-    std::optional<Clock::time_point> m_first;
-};
 
 // From a message's showing to its first samples handed to the sink and to
 // its first sound at the server, in milliseconds.
@@ -214,32 +179,60 @@ struct AudioDesktop : ProgramOnDesktop
     // program, joins that bus reliably only when it runs before it starts.
     void startChatClients()
     {
-        if (!irc.start().isEmpty())
-            return;
-        for (int i = 0; i < Bots; ++i) {
-            if (!bots[i].connectAs(irc.port(), QStringLiteral("buddy%1").arg(i)) ||
-                !bots[i].join(channelOf(Client::Pidgin)) || !bots[i].join(channelOf(Client::Konversation)))
-                return;
+        const bool konversationWanted = !RealChatClient::missing(RealChatClient::Kind::Konversation);
+        const bool pidginWanted = !RealChatClient::missing(RealChatClient::Kind::Pidgin);
+        bool ircUp = irc.start().isEmpty();
+        for (int i = 0; ircUp && i < Bots; ++i) {
+            ircUp = bots[i].connectAs(irc.port(), QStringLiteral("buddy%1").arg(i)) &&
+                    bots[i].join(channelOf(Client::Pidgin)) && bots[i].join(channelOf(Client::Konversation));
         }
-        if (!RealChatClient::missing(RealChatClient::Kind::Konversation) &&
-            konversation.start(QStringLiteral("carol"), irc.port(), channelOf(Client::Konversation),
-                               session.environment()))
-            konversationMissing = QStringLiteral("konversation never joined its channel");
-        if (!RealChatClient::missing(RealChatClient::Kind::Pidgin) &&
-            pidgin.start(QStringLiteral("alice"), irc.port(), channelOf(Client::Pidgin),
-                         session.environment()))
-            pidginMissing = QStringLiteral("pidgin never joined its channel");
-        const bool konversationIn =
-            konversation.running() &&
-            bots[0].waitForMember(channelOf(Client::Konversation), QStringLiteral("carol"), 60000);
-        const bool pidginIn = pidgin.running() && bots[0].waitForMember(channelOf(Client::Pidgin),
-                                                                        QStringLiteral("alice"), 60000);
+        if (ircUp && konversationWanted)
+            startClient(konversation, Client::Konversation);
+        if (ircUp && pidginWanted)
+            startClient(pidgin, Client::Pidgin);
         session.turnAccessibilityOn();
         windows = std::make_unique<X11WindowSystem>();
-        if (konversationIn && runEventsUntil([&] { return showsConversation(konversation); }, 30000))
-            konversationMissing.clear();
-        if (pidginIn && runEventsUntil([&] { return showsConversation(pidgin); }, 30000))
+        if (!ircUp)
+            return;
+        if (pidginWanted && readable(pidgin, Client::Pidgin))
             pidginMissing.clear();
+        // Started again when it missed the bus, as its users would.
+        for (int attempt = 1; konversationWanted && attempt <= 3; ++attempt) {
+            if (readable(konversation, Client::Konversation)) {
+                konversationMissing.clear();
+                break;
+            }
+            konversation.stop();
+            runEventsUntil(
+                [&] {
+                    return !bots[0].waitForMember(channelOf(Client::Konversation),
+                                                  nickOf(Client::Konversation), 1000);
+                },
+                30000);
+            startClient(konversation, Client::Konversation);
+        }
+    }
+
+    static QString nickOf(Client c)
+    {
+        return c == Client::Pidgin ? QStringLiteral("alice") : QStringLiteral("carol");
+    }
+
+    void startClient(RealChatClient &client, Client c)
+    {
+        if (!client.start(nickOf(c), irc.port(), channelOf(c), session.environment()))
+            (c == Client::Pidgin ? pidginMissing : konversationMissing) =
+                QStringLiteral("the client does not start");
+        else
+            (c == Client::Pidgin ? pidginMissing : konversationMissing) =
+                QStringLiteral("the client's conversation never appeared on the accessibility bus");
+    }
+
+    // In its channel, its conversation readable on the accessibility bus.
+    bool readable(const RealChatClient &client, Client c)
+    {
+        return client.running() && bots[0].waitForMember(channelOf(c), nickOf(c), 60000) &&
+               runEventsUntil([&] { return showsConversation(client); }, 20000);
     }
 
     bool showsConversation(const RealChatClient &client) const

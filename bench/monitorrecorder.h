@@ -1,10 +1,13 @@
 #pragma once
 
+#include "platform/audiosink.h"
+
 #include <QByteArray>
 #include <QString>
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -51,6 +54,44 @@ private:
     bool m_armed = false;
     std::optional<Clock::time_point> m_onset;
     Clock::time_point m_lastSound;
+};
+
+// The PulseAudio sink, noting when the program hands it the first samples
+// after arm(): what comes after that is the audio path's own time.
+class TimedSink : public AudioSink
+{
+public:
+    explicit TimedSink(std::shared_ptr<AudioSink> sink) : m_sink(std::move(sink)) {}
+
+    bool open(int sampleRate) override { return m_sink->open(sampleRate); }
+    bool write(const int16_t *samples, size_t count) override
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            if (!m_first && count > 0)
+                m_first = MonitorRecorder::Clock::now();
+        }
+        return m_sink->write(samples, count);
+    }
+    bool drain() override { return m_sink->drain(); }
+    void flush() override { m_sink->flush(); }
+    QString errorString() const override { return m_sink->errorString(); }
+
+    void arm()
+    {
+        std::lock_guard lock(m_mutex);
+        m_first.reset();
+    }
+    std::optional<MonitorRecorder::Clock::time_point> firstWrite() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_first;
+    }
+
+private:
+    std::shared_ptr<AudioSink> m_sink;
+    mutable std::mutex m_mutex;
+    std::optional<MonitorRecorder::Clock::time_point> m_first;
 };
 
 } // namespace vocalia::test
