@@ -8,6 +8,7 @@
 // Qt's QClipboard::text() does on X11 each time it is asked: a round trip to
 // the holding program, which wakes up and sends the whole text.
 #include "base/clipboard.h"
+#include "benchmain.h"
 #include "platform/platformfactory.h"
 #include "support/clipboardowner.h"
 #include "support/desktopsession.h"
@@ -91,10 +92,5 @@ int main(int argc, char **argv)
     s_session = &session;
     s_failure = startClipboardDesktop(session);
     QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return vocalia::test::RunBenchmarks(argc, argv);
 }

@@ -14,21 +14,15 @@
 // IdlePass: a pass over five conversation windows with nothing new, against
 // the least such a pass must do: ask each window's text once.
 #include "base/windowsystem.h"
+#include "benchmain.h"
+#include "benchprogram.h"
 #include "platform/audiosink.h"
 #include "platform/espeakspeech.h"
-#include "platform/qteventpump.h"
 #include "platform/x11windowsystem.h"
-#include "shell/program.h"
 #include "support/desktopsession.h"
-#include "support/fakespeakoutview.h"
-#include "support/memoryclipboard.h"
-#include "support/memorydesktop.h"
-#include "support/memorysettingsstore.h"
-#include "support/scriptedprompts.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -90,64 +84,15 @@ private:
     std::vector<Clock::time_point> m_firstSamples;
 };
 
-// The window system with its announcements switched on or off: off, the
-// program has only its poll.
-class SwitchedWindows : public WindowSystem
-{
-public:
-    explicit SwitchedWindows(WindowSystem &windows) : m_windows(windows) {}
-    bool announcing = true;
-
-    WindowHandle findWindow(const QString &c) const override { return m_windows.findWindow(c); }
-    WindowHandle findChildWindow(WindowHandle p, const QString &c,
-                                 const std::optional<QString> &t) const override
-    {
-        return m_windows.findChildWindow(p, c, t);
-    }
-    WindowHandle nextWindow(WindowHandle w) const override { return m_windows.nextWindow(w); }
-    QString windowTitle(WindowHandle w, int n) const override { return m_windows.windowTitle(w, n); }
-    int textLength(WindowHandle c) const override { return m_windows.textLength(c); }
-    QString text(WindowHandle c, int n) const override { return m_windows.text(c, n); }
-    int listCount(WindowHandle l) const override { return m_windows.listCount(l); }
-    int listItemLength(WindowHandle l, int i) const override { return m_windows.listItemLength(l, i); }
-    QString listItemText(WindowHandle l, int i, int n) const override
-    {
-        return m_windows.listItemText(l, i, n);
-    }
-    QList<ConversationView> conversationViews(WindowHandle w) const override
-    {
-        return m_windows.conversationViews(w);
-    }
-    bool watchChanges(const QString &windowClass, std::function<void()> changed) override
-    {
-        if (!announcing)
-            return m_windows.watchChanges(QString(), nullptr);
-        return m_windows.watchChanges(windowClass, std::move(changed));
-    }
-
-private:
-    WindowSystem &m_windows;
-};
-
 // The whole setting: a desktop of its own, the client with five windows
 // already read, and the program on the AOL IM source.
-struct RealDesktop
+struct RealDesktop : ProgramOnDesktop
 {
     DesktopSession session;
     ClientProcess aol;
     std::unique_ptr<X11WindowSystem> windows;
-    std::unique_ptr<SwitchedWindows> switched;
-    MemoryDesktop noContacts;
-    MemoryClipboard clipboard;
-    MemorySettingsStore store;
     std::shared_ptr<FirstSampleSink> sink = std::make_shared<FirstSampleSink>();
     std::unique_ptr<EspeakSpeech> speech;
-    QtEventPump pump;
-    ScriptedPrompts prompts;
-    RunState viewState;
-    FakeSpeakOutView view{viewState};
-    QTemporaryDir dictionaries;
-    std::unique_ptr<Program> program;
     QString failure;
 
     RealDesktop()
@@ -173,15 +118,9 @@ struct RealDesktop
             return;
         }
         speech = std::make_unique<EspeakSpeech>(sink);
-        store.values.insert(QStringLiteral("TB"), QStringLiteral("AOL IM"));
-        switched = std::make_unique<SwitchedWindows>(*windows);
-        program = std::make_unique<Program>(store, *speech, pump, prompts, view,
-                                            Desktop{*switched, noContacts, clipboard}, dictionaries.path());
-        program->loadSettings();
-        if (program->state().speechUnavailable) {
-            failure = QStringLiteral("espeak-ng does not start");
+        failure = start(*windows, *speech, QStringLiteral("AOL IM"));
+        if (!failure.isEmpty())
             return;
-        }
         // The first sighting of each window is remembered, not spoken.
         program->pollSource();
         waitUntilQuiet();
@@ -242,13 +181,6 @@ struct RealDesktop
         return true;
     }
 };
-
-double Percentile(std::vector<double> values, double p)
-{
-    std::sort(values.begin(), values.end());
-    const size_t at = std::min(values.size() - 1, static_cast<size_t>(p * double(values.size() - 1) + 0.5));
-    return values[at];
-}
 
 std::unique_ptr<RealDesktop> s_desktop;
 
@@ -388,11 +320,7 @@ BENCHMARK(IdlePassReference)->Unit(benchmark::kMillisecond);
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int result = RunBenchmarks(argc, argv);
     s_desktop.reset();
-    return 0;
+    return result;
 }

@@ -19,6 +19,7 @@
 // Each iteration is one second of idle, after two seconds of warm-up that
 // let the last of the start-up pass; --benchmark_min_time=60 gives the
 // figure over a minute.
+#include "benchmain.h"
 #include "support/desktopsession.h"
 #include "support/pulseserver.h"
 
@@ -419,11 +420,7 @@ int main(int argc, char **argv)
     if (argc > 1 && std::strcmp(argv[1], PlainWindowFlag) == 0)
         return RunPlainWindow(argc, argv);
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int result = test::RunBenchmarks(argc, argv);
     s_desktop.reset();
-    return 0;
+    return result;
 }

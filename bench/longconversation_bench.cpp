@@ -9,6 +9,7 @@
 //
 // TwentyUnchanged: twenty such conversations with nothing new, against
 // TwentyUnchangedWholeRead.
+#include "benchmain.h"
 #include "platform/x11windowsystem.h"
 #include "support/desktopsession.h"
 
@@ -221,11 +222,7 @@ BENCHMARK(TwentyUnchangedWholeRead)->Unit(benchmark::kMillisecond);
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int result = RunBenchmarks(argc, argv);
     s_desktop.reset();
-    return 0;
+    return result;
 }

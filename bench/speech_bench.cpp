@@ -2,6 +2,7 @@
 // reference measured in the same run: the text conversion speakText() cannot
 // avoid, and espeak-ng called directly without the worker.
 
+#include "benchmain.h"
 #include "platform/audiosink.h"
 #include "platform/espeakengine.h"
 #include "platform/espeakspeech.h"
@@ -223,10 +224,5 @@ BENCHMARK(SynthesisSpeedReference)->UseManualTime()->Unit(benchmark::kMillisecon
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return vocalia::test::RunBenchmarks(argc, argv);
 }

@@ -263,7 +263,7 @@ private:
         for (int attempt = 1;; ++attempt) {
             QVERIFY(client.start(nick, m_irc.port(), Channel, m_session.environment()));
             QVERIFY2(watcher.waitForMember(Channel, nick, 60000), "the client never joined the channel");
-            QVERIFY(turnAccessibilityOn());
+            QVERIFY(m_session.turnAccessibilityOn());
             if (waitUntil([&] { return shows(client.windowClass(), QString()); }, 20000))
                 break;
             QVERIFY2(attempt < 3, "the client's conversations never appeared on the accessibility bus");
@@ -271,21 +271,6 @@ private:
             QVERIFY(waitUntil([&] { return !watcher.waitForMember(Channel, nick, 1000); }, 30000));
         }
         watcher.quit();
-    }
-
-    // What a screen reader does: says on the accessibility bus (starting it)
-    // that assistive technology is on.
-    bool turnAccessibilityOn()
-    {
-        QProcess status;
-        status.setProcessEnvironment(m_session.environment());
-        status.start(QStringLiteral("dbus-send"),
-                     {QStringLiteral("--session"), QStringLiteral("--print-reply"),
-                      QStringLiteral("--dest=org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
-                      QStringLiteral("org.freedesktop.DBus.Properties.Set"),
-                      QStringLiteral("string:org.a11y.Status"), QStringLiteral("string:IsEnabled"),
-                      QStringLiteral("variant:boolean:true")});
-        return status.waitForFinished(30000) && status.exitCode() == 0;
     }
 
     // Types a line into the conversation the client's window shows and

@@ -91,6 +91,19 @@ QProcessEnvironment DesktopSession::environment() const
     return env;
 }
 
+bool DesktopSession::turnAccessibilityOn() const
+{
+    QProcess status;
+    status.setProcessEnvironment(environment());
+    status.start(QStringLiteral("dbus-send"),
+                 {QStringLiteral("--session"), QStringLiteral("--print-reply"),
+                  QStringLiteral("--dest=org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                  QStringLiteral("org.freedesktop.DBus.Properties.Set"),
+                  QStringLiteral("string:org.a11y.Status"), QStringLiteral("string:IsEnabled"),
+                  QStringLiteral("variant:boolean:true")});
+    return status.waitForFinished(30000) && status.exitCode() == 0;
+}
+
 void DesktopSession::screenshot(const QString &name) const
 {
     QDir().mkpath(QStringLiteral(VOCALIA_ARTIFACT_DIR));

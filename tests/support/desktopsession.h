@@ -32,6 +32,9 @@ public:
     QString display() const { return m_display; }
     QString busAddress() const { return m_busAddress; }
     QProcessEnvironment environment() const;
+    // What a screen reader does: says on the accessibility bus (starting it)
+    // that assistive technology is on; false when the bus did not answer.
+    bool turnAccessibilityOn() const;
     // A PNG of the whole screen, kept beside the test programs.
     void screenshot(const QString &name) const;
 
