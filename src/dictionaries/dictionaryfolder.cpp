@@ -50,7 +50,7 @@ QString resolveDictionaryFolder(const QString &programFolder, const QString &shi
     if (shippedBeside && program.isDir() && program.isWritable())
         return program.absoluteFilePath();
 
-    // A home that cannot be written (read-only, full) still gets the
+    // A home that cannot be written (read-only) still gets the
     // shipped acronyms, read where they are shipped; edits cannot be saved
     // there, and the editor says so.
     if (!seedDictionaryFolder(dataFolder, shippedFolder) && !findAcronymFile(shippedFolder).isEmpty())
