@@ -99,13 +99,16 @@ for display in "" ":$((4000 + RANDOM % 1000))"; do
     fail "vocalia with DISPLAY=\"$display\" did not say why: $(cat "$work/display.err")"
 done
 
-# No sound server: it starts, says it cannot play, and closes cleanly.
+# No sound server: it starts, says it cannot play (and why, on the
+# terminal), and closes cleanly.
 user_env "$work/home-silent"
-"${run[@]}" PULSE_SERVER="unix:$work/no-sound-server" vocalia &
+"${run[@]}" PULSE_SERVER="unix:$work/no-sound-server" vocalia 2>"$work/silent.err" &
 app=$!
 wait_for_greeting "without a sound server"
 grep -q '^MESSAGE: Unable to access audio device' "$log" ||
   fail "no word of the missing sound server: $(cat "$log")"
+grep -q 'speech cannot be played: No audio server can be reached' "$work/silent.err" ||
+  fail "no reason for the silence on the terminal: $(cat "$work/silent.err")"
 close_vocalia "without a sound server"
 
 # A read-only home: it starts, says that settings cannot be kept, and

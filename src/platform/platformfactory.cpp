@@ -20,6 +20,32 @@
 
 namespace vocalia {
 
+namespace {
+
+// The program's audio. When it cannot be opened, the program's message
+// cannot tell why; the terminal gets the reason, once for each new one.
+class ReportingPulseSink : public PulseAudioSink
+{
+public:
+    bool open(int sampleRate) override
+    {
+        if (PulseAudioSink::open(sampleRate)) {
+            m_lastError.clear();
+            return true;
+        }
+        const QString why = errorString();
+        if (why != m_lastError)
+            qWarning("vocalia: speech cannot be played: %s", qUtf8Printable(why));
+        m_lastError = why;
+        return false;
+    }
+
+private:
+    QString m_lastError;
+};
+
+} // namespace
+
 QString displayProblem()
 {
     if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -48,7 +74,7 @@ std::unique_ptr<SettingsStore> createSettingsStore(QString *writeProblem)
 
 std::unique_ptr<SpeechControl> createSpeechControl(QObject *parent)
 {
-    return std::make_unique<EspeakSpeech>(std::make_shared<PulseAudioSink>(), parent);
+    return std::make_unique<EspeakSpeech>(std::make_shared<ReportingPulseSink>(), parent);
 }
 
 std::unique_ptr<SpeechControl> createChosenSpeechControl(const SettingsStore &settings,
