@@ -59,12 +59,11 @@ void closeOnTerminationSignals(QWidget *mainWindow)
 
 int main(int argc, char *argv[])
 {
-    // Without any display Qt would end with advice to reinstall; say why.
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
-        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        std::fputs("vocalia: no display to show its windows on (DISPLAY is not set); "
-                   "start it on the desktop, or on a virtual one (Xvfb) as ./run does.\n",
-                   stderr);
+    // Without a display Qt would abort with advice to reinstall; say why.
+    if (const QString why = vocalia::displayProblem(); !why.isEmpty()) {
+        std::fprintf(stderr,
+                     "vocalia: %s; start it on the desktop, or on a virtual one (Xvfb) as ./run does.\n",
+                     qUtf8Printable(why));
         return 1;
     }
     QApplication app(argc, argv);
@@ -74,7 +73,8 @@ int main(int argc, char *argv[])
     // may be the last one shown while the main window sits in the tray.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    auto settings = vocalia::createSettingsStore();
+    QString settingsProblem;
+    auto settings = vocalia::createSettingsStore(&settingsProblem);
     auto pump = vocalia::createEventPump();
     QString speechFallback;
     auto speech = vocalia::createChosenSpeechControl(*settings, &speechFallback);
@@ -109,6 +109,12 @@ int main(int argc, char *argv[])
     QObject::connect(&window, &vocalia::MainWindow::closeSequenceDone, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
 
+    if (!settingsProblem.isEmpty())
+        prompts.showMessage(
+            QStringLiteral("Vocalia cannot save its settings: %1. What you change now is kept "
+                           "until Vocalia is closed.")
+                .arg(settingsProblem),
+            vocalia::UserPrompts::Icon::Exclamation);
     if (!speechFallback.isEmpty())
         prompts.showMessage(speechFallback, vocalia::UserPrompts::Icon::Exclamation);
     window.load();

@@ -34,7 +34,7 @@
 #include "benchmain.h"
 #include "benchprogram.h"
 #include "monitor/messagehistory.h"
-#include "monitorrecorder.h"
+#include "onsetrecorder.h"
 #include "platform/audiosink.h"
 #include "platform/espeakspeech.h"
 #include "platform/pulseaudiosink.h"
@@ -117,7 +117,7 @@ struct AudioDesktop : ProgramOnDesktop
     QString konversationMissing = QStringLiteral("not started");
     std::unique_ptr<X11WindowSystem> windows;
     std::unique_ptr<EspeakSpeech> speech;
-    MonitorRecorder recorder;
+    OnsetRecorder recorder;
     std::shared_ptr<TimedSink> sink = std::make_shared<TimedSink>(
         std::make_shared<PulseAudioSink>(QStringLiteral("Vocalia"), pulse.serverString()));
     QTimer skipper;

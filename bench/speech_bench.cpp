@@ -1,22 +1,35 @@
 // How fast the speech adapter answers and speaks, each next to a plain
 // reference measured in the same run: the text conversion speakText() cannot
-// avoid, and espeak-ng called directly without the worker.
+// avoid, and espeak-ng called directly without the worker. The desktop's
+// speech service is measured where the sound server has the audio, beside
+// the built-in espeak-ng measured there the same way.
+
+#include "support/monitorrecorder.h"
+#include "support/pulseserver.h"
+#include "support/speechservice.h"
 
 #include "benchmain.h"
 #include "platform/audiosink.h"
 #include "platform/espeakengine.h"
 #include "platform/espeakspeech.h"
+#include "platform/pulseaudiosink.h"
+#include "platform/speechdispatcherspeech.h"
 
 #include <QCoreApplication>
+#include <QStandardPaths>
 
 #include <benchmark/benchmark.h>
 #include <espeak-ng/speak_lib.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <vector>
 
 using namespace vocalia;
 using Clock = std::chrono::steady_clock;
@@ -157,6 +170,151 @@ void SynthesisSpeed(benchmark::State &state)
 }
 BENCHMARK(SynthesisSpeed)->Unit(benchmark::kMillisecond);
 
+// SpeakOut to the first sound at a private null sink's monitor, and Stop to
+// silence there: the built-in espeak-ng (through PulseAudio) and the desktop's
+// speech service (speech-dispatcher with its espeak-ng module) on the same
+// sound server, the service warm. Both include the monitor's own lag (a 5 ms
+// block and the server's hand-over) alike. Reported as the median, the 95th
+// percentile and the worst of the utterances, in milliseconds.
+constexpr int MonitoredUtterances = 20;
+const QString LongSentence = QStringLiteral(
+    "the quick brown fox jumps over the lazy dog and keeps running across the wide green field "
+    "without ever stopping to rest for a moment");
+
+struct MonitorRig
+{
+    test::SpeechService service;
+    test::MonitorRecorder recorder;
+    // Why nothing can be measured at the monitor, or only the service cannot.
+    QString audioError;
+    QString serviceError;
+};
+std::unique_ptr<MonitorRig> s_rig;
+
+MonitorRig &monitorRig()
+{
+    if (s_rig)
+        return *s_rig;
+    s_rig = std::make_unique<MonitorRig>();
+    MonitorRig &rig = *s_rig;
+    if (QStandardPaths::findExecutable(QStringLiteral("pulseaudio")).isEmpty()) {
+        rig.audioError = QStringLiteral("pulseaudio is not installed: nothing measured at the sound server");
+        return rig;
+    }
+    if (QStandardPaths::findExecutable(QStringLiteral("speech-dispatcher")).isEmpty())
+        rig.serviceError = QStringLiteral("speech-dispatcher is not installed (Debian: speech-dispatcher, "
+                                          "speech-dispatcher-espeak-ng): the speech service is skipped");
+    const QString why = rig.service.start();
+    if (!rig.service.pulse().isRunning())
+        rig.audioError = why;
+    else if (rig.serviceError.isEmpty())
+        rig.serviceError = why;
+    if (rig.audioError.isEmpty())
+        rig.audioError = rig.recorder.start(rig.service.pulse().serverString(), PulseServer::monitorSource());
+    return rig;
+}
+
+struct Heard
+{
+    double firstSoundMs = 0;
+    double silenceMs = 0;
+};
+
+double millisecondsSince(Clock::time_point start, Clock::time_point end)
+{
+    return std::chrono::duration<double, std::milli>(end - start).count();
+}
+
+// One utterance: spoken, stopped a fifth of a second into its sound, and
+// silent for longer than any pause between its words.
+std::optional<Heard> speakAndStop(test::MonitorRecorder &recorder, SpeechControl &speech)
+{
+    using namespace std::chrono_literals;
+    const auto start = Clock::now();
+    if (!speech.speakText(LongSentence))
+        return std::nullopt;
+    const auto sound = recorder.waitForSound(start, 10s);
+    // Stopped while sound is arriving.
+    const auto stillSounding = sound ? recorder.waitForSound(*sound + 200ms, 10s) : std::nullopt;
+    if (!stillSounding)
+        return std::nullopt;
+    const auto stopped = Clock::now();
+    speech.stopSpeaking();
+    const auto silence = recorder.waitForSilence(stopped, 400ms, 10s);
+    QCoreApplication::processEvents();
+    if (!silence)
+        return std::nullopt;
+    return Heard{millisecondsSince(start, *sound), millisecondsSince(stopped, *silence)};
+}
+
+void reportSpread(benchmark::State &state, const char *name, std::vector<double> values)
+{
+    if (values.empty())
+        return;
+    std::sort(values.begin(), values.end());
+    const auto rank = [&](double share) {
+        return values[static_cast<size_t>(std::ceil(share * static_cast<double>(values.size()))) - 1];
+    };
+    state.counters[std::string(name) + "_p50_ms"] = rank(0.5);
+    state.counters[std::string(name) + "_p95_ms"] = rank(0.95);
+    state.counters[std::string(name) + "_max_ms"] = values.back();
+}
+
+enum class Engine { BuiltIn, Service };
+
+void FirstSoundAndStopAtMonitor(benchmark::State &state, Engine engine)
+{
+    MonitorRig &rig = monitorRig();
+    const QString why = !rig.audioError.isEmpty()   ? rig.audioError
+                        : engine == Engine::Service ? rig.serviceError
+                                                    : QString();
+    if (!why.isEmpty()) {
+        state.SkipWithError(why.toUtf8().constData());
+        return;
+    }
+    std::unique_ptr<SpeechControl> speech;
+    if (engine == Engine::Service) {
+        QString error;
+        speech = SpeechDispatcherSpeech::connect(&error);
+        if (!speech) {
+            state.SkipWithError(("speech-dispatcher: " + error).toUtf8().constData());
+            return;
+        }
+    } else {
+        speech = std::make_unique<EspeakSpeech>(std::make_shared<PulseAudioSink>(
+            QStringLiteral("Vocalia benchmark"), rig.service.pulse().serverString()));
+    }
+    // Warm: the engine loaded, the audio stream open.
+    for (int i = 0; i < 2; ++i) {
+        if (!speakAndStop(rig.recorder, *speech)) {
+            state.SkipWithError("no sound, or no silence after Stop, at the sound server");
+            return;
+        }
+    }
+    std::vector<double> firstSound;
+    std::vector<double> silence;
+    for (auto _ : state) {
+        const std::optional<Heard> heard = speakAndStop(rig.recorder, *speech);
+        if (!heard) {
+            state.SkipWithError("no sound, or no silence after Stop, at the sound server");
+            break;
+        }
+        state.SetIterationTime(heard->firstSoundMs / 1000);
+        firstSound.push_back(heard->firstSoundMs);
+        silence.push_back(heard->silenceMs);
+    }
+    reportSpread(state, "first_sound", firstSound);
+    reportSpread(state, "stop_silence", silence);
+}
+BENCHMARK_CAPTURE(FirstSoundAndStopAtMonitor, espeak_ng, Engine::BuiltIn)
+    ->Iterations(MonitoredUtterances)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(FirstSoundAndStopAtMonitor, speech_dispatcher, Engine::Service)
+    ->Iterations(MonitoredUtterances)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
 // Reference for both latency and speed: espeak-ng called on this thread, no
 // worker, no queue, same chunk size. espeak-ng is process-global and cannot
 // be started twice, so these borrow the adapter's engine once its worker is
@@ -224,5 +382,7 @@ BENCHMARK(SynthesisSpeedReference)->UseManualTime()->Unit(benchmark::kMillisecon
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    return vocalia::test::RunBenchmarks(argc, argv);
+    const int result = vocalia::test::RunBenchmarks(argc, argv);
+    s_rig.reset();
+    return result;
 }

@@ -50,7 +50,11 @@ QString resolveDictionaryFolder(const QString &programFolder, const QString &shi
     if (shippedBeside && program.isDir() && program.isWritable())
         return program.absoluteFilePath();
 
-    seedDictionaryFolder(dataFolder, shippedFolder);
+    // A home that cannot be written (read-only) still gets the
+    // shipped acronyms, read where they are shipped; edits cannot be saved
+    // there, and the editor says so.
+    if (!seedDictionaryFolder(dataFolder, shippedFolder) && !findAcronymFile(shippedFolder).isEmpty())
+        return QDir(shippedFolder).absolutePath();
     return QDir(dataFolder).absolutePath();
 }
 

@@ -11,7 +11,8 @@ inline constexpr char16_t AcronymFileName[] = u"INTERNET CHAT ACRONYMS.IMT";
 // The folder of the dictionary files: the program's own folder when the
 // shipped files lie beside it (the build tree) and it can be written, else
 // the user's data folder, created on first use and given a copy of the
-// shipped acronym dictionary (always so when installed).
+// shipped acronym dictionary (always so when installed). When the data
+// folder cannot be made, the shipped folder, read only.
 QString dictionaryFolder();
 // The same choice for given folders (programFolder holds the shipped copy).
 QString resolveDictionaryFolder(const QString &programFolder, const QString &dataFolder);

@@ -3,6 +3,10 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <filesystem>
+#include <system_error>
 
 namespace vocalia {
 
@@ -27,6 +31,22 @@ IniSettingsStore::IniSettingsStore(const QString &fileName)
 QString IniSettingsStore::fileName() const
 {
     return m_settings->fileName();
+}
+
+QString IniSettingsStore::writeProblem() const
+{
+    const QString folder = QFileInfo(m_settings->fileName()).absolutePath();
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(folder.toStdString()), error);
+    if (error)
+        return QStringLiteral("the folder %1 cannot be made (%2)")
+            .arg(folder, QString::fromLocal8Bit(error.message().c_str()));
+    // The file is replaced through a new file beside it, so the folder must
+    // take new files.
+    QTemporaryFile probe(folder + QStringLiteral("/.write-check-XXXXXX"));
+    if (!probe.open())
+        return QStringLiteral("the folder %1 cannot be written (%2)").arg(folder, probe.errorString());
+    return {};
 }
 
 // A file the INI reader cannot make sense of reads as empty, so the program

@@ -23,6 +23,10 @@ public:
     void writeSetting(const QString &key, const QString &value) override;
 
     QString fileName() const;
+    // Why changes cannot be written to the file's folder (a read-only home,
+    // a folder that cannot be made), empty when they can. Changes are kept
+    // in memory meanwhile, so they last until the program ends.
+    QString writeProblem() const;
 
     // How a key is written into the file.
     static QString encodeKey(const QString &key);

@@ -14,19 +14,67 @@
 #include "platform/x11globalkeys.h"
 #include "platform/x11selectionprobe.h"
 #include "platform/x11windowsystem.h"
+#include "platform/xcbconnection.h"
 
 #include <QGuiApplication>
 
 namespace vocalia {
 
-std::unique_ptr<SettingsStore> createSettingsStore()
+namespace {
+
+// The program's audio. When it cannot be opened, the program's message
+// cannot tell why; the terminal gets the reason, once for each new one.
+class ReportingPulseSink : public PulseAudioSink
 {
-    return std::make_unique<IniSettingsStore>();
+public:
+    bool open(int sampleRate) override
+    {
+        if (PulseAudioSink::open(sampleRate)) {
+            m_lastError.clear();
+            return true;
+        }
+        const QString why = errorString();
+        if (why != m_lastError)
+            qWarning("vocalia: speech cannot be played: %s", qUtf8Printable(why));
+        m_lastError = why;
+        return false;
+    }
+
+private:
+    QString m_lastError;
+};
+
+} // namespace
+
+QString displayProblem()
+{
+    if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        return {};
+    const QByteArray display = qgetenv("DISPLAY");
+    if (display.isEmpty())
+        return QStringLiteral("no display to show its windows on (DISPLAY is not set)");
+    // Qt would end the program with advice to reinstall it.
+    xcb_connection_t *connection = nullptr;
+    const bool answers = connectXcb(display, connection) != nullptr;
+    xcb_disconnect(connection);
+    if (answers)
+        return {};
+    return QStringLiteral("the display %1 cannot be opened (no X server answers there, or it does not let "
+                          "this user in)")
+        .arg(QString::fromLocal8Bit(display));
+}
+
+std::unique_ptr<SettingsStore> createSettingsStore(QString *writeProblem)
+{
+    auto store = std::make_unique<IniSettingsStore>();
+    if (writeProblem)
+        *writeProblem = store->writeProblem();
+    return store;
 }
 
 std::unique_ptr<SpeechControl> createSpeechControl(QObject *parent)
 {
-    return std::make_unique<EspeakSpeech>(std::make_shared<PulseAudioSink>(), parent);
+    return std::make_unique<EspeakSpeech>(std::make_shared<ReportingPulseSink>(), parent);
 }
 
 std::unique_ptr<SpeechControl> createChosenSpeechControl(const SettingsStore &settings,

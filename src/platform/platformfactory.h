@@ -19,7 +19,14 @@ class SpeechControl;
 class WindowSystem;
 
 // The one place where the program's outside world is chosen.
-std::unique_ptr<SettingsStore> createSettingsStore();
+
+// Why the program's windows cannot be shown (no display named, or no X
+// server answering at the one named), empty when they can, or when a
+// platform other than X11 will show them.
+QString displayProblem();
+// The user's settings; *writeProblem tells why changes cannot be kept in
+// the file (empty when they can).
+std::unique_ptr<SettingsStore> createSettingsStore(QString *writeProblem = nullptr);
 // The speech engine speaking on the desktop's audio device.
 std::unique_ptr<SpeechControl> createSpeechControl(QObject *parent = nullptr);
 // The engine the user chose in Setup ("Engine"): espeak-ng, or the desktop's

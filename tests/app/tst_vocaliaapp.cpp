@@ -119,7 +119,8 @@ private Q_SLOTS:
             [&] {
                 raw += recorder.readAllStandardOutput();
                 std::vector<int16_t> heard(static_cast<size_t>(raw.size()) / 2);
-                std::memcpy(heard.data(), raw.constData(), heard.size() * 2);
+                if (!heard.empty()) // data() is null then, which memcpy must not get
+                    std::memcpy(heard.data(), raw.constData(), heard.size() * 2);
                 loudness = vocalia::audiomeasure::rms(heard);
                 return loudness > 300;
             },

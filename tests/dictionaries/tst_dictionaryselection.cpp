@@ -359,6 +359,28 @@ private Q_SLOTS:
         QVERIFY(QDir(program.path()).isEmpty());
     }
 
+    // A home that cannot be written: the data folder cannot be made (here
+    // because a file stands in its path, which stops root too), and the
+    // shipped acronyms are read where they lie.
+    void dataFolderThatCannotBeMadeLeavesTheShippedFiles()
+    {
+        QTemporaryDir program;
+        QTemporaryDir shipped;
+        QTemporaryDir data;
+        QFile blocker(data.filePath(QStringLiteral("home")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        const QString folder = data.filePath(QStringLiteral("home/Vocalia"));
+        // Without shipped acronyms there is nothing better than the data folder.
+        QCOMPARE(resolveDictionaryFolder(program.path(), shipped.path(), folder),
+                 QDir(folder).absolutePath());
+        QVERIFY(QFile::copy(QStringLiteral(VOCALIA_ACRONYM_FILE),
+                            shipped.filePath(QStringLiteral("INTERNET CHAT ACRONYMS.IMT"))));
+        QCOMPARE(resolveDictionaryFolder(program.path(), shipped.path(), folder),
+                 QDir(shipped.path()).absolutePath());
+        QVERIFY(QFileInfo(blocker.fileName()).isFile());
+    }
+
     void missingProgramFolderFallsBackToTheDataFolder()
     {
         QTemporaryDir data;

@@ -101,6 +101,10 @@ private Q_SLOTS:
         store.writeSetting(QStringLiteral("MTimer"), QStringLiteral("400"));
         QCOMPARE(store.readSetting(QStringLiteral("MTimer"), QStringLiteral("250")), QStringLiteral("400"));
         QCOMPARE(store.readSetting(QStringLiteral("MTimer"), QStringLiteral("999")), QStringLiteral("400"));
+        // A writable folder: nothing to say, and the check leaves nothing behind.
+        QVERIFY2(store.writeProblem().isEmpty(), qPrintable(store.writeProblem()));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("s.ini")});
     }
 
     void emptyStoreGivesTheDefaults()
@@ -221,8 +225,13 @@ private Q_SLOTS:
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
         IniSettingsStore store(blocker.fileName() + QStringLiteral("/Vocalia!/Vocalia!.ini"));
-        store.writeSetting(QStringLiteral("TB"), QStringLiteral("MSN")); // fails quietly
+        // Said once, at start, by the program.
+        QVERIFY2(store.writeProblem().contains(QStringLiteral("cannot be made")),
+                 qPrintable(store.writeProblem()));
+        store.writeSetting(QStringLiteral("TB"), QStringLiteral("MSN")); // not saved
         QCOMPARE(readSetting(store, keys::PollInterval), QStringLiteral("250"));
+        // What was changed lasts for the run.
+        QCOMPARE(store.readSetting(QStringLiteral("TB"), QString()), QStringLiteral("MSN"));
         QVERIFY(QFileInfo(blocker.fileName()).isFile());
     }
 
@@ -240,13 +249,17 @@ private Q_SLOTS:
         QFile::setPermissions(path, QFileDevice::ReadOwner);
         {
             IniSettingsStore store(path);
-            store.writeSetting(QStringLiteral("Zip"), QStringLiteral("1")); // ignored, no message
+            QVERIFY2(store.writeProblem().contains(QStringLiteral("cannot be written")),
+                     qPrintable(store.writeProblem()));
+            store.writeSetting(QStringLiteral("Zip"), QStringLiteral("1")); // not saved
             QCOMPARE(store.readSetting(QStringLiteral("TB"), QString()), QStringLiteral("MSN"));
+            QCOMPARE(store.readSetting(QStringLiteral("Zip"), QString()), QStringLiteral("1"));
         }
         QFile::setPermissions(dir.path(),
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         IniSettingsStore again(path);
         QCOMPARE(again.readSetting(QStringLiteral("TB"), QString()), QStringLiteral("MSN"));
+        QVERIFY2(again.writeProblem().isEmpty(), qPrintable(again.writeProblem()));
     }
 
 private:

@@ -44,7 +44,9 @@ public:
     {
         m_raw += m_parec.readAllStandardOutput();
         m_samples.resize(static_cast<size_t>(m_raw.size()) / 2);
-        std::memcpy(m_samples.data(), m_raw.constData(), m_samples.size() * 2);
+        // Nothing recorded yet leaves data() null, which memcpy must not get.
+        if (!m_samples.empty())
+            std::memcpy(m_samples.data(), m_raw.constData(), m_samples.size() * 2);
         return m_samples;
     }
     // Waits until at least count samples have been recorded.

@@ -37,6 +37,7 @@ bool PulseServer::start()
     env.remove(QStringLiteral("DISPLAY"));
     m_process.setProcessEnvironment(env);
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    test::endWithThisProcess(m_process);
     m_process.start(
         QStringLiteral("pulseaudio"),
         {QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),

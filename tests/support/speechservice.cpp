@@ -1,5 +1,7 @@
 #include "support/speechservice.h"
 
+#include "support/childprocess.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
@@ -36,6 +38,7 @@ QString SpeechService::start()
     m_daemon.setProcessEnvironment(env);
     m_daemon.setStandardOutputFile(dir.filePath(QStringLiteral("speechd.log")));
     m_daemon.setStandardErrorFile(dir.filePath(QStringLiteral("speechd.log")), QIODevice::Append);
+    endWithThisProcess(m_daemon);
     m_daemon.start(QStringLiteral("speech-dispatcher"),
                    {QStringLiteral("--run-single"), QStringLiteral("--timeout"), QStringLiteral("60"),
                     QStringLiteral("--socket-path"), socket, QStringLiteral("--log-dir"), m_dir.path(),

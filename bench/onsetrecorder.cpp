@@ -1,4 +1,4 @@
-#include "monitorrecorder.h"
+#include "onsetrecorder.h"
 
 #include <pulse/error.h>
 #include <pulse/simple.h>
@@ -8,12 +8,12 @@
 
 namespace vocalia::test {
 
-MonitorRecorder::~MonitorRecorder()
+OnsetRecorder::~OnsetRecorder()
 {
     stop();
 }
 
-bool MonitorRecorder::start(const QByteArray &server, const QString &source, QString &error)
+bool OnsetRecorder::start(const QByteArray &server, const QString &source, QString &error)
 {
     stop();
     const pa_sample_spec spec{PA_SAMPLE_S16NE, SampleRate, 1};
@@ -37,7 +37,7 @@ bool MonitorRecorder::start(const QByteArray &server, const QString &source, QSt
     return true;
 }
 
-void MonitorRecorder::stop()
+void OnsetRecorder::stop()
 {
     m_stopping = true;
     if (m_thread.joinable())
@@ -47,26 +47,26 @@ void MonitorRecorder::stop()
     m_stream = nullptr;
 }
 
-void MonitorRecorder::arm()
+void OnsetRecorder::arm()
 {
     std::lock_guard lock(m_mutex);
     m_armed = true;
     m_onset.reset();
 }
 
-std::optional<MonitorRecorder::Clock::time_point> MonitorRecorder::onset() const
+std::optional<OnsetRecorder::Clock::time_point> OnsetRecorder::onset() const
 {
     std::lock_guard lock(m_mutex);
     return m_onset;
 }
 
-MonitorRecorder::Clock::duration MonitorRecorder::quietFor() const
+OnsetRecorder::Clock::duration OnsetRecorder::quietFor() const
 {
     std::lock_guard lock(m_mutex);
     return Clock::now() - m_lastSound;
 }
 
-void MonitorRecorder::run()
+void OnsetRecorder::run()
 {
     // Half a fragment a read: a fragment that has come is taken at once.
     std::array<int16_t, SampleRate * FragmentMs / 2000> samples{};

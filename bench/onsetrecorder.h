@@ -21,17 +21,17 @@ namespace vocalia::test {
 // non-zero sample is handed to this process. The fragments are asked to be
 // FragmentMs long, which also makes the null sink render in blocks that
 // short; the times are those of arrival here, nothing is subtracted.
-class MonitorRecorder
+class OnsetRecorder
 {
 public:
     using Clock = std::chrono::steady_clock;
     static constexpr int SampleRate = 22050;
     static constexpr int FragmentMs = 2;
 
-    MonitorRecorder() = default;
-    ~MonitorRecorder();
-    MonitorRecorder(const MonitorRecorder &) = delete;
-    MonitorRecorder &operator=(const MonitorRecorder &) = delete;
+    OnsetRecorder() = default;
+    ~OnsetRecorder();
+    OnsetRecorder(const OnsetRecorder &) = delete;
+    OnsetRecorder &operator=(const OnsetRecorder &) = delete;
 
     // Connects to server's source and starts reading; false with a reason.
     bool start(const QByteArray &server, const QString &source, QString &error);
@@ -69,7 +69,7 @@ public:
         {
             std::lock_guard lock(m_mutex);
             if (!m_first && count > 0)
-                m_first = MonitorRecorder::Clock::now();
+                m_first = OnsetRecorder::Clock::now();
         }
         return m_sink->write(samples, count);
     }
@@ -82,7 +82,7 @@ public:
         std::lock_guard lock(m_mutex);
         m_first.reset();
     }
-    std::optional<MonitorRecorder::Clock::time_point> firstWrite() const
+    std::optional<OnsetRecorder::Clock::time_point> firstWrite() const
     {
         std::lock_guard lock(m_mutex);
         return m_first;
@@ -91,7 +91,7 @@ public:
 private:
     std::shared_ptr<AudioSink> m_sink;
     mutable std::mutex m_mutex;
-    std::optional<MonitorRecorder::Clock::time_point> m_first;
+    std::optional<OnsetRecorder::Clock::time_point> m_first;
 };
 
 } // namespace vocalia::test
