@@ -16,17 +16,17 @@ OnsetRecorder::~OnsetRecorder()
 bool OnsetRecorder::start(const QByteArray &server, const QString &source, QString &error)
 {
     stop();
-    const pa_sample_spec spec{PA_SAMPLE_S16NE, SampleRate, 1};
+    const pa_sample_spec format{PA_SAMPLE_S16NE, SampleRate, 1};
     pa_buffer_attr attributes;
     attributes.maxlength = static_cast<uint32_t>(-1);
     attributes.tlength = static_cast<uint32_t>(-1);
     attributes.prebuf = static_cast<uint32_t>(-1);
     attributes.minreq = static_cast<uint32_t>(-1);
-    attributes.fragsize = static_cast<uint32_t>(pa_usec_to_bytes(FragmentMs * 1000, &spec));
+    attributes.fragsize = static_cast<uint32_t>(pa_usec_to_bytes(FragmentMs * 1000, &format));
     int paError = 0;
     // pa_simple asks the server to keep the source's latency to fragsize.
     m_stream = pa_simple_new(server.constData(), "Vocalia benchmark recorder", PA_STREAM_RECORD,
-                             source.toUtf8().constData(), "Monitor", &spec, nullptr, &attributes, &paError);
+                             source.toUtf8().constData(), "Monitor", &format, nullptr, &attributes, &paError);
     if (!m_stream) {
         error = QStringLiteral("cannot record %1: %2").arg(source, QString::fromUtf8(pa_strerror(paError)));
         return false;

@@ -52,7 +52,7 @@ struct MessagePattern::Code
     bool jit;
 };
 
-MessagePattern::MessagePattern(const QString &pattern) : m_pattern(pattern)
+MessagePattern::MessagePattern(const QString &pattern)
 {
     if (pattern.isEmpty())
         return;

@@ -20,16 +20,12 @@ public:
     // An empty or invalid pattern gives a pattern that is empty.
     explicit MessagePattern(const QString &pattern);
 
-    bool isEmpty() const { return !m_code; }
-    QString pattern() const { return m_pattern; }
-
     // GaveUp when the match hit a limit written in the pattern (or the
     // matcher's own stack): the answer is unknown.
     Match match(QStringView text) const;
 
 private:
     struct Code;
-    QString m_pattern;
     std::shared_ptr<const Code> m_code;
 };
 

@@ -25,7 +25,8 @@ bool isWordCharacter(char32_t c)
     return QChar::isLetterOrNumber(c) || QChar::isMark(c);
 }
 
-// Walks the words of a text one by one, without copying the text.
+// Walks the words of a text one by one, without copying the text: the runs
+// of letters, digits, marks and underscores.
 class WordCursor
 {
 public:
@@ -70,23 +71,14 @@ QString foldedWord(QStringView word, QVarLengthArray<char16_t, 64> &buffer)
 
 } // namespace
 
-QList<QStringView> wordSpans(QStringView text)
-{
-    QList<QStringView> words;
-    WordCursor cursor(text);
-    for (QStringView word = cursor.next(); !word.isEmpty(); word = cursor.next())
-        words.append(word);
-    return words;
-}
-
 void WordSet::assign(const QStringList &entries)
 {
     m_entries.clear();
     for (const QString &entry : entries) {
         const QString folded = entry.toCaseFolded();
-        const QList<QStringView> spans = wordSpans(folded);
         QStringList words;
-        for (const QStringView word : spans)
+        WordCursor cursor(folded);
+        for (QStringView word = cursor.next(); !word.isEmpty(); word = cursor.next())
             words.append(word.toString());
         if (words.size() == 1)
             m_entries[words.first()].alone = true;

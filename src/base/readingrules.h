@@ -42,9 +42,6 @@ private:
     QHash<QString, Beginning> m_entries;
 };
 
-// The words of a text: the runs of letters, digits, marks and underscores.
-QList<QStringView> wordSpans(QStringView text);
-
 // The user's rules for what is read of the chats and how, the same for
 // every source. Every rule is off until its setting is written, so that the
 // text is spoken as it always was.

@@ -75,19 +75,6 @@ QString EspeakSpeech::voiceNameAt(int voiceNumber) const
     return m_engine->voices().at(voiceNumber - 1).name;
 }
 
-int EspeakSpeech::currentVoice() const
-{
-    return m_voice;
-}
-
-bool EspeakSpeech::setCurrentVoice(int voiceNumber)
-{
-    if (voiceNumber < 1 || voiceNumber > voiceCount())
-        return false;
-    m_voice = voiceNumber;
-    return true;
-}
-
 int EspeakSpeech::findBestVoice(const QString &ranking) const
 {
     const EspeakVoiceTable &voices = m_engine->voices();

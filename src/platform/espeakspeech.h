@@ -36,8 +36,6 @@ public:
 
     int voiceCount() const override;
     QString voiceNameAt(int voiceNumber) const override;
-    int currentVoice() const override;
-    bool setCurrentVoice(int voiceNumber) override;
     // "0" (or an empty text) picks the voice of the user's locale, English
     // (America) when espeak-ng has none; a voice name picks that voice; a
     // language tag such as "de" or "pt-BR" picks the best voice for it.
@@ -55,7 +53,6 @@ private:
     quint64 m_epoch = 0;
     int m_pending = 0;
     bool m_failed = false;
-    int m_voice = 0;
 };
 
 } // namespace vocalia

@@ -9,6 +9,7 @@ namespace vocalia {
 // Speed and pitch as every engine of the program takes them: the built-in
 // engine's ranges (80 to 450 words per minute, pitch 0 to 100), which the
 // buddies' stored values are in; a fresh control starts at half the span.
+// The voice is chosen by its number in the engine's list (1 based; 0 none).
 class RangedSpeechControl : public SpeechControl
 {
 public:
@@ -36,9 +37,19 @@ public:
     int pitchMinimum() const override { return MinimumPitch; }
     int pitchMaximum() const override { return MaximumPitch; }
 
+    int currentVoice() const override { return m_voice; }
+    bool setCurrentVoice(int voiceNumber) override
+    {
+        if (voiceNumber < 1 || voiceNumber > voiceCount())
+            return false;
+        m_voice = voiceNumber;
+        return true;
+    }
+
 protected:
     int m_speed = halfSpan(MinimumSpeed, MaximumSpeed);
     int m_pitch = halfSpan(MinimumPitch, MaximumPitch);
+    int m_voice = 0;
 };
 
 } // namespace vocalia

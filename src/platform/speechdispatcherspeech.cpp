@@ -239,19 +239,6 @@ QString SpeechDispatcherSpeech::voiceNameAt(int voiceNumber) const
     return QStringLiteral("%1 (%2)").arg(QString::fromUtf8(voice.name), QString::fromUtf8(voice.module));
 }
 
-int SpeechDispatcherSpeech::currentVoice() const
-{
-    return m_voice;
-}
-
-bool SpeechDispatcherSpeech::setCurrentVoice(int voiceNumber)
-{
-    if (voiceNumber < 1 || voiceNumber > voiceCount())
-        return false;
-    m_voice = voiceNumber;
-    return true;
-}
-
 int SpeechDispatcherSpeech::findBestVoice(const QString &ranking) const
 {
     const QString wanted = ranking.trimmed();

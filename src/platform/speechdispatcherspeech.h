@@ -44,8 +44,6 @@ public:
 
     int voiceCount() const override;
     QString voiceNameAt(int voiceNumber) const override;
-    int currentVoice() const override;
-    bool setCurrentVoice(int voiceNumber) override;
     // "0" (or an empty text) picks a voice of the user's language (American
     // English when there is none, else the first voice); a voice
     // name as listed, or the service's own voice name, picks that voice; a
@@ -68,7 +66,6 @@ private:
     QList<Voice> m_voices;
     // The texts handed to the service that have not ended yet.
     QSet<int> m_pending;
-    int m_voice = 0;
     // What the connection was last set to, so that each text sets only what changed.
     QByteArray m_sentModule;
     QByteArray m_sentVoice;

@@ -43,7 +43,7 @@ std::chrono::microseconds MonitorRecorder::blockLength()
 
 QString MonitorRecorder::start(const QByteArray &server, const QString &source)
 {
-    const pa_sample_spec spec{PA_SAMPLE_S16LE, Rate, 1};
+    const pa_sample_spec format{PA_SAMPLE_S16LE, Rate, 1};
     pa_buffer_attr attr{};
     attr.maxlength = static_cast<uint32_t>(-1);
     attr.tlength = static_cast<uint32_t>(-1);
@@ -54,7 +54,7 @@ QString MonitorRecorder::start(const QByteArray &server, const QString &source)
     int error = 0;
     const QByteArray device = source.toUtf8();
     m_stream = pa_simple_new(server.constData(), "Vocalia benchmark", PA_STREAM_RECORD, device.constData(),
-                             "monitor", &spec, nullptr, &attr, &error);
+                             "monitor", &format, nullptr, &attr, &error);
     if (!m_stream)
         return QStringLiteral("cannot record %1: %2").arg(source, QString::fromUtf8(pa_strerror(error)));
     m_thread = std::thread([this] { run(); });
