@@ -38,6 +38,12 @@ bin="$root/usr/bin"
 for program in vocalia vocalia-say vocalia-text; do
   [ -x "$bin/$program" ] || fail "the package has no $program"
 done
+helper="$root/usr/libexec/vocalia/vocalia-accessibility"
+[ -x "$helper" ] || fail "the package has no accessibility helper"
+# Run by hand it says who starts it and how, and does nothing.
+helper_said="$("$helper" 2>&1 </dev/null)" && fail "the helper ran without its socket"
+grep -q "started by Vocalia" <<<"$helper_said" || fail "the helper said: $helper_said"
+
 # A user's environment for a home of its own: the package's programs and the
 # system's, nothing else. (env execs the program, so a program started in the
 # background keeps the process number the test signals; assignments after

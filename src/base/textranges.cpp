@@ -13,9 +13,11 @@ namespace {
 constexpr int TailLines = 3;
 constexpr qsizetype LongestTail = 4096;
 
+} // namespace
+
 // Where seen's last TailLines lines start (a line break at its very end
 // belongs to the last line), moved off the middle of a surrogate pair.
-qsizetype tailStart(QStringView seen)
+qsizetype seenTailStart(QStringView seen)
 {
     qsizetype at = seen.size();
     if (at > 0 && seen.at(at - 1) == u'\n')
@@ -29,8 +31,6 @@ qsizetype tailStart(QStringView seen)
         ++at;
     return at;
 }
-
-} // namespace
 
 qint64 characterCount(QStringView text)
 {
@@ -111,7 +111,7 @@ TextSince readTextSince(RangedText &text, const QString &seen, qint64 seenEnd, q
     // but the text decides whether seen still stands (a count may say too
     // little), and what comes after is seldom more than a few lines.
     if (seenEnd >= 0 && !seen.isEmpty()) {
-        const QStringView tail = QStringView(seen).sliced(tailStart(seen));
+        const QStringView tail = QStringView(seen).sliced(seenTailStart(seen));
         const qint64 tailStartsAt = seenEnd - lengthIn(tail, text.units);
         if (tailStartsAt >= 0) {
             std::optional<QString> stands = text.characters(tailStartsAt, -1);

@@ -57,6 +57,10 @@ qint64 characterCount(QStringView text);
 // The length of text counted in those units.
 qint64 lengthIn(QStringView text, TextUnits units);
 
+// Where the last lines of seen start that readTextSince() looks for: only
+// they matter to it (and seen cut there starts there again).
+qsizetype seenTailStart(QStringView seen);
+
 // What text holds now for a caller that saw seen there, ending at seenEnd
 // (the end of the last read; -1 when there was none). When the last lines of
 // seen still stand where they ended, only they and the characters after them

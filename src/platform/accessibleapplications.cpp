@@ -4,7 +4,6 @@
 #include "platform/glibptr.h"
 
 #include <atspi/atspi.h>
-#include <unistd.h>
 
 namespace vocalia {
 
@@ -59,13 +58,12 @@ void AccessibleApplications::refresh()
     }
     if (error)
         return;
-    const auto self = static_cast<std::uint32_t>(::getpid());
     for (int i = 0; i < count; ++i) {
         auto app = Object::adopt(atspi_accessible_get_child_at_index(desktop.get(), i, GErrorOut(error)));
         if (error || !app)
             continue;
         const std::uint32_t pid = atspi_accessible_get_process_id(app.get(), GErrorOut(error));
-        if (error || pid == 0 || pid == self || m_applications.count(pid))
+        if (error || pid == 0 || pid == m_ownProcess || m_applications.count(pid))
             continue;
         atspi_accessible_set_cache_mask(app.get(), KeptOfEachProgram);
         m_applications.emplace(pid, std::move(app));

@@ -17,6 +17,9 @@ namespace vocalia {
 class AccessibleApplications
 {
 public:
+    // ownProcess: the process left out, as this one.
+    explicit AccessibleApplications(std::uint32_t ownProcess) : m_ownProcess(ownProcess) {}
+
     // The application object of process pid; the registry is asked again
     // for a process not among them at most once a second.
     AtspiAccessible *find(std::uint32_t pid);
@@ -26,6 +29,7 @@ public:
 private:
     void refresh();
 
+    std::uint32_t m_ownProcess;
     std::map<std::uint32_t, GObjectRef<AtspiAccessible>> m_applications;
     // When a process not among them may be looked for again.
     std::map<std::uint32_t, QDeadlineTimer> m_lookAgain;

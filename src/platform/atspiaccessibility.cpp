@@ -44,13 +44,15 @@ QString turnOnAdvice(const QString &windowClass)
 
 } // namespace
 
-AtspiAccessibility::AtspiAccessibility(int timeoutMs, int nodesKept)
-    : m_timeoutMs(timeoutMs), m_handles(nodesKept,
-                                        [this] {
-                                            m_found.clear();
-                                            m_roots.clear();
-                                        }),
-      m_unanswering(std::chrono::milliseconds(timeoutMs), std::chrono::seconds(QuietSeconds))
+AtspiAccessibility::AtspiAccessibility(int timeoutMs, int nodesKept, std::uint32_t ownProcess)
+    : m_timeoutMs(timeoutMs), m_ownProcess(ownProcess ? ownProcess : static_cast<std::uint32_t>(::getpid())),
+      m_handles(nodesKept,
+                [this] {
+                    m_found.clear();
+                    m_roots.clear();
+                }),
+      m_unanswering(std::chrono::milliseconds(timeoutMs), std::chrono::seconds(QuietSeconds)),
+      m_applications(m_ownProcess)
 {
 }
 
@@ -58,8 +60,17 @@ AtspiAccessibility::~AtspiAccessibility() = default;
 
 void AtspiAccessibility::noteOnce(const QString &key, const QString &text)
 {
-    if (!m_noted.insert(key).second)
+    if (!m_notedKeys.insert(key).second)
         return;
+    say(key, text);
+}
+
+void AtspiAccessibility::say(const QString &key, const QString &text)
+{
+    if (m_noted) {
+        m_noted(key, text);
+        return;
+    }
     qWarning("%s", qPrintable(text));
     Transcript::instance().note(text);
 }
@@ -77,8 +88,12 @@ void AtspiAccessibility::noteAnswering(std::uint32_t pid, bool answers)
                              "for a while (at most %2 seconds at a time) until it does.")
                   .arg(pid)
                   .arg(QuietSeconds);
-    qWarning("%s", qPrintable(text));
-    Transcript::instance().note(text);
+    say(QString(), text);
+}
+
+bool AtspiAccessibility::connected() const
+{
+    return m_busReady && atspibus::connected();
 }
 
 bool AtspiAccessibility::available()
@@ -118,8 +133,7 @@ void AtspiAccessibility::forget(Id id)
 AtspiAccessibility::Id AtspiAccessibility::windowRoot(std::uint32_t pid, const QString &title,
                                                       const QString &windowClass)
 {
-    if (pid == 0 || pid == static_cast<std::uint32_t>(::getpid()) || !available() ||
-        !m_unanswering.answering(pid))
+    if (pid == 0 || pid == m_ownProcess || !available() || !m_unanswering.answering(pid))
         return 0;
     const QString wanted = title.left(TitleCompared);
     Call call(*this, pid);

@@ -66,7 +66,9 @@ public:
 
     // nodesKept: how many handed-out controls are kept before the table
     // starts afresh (handles given out before then find nothing).
-    explicit AtspiAccessibility(int timeoutMs = 300, int nodesKept = 4096);
+    // ownProcess: the process whose windows are never read (it may be
+    // waiting for this one's answer); this one when 0.
+    explicit AtspiAccessibility(int timeoutMs = 300, int nodesKept = 4096, std::uint32_t ownProcess = 0);
     ~AtspiAccessibility();
     AtspiAccessibility(const AtspiAccessibility &) = delete;
     AtspiAccessibility &operator=(const AtspiAccessibility &) = delete;
@@ -74,6 +76,14 @@ public:
     // Whether the accessibility bus can be reached; says once in the log
     // what to turn on when it cannot.
     bool available();
+    // Whether the bus was reached and the connection still stands (no call).
+    bool connected() const;
+    // What is said goes to noted instead of the log: the key of a word said
+    // once (empty for one said each time things change) and the text.
+    void sayTo(std::function<void(const QString &key, const QString &text)> noted)
+    {
+        m_noted = std::move(noted);
+    }
     // The top-level object of process pid titled title. windowClass only
     // names the window in the log.
     Id windowRoot(std::uint32_t pid, const QString &title, const QString &windowClass);
@@ -138,10 +148,13 @@ private:
     Id viewOfPage(const GObjectRef<AtspiAccessible> &page, std::uint32_t pid, bool labelsToo);
     GObjectRef<AtspiAccessible> pagesBeside(const Node &tabs, int count);
     void noteOnce(const QString &key, const QString &text);
+    void say(const QString &key, const QString &text);
     // Says that pid stopped answering, or answers again.
     void noteAnswering(std::uint32_t pid, bool answers);
 
     int m_timeoutMs;
+    std::uint32_t m_ownProcess;
+    std::function<void(const QString &, const QString &)> m_noted;
     bool m_busReady = false;
     QDeadlineTimer m_busRetry; // expired: ask now
     AccessibleHandleTable m_handles;
@@ -152,7 +165,7 @@ private:
     // the handles they name.
     std::map<std::tuple<Id, QString, QString>, Id> m_found;
     std::map<std::pair<std::uint32_t, QString>, Id> m_roots;
-    std::set<QString> m_noted;
+    std::set<QString> m_notedKeys;
     std::set<std::uint32_t> m_notAnswering; // said not to answer
     // Programs whose text offsets count UTF-16 units (Qt's do), as reads
     // found out.

@@ -5,9 +5,25 @@
 
 #include <atspi/atspi.h>
 
+#include <utility>
+
 namespace vocalia::atspibus {
 
 namespace {
+
+std::function<void()> &lostHandler()
+{
+    static std::function<void()> handler;
+    return handler;
+}
+
+// The library's own connection, as it was made: asked for again after the
+// bus went away, the library would hand out a new one it does not use.
+DBusConnection *&libraryBus()
+{
+    static DBusConnection *bus = nullptr;
+    return bus;
+}
 
 GMainContext *privateContext()
 {
@@ -27,8 +43,11 @@ void drainAsAnnouncementsArrive()
     QObject::connect(notifier, &QSocketNotifier::activated, notifier, [notifier, bus] {
         drain();
         // A closed connection gives its descriptor back to the system.
-        if (!dbus_connection_get_is_connected(bus))
+        if (!dbus_connection_get_is_connected(bus)) {
             notifier->setEnabled(false);
+            if (auto lost = std::exchange(lostHandler(), {}))
+                lost();
+        }
     });
 }
 
@@ -41,11 +60,22 @@ bool connect()
         const int result = atspi_init();
         if ((result != 0 && result != 1) || atspi_get_a11y_bus() == nullptr)
             return false;
+        libraryBus() = atspi_get_a11y_bus();
         atspi_set_main_context(privateContext());
         drainAsAnnouncementsArrive();
         return true;
     }();
     return connected;
+}
+
+bool connected()
+{
+    return connect() && dbus_connection_get_is_connected(libraryBus());
+}
+
+void whenLost(std::function<void()> lost)
+{
+    lostHandler() = std::move(lost);
 }
 
 // Every program on the bus announces its changes (children, states, names)

@@ -9,7 +9,9 @@ namespace vocalia {
 
 namespace {
 
-constexpr std::uint64_t ControlFlag = std::uint64_t(1) << 32;
+// Controls are the accessibility side's numbers with the top bit set; an X
+// window is its 32-bit number.
+constexpr std::uint64_t ControlFlag = std::uint64_t(1) << 63;
 constexpr int TitleMatched = 4096;
 constexpr int ItemsKeptMs = 2000;
 constexpr int FactsKeptMs = 2000;
@@ -62,13 +64,12 @@ std::uint32_t X11WindowSystem::xid(WindowHandle h)
     return isControl(h) ? 0 : static_cast<std::uint32_t>(static_cast<std::uint64_t>(h));
 }
 
-AtspiAccessibility::Id X11WindowSystem::controlId(WindowHandle h)
+HelperAccessibility::Id X11WindowSystem::controlId(WindowHandle h)
 {
-    return isControl(h) ? static_cast<AtspiAccessibility::Id>(static_cast<std::uint64_t>(h) & 0xffffffffu)
-                        : 0;
+    return isControl(h) ? static_cast<std::uint64_t>(h) & ~ControlFlag : 0;
 }
 
-WindowHandle X11WindowSystem::controlHandle(AtspiAccessibility::Id id)
+WindowHandle X11WindowSystem::controlHandle(HelperAccessibility::Id id)
 {
     return id ? WindowHandle{ControlFlag | id} : NoWindow;
 }
@@ -152,7 +153,7 @@ WindowHandle X11WindowSystem::findChildWindow(WindowHandle parent, const QString
 {
     if (parent == NoWindow)
         return NoWindow;
-    AtspiAccessibility::Id from = controlId(parent);
+    HelperAccessibility::Id from = controlId(parent);
     if (!isControl(parent)) {
         const std::uint32_t w = xid(parent);
         const WindowFacts &f = facts(w);
@@ -256,10 +257,10 @@ QList<ConversationView> X11WindowSystem::conversationViews(WindowHandle window) 
                                         [&f](const char *c) { return isOfClass(f, QString::fromLatin1(c)); });
     if (!f.pid || !viewClient)
         return {};
-    const AtspiAccessibility::Id root =
+    const HelperAccessibility::Id root =
         m_accessibility.windowRoot(*f.pid, m_x11.title(w, TitleMatched), f.className);
     QList<ConversationView> views;
-    for (AtspiAccessibility::View &view : m_accessibility.conversationViews(root))
+    for (HelperAccessibility::View &view : m_accessibility.conversationViews(root))
         views.append({std::move(view.name), controlHandle(view.control)});
     return views;
 }

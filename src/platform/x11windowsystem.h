@@ -1,8 +1,8 @@
 #pragma once
 
 #include "base/windowsystem.h"
-#include "platform/atspiaccessibility.h"
 #include "platform/atspichangewatch.h"
+#include "platform/helperaccessibility.h"
 #include "platform/x11desktop.h"
 
 #include <QDeadlineTimer>
@@ -23,7 +23,8 @@ namespace vocalia {
 // "IMWindowClass" and its buddy list "_Oscar_BuddyListWin". "#32770", the
 // plain dialog class, also matches windows whose _NET_WM_WINDOW_TYPE says
 // dialog. Titles are _NET_WM_NAME (else WM_NAME). The controls inside are
-// found as AtspiAccessibility describes, in the accessible window of the same
+// found as AtspiAccessibility describes (in a helper process: see
+// HelperAccessibility), in the accessible window of the same
 // process with the same title, and only in the windows of the client that has
 // them: "WndAte32Class" in "AIM_IMessage" and "AIM_ChatWnd" windows, the
 // "RichEdit20" classes in "IMWindowClass" windows, "_Oscar_TabGroup" in
@@ -79,8 +80,8 @@ private:
     std::vector<AccessibleProgram> programsWith(const QString &windowClass) const;
     static bool isControl(WindowHandle h);
     static std::uint32_t xid(WindowHandle h);
-    static AtspiAccessibility::Id controlId(WindowHandle h);
-    static WindowHandle controlHandle(AtspiAccessibility::Id id);
+    static HelperAccessibility::Id controlId(WindowHandle h);
+    static WindowHandle controlHandle(HelperAccessibility::Id id);
     std::optional<QString> textOf(WindowHandle control) const;
     struct WindowFacts
     {
@@ -99,7 +100,7 @@ private:
     X11Desktop m_x11;
     // Reading other programs changes nothing the interface shows; the
     // handle table and caches behind it are bookkeeping.
-    mutable AtspiAccessibility m_accessibility;
+    mutable HelperAccessibility m_accessibility;
     mutable WindowHandle m_pendingControl = NoWindow;
     mutable QString m_pendingText;
     mutable WindowHandle m_itemsList = NoWindow;

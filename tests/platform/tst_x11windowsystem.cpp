@@ -1,6 +1,7 @@
 // The Linux window system against real programs on an X server of the
 // test's own, read through X11 and the accessibility bus.
 #include "base/transcript.h"
+#include "platform/atspiaccessibility.h"
 #include "platform/dbusmessengercontacts.h"
 #include "platform/x11windowsystem.h"
 #include "support/desktopsession.h"

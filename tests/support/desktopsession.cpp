@@ -104,6 +104,80 @@ bool DesktopSession::turnAccessibilityOn() const
     return status.waitForFinished(30000) && status.exitCode() == 0;
 }
 
+namespace {
+
+// The parent process of each running process, by process id.
+QMap<qint64, qint64> parentsOfProcesses()
+{
+    QMap<qint64, qint64> parents;
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &entry : entries) {
+        bool isNumber = false;
+        const qint64 pid = entry.toLongLong(&isNumber);
+        if (!isNumber)
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (name) state ppid ...": the name may hold blanks and brackets.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1)
+            parents.insert(pid, fields.at(1).toLongLong());
+    }
+    return parents;
+}
+
+QByteArray commandOf(qint64 pid)
+{
+    QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
+    return comm.open(QIODevice::ReadOnly) ? comm.readAll().trimmed() : QByteArray();
+}
+
+// The environment a process started with, one NUL-separated entry each.
+QList<QByteArray> environmentOf(qint64 pid)
+{
+    QFile environ(QStringLiteral("/proc/%1/environ").arg(pid));
+    return environ.open(QIODevice::ReadOnly) ? environ.readAll().split('\0') : QList<QByteArray>();
+}
+
+} // namespace
+
+bool DesktopSession::stopAccessibilityBus() const
+{
+    const QMap<qint64, qint64> parents = parentsOfProcesses();
+    // The launcher this session's bus started (dbus-daemon may leave it to
+    // init) and everything below it.
+    const QByteArray ownBus = "DBUS_SESSION_BUS_ADDRESS=" + m_busAddress.toUtf8();
+    QList<qint64> doomed;
+    for (auto it = parents.begin(); it != parents.end(); ++it) {
+        if (commandOf(it.key()).startsWith("at-spi-bus-laun") && environmentOf(it.key()).contains(ownBus))
+            doomed << it.key();
+    }
+    for (qsizetype i = 0; i < doomed.size(); ++i) {
+        for (auto it = parents.begin(); it != parents.end(); ++it) {
+            if (it.value() == doomed.at(i))
+                doomed << it.key();
+        }
+    }
+    if (doomed.isEmpty())
+        return false;
+    for (const qint64 pid : doomed)
+        ::kill(static_cast<pid_t>(pid), SIGTERM);
+    QDeadlineTimer deadline(20000);
+    for (;;) {
+        const QMap<qint64, qint64> now = parentsOfProcesses();
+        bool gone = true;
+        for (const qint64 pid : doomed)
+            gone = gone && !now.contains(pid);
+        if (gone)
+            return true;
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(50);
+    }
+}
+
 void DesktopSession::screenshot(const QString &name) const
 {
     QDir().mkpath(QStringLiteral(VOCALIA_ARTIFACT_DIR));

@@ -35,6 +35,11 @@ public:
     // What a screen reader does: says on the accessibility bus (starting it)
     // that assistive technology is on; false when the bus did not answer.
     bool turnAccessibilityOn() const;
+    // Ends the accessibility bus as a session does when its service stops:
+    // the bus launcher and what it started (the bus, the registry), found
+    // among this session bus's children. False when none was running or
+    // they did not end within a while.
+    bool stopAccessibilityBus() const;
     // A PNG of the whole screen, kept beside the test programs.
     void screenshot(const QString &name) const;
 

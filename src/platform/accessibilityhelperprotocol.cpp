@@ -1,0 +1,86 @@
+#include "platform/accessibilityhelperprotocol.h"
+
+#include <QtEndian>
+
+#include <algorithm>
+#include <cerrno>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace vocalia::helperprotocol {
+
+namespace {
+
+bool writeAll(int socket, const char *data, qsizetype size)
+{
+    while (size > 0) {
+        // No SIGPIPE when the other side is gone: a failed write says so.
+        const ssize_t written = ::send(socket, data, static_cast<size_t>(size), MSG_NOSIGNAL);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd p{socket, POLLOUT, 0};
+            ::poll(&p, 1, -1);
+            continue;
+        }
+        if (written <= 0)
+            return false;
+        data += written;
+        size -= written;
+    }
+    return true;
+}
+
+bool readAll(int socket, char *data, qsizetype size, QDeadlineTimer deadline)
+{
+    while (size > 0) {
+        pollfd p{socket, POLLIN, 0};
+        const qint64 left = deadline.remainingTime();
+        const int ready = ::poll(&p, 1, left < 0 ? -1 : static_cast<int>(std::min<qint64>(left, 1 << 30)));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
+            return false;
+        const ssize_t got = ::recv(socket, data, static_cast<size_t>(size), MSG_DONTWAIT);
+        if (got < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))
+            continue;
+        if (got <= 0)
+            return false;
+        data += got;
+        size -= got;
+    }
+    return true;
+}
+
+} // namespace
+
+QDataStream::Version streamVersion()
+{
+    return QDataStream::Qt_6_4;
+}
+
+bool writeFrame(int socket, const QByteArray &payload)
+{
+    if (static_cast<quint64>(payload.size()) > LargestFrame)
+        return false;
+    const quint32 length = qToBigEndian(static_cast<quint32>(payload.size()));
+    return writeAll(socket, reinterpret_cast<const char *>(&length), sizeof length) &&
+           writeAll(socket, payload.constData(), payload.size());
+}
+
+std::optional<QByteArray> readFrame(int socket, QDeadlineTimer deadline)
+{
+    quint32 length = 0;
+    if (!readAll(socket, reinterpret_cast<char *>(&length), sizeof length, deadline))
+        return std::nullopt;
+    length = qFromBigEndian(length);
+    if (length > LargestFrame)
+        return std::nullopt;
+    QByteArray payload(static_cast<qsizetype>(length), Qt::Uninitialized);
+    if (!readAll(socket, payload.data(), payload.size(), deadline))
+        return std::nullopt;
+    return payload;
+}
+
+} // namespace vocalia::helperprotocol

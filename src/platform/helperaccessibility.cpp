@@ -1,0 +1,402 @@
+#include "platform/helperaccessibility.h"
+
+#include "base/transcript.h"
+#include "platform/accessibilityhelper.h"
+#include "platform/accessibilityhelperprotocol.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QIODevice>
+#include <QtGlobal>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
+
+namespace vocalia {
+
+using helperprotocol::Question;
+
+namespace {
+
+constexpr int HelperSocket = 3;
+// Which helper a number came from, kept clear of the top bit (the window
+// system marks controls with it).
+constexpr std::uint32_t GenerationMask = 0x3fffffff;
+
+// An answer's result, read in the order it was written.
+class Answer
+{
+public:
+    explicit Answer(QByteArray bytes) : m_bytes(std::move(bytes)), m_in(m_bytes)
+    {
+        m_in.setVersion(helperprotocol::streamVersion());
+    }
+    template <typename T> Answer &operator>>(T &value)
+    {
+        m_in >> value;
+        return *this;
+    }
+
+private:
+    QByteArray m_bytes;
+    QDataStream m_in;
+};
+
+bool isProgram(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.isFile() && info.isExecutable();
+}
+
+} // namespace
+
+// A question's kind and its arguments.
+class HelperAccessibility::Question
+{
+public:
+    explicit Question(helperprotocol::Question kind) : m_kind(kind), m_out(&m_arguments, QIODevice::WriteOnly)
+    {
+        m_out.setVersion(helperprotocol::streamVersion());
+    }
+    template <typename T> Question &operator<<(const T &value)
+    {
+        m_out << value;
+        return *this;
+    }
+    helperprotocol::Question kind() const { return m_kind; }
+    const QByteArray &arguments() const { return m_arguments; }
+
+private:
+    helperprotocol::Question m_kind;
+    QByteArray m_arguments;
+    QDataStream m_out;
+};
+
+HelperAccessibility::HelperAccessibility(int timeoutMs, int nodesKept, QString helper)
+    : m_timeoutMs(timeoutMs), m_nodesKept(nodesKept),
+      m_program(helper.isEmpty() ? helperProgram() : std::move(helper))
+{
+}
+
+HelperAccessibility::~HelperAccessibility()
+{
+    end(0);
+}
+
+QString HelperAccessibility::helperProgram()
+{
+    const QString named = qEnvironmentVariable("VOCALIA_ACCESSIBILITY_HELPER");
+    if (!named.isEmpty())
+        return named;
+    const QString name = QStringLiteral("vocalia-accessibility");
+    if (QCoreApplication::instance()) {
+        const QDir here(QCoreApplication::applicationDirPath());
+        for (const QString &candidate :
+             {here.filePath(name), here.filePath(QStringLiteral("../libexec/vocalia/") + name)}) {
+            if (isProgram(candidate))
+                return QDir::cleanPath(candidate);
+        }
+    }
+    return QStringLiteral(VOCALIA_HELPER_DIR "/") + name;
+}
+
+bool HelperAccessibility::start()
+{
+    int ends[2] = {-1, -1};
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
+        say(QStringLiteral("helper"), QStringLiteral("Vocalia cannot start its accessibility helper: %1.")
+                                          .arg(QString::fromLocal8Bit(std::strerror(errno))));
+        m_retry = QDeadlineTimer(RetryMostMs);
+        return false;
+    }
+    // The helper's end becomes its descriptor 3; one that already is 3
+    // is moved first, as a copy onto itself would stay closed on exec.
+    if (ends[1] == HelperSocket) {
+        const int moved = ::fcntl(ends[1], F_DUPFD_CLOEXEC, HelperSocket + 1);
+        ::close(ends[1]);
+        ends[1] = moved;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, ends[1], HelperSocket);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    const QByteArray program = QFile::encodeName(m_program);
+    const QByteArray timeout = QByteArray::number(m_timeoutMs);
+    const QByteArray kept = QByteArray::number(m_nodesKept);
+    const QByteArray owner = QByteArray::number(static_cast<qint64>(::getpid()));
+    const char *arguments[] = {program.constData(), "--timeout-ms",  timeout.constData(), "--kept",
+                               kept.constData(),    "--for-process", owner.constData(),   nullptr};
+    pid_t pid = 0;
+    const int failed = ends[1] < 0 ? EMFILE
+                                   : ::posix_spawn(&pid, program.constData(), &actions, nullptr,
+                                                   const_cast<char *const *>(arguments), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (ends[1] >= 0)
+        ::close(ends[1]);
+    if (failed) {
+        ::close(ends[0]);
+        say(QStringLiteral("helper"),
+            QStringLiteral("Vocalia cannot start its accessibility helper %1 (%2), so the messaging clients' "
+                           "windows cannot be read; installing Vocalia again puts it back.")
+                .arg(m_program, QString::fromLocal8Bit(std::strerror(failed))));
+        m_retry = QDeadlineTimer(RetryMostMs);
+        return false;
+    }
+    m_helper = pid;
+    m_socket = ends[0];
+    ++m_generation;
+    return true;
+}
+
+void HelperAccessibility::end(int retryMs)
+{
+    if (m_socket >= 0)
+        ::close(m_socket);
+    m_socket = -1;
+    if (m_helper > 0) {
+        ::kill(static_cast<pid_t>(m_helper), SIGKILL);
+        while (::waitpid(static_cast<pid_t>(m_helper), nullptr, 0) < 0 && errno == EINTR) {
+        }
+    }
+    m_helper = 0;
+    m_busReady = false;
+    m_retry = QDeadlineTimer(retryMs);
+}
+
+void HelperAccessibility::say(const QString &key, const QString &text)
+{
+    if (!key.isEmpty() && !m_saidKeys.insert(key).second)
+        return;
+    qWarning("%s", qPrintable(text));
+    Transcript::instance().note(text);
+}
+
+std::optional<QByteArray> HelperAccessibility::ask(const Question &question)
+{
+    if (m_helper == 0 && (!m_retry.hasExpired() || !start()))
+        return std::nullopt;
+    QByteArray frame;
+    {
+        QDataStream out(&frame, QIODevice::WriteOnly);
+        out.setVersion(helperprotocol::streamVersion());
+        out << static_cast<quint8>(question.kind()) << QList<quint32>(m_heard.begin(), m_heard.end());
+    }
+    m_heard.clear();
+    frame += question.arguments();
+    std::optional<QByteArray> reply;
+    if (helperprotocol::writeFrame(m_socket, frame))
+        reply = helperprotocol::readFrame(m_socket, QDeadlineTimer(AnswerMs));
+    if (!reply) {
+        // Gone (its bus went away, or it broke) or stuck: a new one at once.
+        int status = 0;
+        const bool exited = ::waitpid(static_cast<pid_t>(m_helper), &status, WNOHANG) == m_helper;
+        if (exited)
+            m_helper = 0;
+        const bool busGone = exited && WIFEXITED(status) && WEXITSTATUS(status) == BusGone;
+        if (busGone && !m_busLost) {
+            m_busLost = true;
+            say(QString(),
+                QStringLiteral("The accessibility bus went away; the messaging clients' windows are "
+                               "read again as soon as it is back."));
+        } else if (!busGone) {
+            say(QString(), exited ? QStringLiteral("Vocalia's accessibility helper ended unexpectedly; a new "
+                                                   "one is started.")
+                                  : QStringLiteral("Vocalia's accessibility helper did not answer within %1 "
+                                                   "seconds; a new one is started.")
+                                        .arg(AnswerMs / 1000));
+        }
+        end(0);
+        return std::nullopt;
+    }
+    QDataStream in(*reply);
+    in.setVersion(helperprotocol::streamVersion());
+    bool busReady = false;
+    QStringList said;
+    in >> busReady >> said;
+    if (in.status() != QDataStream::Ok) {
+        end(0);
+        return std::nullopt;
+    }
+    for (qsizetype i = 0; i + 1 < said.size(); i += 2)
+        say(said.at(i), said.at(i + 1));
+    QByteArray result = reply->mid(in.device()->pos());
+    if (busReady) {
+        m_retryMs = RetryFirstMs;
+        if (m_busLost) {
+            m_busLost = false;
+            say(QString(), QStringLiteral("The accessibility bus is back; the messaging clients' windows are "
+                                          "read again."));
+        }
+    } else {
+        // This helper's library will not find a bus any more: a new helper
+        // looks again after a while.
+        end(m_retryMs);
+        m_retryMs = std::min(m_retryMs * 2, RetryMostMs);
+    }
+    m_busReady = busReady;
+    return result;
+}
+
+std::uint32_t HelperAccessibility::helperId(Id id) const
+{
+    return m_helper != 0 && (id >> 32) == (m_generation & GenerationMask) ? static_cast<std::uint32_t>(id)
+                                                                          : 0;
+}
+
+HelperAccessibility::Id HelperAccessibility::ours(std::uint32_t helperId) const
+{
+    return helperId ? (Id(m_generation & GenerationMask) << 32) | helperId : 0;
+}
+
+bool HelperAccessibility::available()
+{
+    ask(Question(helperprotocol::Question::Available));
+    return m_busReady;
+}
+
+HelperAccessibility::Id HelperAccessibility::windowRoot(std::uint32_t pid, const QString &title,
+                                                        const QString &windowClass)
+{
+    Question question(helperprotocol::Question::WindowRoot);
+    question << quint32(pid) << title << windowClass;
+    const std::optional<QByteArray> result = ask(question);
+    quint32 id = 0;
+    if (result)
+        Answer(*result) >> id;
+    return ours(id);
+}
+
+HelperAccessibility::Id HelperAccessibility::findControl(Id parent, const QString &controlClass,
+                                                         const std::optional<QString> &title)
+{
+    const std::uint32_t from = helperId(parent);
+    if (!from)
+        return 0;
+    Question question(helperprotocol::Question::FindControl);
+    question << from << controlClass << title.has_value() << title.value_or(QString());
+    const std::optional<QByteArray> result = ask(question);
+    quint32 id = 0;
+    if (result)
+        Answer(*result) >> id;
+    return ours(id);
+}
+
+HelperAccessibility::Id HelperAccessibility::nextSibling(Id control)
+{
+    const std::uint32_t from = helperId(control);
+    if (!from)
+        return 0;
+    Question question(helperprotocol::Question::NextSibling);
+    question << from;
+    const std::optional<QByteArray> result = ask(question);
+    quint32 id = 0;
+    if (result)
+        Answer(*result) >> id;
+    return ours(id);
+}
+
+QString HelperAccessibility::name(Id control)
+{
+    const std::uint32_t id = helperId(control);
+    if (!id)
+        return QString();
+    Question question(helperprotocol::Question::Name);
+    question << id;
+    const std::optional<QByteArray> result = ask(question);
+    QString name;
+    if (result)
+        Answer(*result) >> name;
+    return name;
+}
+
+std::optional<QString> HelperAccessibility::text(Id control)
+{
+    const std::uint32_t id = helperId(control);
+    if (!id)
+        return std::nullopt;
+    Question question(helperprotocol::Question::Text);
+    question << id;
+    const std::optional<QByteArray> result = ask(question);
+    bool read = false;
+    QString text;
+    if (result)
+        Answer(*result) >> read >> text;
+    return read ? std::optional<QString>(std::move(text)) : std::nullopt;
+}
+
+TextSince HelperAccessibility::textSince(Id control, const QString &seen, qint64 seenEnd,
+                                         qint64 mostCharacters)
+{
+    const std::uint32_t id = helperId(control);
+    if (!id)
+        return {};
+    // Only seen's last lines count there: the rest stays here.
+    Question question(helperprotocol::Question::TextSince);
+    question << id << seen.sliced(seenTailStart(seen)) << seenEnd << mostCharacters;
+    const std::optional<QByteArray> result = ask(question);
+    TextSince read;
+    if (result)
+        Answer(*result) >> read.text >> read.grown >> read.end;
+    return read;
+}
+
+std::string HelperAccessibility::busNameOf(std::uint32_t pid)
+{
+    Question question(helperprotocol::Question::BusNameOf);
+    question << quint32(pid);
+    const std::optional<QByteArray> result = ask(question);
+    QByteArray name;
+    if (result)
+        Answer(*result) >> name;
+    return name.toStdString();
+}
+
+std::optional<QStringList> HelperAccessibility::listItems(Id list)
+{
+    const std::uint32_t id = helperId(list);
+    if (!id)
+        return std::nullopt;
+    Question question(helperprotocol::Question::ListItems);
+    question << id;
+    const std::optional<QByteArray> result = ask(question);
+    bool read = false;
+    QStringList items;
+    if (result)
+        Answer(*result) >> read >> items;
+    return read ? std::optional<QStringList>(std::move(items)) : std::nullopt;
+}
+
+std::vector<HelperAccessibility::View> HelperAccessibility::conversationViews(Id window)
+{
+    const std::uint32_t id = helperId(window);
+    if (!id)
+        return {};
+    Question question(helperprotocol::Question::ConversationViews);
+    question << id;
+    const std::optional<QByteArray> result = ask(question);
+    if (!result)
+        return {};
+    Answer answer(*result);
+    quint32 count = 0;
+    answer >> count;
+    std::vector<View> views;
+    for (quint32 i = 0; i < count && i < 10000; ++i) {
+        View view;
+        quint32 control = 0;
+        answer >> view.name >> control;
+        view.control = ours(control);
+        views.push_back(std::move(view));
+    }
+    return views;
+}
+
+} // namespace vocalia

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "base/textranges.h"
+
+#include <QDeadlineTimer>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace vocalia {
+
+// Other programs' controls, texts and list items through the accessibility
+// bus, read by a helper process (vocalia-accessibility) that does what
+// AtspiAccessibility describes; the calls are the same.
+//
+// The helper is started on the first call. The accessibility library cannot
+// connect again within a process once its bus went away, so when the bus
+// goes (the session's accessibility service stopped or restarted) the
+// helper ends, and the next call starts a new one that finds the bus anew:
+// reading resumes by itself once the bus is back. A helper that finds no
+// bus ends too; a new one is tried after half a second, then after a while
+// doubling up to RetryMostMs. A helper that does not answer within
+// AnswerMs is ended and a new one started. Controls found by an earlier
+// helper find nothing.
+//
+// What the helper says (a program not on the bus, one not answering) goes
+// to the log as it would from this process, each word said once at most
+// once.
+class HelperAccessibility
+{
+public:
+    // The helper's numbers, with the helper they came from above them.
+    using Id = std::uint64_t; // 0: none
+
+    // helper: the helper program; empty to find it (helperProgram()).
+    explicit HelperAccessibility(int timeoutMs = 300, int nodesKept = 4096, QString helper = QString());
+    ~HelperAccessibility();
+    HelperAccessibility(const HelperAccessibility &) = delete;
+    HelperAccessibility &operator=(const HelperAccessibility &) = delete;
+
+    // Whether the bus can be reached, through a helper started when needed.
+    bool available();
+    Id windowRoot(std::uint32_t pid, const QString &title, const QString &windowClass);
+    Id findControl(Id parent, const QString &controlClass, const std::optional<QString> &title);
+    Id nextSibling(Id control);
+    QString name(Id control);
+    std::optional<QString> text(Id control);
+    TextSince textSince(Id control, const QString &seen, qint64 seenEnd, qint64 mostCharacters);
+    // Told to the helper with the next call.
+    void heardFrom(std::uint32_t pid) { m_heard.insert(pid); }
+    std::string busNameOf(std::uint32_t pid);
+    std::optional<QStringList> listItems(Id list);
+
+    struct View
+    {
+        QString name;
+        Id control = 0;
+    };
+    std::vector<View> conversationViews(Id window);
+
+    // The running helper's process id; 0 when none runs.
+    qint64 helperProcess() const { return m_helper; }
+
+    // Where the helper is: VOCALIA_ACCESSIBILITY_HELPER when set, else beside
+    // this program, else where the package puts it.
+    static QString helperProgram();
+
+    static constexpr int RetryFirstMs = 500;
+    static constexpr int RetryMostMs = 30000;
+    static constexpr int AnswerMs = 20000;
+
+private:
+    class Question;
+    // The answer's result, after the helper's word on its bus and what it
+    // said; nothing when there is no helper or it failed.
+    std::optional<QByteArray> ask(const Question &question);
+    bool start();
+    // Ends the helper; a new one may start after retryMs.
+    void end(int retryMs);
+    std::uint32_t helperId(Id id) const;
+    Id ours(std::uint32_t helperId) const;
+    void say(const QString &key, const QString &text);
+
+    int m_timeoutMs;
+    int m_nodesKept;
+    QString m_program;
+    qint64 m_helper = 0;
+    int m_socket = -1;
+    std::uint32_t m_generation = 0;
+    QDeadlineTimer m_retry; // expired: a helper may start
+    int m_retryMs = RetryFirstMs;
+    bool m_busReady = false;
+    bool m_busLost = false; // said that the bus went away
+    std::set<std::uint32_t> m_heard;
+    std::set<QString> m_saidKeys;
+};
+
+} // namespace vocalia
