@@ -63,8 +63,9 @@ struct Usage
     long long switches = 0;
 };
 
-// Everything a process has used so far, over all its threads: CPU time from
-// its CPU clock, and how often its threads gave up the processor.
+// Everything a process and the processes it started (Vocalia's
+// accessibility helper) have used so far, over all their threads: CPU time
+// from their CPU clocks, and how often their threads gave up the processor.
 std::optional<Usage> UsageOf(qint64 pid)
 {
     clockid_t clock;
@@ -82,6 +83,16 @@ std::optional<Usage> UsageOf(qint64 pid)
             if (line.startsWith("voluntary_ctxt_switches:"))
                 usage.switches +=
                     line.mid(int(std::strlen("voluntary_ctxt_switches:"))).trimmed().toLongLong();
+        }
+        QFile children(tasks + QLatin1Char('/') + task + QStringLiteral("/children"));
+        if (!children.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &child : children.readAll().split(' ')) {
+            if (const auto used =
+                    child.trimmed().isEmpty() ? std::nullopt : UsageOf(child.trimmed().toLongLong())) {
+                usage.cpuSeconds += used->cpuSeconds;
+                usage.switches += used->switches;
+            }
         }
     }
     return usage;

@@ -81,9 +81,9 @@ private:
     QDataStream m_out;
 };
 
-HelperAccessibility::HelperAccessibility(int timeoutMs, int nodesKept, QString helper)
+HelperAccessibility::HelperAccessibility(int timeoutMs, int nodesKept, QString helper, int answerMs)
     : m_timeoutMs(timeoutMs), m_nodesKept(nodesKept),
-      m_program(helper.isEmpty() ? helperProgram() : std::move(helper))
+      m_program(helper.isEmpty() ? helperProgram() : std::move(helper)), m_answerMs(answerMs)
 {
 }
 
@@ -193,12 +193,21 @@ std::optional<QByteArray> HelperAccessibility::ask(const Question &question)
     m_heard.clear();
     frame += question.arguments();
     std::optional<QByteArray> reply;
+    const QDeadlineTimer answerDue(m_answerMs);
     if (helperprotocol::writeFrame(m_socket, frame))
-        reply = helperprotocol::readFrame(m_socket, QDeadlineTimer(AnswerMs));
+        reply = helperprotocol::readFrame(m_socket, answerDue);
     if (!reply) {
         // Gone (its bus went away, or it broke) or stuck: a new one at once.
+        const bool stuck = answerDue.hasExpired();
         int status = 0;
-        const bool exited = ::waitpid(static_cast<pid_t>(m_helper), &status, WNOHANG) == m_helper;
+        bool exited = false;
+        // One that hung up is ending: its word on why comes a moment later.
+        for (QDeadlineTimer ending(stuck ? 0 : 1000); !exited;) {
+            exited = ::waitpid(static_cast<pid_t>(m_helper), &status, WNOHANG) == m_helper;
+            if (exited || ending.hasExpired())
+                break;
+            ::usleep(2000);
+        }
         if (exited)
             m_helper = 0;
         const bool busGone = exited && WIFEXITED(status) && WEXITSTATUS(status) == BusGone;
@@ -208,13 +217,16 @@ std::optional<QByteArray> HelperAccessibility::ask(const Question &question)
                 QStringLiteral("The accessibility bus went away; the messaging clients' windows are "
                                "read again as soon as it is back."));
         } else if (!busGone) {
-            say(QString(), exited ? QStringLiteral("Vocalia's accessibility helper ended unexpectedly; a new "
-                                                   "one is started.")
-                                  : QStringLiteral("Vocalia's accessibility helper did not answer within %1 "
-                                                   "seconds; a new one is started.")
-                                        .arg(AnswerMs / 1000));
+            say(QString(), stuck ? QStringLiteral("Vocalia's accessibility helper did not answer within %1 "
+                                                  "seconds; a new one is started.")
+                                       .arg(m_answerMs / 1000.0)
+                                 : QStringLiteral("Vocalia's accessibility helper ended unexpectedly; a new "
+                                                  "one is started."));
         }
-        end(0);
+        // One that keeps breaking is not started again at every call.
+        end(busGone ? 0 : m_retryMs);
+        if (!busGone)
+            m_retryMs = std::min(m_retryMs * 2, RetryMostMs);
         return std::nullopt;
     }
     QDataStream in(*reply);

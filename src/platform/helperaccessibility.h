@@ -23,10 +23,10 @@ namespace vocalia {
 // goes (the session's accessibility service stopped or restarted) the
 // helper ends, and the next call starts a new one that finds the bus anew:
 // reading resumes by itself once the bus is back. A helper that finds no
-// bus ends too; a new one is tried after half a second, then after a while
-// doubling up to RetryMostMs. A helper that does not answer within
-// AnswerMs is ended and a new one started. Controls found by an earlier
-// helper find nothing.
+// bus ends too, as does one that does not answer within AnswerMs (it is
+// killed) or breaks; a new one is tried after half a second, then after a
+// while doubling up to RetryMostMs, until one answers with the bus.
+// Controls found by an earlier helper find nothing.
 //
 // What the helper says (a program not on the bus, one not answering) goes
 // to the log as it would from this process, each word said once at most
@@ -38,7 +38,10 @@ public:
     using Id = std::uint64_t; // 0: none
 
     // helper: the helper program; empty to find it (helperProgram()).
-    explicit HelperAccessibility(int timeoutMs = 300, int nodesKept = 4096, QString helper = QString());
+    // answerMs: how long an answer is waited for before the helper is taken
+    // for stuck.
+    explicit HelperAccessibility(int timeoutMs = 300, int nodesKept = 4096, QString helper = QString(),
+                                 int answerMs = AnswerMs);
     ~HelperAccessibility();
     HelperAccessibility(const HelperAccessibility &) = delete;
     HelperAccessibility &operator=(const HelperAccessibility &) = delete;
@@ -89,6 +92,7 @@ private:
     int m_timeoutMs;
     int m_nodesKept;
     QString m_program;
+    int m_answerMs;
     qint64 m_helper = 0;
     int m_socket = -1;
     std::uint32_t m_generation = 0;

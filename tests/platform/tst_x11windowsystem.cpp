@@ -557,6 +557,82 @@ private Q_SLOTS:
         QTest::newRow("answers slowly") << "100" << messengerbus::ListingTimeoutMs / 100 + 1;
     }
 
+    // The helper that reads for this program: one that ended is replaced
+    // by the next call, one that stopped answering is ended after the
+    // answer time and replaced too, and controls found by an earlier helper
+    // find nothing. Each is said in the log.
+    void helperEndedOrStuck_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("ended") << int(SIGKILL) << "accessibility helper ended unexpectedly";
+        QTest::newRow("stuck") << int(SIGSTOP) << "accessibility helper did not answer within 1.5 seconds";
+    }
+
+    void helperEndedOrStuck()
+    {
+        QFETCH(int, signal);
+        QFETCH(QString, said);
+        QVERIFY2(m_aol.command({"open", "Hal"}) || m_aol.lastAnswer().contains("open"),
+                 qPrintable(m_aol.lastAnswer()));
+        QVERIFY(m_aol.command({"say", "Hal", "Hal", "read through the helper"}));
+        HelperAccessibility accessibility(400, 4096, QString(), 1500);
+        const auto conversation = [&] {
+            return accessibility.findControl(accessibility.windowRoot(static_cast<std::uint32_t>(m_aol.pid()),
+                                                                      QStringLiteral("Hal - Instant Message"),
+                                                                      QStringLiteral("AIM_IMessage")),
+                                             QStringLiteral("WndAte32Class"), QStringLiteral("AteWindow"));
+        };
+        HelperAccessibility::Id before = 0;
+        QTRY_VERIFY((before = conversation()) != 0);
+        const qint64 first = accessibility.helperProcess();
+        QVERIFY(first > 0);
+
+        QTemporaryDir dir;
+        const QString log = dir.filePath("transcript.log");
+        Transcript::instance().open(log);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(said));
+        ::kill(static_cast<pid_t>(first), signal);
+        QVERIFY(!accessibility.text(before));
+        QCOMPARE(accessibility.helperProcess(), 0);
+        // Ended for good, not left behind.
+        QCOMPARE(::kill(static_cast<pid_t>(first), 0), -1);
+        HelperAccessibility::Id after = 0;
+        QTRY_VERIFY((after = conversation()) != 0);
+        Transcript::instance().open(QString());
+        QVERIFY(accessibility.helperProcess() > 0 && accessibility.helperProcess() != first);
+        QVERIFY(after != before);
+        QVERIFY(!accessibility.text(before));
+        QVERIFY(accessibility.text(after).value_or(QString()).contains("read through the helper"));
+        QFile file(log);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(file.readAll()).count(said), 1);
+    }
+
+    // Without its helper the program reads no window, says why once and
+    // does not try again at every call.
+    void helperMissing()
+    {
+        QTemporaryDir dir;
+        const QString log = dir.filePath("transcript.log");
+        Transcript::instance().open(log);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("cannot start its accessibility helper"));
+        HelperAccessibility accessibility(400, 4096, dir.filePath("vocalia-accessibility"));
+        QVERIFY(!accessibility.available());
+        QCOMPARE(accessibility.windowRoot(static_cast<std::uint32_t>(m_aol.pid()),
+                                          QStringLiteral("Bob - Instant Message"),
+                                          QStringLiteral("AIM_IMessage")),
+                 HelperAccessibility::Id(0));
+        QVERIFY(accessibility.busNameOf(static_cast<std::uint32_t>(m_aol.pid())).empty());
+        Transcript::instance().open(QString());
+        QCOMPARE(accessibility.helperProcess(), 0);
+        QFile file(log);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString written = QString::fromUtf8(file.readAll());
+        QCOMPARE(written.count("cannot start its accessibility helper"), 1);
+        QVERIFY2(written.contains(dir.filePath("vocalia-accessibility")), qPrintable(written));
+    }
+
     // A messenger answers the count of its 200 contacts, then answers names
     // late or not at all: the listing gives up after its time instead of
     // waiting for every name, keeps the names it got, says once in the log

@@ -1,0 +1,89 @@
+// The frames the program and its accessibility helper exchange, over a real
+// socket pair: whole frames arrive whole, and a frame that is not one, a
+// side that hangs up and a side that says nothing end the read instead of
+// waiting or taking in a wrong frame.
+#include "platform/accessibilityhelperprotocol.h"
+
+#include <QtEndian>
+#include <QtTest>
+
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace vocalia;
+
+class TestAccessibilityHelperProtocol : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { QCOMPARE(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, m_ends), 0); }
+
+    void cleanup()
+    {
+        for (int &end : m_ends) {
+            if (end >= 0)
+                ::close(end);
+            end = -1;
+        }
+    }
+
+    // Frames one after another, empty and larger than the socket's buffer
+    // (written while the other side reads), come out as they went in.
+    void framesComeOutWhole()
+    {
+        const QList<QByteArray> frames{QByteArray("first"), QByteArray(), QByteArray(3 * 1024 * 1024, 'x'),
+                                       QByteArray("last")};
+        bool written = true;
+        std::thread writer([&] {
+            for (const QByteArray &frame : frames)
+                written = helperprotocol::writeFrame(m_ends[0], frame) && written;
+        });
+        for (const QByteArray &frame : frames)
+            QCOMPARE(helperprotocol::readFrame(m_ends[1], QDeadlineTimer(30000)), std::optional(frame));
+        writer.join();
+        QVERIFY(written);
+    }
+
+    void readEnds_data()
+    {
+        QTest::addColumn<QByteArray>("sent");
+        QTest::addColumn<bool>("hangUp");
+        const auto length = [](quint32 n) {
+            const quint32 big = qToBigEndian(n);
+            return QByteArray(reinterpret_cast<const char *>(&big), sizeof big);
+        };
+        QTest::newRow("too large a frame") << length(helperprotocol::LargestFrame + 1) << false;
+        QTest::newRow("hung up within the length") << QByteArray("\0\0", 2) << true;
+        QTest::newRow("hung up within the frame") << length(10) + "abc" << true;
+        QTest::newRow("nothing said") << QByteArray() << false;
+        QTest::newRow("half a frame, then nothing") << length(10) + "abc" << false;
+    }
+
+    void readEnds()
+    {
+        QFETCH(QByteArray, sent);
+        QFETCH(bool, hangUp);
+        QCOMPARE(::write(m_ends[0], sent.constData(), size_t(sent.size())), ssize_t(sent.size()));
+        if (hangUp) {
+            ::close(m_ends[0]);
+            m_ends[0] = -1;
+        }
+        QCOMPARE(helperprotocol::readFrame(m_ends[1], QDeadlineTimer(300)), std::nullopt);
+    }
+
+    // Writing to a side that hung up says so (and raises no SIGPIPE, which
+    // would end this program).
+    void writeToAGoneSide()
+    {
+        ::close(m_ends[1]);
+        m_ends[1] = -1;
+        QVERIFY(!helperprotocol::writeFrame(m_ends[0], QByteArray(1024 * 1024, 'y')));
+    }
+
+private:
+    int m_ends[2] = {-1, -1};
+};
+
+QTEST_GUILESS_MAIN(TestAccessibilityHelperProtocol)
+#include "tst_accessibilityhelperprotocol.moc"
