@@ -14,6 +14,8 @@ namespace vocalia {
 namespace {
 
 constexpr int ClientKeptMs = 2000;
+constexpr std::uint32_t WindowListBytes = 4 * 65536;
+constexpr std::uint32_t ClassBytes = 1024;
 
 template <typename T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
 
@@ -57,16 +59,21 @@ bool X11Desktop::connected() const
     return m_root != 0 && !xcb_connection_has_error(m_connection);
 }
 
-std::optional<X11Desktop::Property> X11Desktop::property(std::uint32_t window, std::uint32_t atom,
-                                                         std::uint32_t maxBytes) const
+std::uint32_t X11Desktop::askProperty(std::uint32_t window, std::uint32_t atom, std::uint32_t maxBytes) const
 {
     if (!connected() || atom == XCB_ATOM_NONE)
-        return std::nullopt;
+        return 0;
     // The length is counted in 32-bit units.
     const std::uint32_t units = std::max<std::uint32_t>(1, (maxBytes + 3) / 4);
-    auto reply = own(xcb_get_property_reply(
-        m_connection, xcb_get_property(m_connection, 0, window, atom, XCB_GET_PROPERTY_TYPE_ANY, 0, units),
-        nullptr));
+    return xcb_get_property(m_connection, 0, window, atom, XCB_GET_PROPERTY_TYPE_ANY, 0, units).sequence;
+}
+
+std::optional<X11Desktop::Property> X11Desktop::takeProperty(std::uint32_t request,
+                                                             std::uint32_t maxBytes) const
+{
+    if (request == 0)
+        return std::nullopt;
+    auto reply = own(xcb_get_property_reply(m_connection, xcb_get_property_cookie_t{request}, nullptr));
     if (!reply || reply->type == XCB_ATOM_NONE)
         return std::nullopt;
     Property p;
@@ -78,10 +85,15 @@ std::optional<X11Desktop::Property> X11Desktop::property(std::uint32_t window, s
     return p;
 }
 
-std::vector<std::uint32_t> X11Desktop::windowList(std::uint32_t window, std::uint32_t atom) const
+std::optional<X11Desktop::Property> X11Desktop::property(std::uint32_t window, std::uint32_t atom,
+                                                         std::uint32_t maxBytes) const
+{
+    return takeProperty(askProperty(window, atom, maxBytes), maxBytes);
+}
+
+std::vector<std::uint32_t> X11Desktop::windowsIn(const std::optional<Property> &p)
 {
     std::vector<std::uint32_t> windows;
-    const auto p = property(window, atom, 4 * 65536);
     if (!p || p->format != 32)
         return windows;
     windows.resize(static_cast<std::size_t>(p->data.size()) / 4);
@@ -92,15 +104,24 @@ std::vector<std::uint32_t> X11Desktop::windowList(std::uint32_t window, std::uin
     return windows;
 }
 
-bool X11Desktop::managedByWindowManager() const
+std::vector<std::uint32_t> X11Desktop::windowList(std::uint32_t window, std::uint32_t atom) const
+{
+    return windowsIn(property(window, atom, WindowListBytes));
+}
+
+bool X11Desktop::managedByWindowManager(const std::vector<std::uint32_t> &check) const
 {
     // A window manager that has gone leaves its properties behind; its check
     // window, pointing at itself, shows that it still runs.
-    const auto check = windowList(m_root, m_atoms.netSupportingWmCheck);
     if (check.empty())
         return false;
+    if (check.front() == m_managerCheck && !m_managerCheckValid.hasExpired())
+        return true;
     const auto self = windowList(check.front(), m_atoms.netSupportingWmCheck);
-    return !self.empty() && self.front() == check.front();
+    const bool running = !self.empty() && self.front() == check.front();
+    m_managerCheck = running ? check.front() : 0;
+    m_managerCheckValid = QDeadlineTimer(ClientKeptMs);
+    return running;
 }
 
 std::vector<std::uint32_t> X11Desktop::rootChildren() const
@@ -147,13 +168,18 @@ std::vector<std::uint32_t> X11Desktop::topLevelWindows() const
     std::vector<std::uint32_t> windows;
     if (!connected())
         return windows;
-    if (managedByWindowManager()) {
-        windows = windowList(m_root, m_atoms.netClientListStacking);
+    // The window manager's check window and its list go out together.
+    const std::uint32_t askedCheck = askProperty(m_root, m_atoms.netSupportingWmCheck, WindowListBytes);
+    const std::uint32_t askedStacking = askProperty(m_root, m_atoms.netClientListStacking, WindowListBytes);
+    const auto check = windowsIn(takeProperty(askedCheck, WindowListBytes));
+    windows = windowsIn(takeProperty(askedStacking, WindowListBytes));
+    if (managedByWindowManager(check)) {
         if (!windows.empty()) {
             std::reverse(windows.begin(), windows.end()); // the list runs bottom to top
             return windows;
         }
     }
+    windows.clear();
     const auto children = rootChildren();
     std::erase_if(m_clientOf, [&children](const auto &entry) {
         return std::find(children.begin(), children.end(), entry.first) == children.end();
@@ -170,19 +196,60 @@ std::vector<std::uint32_t> X11Desktop::topLevelWindows() const
     return windows;
 }
 
-std::pair<QString, QString> X11Desktop::windowClass(std::uint32_t window) const
+std::pair<QString, QString> X11Desktop::classIn(const std::optional<Property> &p)
 {
-    const auto p = property(window, XCB_ATOM_WM_CLASS, 1024);
     if (!p || p->format != 8)
         return {};
     const QList<QByteArray> parts = p->data.split('\0');
     return {QString::fromLocal8Bit(parts.value(0)), QString::fromLocal8Bit(parts.value(1))};
 }
 
+bool X11Desktop::dialogIn(const std::optional<Property> &p) const
+{
+    const auto types = windowsIn(p);
+    return std::find(types.begin(), types.end(), m_atoms.netWmWindowTypeDialog) != types.end();
+}
+
+std::optional<std::uint32_t> X11Desktop::pidIn(const std::optional<Property> &p)
+{
+    if (!p || p->format != 32 || p->data.size() < 4)
+        return std::nullopt;
+    std::uint32_t pid = 0;
+    std::memcpy(&pid, p->data.constData(), 4);
+    return pid;
+}
+
+std::pair<QString, QString> X11Desktop::windowClass(std::uint32_t window) const
+{
+    return classIn(property(window, XCB_ATOM_WM_CLASS, ClassBytes));
+}
+
 bool X11Desktop::isDialog(std::uint32_t window) const
 {
-    const auto types = windowList(window, m_atoms.netWmWindowType);
-    return std::find(types.begin(), types.end(), m_atoms.netWmWindowTypeDialog) != types.end();
+    return dialogIn(property(window, m_atoms.netWmWindowType, WindowListBytes));
+}
+
+std::vector<X11Desktop::WindowFacts> X11Desktop::windowFacts(const std::vector<std::uint32_t> &windows) const
+{
+    struct Asked
+    {
+        std::uint32_t windowClass, pid, type;
+    };
+    std::vector<Asked> asked;
+    asked.reserve(windows.size());
+    for (const std::uint32_t w : windows)
+        asked.push_back({askProperty(w, XCB_ATOM_WM_CLASS, ClassBytes), askProperty(w, m_atoms.netWmPid, 4),
+                         askProperty(w, m_atoms.netWmWindowType, WindowListBytes)});
+    std::vector<WindowFacts> facts;
+    facts.reserve(windows.size());
+    for (const Asked &a : asked) {
+        WindowFacts f;
+        f.windowClass = classIn(takeProperty(a.windowClass, ClassBytes));
+        f.pid = pidIn(takeProperty(a.pid, 4));
+        f.dialog = dialogIn(takeProperty(a.type, WindowListBytes));
+        facts.push_back(std::move(f));
+    }
+    return facts;
 }
 
 QString X11Desktop::title(std::uint32_t window, int maxLength) const
@@ -217,12 +284,7 @@ bool X11Desktop::exists(std::uint32_t window) const
 
 std::optional<std::uint32_t> X11Desktop::processId(std::uint32_t window) const
 {
-    const auto p = property(window, m_atoms.netWmPid, 4);
-    if (!p || p->format != 32 || p->data.size() < 4)
-        return std::nullopt;
-    std::uint32_t pid = 0;
-    std::memcpy(&pid, p->data.constData(), 4);
-    return pid;
+    return pidIn(property(window, m_atoms.netWmPid, 4));
 }
 
 } // namespace vocalia

@@ -19,8 +19,9 @@ namespace vocalia {
 // order is its client stacking list; without one it is the root window's
 // children (mapped ones only), looking inside frames a plain reparenting
 // manager may have put around them (which window is inside which frame is
-// kept for a couple of seconds). Every other answer is read from the server
-// when asked; a window that is gone gives empty answers.
+// kept for a couple of seconds, as is that the window manager still runs).
+// Every other answer is read from the server when asked; a window that is
+// gone gives empty answers.
 class X11Desktop
 {
 public:
@@ -45,6 +46,18 @@ public:
     // _NET_WM_PID.
     std::optional<std::uint32_t> processId(std::uint32_t window) const;
 
+    // What a window keeps while it lives: its class, process and whether it
+    // is a dialog.
+    struct WindowFacts
+    {
+        std::pair<QString, QString> windowClass;
+        std::optional<std::uint32_t> pid;
+        bool dialog = false;
+    };
+    // The facts of each window, in the same order, asked for all at once:
+    // one wait for the server however many windows there are.
+    std::vector<WindowFacts> windowFacts(const std::vector<std::uint32_t> &windows) const;
+
 private:
     struct Property
     {
@@ -53,8 +66,17 @@ private:
         std::uint8_t format = 0;
     };
     std::optional<Property> property(std::uint32_t window, std::uint32_t atom, std::uint32_t maxBytes) const;
+    // The same in two steps, so that many requests go out before the first
+    // reply is waited for.
+    std::uint32_t askProperty(std::uint32_t window, std::uint32_t atom, std::uint32_t maxBytes) const;
+    std::optional<Property> takeProperty(std::uint32_t request, std::uint32_t maxBytes) const;
+    static std::pair<QString, QString> classIn(const std::optional<Property> &p);
+    bool dialogIn(const std::optional<Property> &p) const;
+    static std::optional<std::uint32_t> pidIn(const std::optional<Property> &p);
+    static std::vector<std::uint32_t> windowsIn(const std::optional<Property> &p);
     std::vector<std::uint32_t> windowList(std::uint32_t window, std::uint32_t atom) const;
-    bool managedByWindowManager() const;
+    // check: the root's _NET_SUPPORTING_WM_CHECK.
+    bool managedByWindowManager(const std::vector<std::uint32_t> &check) const;
     std::vector<std::uint32_t> rootChildren() const;
     std::optional<std::uint32_t> clientInside(std::uint32_t frame, int depth) const;
 
@@ -66,6 +88,10 @@ private:
         QDeadlineTimer valid;
     };
     mutable std::unordered_map<std::uint32_t, ClientOf> m_clientOf;
+    // The window manager's check window as last found pointing at itself:
+    // checked again after a couple of seconds.
+    mutable std::uint32_t m_managerCheck = 0;
+    mutable QDeadlineTimer m_managerCheckValid;
 
     xcb_connection_t *m_connection = nullptr;
     std::uint32_t m_root = 0;

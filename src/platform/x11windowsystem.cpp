@@ -77,13 +77,29 @@ WindowHandle X11WindowSystem::controlHandle(HelperAccessibility::Id id)
 const X11WindowSystem::WindowFacts &X11WindowSystem::facts(std::uint32_t window) const
 {
     WindowFacts &f = m_facts[window];
-    if (f.valid.hasExpired()) {
-        std::tie(f.instance, f.className) = m_x11.windowClass(window);
-        f.pid = m_x11.processId(window);
-        f.dialog = m_x11.isDialog(window);
+    if (f.valid.hasExpired())
+        refreshFacts({window});
+    return f;
+}
+
+void X11WindowSystem::refreshFacts(const std::vector<std::uint32_t> &windows) const
+{
+    std::vector<std::uint32_t> stale;
+    for (const std::uint32_t w : windows) {
+        if (m_facts[w].valid.hasExpired())
+            stale.push_back(w);
+    }
+    if (stale.empty())
+        return;
+    // One wait for the server for all of them.
+    std::vector<X11Desktop::WindowFacts> found = m_x11.windowFacts(stale);
+    for (std::size_t i = 0; i < stale.size() && i < found.size(); ++i) {
+        WindowFacts &f = m_facts[stale[i]];
+        std::tie(f.instance, f.className) = std::move(found[i].windowClass);
+        f.pid = found[i].pid;
+        f.dialog = found[i].dialog;
         f.valid = QDeadlineTimer(FactsKeptMs);
     }
-    return f;
 }
 
 WindowHandle X11WindowSystem::findWindow(const QString &windowClass) const
@@ -94,6 +110,7 @@ WindowHandle X11WindowSystem::findWindow(const QString &windowClass) const
     std::erase_if(m_facts, [this](const auto &entry) {
         return std::find(m_walk.begin(), m_walk.end(), entry.first) == m_walk.end();
     });
+    refreshFacts(m_walk);
     for (const std::uint32_t w : m_walk) {
         if (isOfClass(facts(w), windowClass))
             return WindowHandle{w};
@@ -270,7 +287,9 @@ std::vector<AccessibleProgram> X11WindowSystem::programsWith(const QString &wind
     // Not through findWindow: a pass that is walking the windows may be
     // waiting for speech while this runs.
     std::vector<AccessibleProgram> programs;
-    for (const std::uint32_t w : m_x11.topLevelWindows()) {
+    const std::vector<std::uint32_t> windows = m_x11.topLevelWindows();
+    refreshFacts(windows);
+    for (const std::uint32_t w : windows) {
         const WindowFacts &f = facts(w);
         if (!f.pid || !isOfClass(f, windowClass) ||
             std::any_of(programs.begin(), programs.end(),

@@ -92,6 +92,9 @@ private:
         QDeadlineTimer valid;
     };
     const WindowFacts &facts(std::uint32_t window) const;
+    // Reads again, all at once, the facts of those windows that are not
+    // known or have been kept long enough.
+    void refreshFacts(const std::vector<std::uint32_t> &windows) const;
     static bool isOfClass(const WindowFacts &f, const QString &windowClass);
     // Whether a window of this kind holds controls of that class.
     static bool holds(const WindowFacts &f, const QString &controlClass);
