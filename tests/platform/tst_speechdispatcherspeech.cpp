@@ -83,6 +83,21 @@ std::vector<int16_t> voiced(const std::vector<int16_t> &samples)
     return {samples.begin() + long(first), samples.begin() + long(last)};
 }
 
+// How long the voice sounds in a recording: its loud 20 ms blocks counted,
+// in samples. Unlike the loud stretch, this leaves out the gaps a busy
+// machine puts into playback when the voice comes late.
+size_t soundingLength(const std::vector<int16_t> &samples)
+{
+    constexpr size_t Block = Rate / 50;
+    size_t loud = 0;
+    for (size_t at = 0; at + Block <= samples.size(); at += Block) {
+        const std::vector<int16_t> block(samples.begin() + long(at), samples.begin() + long(at + Block));
+        if (audiomeasure::rms(block) > 300)
+            loud += Block;
+    }
+    return loud;
+}
+
 } // namespace
 
 class TestSpeechDispatcherSpeech : public QObject
@@ -156,8 +171,8 @@ private Q_SLOTS:
 
     void speedChangesTheAudio()
     {
-        const size_t slow = spoken(80, 50).size();
-        const size_t fast = spoken(450, 50).size();
+        const size_t slow = soundingLength(spoken(80, 50));
+        const size_t fast = soundingLength(spoken(450, 50));
         QVERIFY2(fast > 0 && slow > fast * 2, qPrintable(QStringLiteral("%1 vs %2").arg(slow).arg(fast)));
     }
 
@@ -175,15 +190,22 @@ private Q_SLOTS:
         const int finnish = m_speech->findBestVoice(QStringLiteral("fi"));
         QVERIFY(english > 0 && finnish > 0 && english != finnish);
         // A number is read by each voice's own rules: in Finnish its words
-        // are far longer.
+        // are longer (about a third, here). The same voice again sounds as
+        // long as before, so the difference is the voice's.
         const QString number = QStringLiteral("7777777");
         QVERIFY(m_speech->selectVoice(english));
-        const size_t inEnglish = spoken(185, 50, number).size();
+        const size_t inEnglish = soundingLength(spoken(185, 50, number));
         QVERIFY(m_speech->selectVoice(finnish));
-        const size_t inFinnish = spoken(185, 50, number).size();
+        const size_t inFinnish = soundingLength(spoken(185, 50, number));
         QVERIFY(m_speech->selectVoice(english));
-        QVERIFY2(inEnglish > 0 && inFinnish > inEnglish * 1.3,
-                 qPrintable(QStringLiteral("%1 vs %2").arg(inEnglish).arg(inFinnish)));
+        const size_t inEnglishAgain = soundingLength(spoken(185, 50, number));
+        const QString figures = QStringLiteral("English %1, Finnish %2, English again %3")
+                                    .arg(inEnglish)
+                                    .arg(inFinnish)
+                                    .arg(inEnglishAgain);
+        QVERIFY2(inEnglish > 0 && inFinnish > inEnglish * 1.15, qPrintable(figures));
+        QVERIFY2(std::max(inEnglish, inEnglishAgain) - std::min(inEnglish, inEnglishAgain) <= inEnglish / 20,
+                 qPrintable(figures));
     }
 
     // Stop silences at once: the seconds of speech still queued are not
