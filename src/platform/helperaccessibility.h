@@ -31,6 +31,9 @@ namespace vocalia {
 // What the helper says (a program not on the bus, one not answering) goes
 // to the log as it would from this process, each word said once at most
 // once.
+//
+// Used from one thread, which must outlive it: the helper ends when the
+// thread that started it ends (or this process does).
 class HelperAccessibility
 {
 public:

@@ -115,9 +115,15 @@ private Q_SLOTS:
         m_wm.setProcessEnvironment(m_env);
         m_wm.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
         QVERIFY(m_wm.waitForStarted());
-        // openbox announces itself on the root window once it manages.
-        QTRY_VERIFY_WITH_TIMEOUT(tool(QStringLiteral("wmctrl"), {QStringLiteral("-m")}).contains("Openbox"),
-                                 30000);
+        // openbox announces itself on the root window once it manages; a
+        // busy machine may take a while. If it does not, what it said tells
+        // why.
+        QTRY_VERIFY2_WITH_TIMEOUT(tool(QStringLiteral("wmctrl"), {QStringLiteral("-m")}).contains("Openbox"),
+                                  qPrintable(QStringLiteral("openbox %1 (exit %2): %3")
+                                                 .arg(m_wm.state() == QProcess::Running ? "runs" : "ended")
+                                                 .arg(m_wm.exitCode())
+                                                 .arg(QString::fromLocal8Bit(m_wm.readAllStandardError()))),
+                                  60000);
         m_tray.setProcessEnvironment(m_env);
         m_tray.start(QStringLiteral("trayer"),
                      {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
