@@ -5,7 +5,9 @@
 #include "support/clipboardowner.h"
 #include "support/desktopsession.h"
 
+#include <QClipboard>
 #include <QGuiApplication>
+#include <QSignalSpy>
 #include <QtTest>
 
 using namespace vocalia;
@@ -72,11 +74,14 @@ private Q_SLOTS:
     }
 
     // Reading again while nothing changed costs the owner nothing: one text
-    // handed out for many reads.
+    // handed out for many reads. Only a report of a change (this copy's, or
+    // the last test's owner leaving, which may come late) has the next read
+    // ask again.
     void unchangedClipboardIsNotAskedAgain()
     {
         QtClipboard clipboard;
         ClipboardOwner owner(*s_session);
+        QSignalSpy reported(QGuiApplication::clipboard(), &QClipboard::changed);
         QVERIFY(owner.start(QStringLiteral("copied once")));
         QTRY_COMPARE(clipboard.text(), QStringLiteral("copied once"));
         for (int i = 0; i < 20; ++i) {
@@ -87,7 +92,11 @@ private Q_SLOTS:
         QCOMPARE(pasteElsewhere(), QStringLiteral("copied once"));
         clipboard.clear();
         QVERIFY(owner.waitUntilFinished());
-        QCOMPARE(owner.served(), 2);
+        QVERIFY(!reported.isEmpty());
+        QVERIFY2(owner.served() >= 2 && owner.served() <= int(reported.count()) + 1,
+                 qPrintable(QStringLiteral("asked %1 times for 21 reads and a paste, %2 changes reported")
+                                .arg(owner.served())
+                                .arg(reported.count())));
     }
 
     // The owner quits without anyone copying after it.
@@ -105,7 +114,12 @@ private Q_SLOTS:
     {
         QtClipboard clipboard;
         ClipboardOwner owner(*s_session);
+        // Cleared after the copy has been reported, as the clipboard source
+        // does: until then this program's idea of the server's time is older
+        // than the copy, and the server keeps the copy.
+        QSignalSpy reported(QGuiApplication::clipboard(), &QClipboard::changed);
         QVERIFY(owner.start(QStringLiteral("to be cleared")));
+        QTRY_VERIFY(!reported.isEmpty());
         QTRY_COMPARE(clipboard.text(), QStringLiteral("to be cleared"));
         clipboard.clear();
         QCOMPARE(clipboard.text(), QString());
