@@ -113,17 +113,32 @@ private Q_SLOTS:
         }
         m_env = m_session.environment();
         m_wm.setProcessEnvironment(m_env);
-        m_wm.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-        QVERIFY(m_wm.waitForStarted());
+        m_wm.setProcessChannelMode(QProcess::MergedChannels);
         // openbox announces itself on the root window once it manages; a
-        // busy machine may take a while. If it does not, what it said tells
-        // why.
-        QTRY_VERIFY2_WITH_TIMEOUT(tool(QStringLiteral("wmctrl"), {QStringLiteral("-m")}).contains("Openbox"),
-                                  qPrintable(QStringLiteral("openbox %1 (exit %2): %3")
-                                                 .arg(m_wm.state() == QProcess::Running ? "runs" : "ended")
-                                                 .arg(m_wm.exitCode())
-                                                 .arg(QString::fromLocal8Bit(m_wm.readAllStandardError()))),
-                                  60000);
+        // busy machine may take a while. One that ends first (it has, now
+        // and then, on a loaded machine) is started again, twice at most,
+        // and what it said is kept to tell why.
+        QString said;
+        bool managing = false;
+        for (int attempt = 0; attempt < 3 && !managing; ++attempt) {
+            m_wm.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+            QVERIFY(m_wm.waitForStarted());
+            const QDeadlineTimer deadline(60000);
+            while (!managing && !deadline.hasExpired() && m_wm.state() == QProcess::Running) {
+                managing = tool(QStringLiteral("wmctrl"), {QStringLiteral("-m")}).contains("Openbox");
+                if (!managing)
+                    QTest::qWait(100);
+            }
+            if (!managing) {
+                said += QStringLiteral("[openbox %1, exit %2] %3 ")
+                            .arg(m_wm.state() == QProcess::Running ? "runs" : "ended")
+                            .arg(m_wm.exitCode())
+                            .arg(QString::fromLocal8Bit(m_wm.readAll()));
+                if (m_wm.state() == QProcess::Running)
+                    break;
+            }
+        }
+        QVERIFY2(managing, qPrintable(said));
         m_tray.setProcessEnvironment(m_env);
         m_tray.start(QStringLiteral("trayer"),
                      {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
