@@ -1,12 +1,15 @@
-// What many senders cost: putting a known sender's voice on the engine, a
-// message from a known sender through the whole buddy path (a desktop
-// notification read, the sender's row found, their voice applied, spoken),
-// and loading a buddy list with a stored voice for everyone; each with
-// 10,000 (or 100,000) senders against 10 (or 1,000) in the same run. A
-// look-up that walks the list shows as a cost that grows with the senders.
+// What many senders cost: putting a known sender's voice on the engine
+// (with the buddy list shown in its list view and without), a message from
+// a known sender through the whole buddy path (a desktop notification read,
+// the sender's row found, their voice applied, spoken), and loading a buddy
+// list with a stored voice for everyone; each with 10,000 (or 100,000)
+// senders against 10 (or 1,000) in the same run. A look-up that walks the
+// list shows as a cost that grows with the senders.
+#include "benchmain.h"
 #include "support/programrig.h"
+#include "ui/listview.h"
 
-#include <benchmark/benchmark.h>
+#include <QApplication>
 
 using namespace vocalia;
 using namespace vocalia::test;
@@ -55,22 +58,45 @@ struct Senders
     }
 };
 
-void BM_KnownSenderVoice(benchmark::State &state)
+// Two senders in turn, so that the buddy list's choice moves each time: the
+// last one listed (the farthest for a walk through the list) and one halfway.
+void applyVoices(benchmark::State &state, Senders &senders, bool shown)
 {
-    Senders senders(QStringLiteral("MSN"), static_cast<int>(state.range(0)));
-    // The last one listed: the farthest for a walk through the list.
-    const QString last = buddy(senders.count);
+    const QString senderNames[] = {buddy(senders.count), buddy(senders.count / 2 + 1)};
     Program &p = *senders.rig.program;
     bool applied = true;
+    qint64 turn = 0;
     for (auto _ : state) {
-        applied = applied && p.applySenderVoice(last);
+        applied = p.applySenderVoice(senderNames[turn++ % 2]) && applied;
+        // What the main window does between messages: draw the list.
+        if (shown)
+            QCoreApplication::processEvents();
         senders.forgetWhatWasSpoken();
     }
     if (!senders.allListed() || !applied)
         state.SkipWithError("the sender was not found");
     state.counters["senders"] = double(senders.count);
 }
+
+void BM_KnownSenderVoice(benchmark::State &state)
+{
+    Senders senders(QStringLiteral("MSN"), static_cast<int>(state.range(0)));
+    applyVoices(state, senders, false);
+}
 BENCHMARK(BM_KnownSenderVoice)->Arg(10)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// The same with the buddy list shown in the main window's list view.
+void BM_KnownSenderVoiceShown(benchmark::State &state)
+{
+    Senders senders(QStringLiteral("MSN"), static_cast<int>(state.range(0)));
+    ListView view(senders.rig.program->lstBuddies);
+    // A few rows high, so that the list scrolls to each sender for 10 as for 10,000.
+    view.resize(200, 60);
+    view.show();
+    QCoreApplication::processEvents();
+    applyVoices(state, senders, true);
+}
+BENCHMARK(BM_KnownSenderVoiceShown)->Arg(10)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 void BM_KnownSenderMessage(benchmark::State &state)
 {
@@ -111,4 +137,11 @@ BENCHMARK(BM_LoadBuddyList)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecon
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    // The list view needs a screen; none is shown.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    return RunBenchmarks(argc, argv);
+}
