@@ -5,21 +5,24 @@
 #include "buddies/picklistmodel.h"
 #include "buddies/sourceprofile.h"
 
+#include <algorithm>
+
 namespace vocalia {
 
 BuddyProfile *BuddyProfiles::at(int row)
 {
-    return row >= 0 && row < Count ? &m_records[static_cast<size_t>(row)] : nullptr;
-}
-
-const BuddyProfile *BuddyProfiles::at(int row) const
-{
-    return row >= 0 && row < Count ? &m_records[static_cast<size_t>(row)] : nullptr;
+    if (row < 0)
+        return nullptr;
+    const auto index = static_cast<size_t>(row);
+    // Growing at the end keeps the records already handed out in place.
+    if (index >= m_records.size())
+        m_records.resize(index + 1);
+    return &m_records[index];
 }
 
 void BuddyProfiles::clearAll()
 {
-    m_records.fill(BuddyProfile{});
+    std::fill(m_records.begin(), m_records.end(), BuddyProfile{});
     m_conversations.clear();
 }
 

@@ -3,8 +3,8 @@
 #include <QHash>
 #include <QString>
 
-#include <array>
 #include <cstdint>
+#include <deque>
 
 namespace vocalia {
 
@@ -49,16 +49,16 @@ struct ConversationMemory
     }
 };
 
-// The records of the buddy list's rows: record n belongs to row n of
-// the buddy list. Rows from 256 on have no record.
+// The records of the buddy list's rows: record n belongs to row n of the
+// buddy list. The table grows as rows come, each new record cleared.
 class BuddyProfiles
 {
 public:
-    static constexpr int Count = 256;
-
-    // The record of a row, or nullptr when the row has none.
+    // The record of a row, made when the row has none yet; nullptr for no
+    // row (a negative one). A record stays where it is for the whole run,
+    // also when the table grows or is cleared: a reader holds one while
+    // events run.
     BuddyProfile *at(int row);
-    const BuddyProfile *at(int row) const;
 
     void clearAll();
     void clearLastTexts();
@@ -68,7 +68,7 @@ public:
     ConversationMemory &conversations() { return m_conversations; }
 
 private:
-    std::array<BuddyProfile, Count> m_records;
+    std::deque<BuddyProfile> m_records;
     ConversationMemory m_conversations;
 };
 

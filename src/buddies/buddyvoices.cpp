@@ -65,7 +65,7 @@ int BuddyVoices::addSender(const QString &sender, int icon)
 
 void BuddyVoices::showBuddyProfile()
 {
-    // Rows past the table have no profile to show; the controls stay.
+    // With no row current there is no profile to show; the controls stay.
     const BuddyProfile *profile = m_profiles.at(m_buddyList.currentIndex());
     if (!profile)
         return;
@@ -151,10 +151,7 @@ void BuddyVoices::toggleMute()
 {
     if (!askForBuddy(m_buddyList.currentIndex() >= 0))
         return;
-    // A row past the table has no record to keep the mute in.
     BuddyProfile *profile = m_profiles.at(m_buddyList.currentIndex());
-    if (!profile)
-        return;
     setMuteDown(!m_muteDown);
     profile->muted = m_muteDown;
 }

@@ -27,8 +27,7 @@ public:
                 QObject *parent = nullptr);
 
     // Makes the sender's row current and puts the sender's voice on the
-    // engine; false when the message must be dropped (not listed, no record,
-    // muted).
+    // engine; false when the message must be dropped (not listed, muted).
     bool applySenderVoice(const QString &sender);
     // Loads the voice stored for the buddy of row under the current source.
     void loadStoredVoice(int row);

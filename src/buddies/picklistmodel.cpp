@@ -1,6 +1,7 @@
 #include "buddies/picklistmodel.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 namespace vocalia {
 
@@ -10,7 +11,9 @@ void PickListModel::clear()
 {
     beginResetModel();
     m_rows.clear();
+    m_firstRow.clear();
     m_current = -1;
+    m_selected = -1;
     endResetModel();
     Q_EMIT currentChanged(-1);
 }
@@ -19,10 +22,23 @@ void PickListModel::insert(int index, const QString &text, const QString &subTex
 {
     index = std::clamp(index, 0, count());
     beginInsertRows({}, index, index);
-    m_rows.insert(index, Row{text, subText, icon, false});
+    m_rows.insert(index, Row{text, subText, icon});
+    if (index < count() - 1)
+        indexRows();
+    else if (!m_firstRow.contains(text))
+        m_firstRow.insert(text, index);
     if (m_current >= index)
         ++m_current;
+    if (m_selected >= index)
+        ++m_selected;
     endInsertRows();
+}
+
+void PickListModel::indexRows()
+{
+    m_firstRow.clear();
+    for (int i = count() - 1; i >= 0; --i)
+        m_firstRow.insert(m_rows[i].text, i);
 }
 
 void PickListModel::append(const QString &text, const QString &subText, int icon)
@@ -32,11 +48,7 @@ void PickListModel::append(const QString &text, const QString &subText, int icon
 
 int PickListModel::indexOf(const QString &text) const
 {
-    for (int i = 0; i < count(); ++i) {
-        if (m_rows[i].text == text)
-            return i;
-    }
-    return -1;
+    return m_firstRow.value(text, -1);
 }
 
 QString PickListModel::text(int index) const
@@ -66,13 +78,7 @@ void PickListModel::setCurrent(int index)
 {
     if (!valid(index))
         index = -1;
-    for (int i = 0; i < count(); ++i) {
-        const bool chosen = i == index;
-        if (m_rows[i].selected != chosen) {
-            m_rows[i].selected = chosen;
-            Q_EMIT dataChanged(this->index(i), this->index(i), {SelectedRole});
-        }
-    }
+    setChosen(index);
     if (m_current != index) {
         m_current = index;
         Q_EMIT currentChanged(index);
@@ -84,32 +90,31 @@ void PickListModel::setCurrentIndex(int index)
     setCurrent(index);
 }
 
-int PickListModel::selectedCount() const
+void PickListModel::setChosen(int index)
 {
-    return static_cast<int>(
-        std::count_if(m_rows.cbegin(), m_rows.cend(), [](const Row &r) { return r.selected; }));
+    if (m_selected == index)
+        return;
+    const int was = m_selected;
+    m_selected = index;
+    for (const int row : {was, index}) {
+        if (valid(row))
+            Q_EMIT dataChanged(this->index(row), this->index(row), {SelectedRole});
+    }
 }
 
 void PickListModel::setSelected(int index, bool selected)
 {
     if (!valid(index))
         return;
-    if (selected) {
-        for (int i = 0; i < count(); ++i) {
-            if (m_rows[i].selected != (i == index)) {
-                m_rows[i].selected = i == index;
-                Q_EMIT dataChanged(this->index(i), this->index(i), {SelectedRole});
-            }
-        }
-    } else if (m_rows[index].selected) {
-        m_rows[index].selected = false;
-        Q_EMIT dataChanged(this->index(index), this->index(index), {SelectedRole});
-    }
+    if (selected)
+        setChosen(index);
+    else if (m_selected == index)
+        setChosen(-1);
 }
 
 bool PickListModel::isSelected(int index) const
 {
-    return valid(index) && m_rows[index].selected;
+    return valid(index) && index == m_selected;
 }
 
 void PickListModel::pick(int index)
@@ -141,7 +146,7 @@ QVariant PickListModel::data(const QModelIndex &index, int role) const
     case IconRole:
         return row.icon;
     case SelectedRole:
-        return row.selected;
+        return index.row() == m_selected;
     default:
         return {};
     }

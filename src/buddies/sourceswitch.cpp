@@ -213,8 +213,7 @@ bool SourceSwitch::fillFromMessenger()
 
 void SourceSwitch::loadStoredVoices()
 {
-    const int rows = std::min(m_buddyList.count(), BuddyProfiles::Count);
-    for (int i = 0; i < rows; ++i)
+    for (int i = 0; i < m_buddyList.count(); ++i)
         m_voices.loadStoredVoice(i);
 }
 

@@ -30,8 +30,8 @@ public:
 
     // A sender not listed yet gets a row with that picture and its stored
     // voice. False when nothing was spoken: the reading rules silence the
-    // message (its sender is then not listed), the sender is muted, or past
-    // the rows that have a record. Lets events run while speaking.
+    // message (its sender is then not listed) or the sender is muted. Lets
+    // events run while speaking.
     // conversation: where the message was written, for the history.
     bool speakAs(const QString &sender, const QString &message, int senderPicture,
                  const QString &conversation);

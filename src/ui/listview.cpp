@@ -21,6 +21,18 @@ ListView::ListView(PickListModel &list, QWidget *parent) : QListView(parent), m_
     });
 }
 
+// The chosen mark is shown as this view's selection, which follows the
+// model's current row. A list view lays out all its rows again after any
+// change of data, so taking the mark's changes as such would cost a pass
+// over the list for every message spoken.
+void ListView::dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
+                           const QList<int> &roles)
+{
+    if (roles == QList<int>{PickListModel::SelectedRole})
+        return;
+    QListView::dataChanged(topLeft, bottomRight, roles);
+}
+
 void ListView::mousePressEvent(QMouseEvent *event)
 {
     m_mousePress = true;

@@ -31,6 +31,60 @@ private Q_SLOTS:
         QCOMPARE(list.currentIndex(), -1);
     }
 
+    // Rows put at given places, then each text looked up: its first row.
+    void lookUpFollowsTheRows_data()
+    {
+        QTest::addColumn<QList<int>>("places");
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("appended") << QList<int>{9, 9, 9} << QStringList{"a", "b", "c"}
+                                  << QStringList{"a", "b", "c"};
+        QTest::newRow("a twin appended stays second")
+            << QList<int>{9, 9, 9} << QStringList{"a", "b", "a"} << QStringList{"a", "b", "a"};
+        QTest::newRow("put first") << QList<int>{9, 9, 0} << QStringList{"a", "b", "c"}
+                                   << QStringList{"c", "a", "b"};
+        QTest::newRow("put in the middle")
+            << QList<int>{9, 9, 1, 1} << QStringList{"a", "b", "c", "d"} << QStringList{"a", "d", "c", "b"};
+        QTest::newRow("a twin put before the first")
+            << QList<int>{9, 9, 0} << QStringList{"a", "b", "b"} << QStringList{"b", "a", "b"};
+    }
+    void lookUpFollowsTheRows()
+    {
+        QFETCH(QList<int>, places);
+        QFETCH(QStringList, texts);
+        QFETCH(QStringList, rows);
+        PickListModel list;
+        list.append(QStringLiteral("gone"));
+        list.clear();
+        for (qsizetype i = 0; i < places.size(); ++i)
+            list.insert(places[i], texts[i]);
+        QCOMPARE(list.count(), rows.size());
+        for (int row = 0; row < list.count(); ++row) {
+            QCOMPARE(list.text(row), rows[row]);
+            QCOMPARE(list.indexOf(rows[row]), rows.indexOf(rows[row]));
+        }
+        QCOMPARE(list.indexOf(QStringLiteral("gone")), -1);
+    }
+
+    // The chosen and current row stay on their row when one is put before it.
+    void choiceStaysOnItsRow()
+    {
+        PickListModel list;
+        for (const char *name : {"a", "b", "c"})
+            list.append(QString::fromLatin1(name));
+        list.setCurrentIndex(1);
+        list.insert(0, QStringLiteral("first"));
+        list.append(QStringLiteral("last"));
+        QCOMPARE(list.currentText(), QStringLiteral("b"));
+        QVERIFY(list.isSelected(2));
+        QCOMPARE(list.selectedCount(), 1);
+        QVERIFY(list.data(list.index(2), PickListModel::SelectedRole).toBool());
+        QVERIFY(!list.data(list.index(1), PickListModel::SelectedRole).toBool());
+        list.setSelected(2, false);
+        QCOMPARE(list.selectedCount(), 0);
+        QCOMPARE(list.currentIndex(), 2);
+    }
+
     void selectionFromCodeRaisesNoClick()
     {
         PickListModel list;

@@ -826,7 +826,7 @@ private Q_SLOTS:
         QCOMPARE(rig.speech.spoken.join(u' '), QStringLiteral("TWO THREE"));
     }
 
-    // Rows past 255 have no profile: their senders are listed, not spoken.
+    // Every row has a profile, the 257th on as well as a newcomer after 300.
     void threeHundredSenders()
     {
         QStringList buddies;
@@ -846,16 +846,21 @@ private Q_SLOTS:
         for (int i = 0; i < windows.size(); ++i)
             rig.say(windows[i], senders[i], QStringLiteral("news from ") + senders[i]);
         rig.pass();
-        QCOMPARE(rig.speech.spoken, QStringList({"NEWS FROM BUDDY10", "NEWS FROM BUDDY255"}));
+        QCOMPARE(rig.speech.spoken,
+                 QStringList({"NEWS FROM BUDDY10", "NEWS FROM BUDDY255", "NEWS FROM BUDDY256",
+                              "NEWS FROM BUDDY299", "NEWS FROM NEWCOMER"}));
         QCOMPARE(p.lstBuddies.indexOf(QStringLiteral("newcomer")), 300);
 
-        // Choosing, muting and moving a slider for such a row change nothing.
+        // Choosing, muting and moving a slider for such a row keep to it.
         p.lstBuddies.pick(299);
         p.toggleMute();
-        QVERIFY(!p.voices().muteDown());
+        QVERIFY(p.voices().muteDown());
         p.speedSlider().userMove(300);
         p.speedSlider().userClick();
         QVERIFY(rig.prompts.messages.isEmpty());
+        QCOMPARE(p.buddyProfiles().at(299)->speed, 300);
+        QVERIFY(!p.applySenderVoice(QStringLiteral("buddy299")));
+        QVERIFY(p.applySenderVoice(QStringLiteral("buddy256")));
     }
 };
 

@@ -50,6 +50,7 @@ struct ProgramRig
         program->loadSettings();
         speech.spoken.clear();
         speech.spokenVoices.clear();
+        speech.spokenAs.clear();
         speech.calls.clear();
         return *program;
     }

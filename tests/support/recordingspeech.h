@@ -26,6 +26,7 @@ public:
             return false;
         spoken << text;
         spokenVoices << current;
+        spokenAs << voiceSettings();
         speaking = true;
         readsLeft = readsUntilDone;
         return true;
@@ -46,6 +47,11 @@ public:
         return true;
     }
     void finish() { speaking = false; }
+    // What the engine is set to, as a buddy's voice is stored: "speed/pitch/voice name".
+    QString voiceSettings() const
+    {
+        return QStringLiteral("%1/%2/%3").arg(speed).arg(pitch).arg(voiceNameAt(current));
+    }
 
     int voiceCount() const override { return failVoices ? 0 : static_cast<int>(voices.size()); }
     QString voiceNameAt(int n) const override
@@ -85,6 +91,8 @@ public:
     QStringList voices;
     QStringList spoken;
     QList<int> spokenVoices;
+    // voiceSettings() at each text spoken.
+    QStringList spokenAs;
     QStringList calls;
     int current = 1;
     int bestVoice = 1;
