@@ -67,7 +67,7 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 const QString AolClient = QStringLiteral(VOCALIA_CLIENT_DIR "/vocalia-aolclient");
-constexpr int Messages = 50;
+const int Messages = BenchMessageCount(50);
 constexpr int Bots = 5; // the server slows down one bot saying much
 
 enum class Client { Aol, Pidgin, Konversation };
@@ -392,7 +392,7 @@ void MessageToFirstSound(benchmark::State &state, Client c, bool announced)
             toSink.push_back(timing->toSink);
         }
         d->program->stopPolling();
-        if (latencies.size() != Messages) {
+        if (latencies.size() != static_cast<std::size_t>(Messages)) {
             state.SkipWithError(qPrintable(d->failure));
             d->failure.clear();
             return;

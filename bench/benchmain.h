@@ -6,6 +6,16 @@
 
 namespace vocalia::test {
 
+// How many messages a latency benchmark measures: VOCALIA_BENCH_MESSAGES, or
+// the given default. A short run that only checks that a benchmark works
+// needs a few; figures are taken from the full count.
+inline int BenchMessageCount(int full)
+{
+    const char *set = std::getenv("VOCALIA_BENCH_MESSAGES");
+    const int count = set ? std::atoi(set) : 0;
+    return count > 0 ? count : full;
+}
+
 // Runs the benchmarks the command line selects; what main returns.
 inline int RunBenchmarks(int &argc, char **argv)
 {

@@ -195,7 +195,7 @@ RealDesktop *SharedDesktop(benchmark::State &state)
     return s_desktop.get();
 }
 
-constexpr int Messages = 50;
+const int Messages = BenchMessageCount(50);
 
 enum class Path { Announced, PollOnly, PassAtOnce };
 

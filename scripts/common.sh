@@ -24,6 +24,32 @@ VOCALIA_PACKAGES=(
 
 log() { printf '==> %s\n' "$*" >&2; }
 
+# phase NAME: starts a timed phase of a script (ending the one before);
+# phase_summary prints how long each took, so a slow run shows where its
+# time went.
+VOCALIA_PHASES=()
+VOCALIA_PHASE_NAME=""
+VOCALIA_PHASE_START=0
+phase_end() {
+  [ -n "$VOCALIA_PHASE_NAME" ] || return 0
+  local took=$((SECONDS - VOCALIA_PHASE_START))
+  VOCALIA_PHASES+=("$(printf '%5d s  %s' "$took" "$VOCALIA_PHASE_NAME")")
+  log "$VOCALIA_PHASE_NAME took ${took} s."
+  VOCALIA_PHASE_NAME=""
+}
+phase() {
+  phase_end
+  VOCALIA_PHASE_NAME="$1"
+  VOCALIA_PHASE_START=$SECONDS
+  log "$1"
+}
+phase_summary() {
+  phase_end
+  local line
+  log "Time of each phase (${SECONDS} s in all):"
+  for line in "${VOCALIA_PHASES[@]}"; do printf '    %s\n' "$line" >&2; done
+}
+
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
 }
