@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/framecorner.h"
+
 #include <QList>
 #include <QObject>
 #include <QRect>
@@ -36,6 +38,9 @@ protected:
 
 private:
     bool inNormalState() const;
+    FrameCorner::Reading reading() const;
+    // The normal place and size now.
+    QRect now() const;
 
     void undoMovesOnTheWay();
     void correctCorner();
@@ -44,10 +49,12 @@ private:
     // The latest normal place and size last; a few kept to undo the moves a
     // window manager makes on its way to maximising.
     QList<QRect> m_history;
-    QPoint m_wantedCorner;
+    FrameCorner m_corner;
+    // Placed and not yet seen in a frame. The frame becomes known a little
+    // after the window is shown, without an event of its own: looked for a
+    // few times.
     bool m_cornerPending = false;
-    // The frame becomes known a little after the window is shown, without
-    // an event of its own: looked for a few times.
+    bool m_ownMove = false;
     QTimer m_cornerCheck;
     int m_cornerChecksLeft = 0;
 };
