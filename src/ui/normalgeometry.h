@@ -28,9 +28,10 @@ public:
     void record();
     // Puts the frame's corner at corner. Before the window is shown its frame
     // is not known, and the window manager may put the inside there instead;
-    // once the frame is known the window is moved where it was meant to be,
-    // so that it comes back where it was closed and never creeps by a title
-    // bar from run to run.
+    // once the frame is known the window is moved where it was meant to be.
+    // Until the window manager has taken that move, the place is the corner
+    // (see FrameCorner), so that a window closed in that moment comes back
+    // where it was and never creeps by a title bar from run to run.
     void placeFrame(QPoint corner);
 
 protected:
