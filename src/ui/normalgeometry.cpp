@@ -21,8 +21,18 @@ NormalGeometry::NormalGeometry(QWidget *window) : QObject(window), m_window(wind
 QRect NormalGeometry::rect() const
 {
     if (inNormalState() || m_history.isEmpty())
-        return QRect(m_window->pos(), m_window->size());
+        return now();
     return m_history.last();
+}
+
+FrameCorner::Reading NormalGeometry::reading() const
+{
+    return {m_window->geometry().topLeft(), m_window->pos()};
+}
+
+QRect NormalGeometry::now() const
+{
+    return QRect(m_corner.frameCorner(reading()), m_window->size());
 }
 
 bool NormalGeometry::inNormalState() const
@@ -32,10 +42,10 @@ bool NormalGeometry::inNormalState() const
 
 void NormalGeometry::record()
 {
-    const QRect now(m_window->pos(), m_window->size());
-    if (!m_history.isEmpty() && m_history.last() == now)
+    const QRect place = now();
+    if (!m_history.isEmpty() && m_history.last() == place)
         return;
-    m_history.append(now);
+    m_history.append(place);
     if (m_history.size() > 8)
         m_history.removeFirst();
 }
@@ -66,23 +76,24 @@ void NormalGeometry::undoMovesOnTheWay()
 void NormalGeometry::placeFrame(QPoint corner)
 {
     m_window->move(corner);
-    m_wantedCorner = corner;
+    m_corner.place(corner);
     m_cornerPending = true;
     record();
 }
 
 void NormalGeometry::correctCorner()
 {
-    if (!m_cornerPending || !m_window->isVisible() || !inNormalState())
+    if (m_ownMove || !m_window->isVisible() || !inNormalState())
         return;
-    // Without a window manager there is no frame, and nothing to correct.
-    if (m_window->frameGeometry().topLeft() == m_window->geometry().topLeft())
-        return;
-    m_cornerPending = false;
-    // Only the window manager's reading of the corner is undone: the inside
-    // sits where the frame was meant to. A move by the user stays.
-    if (m_window->geometry().topLeft() == m_wantedCorner && m_window->pos() != m_wantedCorner)
-        m_window->move(m_wantedCorner);
+    const FrameCorner::Reading now = reading();
+    m_cornerPending = now.inside == now.frame;
+    if (const std::optional<QPoint> move = m_corner.takeIn(now)) {
+        // Qt reports this move at once, as if it were done; the window
+        // manager's answer comes later.
+        m_ownMove = true;
+        m_window->move(*move);
+        m_ownMove = false;
+    }
 }
 
 bool NormalGeometry::eventFilter(QObject *watched, QEvent *event)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/framecorner.h"
+
 #include <QList>
 #include <QObject>
 #include <QRect>
@@ -26,9 +28,10 @@ public:
     void record();
     // Puts the frame's corner at corner. Before the window is shown its frame
     // is not known, and the window manager may put the inside there instead;
-    // once the frame is known the window is moved where it was meant to be,
-    // so that it comes back where it was closed and never creeps by a title
-    // bar from run to run.
+    // once the frame is known the window is moved where it was meant to be.
+    // Until the window manager has taken that move, the place is the corner
+    // (see FrameCorner), so that a window closed in that moment comes back
+    // where it was and never creeps by a title bar from run to run.
     void placeFrame(QPoint corner);
 
 protected:
@@ -36,6 +39,9 @@ protected:
 
 private:
     bool inNormalState() const;
+    FrameCorner::Reading reading() const;
+    // The normal place and size now.
+    QRect now() const;
 
     void undoMovesOnTheWay();
     void correctCorner();
@@ -44,10 +50,12 @@ private:
     // The latest normal place and size last; a few kept to undo the moves a
     // window manager makes on its way to maximising.
     QList<QRect> m_history;
-    QPoint m_wantedCorner;
+    FrameCorner m_corner;
+    // Placed and not yet seen in a frame. The frame becomes known a little
+    // after the window is shown, without an event of its own: looked for a
+    // few times.
     bool m_cornerPending = false;
-    // The frame becomes known a little after the window is shown, without
-    // an event of its own: looked for a few times.
+    bool m_ownMove = false;
     QTimer m_cornerCheck;
     int m_cornerChecksLeft = 0;
 };
