@@ -29,8 +29,9 @@ constexpr int MissingGraceMs = 5000;
 QString turnOnAdvice(const QString &windowClass)
 {
     if (windowClass.compare(QLatin1String("Pidgin"), Qt::CaseInsensitive) == 0)
-        return QStringLiteral("GTK 2 programs such as Pidgin need the bridge module: install libatk-adaptor "
-                              "and start Pidgin as GTK_MODULES=gail:atk-bridge pidgin.");
+        return QStringLiteral("GTK 2 programs such as Pidgin need the gail and bridge modules: install "
+                              "libatk-adaptor and libgail-common and start Pidgin as "
+                              "GTK_MODULES=gail:atk-bridge pidgin.");
     if (windowClass.compare(QLatin1String("konversation"), Qt::CaseInsensitive) == 0)
         return QStringLiteral(
             "Start Konversation with QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 (or turn accessibility "

@@ -247,6 +247,8 @@ private Q_SLOTS:
         QVERIFY2(waitUntil([&] { return vocalia.log().contains(advice); }, 30000), qPrintable(vocalia.log()));
         QTest::qWait(2000); // twenty more passes
         QCOMPARE(vocalia.log().count(advice), 1);
+        for (const char *package : {"libatk-adaptor", "libgail-common"})
+            QVERIFY2(vocalia.log().contains(QLatin1String(package)), package);
         QVERIFY(vocalia.running());
         QVERIFY(vocalia.stop());
         watcher.quit();
