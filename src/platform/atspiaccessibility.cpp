@@ -10,6 +10,7 @@
 #include <atspi/atspi.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <limits>
 #include <vector>
 
@@ -258,12 +259,14 @@ AtspiAccessibility::Id AtspiAccessibility::search(const Node &from, const QStrin
     Call call(*this, pid);
     std::vector<Step> stack;
     std::vector<Object> held;
-    // Children are pushed last first, so that they are visited in order.
+    int budget = SearchBudget;
+    // Children are pushed last first, so that they are visited in order;
+    // no more than the search can still look at, whatever a program claims.
     auto pushChildren = [&](AtspiAccessible *object, int depth) {
         const int count = atspi_accessible_get_child_count(object, call.out());
         if (call.failed())
             return;
-        for (int i = count - 1; i >= 0; --i)
+        for (int i = std::min(count, std::max(budget, 0)) - 1; i >= 0; --i)
             stack.push_back({object, i, depth});
     };
     pushChildren(from.object.get(), 1);
@@ -271,7 +274,6 @@ AtspiAccessibility::Id AtspiAccessibility::search(const Node &from, const QStrin
     // An editable text (the line typed into) is taken only when the window
     // has no read-only one: the conversation view may come after it.
     Candidate inputBox;
-    int budget = SearchBudget;
     while (!stack.empty() && !found && budget-- > 0 && m_unanswering.answering(pid)) {
         const Step step = stack.back();
         stack.pop_back();

@@ -1,7 +1,8 @@
 // Vocalia on a desktop where one messaging client is hostile to its reader
 // (100,000 accessible objects in a window, a 50 MB conversation, objects
 // whose parents and children loop, objects that vanish as they are asked
-// for, 10,000 text changes a second) beside an ordinary one: the ordinary
+// for, a pane that claims two thousand million children, 10,000 text
+// changes a second) beside an ordinary one: the ordinary
 // client's lines are still spoken, the keys still answered, and the
 // program's and its accessibility helper's memory stay bounded.
 #include "support/desktopsession.h"
@@ -101,6 +102,7 @@ private Q_SLOTS:
         for (const QStringList &c : Commands{{"open", "Wide", "wide", "100000"},
                                              {"open", "Loop", "loop"},
                                              {"open", "Vanish", "vanish"},
+                                             {"open", "Liar", "liar"},
                                              {"open", "Big", "plain"},
                                              {"big", "Big", "50"},
                                              {"say", "Big", "Big", "the last of the old lines"},

@@ -14,6 +14,8 @@
  *                          vanish  a pane whose children are gone by the
  *                                  time they are asked for, or are new
  *                                  objects at every ask
+ *                          liar    a pane that claims COUNT (2^31 - 1)
+ *                                  children, each made when asked for
  *                          flood   a status text after the conversation,
  *                                  changed COUNT times a second
  *   say NAME FROM TEXT   a message added to the conversation
@@ -36,7 +38,7 @@
 
 /* ---- accessible objects made by hand ---------------------------------- */
 
-typedef enum { NodeFiller, NodeWide, NodeLoop, NodeVanish, NodeText } NodeKind;
+typedef enum { NodeFiller, NodeWide, NodeLoop, NodeVanish, NodeLiar, NodeText } NodeKind;
 
 typedef struct
 {
@@ -73,6 +75,7 @@ static gint nodeChildCount(AtkObject *object)
     switch (n->kind) {
     case NodeWide:
     case NodeVanish:
+    case NodeLiar:
         return n->count;
     case NodeLoop:
         return 1;
@@ -88,11 +91,12 @@ static AtkObject *nodeChild(AtkObject *object, gint i)
         return NULL;
     if (n->kind == NodeLoop)
         return g_object_ref(g_ptr_array_index(n->children, 0));
-    if (n->kind == NodeVanish) {
-        /* Every other child has gone; the rest are new at every ask, and
-         * gone (disposed) once the asker lets go. Their parent is set
-         * quietly: an announcement for each would flood the bus. */
-        if (i % 2 == 0)
+    if (n->kind == NodeVanish || n->kind == NodeLiar) {
+        /* Every other child of a vanishing pane has gone; the rest are new
+         * at every ask, and gone (disposed) once the asker lets go. Their
+         * parent is set quietly: an announcement for each would flood the
+         * bus. */
+        if (n->kind == NodeVanish && i % 2 == 0)
             return NULL;
         Node *fresh = newNode(NodeFiller, NULL, ATK_ROLE_PANEL);
         ATK_OBJECT(fresh)->accessible_parent = g_object_ref(object);
@@ -127,7 +131,7 @@ static AtkStateSet *nodeStates(AtkObject *object)
     /* As large tables do: the toolkit's bridge then leaves their children
      * to be asked for, as a reader does, instead of walking them all
      * itself (round the loop without end). */
-    if (kind == NodeWide || kind == NodeVanish || kind == NodeLoop)
+    if (kind == NodeWide || kind == NodeVanish || kind == NodeLiar || kind == NodeLoop)
         atk_state_set_add_state(states, ATK_STATE_MANAGES_DESCENDANTS);
     return states;
 }
@@ -349,6 +353,10 @@ static const char *addHostileParts(MessageWindow *w, AtkObject *area, GPtrArray 
         Node *vanish = newNode(NodeVanish, area, ATK_ROLE_PANEL);
         vanish->count = count > 0 ? count : 400;
         g_ptr_array_add(nodes, vanish);
+    } else if (strcmp(kind, "liar") == 0) {
+        Node *liar = newNode(NodeLiar, area, ATK_ROLE_PANEL);
+        liar->count = count > 0 ? count : G_MAXINT;
+        g_ptr_array_add(nodes, liar);
     } else if (strcmp(kind, "flood") != 0 && strcmp(kind, "plain") != 0) {
         return "error: unknown kind";
     }
