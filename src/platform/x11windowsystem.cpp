@@ -187,7 +187,9 @@ std::optional<QString> X11WindowSystem::textOf(WindowHandle control) const
         return std::nullopt;
     if (!isControl(control))
         return m_x11.title(xid(control), std::numeric_limits<int>::max() / 4);
-    TextSince read = m_accessibility.textSince(controlId(control), QString(), -1, MostCharactersRead);
+    // A program holding megabytes costs no more than LongestText to read
+    // and keep.
+    TextSince read = m_accessibility.textSince(controlId(control), QString(), -1, LongestText);
     if (read.end < 0)
         return std::nullopt;
     return std::move(read.text);

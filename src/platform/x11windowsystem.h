@@ -56,10 +56,9 @@ public:
 
     bool connected() const { return m_x11.connected(); }
 
-    // The most of a control's text read whole: a longer history gives its
-    // last part (its beginning was seen long ago, if ever), and a program
-    // holding megabytes costs no more than that to read and keep.
-    static constexpr qint64 MostCharactersRead = LongestText;
+    // The most of a conversation view's text read whole: a longer history
+    // gives its last part (its beginning was seen long ago, if ever).
+    static constexpr qint64 MostCharactersRead = 1024 * 1024;
 
     WindowHandle findWindow(const QString &windowClass) const override;
     WindowHandle findChildWindow(WindowHandle parent, const QString &windowClass,

@@ -60,13 +60,13 @@ qint64 helperOf(qint64 pid)
 constexpr int KeyRounds = 5;
 
 // Milliseconds until done() holds, looked at every few milliseconds so that
-// the figure is close; -1 when it did not within half a minute.
-qint64 msUntil(const std::function<bool()> &done)
+// the figure is close; -1 when it did not within timeoutMs.
+qint64 msUntil(const std::function<bool()> &done, qint64 timeoutMs = 30000)
 {
     QElapsedTimer since;
     since.start();
     while (!done()) {
-        if (since.hasExpired(30000))
+        if (since.hasExpired(timeoutMs))
             return -1;
         QThread::msleep(2);
     }
@@ -148,6 +148,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(vocalia.heardSoFar() > 1.0, 60000);
         QTRY_VERIFY_WITH_TIMEOUT(vocalia.quietAtEnd() > 0.5, 60000);
         const double heardOnce = vocalia.heardSoFar();
+        // Long enough for a Stop to be told from the line's own end.
+        QVERIFY2(heardOnce > 4, qPrintable(QString::number(heardOnce)));
         QList<qint64> f5Ms, stopMs, xdotoolMs;
         for (int round = 0; round < KeyRounds; ++round) {
             const double heard = vocalia.heardSoFar();
@@ -164,10 +166,12 @@ private Q_SLOTS:
             key.start();
             QVERIFY2(vocalia.pressKey(QStringLiteral("ctrl+p")), "xdotool could not reach the main window");
             xdotoolMs << key.elapsed();
-            // The line lasts far longer than this wait: only Stop makes it
-            // quiet. The quiet began that long before it was seen.
+            // What is left of the line lasts longer than this wait: only
+            // Stop makes it quiet. The quiet began that long before it was
+            // seen.
             double quiet = 0;
-            QVERIFY2(msUntil([&] { return (quiet = vocalia.quietAtEnd()) > 1.0; }) >= 0,
+            QVERIFY2(msUntil([&] { return (quiet = vocalia.quietAtEnd()) > 1.0; }, qint64(heardOnce * 500)) >=
+                         0,
                      "still speaking after Stop");
             stopMs << key.elapsed() - qint64(quiet * 1000);
         }
@@ -185,7 +189,7 @@ private Q_SLOTS:
         QVERIFY2(flooded.toLongLong() > 20000, qPrintable(hostile.lastAnswer()));
 
         // With a 50 MB conversation in sight, the program holds no more than
-        // a few copies of what it reads of it (a million characters at most)
+        // a few copies of what it reads of it (four million characters at most)
         // beside its own 100 MB or so; the helper the same.
         const double program = peakMegabytes(vocalia.pid());
         const qint64 helper = helperOf(vocalia.pid());
@@ -194,10 +198,11 @@ private Q_SLOTS:
         QVERIFY2(program > 0 && program < 300, qPrintable(QString::number(program)));
         QVERIFY2(helperMb > 0 && helperMb < 300, qPrintable(QString::number(helperMb)));
         qInfo("From xdotool's start: F5 to its text spoken %s ms, Stop to quiet %s ms (the recording's lag "
-              "included); xdotool's own runs %s ms; peak memory %.0f MB (program), %.0f MB (helper); "
+              "included); xdotool's own runs %s ms; the line %.1f s; peak memory %.0f MB (program), %.0f MB "
+              "(helper); "
               "%s status changes; run %.1f s",
-              qPrintable(joined(f5Ms)), qPrintable(joined(stopMs)), qPrintable(joined(xdotoolMs)), program,
-              helperMb, qPrintable(flooded), run.elapsed() / 1000.0);
+              qPrintable(joined(f5Ms)), qPrintable(joined(stopMs)), qPrintable(joined(xdotoolMs)), heardOnce,
+              program, helperMb, qPrintable(flooded), run.elapsed() / 1000.0);
 
         QVERIFY(vocalia.running());
         QVERIFY(vocalia.stop());
