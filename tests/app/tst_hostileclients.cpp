@@ -16,6 +16,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <unistd.h>
 
 using vocalia::PulseServer;
 using vocalia::test::ClientProcess;
@@ -37,6 +38,20 @@ double peakMegabytes(qint64 pid)
             return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
     }
     return -1;
+}
+
+// The processor time a process has used, in seconds; -1 when unknown.
+double cpuSeconds(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray line = stat.readAll();
+    // After "pid (comm) ": state is field 3, utime and stime fields 14, 15.
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return -1;
+    return (fields.at(11).toDouble() + fields.at(12).toDouble()) / double(::sysconf(_SC_CLK_TCK));
 }
 
 // The accessibility helper the program started: its child of that name.
@@ -197,12 +212,13 @@ private Q_SLOTS:
         const double helperMb = peakMegabytes(helper);
         QVERIFY2(program > 0 && program < 300, qPrintable(QString::number(program)));
         QVERIFY2(helperMb > 0 && helperMb < 300, qPrintable(QString::number(helperMb)));
+        const double busy = cpuSeconds(vocalia.pid()) + cpuSeconds(helper);
         qInfo("From xdotool's start: F5 to its text spoken %s ms, Stop to quiet %s ms (the recording's lag "
               "included); xdotool's own runs %s ms; the line %.1f s; peak memory %.0f MB (program), %.0f MB "
               "(helper); "
-              "%s status changes; run %.1f s",
+              "%s status changes; run %.1f s, %.1f s of processor time (program and helper)",
               qPrintable(joined(f5Ms)), qPrintable(joined(stopMs)), qPrintable(joined(xdotoolMs)), heardOnce,
-              program, helperMb, qPrintable(flooded), run.elapsed() / 1000.0);
+              program, helperMb, qPrintable(flooded), run.elapsed() / 1000.0, busy);
 
         QVERIFY(vocalia.running());
         QVERIFY(vocalia.stop());
