@@ -50,6 +50,7 @@ AtspiAccessibility::AtspiAccessibility(int timeoutMs, int nodesKept, std::uint32
       m_handles(nodesKept,
                 [this] {
                     m_found.clear();
+                    m_ranOut.clear();
                     m_roots.clear();
                 }),
       m_unanswering(std::chrono::milliseconds(timeoutMs), std::chrono::seconds(QuietSeconds)),
@@ -128,6 +129,7 @@ void AtspiAccessibility::forget(Id id)
     m_handles.forget(id);
     std::erase_if(m_found,
                   [id](const auto &entry) { return entry.second == id || std::get<0>(entry.first) == id; });
+    std::erase_if(m_ranOut, [id](const auto &entry) { return std::get<0>(entry.first) == id; });
     std::erase_if(m_roots, [id](const auto &entry) { return entry.second == id; });
 }
 
@@ -225,17 +227,26 @@ AtspiAccessibility::Id AtspiAccessibility::findControl(Id parent, const QString 
     const auto key = std::make_tuple(parent, controlClass, title ? QLatin1Char('=') + *title : QString());
     if (const auto it = m_found.find(key); it != m_found.end() && m_handles.node(it->second))
         return it->second;
+    // A search that looked at all it may found nothing there a moment ago:
+    // every pass would pay for it again.
+    if (const auto it = m_ranOut.find(key); it != m_ranOut.end() && !it->second.hasExpired())
+        return 0;
     // A copy: finding may start the node table afresh.
     const Node start = *from;
     const Id id = search(start, controlClass, title);
     if (id && m_handles.node(parent))
         m_found[key] = id;
+    if (!id && m_searchRanOut && m_handles.node(parent))
+        m_ranOut[key] = QDeadlineTimer(RanOutHeldMs);
+    else
+        m_ranOut.erase(key);
     return id;
 }
 
 AtspiAccessibility::Id AtspiAccessibility::search(const Node &from, const QString &controlClass,
                                                   const std::optional<QString> &title)
 {
+    m_searchRanOut = false;
     const Sought sought = soughtFor(controlClass);
     if (sought == Sought::Nothing || sought == Sought::Pane)
         return 0;
@@ -328,6 +339,7 @@ AtspiAccessibility::Id AtspiAccessibility::search(const Node &from, const QStrin
     if (!found && inputBox.object)
         found = m_handles.remember(inputBox.object.get(), inputBox.parent, inputBox.index, pid,
                                    isRichEdit(controlClass));
+    m_searchRanOut = budget < 0;
     return found;
 }
 

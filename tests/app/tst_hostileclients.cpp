@@ -111,24 +111,10 @@ private Q_SLOTS:
 
     void hostileDesktop()
     {
-        ClientProcess hostile;
-        QVERIFY(hostile.start(QStringLiteral(VOCALIA_CLIENT_DIR "/vocalia-hostileclient"),
-                              m_session.environment()));
-        for (const QStringList &c : Commands{{"open", "Wide", "wide", "100000"},
-                                             {"open", "Loop", "loop"},
-                                             {"open", "Vanish", "vanish"},
-                                             {"open", "Liar", "liar"},
-                                             {"open", "Big", "plain"},
-                                             {"big", "Big", "50"},
-                                             {"say", "Big", "Big", "the last of the old lines"},
-                                             {"open", "Flood", "flood", "10000"}})
-            QVERIFY2(hostile.command(c), qPrintable(c.join(' ') + ": " + hostile.lastAnswer()));
-        ClientProcess aol;
-        QVERIFY(aol.start(QStringLiteral(VOCALIA_CLIENT_DIR "/vocalia-aolclient"), m_session.environment()));
-        QVERIFY(aol.command({"buddylist", "me2", "Buddies (1/1)", "Bob"}));
-        QVERIFY(aol.command({"open", "Bob"}));
-        QVERIFY(aol.command({"say", "Bob", "Bob", "old news"}));
-
+        ClientProcess hostile, aol;
+        startClients(hostile, aol);
+        if (QTest::currentTestFailed())
+            return;
         QElapsedTimer run;
         run.start();
         VocaliaRun vocalia(m_session.environment(), m_pulse);
@@ -141,71 +127,44 @@ private Q_SLOTS:
                                   qPrintable(vocalia.log()), 60000);
 
         // Lines in the windows whose conversation can be found are spoken
-        // there too; the wide window's lies beyond what a search looks at.
-        const QStringList lines{"past the loop", "past the vanishing", "under the flood",
-                                "after the history"};
-        QVERIFY(hostile.command({"say", "Loop", "Loop", lines.at(0)}));
-        QVERIFY(hostile.command({"say", "Vanish", "Vanish", lines.at(1)}));
-        QVERIFY(hostile.command({"say", "Flood", "Flood", lines.at(2)}));
-        QVERIFY(hostile.command({"say", "Big", "Big", lines.at(3)}));
+        // there too; the wide window's and the liar's lie beyond what a
+        // search looks at.
+        const QList<QStringList> lines{{"Loop", "past the loop"},
+                                       {"Vanish", "past the vanishing"},
+                                       {"Flood", "under the flood"},
+                                       {"Big", "after the history"}};
+        for (const QStringList &line : lines)
+            QVERIFY(hostile.command({"say", line.at(0), line.at(0), line.at(1)}));
         QVERIFY(hostile.command({"say", "Wide", "Wide", "beyond the wide pane"}));
-        const QString bobLong = QStringLiteral(
-            "this is a long line from Bob that goes on and on so that there is time to stop it while "
-            "it is being spoken, one word after another, until the end of a rather long sentence indeed");
-        for (const QString &line : lines)
-            QTRY_VERIFY2_WITH_TIMEOUT(vocalia.spoken().contains(line.toUpper()),
-                                      qPrintable(line + "\n" + vocalia.log()), 60000);
+        for (const QStringList &line : lines)
+            QTRY_VERIFY2_WITH_TIMEOUT(vocalia.spoken().contains(line.at(1).toUpper()),
+                                      qPrintable(line.at(1) + "\n" + vocalia.log()), 60000);
 
-        // F5 repeats the last text spoken (once it has been heard to its
-        // end), Stop silences it; a few times, for the figures.
-        vocalia.startRecording();
-        QVERIFY(aol.command({"say", "Bob", "Bob", bobLong}));
-        QTRY_VERIFY_WITH_TIMEOUT(vocalia.heardSoFar() > 1.0, 60000);
-        QTRY_VERIFY_WITH_TIMEOUT(vocalia.quietAtEnd() > 0.5, 60000);
-        const double heardOnce = vocalia.heardSoFar();
-        // Long enough for a Stop to be told from the line's own end.
-        QVERIFY2(heardOnce > 4, qPrintable(QString::number(heardOnce)));
-        QList<qint64> f5Ms, stopMs, xdotoolMs;
-        for (int round = 0; round < KeyRounds; ++round) {
-            const double heard = vocalia.heardSoFar();
-            // Timed from xdotool's start: the key goes out at the end of
-            // its run (xdotoolMs), so the answer came between the two.
-            QElapsedTimer key;
-            key.start();
-            QVERIFY2(vocalia.pressKey(QStringLiteral("F5")), "xdotool could not reach the main window");
-            xdotoolMs << key.elapsed();
-            QVERIFY2(msUntil([&] { return vocalia.spoken().count(bobLong.toUpper()) == round + 2; }) >= 0,
-                     qPrintable(vocalia.log()));
-            f5Ms << key.elapsed();
-            QTRY_VERIFY_WITH_TIMEOUT(vocalia.heardSoFar() > heard + 0.5, 30000);
-            key.start();
-            QVERIFY2(vocalia.pressKey(QStringLiteral("ctrl+p")), "xdotool could not reach the main window");
-            xdotoolMs << key.elapsed();
-            // What is left of the line lasts longer than this wait: only
-            // Stop makes it quiet. The quiet began that long before it was
-            // seen.
-            double quiet = 0;
-            QVERIFY2(msUntil([&] { return (quiet = vocalia.quietAtEnd()) > 1.0; }, qint64(heardOnce * 500)) >=
-                         0,
-                     "still speaking after Stop");
-            stopMs << key.elapsed() - qint64(quiet * 1000);
-        }
-        const double heardAll = vocalia.stopRecording();
-        // Each round stopped a good way before the line's end.
-        QVERIFY2(heardAll < heardOnce * (1 + KeyRounds) * 0.6,
-                 qPrintable(QStringLiteral("%1 s once, %2 s in all").arg(heardOnce).arg(heardAll)));
+        KeyFigures keys;
+        pressKeys(vocalia, aol, keys);
+        if (QTest::currentTestFailed())
+            return;
         // The hostile client never broke the reading.
         QVERIFY2(!vocalia.log().contains(QStringLiteral("accessibility helper")), qPrintable(vocalia.log()));
-
-        QString flooded;
         QVERIFY(hostile.command({"flooded", "Flood"}));
-        flooded = hostile.lastAnswer().section(' ', 1);
+        const QString flooded = hostile.lastAnswer().section(' ', 1);
         // The flood ran all along: a few seconds' worth at the least.
         QVERIFY2(flooded.toLongLong() > 20000, qPrintable(hostile.lastAnswer()));
+        // The panes too large to search through are looked through again
+        // only now and then, not at every pass: at most one search (800
+        // objects) every five seconds each.
+        const qint64 mostAsked = 800 * (2 + run.elapsed() / 5000);
+        QList<qint64> asked;
+        for (const QString &name : {QStringLiteral("Wide"), QStringLiteral("Liar")}) {
+            QVERIFY(hostile.command({"asked", name}));
+            asked << hostile.lastAnswer().section(' ', 1).toLongLong();
+            QVERIFY2(asked.last() > 0 && asked.last() <= mostAsked,
+                     qPrintable(name + ": " + hostile.lastAnswer()));
+        }
 
         // With a 50 MB conversation in sight, the program holds no more than
-        // a few copies of what it reads of it (four million characters at most)
-        // beside its own 100 MB or so; the helper the same.
+        // a few copies of what it reads of it (four million characters at
+        // most) beside its own 100 MB or so; the helper the same.
         const double program = peakMegabytes(vocalia.pid());
         const qint64 helper = helperOf(vocalia.pid());
         QVERIFY(helper > 0);
@@ -215,11 +174,11 @@ private Q_SLOTS:
         const double busy = cpuSeconds(vocalia.pid()) + cpuSeconds(helper);
         qInfo("From xdotool's start: F5 to its text spoken %s ms, Stop to quiet %s ms (the recording's lag "
               "included); xdotool's own runs %s ms; the line %.1f s; peak memory %.0f MB (program), %.0f MB "
-              "(helper); "
-              "%s status changes; run %.1f s, %.1f s of processor time (program and helper)",
-              qPrintable(joined(f5Ms)), qPrintable(joined(stopMs)), qPrintable(joined(xdotoolMs)), heardOnce,
-              program, helperMb, qPrintable(flooded), run.elapsed() / 1000.0, busy);
-
+              "(helper); %s status changes; children asked for %s; run %.1f s, %.1f s of processor time "
+              "(program and helper)",
+              qPrintable(joined(keys.f5Ms)), qPrintable(joined(keys.stopMs)),
+              qPrintable(joined(keys.xdotoolMs)), keys.lineSeconds, program, helperMb, qPrintable(flooded),
+              qPrintable(joined(asked)), run.elapsed() / 1000.0, busy);
         QVERIFY(vocalia.running());
         QVERIFY(vocalia.stop());
     }
@@ -227,6 +186,77 @@ private Q_SLOTS:
     void cleanupTestCase() { m_pulse.stop(); }
 
 private:
+    // How long the keys took, each round.
+    struct KeyFigures
+    {
+        QList<qint64> f5Ms, stopMs, xdotoolMs;
+        double lineSeconds = 0;
+    };
+
+    // The hostile client's windows, one for each way it is hostile, and the
+    // AOL imitation client with Bob's window.
+    void startClients(ClientProcess &hostile, ClientProcess &aol)
+    {
+        QVERIFY(hostile.start(QStringLiteral(VOCALIA_CLIENT_DIR "/vocalia-hostileclient"),
+                              m_session.environment()));
+        for (const QStringList &c : Commands{{"open", "Wide", "wide", "100000"},
+                                             {"open", "Loop", "loop"},
+                                             {"open", "Vanish", "vanish"},
+                                             {"open", "Liar", "liar"},
+                                             {"open", "Big", "plain"},
+                                             {"big", "Big", "50"},
+                                             {"say", "Big", "Big", "the last of the old lines"},
+                                             {"open", "Flood", "flood", "10000"}})
+            QVERIFY2(hostile.command(c), qPrintable(c.join(' ') + ": " + hostile.lastAnswer()));
+        QVERIFY(aol.start(QStringLiteral(VOCALIA_CLIENT_DIR "/vocalia-aolclient"), m_session.environment()));
+        QVERIFY(aol.command({"buddylist", "me2", "Buddies (1/1)", "Bob"}));
+        QVERIFY(aol.command({"open", "Bob"}));
+        QVERIFY(aol.command({"say", "Bob", "Bob", "old news"}));
+    }
+
+    // F5 repeats the last text spoken (once it has been heard to its end),
+    // Stop silences it; a few times, for the figures.
+    void pressKeys(VocaliaRun &vocalia, ClientProcess &aol, KeyFigures &figures)
+    {
+        const QString line = QStringLiteral(
+            "this is a long line from Bob that goes on and on so that there is time to stop it while "
+            "it is being spoken, one word after another, until the end of a rather long sentence indeed");
+        vocalia.startRecording();
+        QVERIFY(aol.command({"say", "Bob", "Bob", line}));
+        QTRY_VERIFY_WITH_TIMEOUT(vocalia.heardSoFar() > 1.0, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(vocalia.quietAtEnd() > 2.0, 60000);
+        const double once = figures.lineSeconds = vocalia.heardSoFar();
+        // Long enough for a Stop to be told from the line's own end.
+        QVERIFY2(once > 4, qPrintable(QString::number(once)));
+        for (int round = 0; round < KeyRounds; ++round) {
+            const double heard = vocalia.heardSoFar();
+            // Timed from xdotool's start: the key goes out at the end of
+            // its run (xdotoolMs), so the answer came between the two.
+            QElapsedTimer key;
+            key.start();
+            QVERIFY2(vocalia.pressKey(QStringLiteral("F5")), "xdotool could not reach the main window");
+            figures.xdotoolMs << key.elapsed();
+            QVERIFY2(msUntil([&] { return vocalia.spoken().count(line.toUpper()) == round + 2; }) >= 0,
+                     qPrintable(vocalia.log()));
+            figures.f5Ms << key.elapsed();
+            QTRY_VERIFY_WITH_TIMEOUT(vocalia.heardSoFar() > heard + 0.5, 30000);
+            key.start();
+            QVERIFY2(vocalia.pressKey(QStringLiteral("ctrl+p")), "xdotool could not reach the main window");
+            figures.xdotoolMs << key.elapsed();
+            // What is left of the line lasts longer than this wait: only
+            // Stop makes it quiet. The quiet began that long before it was
+            // seen.
+            double quiet = 0;
+            const auto quieted = [&] { return (quiet = vocalia.quietAtEnd()) > 1.0; };
+            QVERIFY2(msUntil(quieted, qint64(once * 500)) >= 0, "still speaking after Stop");
+            figures.stopMs << key.elapsed() - qint64(quiet * 1000);
+        }
+        const double all = vocalia.stopRecording();
+        // Each round stopped a good way before the line's end.
+        QVERIFY2(all < once * (1 + KeyRounds) * 0.6,
+                 qPrintable(QStringLiteral("%1 s once, %2 s in all").arg(once).arg(all)));
+    }
+
     DesktopSession m_session;
     PulseServer m_pulse;
 };

@@ -22,6 +22,8 @@
  *   big NAME MEGABYTES   the conversation starts with that many megabytes of
  *                        old lines
  *   flooded NAME         "ok N": the status changes made so far
+ *   asked NAME           "ok N": how often the pane KIND put there was asked
+ *                        for a child so far
  *   quit
  */
 #include "gtkcommands.h"
@@ -48,6 +50,7 @@ typedef struct
     GPtrArray *children; /* wide: made on first ask; loop: the other pane */
     AtkObject *loopParent;
     GString *text; /* text nodes */
+    long asked;    /* children asked for so far */
 } Node;
 
 typedef struct
@@ -87,6 +90,7 @@ static gint nodeChildCount(AtkObject *object)
 static AtkObject *nodeChild(AtkObject *object, gint i)
 {
     Node *n = (Node *)object;
+    ++n->asked;
     if (i < 0 || i >= nodeChildCount(object))
         return NULL;
     if (n->kind == NodeLoop)
@@ -280,6 +284,7 @@ typedef struct
 {
     GtkWidget *window;
     Node *log;
+    Node *pane;       /* what KIND put before the conversation */
     GString *old;     /* lines before the messages (big) */
     GString *lines;   /* the messages, "<BR>" between them */
     Node *status;     /* flood */
@@ -337,6 +342,7 @@ static const char *addHostileParts(MessageWindow *w, AtkObject *area, GPtrArray 
         wide->children = g_ptr_array_new_full((guint)count, g_object_unref);
         g_ptr_array_set_size(wide->children, count);
         g_ptr_array_add(nodes, wide);
+        w->pane = wide;
     } else if (strcmp(kind, "loop") == 0) {
         Node *a = newNode(NodeLoop, area, ATK_ROLE_PANEL);
         Node *b = newNode(NodeLoop, NULL, ATK_ROLE_PANEL);
@@ -353,10 +359,12 @@ static const char *addHostileParts(MessageWindow *w, AtkObject *area, GPtrArray 
         Node *vanish = newNode(NodeVanish, area, ATK_ROLE_PANEL);
         vanish->count = count > 0 ? count : 400;
         g_ptr_array_add(nodes, vanish);
+        w->pane = vanish;
     } else if (strcmp(kind, "liar") == 0) {
         Node *liar = newNode(NodeLiar, area, ATK_ROLE_PANEL);
         liar->count = count > 0 ? count : G_MAXINT;
         g_ptr_array_add(nodes, liar);
+        w->pane = liar;
     } else if (strcmp(kind, "flood") != 0 && strcmp(kind, "plain") != 0) {
         return "error: unknown kind";
     }
@@ -447,6 +455,8 @@ static void handle(char **fields, int count)
         say(w, fields[2], fields[3]);
     } else if (strcmp(verb, "big") == 0 && count > 2) {
         fillOld(w, atol(fields[2]));
+    } else if (strcmp(verb, "asked") == 0) {
+        snprintf(answer, sizeof answer, "ok %ld", w->pane ? w->pane->asked : 0L);
     } else if (strcmp(verb, "flooded") == 0) {
         snprintf(answer, sizeof answer, "ok %ld", w->floodDone);
     } else {
