@@ -58,6 +58,9 @@ public:
     virtual int listCount(WindowHandle listBox) const = 0;
     virtual int listItemLength(WindowHandle listBox, int index) const = 0;
     virtual QString listItemText(WindowHandle listBox, int index, int bufferSize) const = 0;
+    // The most characters of a text read whole (textLength(), text()) that
+    // a window system may give: of a longer text, its end.
+    static constexpr qint64 LongestText = 4 * 1024 * 1024;
     // A text control's text for a caller that saw seen there, its read
     // ending at seenEnd (the end of the last TextSince; -1 before the first).
     // A window system that can read a text in ranges reads only what was

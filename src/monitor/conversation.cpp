@@ -190,4 +190,26 @@ QString controlText(const WindowSystem &windows, WindowHandle control)
     return windows.text(control, length < std::numeric_limits<int>::max() ? length + 1 : length);
 }
 
+QStringView textAfterSeen(QStringView text, QStringView seen, bool endOnly)
+{
+    if (const qsizetype at = text.indexOf(seen); at >= 0)
+        return text.sliced(at + seen.size());
+    if (!endOnly || seen.isEmpty())
+        return text;
+    // text is seen from some point on, then what is new: seen's last
+    // characters stand where that part ends, the latest such place first.
+    // A few places are tried, so that a text of one character repeated
+    // costs no more than a few scans.
+    constexpr qsizetype Tail = 256;
+    constexpr int Tries = 4;
+    const QStringView tail = seen.last(std::min(Tail, seen.size()));
+    qsizetype at = text.lastIndexOf(tail);
+    for (int tried = 0; at >= 0 && tried<Tries; ++tried, at = at> 0 ? text.lastIndexOf(tail, at - 1) : -1) {
+        const qsizetype end = at + tail.size();
+        if (seen.endsWith(text.first(end)))
+            return text.sliced(end);
+    }
+    return text;
+}
+
 } // namespace vocalia::monitor

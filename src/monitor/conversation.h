@@ -49,8 +49,15 @@ QString spokenPiece(const QString &plain, const ReadingRules &rules,
                     const text::ChatDictionaries &dictionaries, bool acronymsOn,
                     const text::YieldHooks &hooks);
 
-// A text control's whole text; empty when it has none or is gone.
+// A text control's whole text (of a longer one, its last
+// WindowSystem::LongestText characters); empty when it has none or is gone.
 QString controlText(const WindowSystem &windows, WindowHandle control);
+
+// What text holds after seen, an earlier read of the same control: all of
+// it when it no longer holds seen (cleared or cut by the client). A text
+// read as the end of a longer one (endOnly) that begins inside seen only
+// moved on: what follows seen there is new.
+QStringView textAfterSeen(QStringView text, QStringView seen, bool endOnly);
 
 // The text rules' hooks on the program's run state and event pump.
 text::YieldHooks yieldHooks(const RunState &state, EventPump &pump);

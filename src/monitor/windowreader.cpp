@@ -151,6 +151,8 @@ void WindowReader::readWindow(const Client &client, WindowHandle window, int sen
         return;
     }
 
+    // Only the end of a longer text was read: it moves on as the text grows.
+    const bool endOnly = text.size() >= WindowSystem::LongestText;
     if (!client.msn) {
         std::optional<QString> trimmed =
             trimConversation(text, client.windowClass.toString(), m_state, m_pump);
@@ -169,10 +171,9 @@ void WindowReader::readWindow(const Client &client, WindowHandle window, int sen
         profile->seen = true;
         return;
     }
-    const qsizetype seen = text.indexOf(profile->lastText);
     // A conversation that no longer holds what was seen was cut or cleared:
     // all of it counts as new.
-    const QString fresh = seen >= 0 ? text.sliced(seen + profile->lastText.size()) : text;
+    const QString fresh = textAfterSeen(text, profile->lastText, endOnly).toString();
     profile->lastText = text;
 
     splitNewText(client.windowClass.toString(), fresh, sender, m_state.myScreenName,

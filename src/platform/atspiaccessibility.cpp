@@ -10,6 +10,7 @@
 #include <atspi/atspi.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <limits>
 #include <vector>
 
@@ -50,6 +51,7 @@ AtspiAccessibility::AtspiAccessibility(int timeoutMs, int nodesKept, std::uint32
       m_handles(nodesKept,
                 [this] {
                     m_found.clear();
+                    m_ranOut.clear();
                     m_roots.clear();
                 }),
       m_unanswering(std::chrono::milliseconds(timeoutMs), std::chrono::seconds(QuietSeconds)),
@@ -128,6 +130,7 @@ void AtspiAccessibility::forget(Id id)
     m_handles.forget(id);
     std::erase_if(m_found,
                   [id](const auto &entry) { return entry.second == id || std::get<0>(entry.first) == id; });
+    std::erase_if(m_ranOut, [id](const auto &entry) { return std::get<0>(entry.first) == id; });
     std::erase_if(m_roots, [id](const auto &entry) { return entry.second == id; });
 }
 
@@ -225,17 +228,26 @@ AtspiAccessibility::Id AtspiAccessibility::findControl(Id parent, const QString 
     const auto key = std::make_tuple(parent, controlClass, title ? QLatin1Char('=') + *title : QString());
     if (const auto it = m_found.find(key); it != m_found.end() && m_handles.node(it->second))
         return it->second;
+    // A search that looked at all it may found nothing there a moment ago:
+    // every pass would pay for it again.
+    if (const auto it = m_ranOut.find(key); it != m_ranOut.end() && !it->second.hasExpired())
+        return 0;
     // A copy: finding may start the node table afresh.
     const Node start = *from;
     const Id id = search(start, controlClass, title);
     if (id && m_handles.node(parent))
         m_found[key] = id;
+    if (!id && m_searchRanOut && m_handles.node(parent))
+        m_ranOut[key] = QDeadlineTimer(RanOutHeldMs);
+    else
+        m_ranOut.erase(key);
     return id;
 }
 
 AtspiAccessibility::Id AtspiAccessibility::search(const Node &from, const QString &controlClass,
                                                   const std::optional<QString> &title)
 {
+    m_searchRanOut = false;
     const Sought sought = soughtFor(controlClass);
     if (sought == Sought::Nothing || sought == Sought::Pane)
         return 0;
@@ -259,12 +271,14 @@ AtspiAccessibility::Id AtspiAccessibility::search(const Node &from, const QStrin
     Call call(*this, pid);
     std::vector<Step> stack;
     std::vector<Object> held;
-    // Children are pushed last first, so that they are visited in order.
+    int budget = SearchBudget;
+    // Children are pushed last first, so that they are visited in order;
+    // no more than the search can still look at, whatever a program claims.
     auto pushChildren = [&](AtspiAccessible *object, int depth) {
         const int count = atspi_accessible_get_child_count(object, call.out());
         if (call.failed())
             return;
-        for (int i = count - 1; i >= 0; --i)
+        for (int i = std::min(count, std::max(budget, 0)) - 1; i >= 0; --i)
             stack.push_back({object, i, depth});
     };
     pushChildren(from.object.get(), 1);
@@ -272,7 +286,6 @@ AtspiAccessibility::Id AtspiAccessibility::search(const Node &from, const QStrin
     // An editable text (the line typed into) is taken only when the window
     // has no read-only one: the conversation view may come after it.
     Candidate inputBox;
-    int budget = SearchBudget;
     while (!stack.empty() && !found && budget-- > 0 && m_unanswering.answering(pid)) {
         const Step step = stack.back();
         stack.pop_back();
@@ -327,6 +340,7 @@ AtspiAccessibility::Id AtspiAccessibility::search(const Node &from, const QStrin
     if (!found && inputBox.object)
         found = m_handles.remember(inputBox.object.get(), inputBox.parent, inputBox.index, pid,
                                    isRichEdit(controlClass));
+    m_searchRanOut = budget < 0;
     return found;
 }
 

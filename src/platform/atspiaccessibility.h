@@ -121,6 +121,9 @@ public:
     // The most seconds a program that does not answer is left alone at a
     // time (it starts at one and doubles while it does not answer).
     static constexpr int QuietSeconds = 10;
+    // How long a search that found nothing within its budget (a window of
+    // that many objects) is not made again.
+    static constexpr int RanOutHeldMs = 5000;
 
 private:
     using Node = AccessibleHandleTable::Node;
@@ -164,6 +167,10 @@ private:
     // Controls already found and windows by title, by handle: they go with
     // the handles they name.
     std::map<std::tuple<Id, QString, QString>, Id> m_found;
+    // Searches that found nothing within their budget, until when they are
+    // not made again.
+    std::map<std::tuple<Id, QString, QString>, QDeadlineTimer> m_ranOut;
+    bool m_searchRanOut = false; // the last search looked at all it may
     std::map<std::pair<std::uint32_t, QString>, Id> m_roots;
     std::set<QString> m_notedKeys;
     std::set<std::uint32_t> m_notAnswering; // said not to answer

@@ -2,6 +2,8 @@
 #include "platform/atspiaccessibility.h"
 #include "platform/atspicall.h"
 
+#include <algorithm>
+
 // How the conversations of a window that shows each in a view of its own are
 // found: the tabs of its page tab list and the text of each page.
 
@@ -30,15 +32,17 @@ AtspiAccessibility::firstBelow(const Object &from, std::uint32_t pid,
     };
     Call call(*this, pid);
     std::vector<Step> stack;
+    int budget = SearchBudget;
+    // No more children than the search can still look at, whatever a
+    // program claims.
     auto pushChildren = [&](const Object &object, int depth) {
         const int count = atspi_accessible_get_child_count(object.get(), call.out());
         if (call.failed())
             return;
-        for (int i = count - 1; i >= 0; --i)
+        for (int i = std::min(count, std::max(budget, 0)) - 1; i >= 0; --i)
             stack.push_back({object, i, depth});
     };
     pushChildren(from, 1);
-    int budget = SearchBudget;
     while (!stack.empty() && budget-- > 0 && m_unanswering.answering(pid)) {
         const Step step = stack.back();
         stack.pop_back();

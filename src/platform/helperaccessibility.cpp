@@ -45,6 +45,8 @@ public:
         m_in >> value;
         return *this;
     }
+    // Whether everything read so far was there to read.
+    bool ok() const { return m_in.status() == QDataStream::Ok; }
 
 private:
     QByteArray m_bytes;
@@ -235,7 +237,7 @@ std::optional<QByteArray> HelperAccessibility::ask(const Question &question)
     QStringList said;
     in >> busReady >> said;
     if (in.status() != QDataStream::Ok) {
-        end(0);
+        garbled();
         return std::nullopt;
     }
     for (qsizetype i = 0; i + 1 < said.size(); i += 2)
@@ -256,6 +258,28 @@ std::optional<QByteArray> HelperAccessibility::ask(const Question &question)
     }
     m_busReady = busReady;
     return result;
+}
+
+void HelperAccessibility::garbled()
+{
+    say(QString(),
+        QStringLiteral("Vocalia's accessibility helper gave an answer that is not one; a new one is "
+                       "started."));
+    end(m_retryMs);
+    m_retryMs = std::min(m_retryMs * 2, RetryMostMs);
+}
+
+template <typename... T>
+bool HelperAccessibility::readAnswer(const std::optional<QByteArray> &result, T &...values)
+{
+    if (!result)
+        return false;
+    Answer answer(*result);
+    (answer >> ... >> values);
+    if (answer.ok())
+        return true;
+    garbled();
+    return false;
 }
 
 std::uint32_t HelperAccessibility::helperId(Id id) const
@@ -282,9 +306,7 @@ HelperAccessibility::Id HelperAccessibility::windowRoot(std::uint32_t pid, const
     question << quint32(pid) << title << windowClass;
     const std::optional<QByteArray> result = ask(question);
     quint32 id = 0;
-    if (result)
-        Answer(*result) >> id;
-    return ours(id);
+    return readAnswer(result, id) ? ours(id) : 0;
 }
 
 HelperAccessibility::Id HelperAccessibility::findControl(Id parent, const QString &controlClass,
@@ -297,9 +319,7 @@ HelperAccessibility::Id HelperAccessibility::findControl(Id parent, const QStrin
     question << from << controlClass << title.has_value() << title.value_or(QString());
     const std::optional<QByteArray> result = ask(question);
     quint32 id = 0;
-    if (result)
-        Answer(*result) >> id;
-    return ours(id);
+    return readAnswer(result, id) ? ours(id) : 0;
 }
 
 HelperAccessibility::Id HelperAccessibility::nextSibling(Id control)
@@ -311,9 +331,7 @@ HelperAccessibility::Id HelperAccessibility::nextSibling(Id control)
     question << from;
     const std::optional<QByteArray> result = ask(question);
     quint32 id = 0;
-    if (result)
-        Answer(*result) >> id;
-    return ours(id);
+    return readAnswer(result, id) ? ours(id) : 0;
 }
 
 QString HelperAccessibility::name(Id control)
@@ -325,9 +343,7 @@ QString HelperAccessibility::name(Id control)
     question << id;
     const std::optional<QByteArray> result = ask(question);
     QString name;
-    if (result)
-        Answer(*result) >> name;
-    return name;
+    return readAnswer(result, name) ? name : QString();
 }
 
 std::optional<QString> HelperAccessibility::text(Id control)
@@ -340,9 +356,7 @@ std::optional<QString> HelperAccessibility::text(Id control)
     const std::optional<QByteArray> result = ask(question);
     bool read = false;
     QString text;
-    if (result)
-        Answer(*result) >> read >> text;
-    return read ? std::optional<QString>(std::move(text)) : std::nullopt;
+    return readAnswer(result, read, text) && read ? std::optional<QString>(std::move(text)) : std::nullopt;
 }
 
 TextSince HelperAccessibility::textSince(Id control, const QString &seen, qint64 seenEnd,
@@ -356,9 +370,7 @@ TextSince HelperAccessibility::textSince(Id control, const QString &seen, qint64
     question << id << seen.sliced(seenTailStart(seen)) << seenEnd << mostCharacters;
     const std::optional<QByteArray> result = ask(question);
     TextSince read;
-    if (result)
-        Answer(*result) >> read.text >> read.grown >> read.end;
-    return read;
+    return readAnswer(result, read.text, read.grown, read.end) ? read : TextSince{};
 }
 
 std::string HelperAccessibility::busNameOf(std::uint32_t pid)
@@ -367,9 +379,7 @@ std::string HelperAccessibility::busNameOf(std::uint32_t pid)
     question << quint32(pid);
     const std::optional<QByteArray> result = ask(question);
     QByteArray name;
-    if (result)
-        Answer(*result) >> name;
-    return name.toStdString();
+    return readAnswer(result, name) ? name.toStdString() : std::string();
 }
 
 std::optional<QStringList> HelperAccessibility::listItems(Id list)
@@ -382,9 +392,8 @@ std::optional<QStringList> HelperAccessibility::listItems(Id list)
     const std::optional<QByteArray> result = ask(question);
     bool read = false;
     QStringList items;
-    if (result)
-        Answer(*result) >> read >> items;
-    return read ? std::optional<QStringList>(std::move(items)) : std::nullopt;
+    return readAnswer(result, read, items) && read ? std::optional<QStringList>(std::move(items))
+                                                   : std::nullopt;
 }
 
 std::vector<HelperAccessibility::View> HelperAccessibility::conversationViews(Id window)
@@ -407,6 +416,10 @@ std::vector<HelperAccessibility::View> HelperAccessibility::conversationViews(Id
         answer >> view.name >> control;
         view.control = ours(control);
         views.push_back(std::move(view));
+    }
+    if (!answer.ok()) {
+        garbled();
+        return {};
     }
     return views;
 }

@@ -88,6 +88,11 @@ private:
     bool start();
     // Ends the helper; a new one may start after retryMs.
     void end(int retryMs);
+    // An answer that does not read as one: said, and the helper replaced.
+    void garbled();
+    // The result's values, in order; false (after garbled() when it does not
+    // read as them) when there is none.
+    template <typename... T> bool readAnswer(const std::optional<QByteArray> &result, T &...values);
     std::uint32_t helperId(Id id) const;
     Id ours(std::uint32_t helperId) const;
     void say(const QString &key, const QString &text);

@@ -187,7 +187,12 @@ std::optional<QString> X11WindowSystem::textOf(WindowHandle control) const
         return std::nullopt;
     if (!isControl(control))
         return m_x11.title(xid(control), std::numeric_limits<int>::max() / 4);
-    return m_accessibility.text(controlId(control));
+    // A program holding megabytes costs no more than LongestText to read
+    // and keep.
+    TextSince read = m_accessibility.textSince(controlId(control), QString(), -1, LongestText);
+    if (read.end < 0)
+        return std::nullopt;
+    return std::move(read.text);
 }
 
 TextSince X11WindowSystem::textSince(WindowHandle control, const QString &seen, qint64 seenEnd) const

@@ -16,6 +16,8 @@
  *   close NAME
  *   quit
  */
+#include "gtkcommands.h"
+
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
@@ -209,20 +211,6 @@ static const char *churn(MessageWindow *parts, const char *count)
     return "ok";
 }
 
-static char *unescape(const char *field)
-{
-    GString *out = g_string_new(NULL);
-    for (const char *c = field; *c; ++c) {
-        if (*c == '\\' && c[1]) {
-            ++c;
-            g_string_append_c(out, *c == 't' ? '\t' : *c == 'n' ? '\n' : *c == 'r' ? '\r' : *c);
-        } else {
-            g_string_append_c(out, *c);
-        }
-    }
-    return g_string_free(out, FALSE);
-}
-
 static void handle(char **fields, int count)
 {
     const char *verb = count > 0 ? fields[0] : "";
@@ -264,43 +252,15 @@ static void handle(char **fields, int count)
     reply(answer);
 }
 
-static gboolean onInput(GIOChannel *channel, GIOCondition condition, gpointer data)
-{
-    (void)condition;
-    (void)data;
-    gchar *line = NULL;
-    gsize length = 0;
-    const GIOStatus status = g_io_channel_read_line(channel, &line, &length, NULL, NULL);
-    if (status == G_IO_STATUS_EOF || status == G_IO_STATUS_ERROR) {
-        gtk_main_quit();
-        return FALSE;
-    }
-    if (!line)
-        return TRUE;
-    if (length > 0 && line[length - 1] == '\n')
-        line[length - 1] = '\0';
-    gchar **raw = g_strsplit(line, "\t", -1);
-    const int count = (int)g_strv_length(raw);
-    char **fields = g_new0(char *, count + 1);
-    for (int i = 0; i < count; ++i)
-        fields[i] = unescape(raw[i]);
-    handle(fields, count);
-    g_strfreev(fields);
-    g_strfreev(raw);
-    g_free(line);
-    return TRUE;
-}
-
 int main(int argc, char *argv[])
 {
     /* The X11 backend, whatever else the desktop offers. */
     gdk_set_allowed_backends("x11");
     gtk_init(&argc, &argv);
     windows = g_hash_table_new_full(g_str_hash, g_str_equal, g_free, freeMessageWindow);
-    GIOChannel *input = g_io_channel_unix_new(0);
-    g_io_add_watch(input, G_IO_IN | G_IO_HUP, onInput, NULL);
+    watchCommands(handle);
     reply("ready");
     gtk_main();
-    g_io_channel_unref(input);
+    unwatchCommands();
     return 0;
 }

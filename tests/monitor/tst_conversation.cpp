@@ -250,6 +250,45 @@ private Q_SLOTS:
                                        QStringLiteral("Bob"), QStringLiteral("me"), 0, state, pump),
                  QStringList({QStringLiteral("ob</B>: hi<BR>"), QStringLiteral("")}));
     }
+
+    // What is new in a text read again. A text read as the end of a longer
+    // one moves on as the conversation grows; one read whole that no longer
+    // holds what was seen was cleared or cut, and all of it is new.
+    void textAfterSeen_data()
+    {
+        QTest::addColumn<QString>("seen");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("endOnly");
+        QTest::addColumn<QString>("fresh");
+        QString history;
+        for (int i = 0; i < 60; ++i)
+            history += QStringLiteral("Old: line %1<BR>").arg(i);
+        const QString moved = history.sliced(50);
+        QTest::newRow("grown") << "a<BR>b"
+                               << "a<BR>b<BR>c" << false << "<BR>c";
+        QTest::newRow("cleared, read whole") << "a<BR>b"
+                                             << "c" << false << "c";
+        QTest::newRow("history cut by the client, read whole")
+            << history << moved + "Bob: hi" << false << moved + "Bob: hi";
+        QTest::newRow("end moved on") << history << moved + "Bob: hi" << true << "Bob: hi";
+        QTest::newRow("end moved on, nothing new") << history << moved << true << "";
+        QTest::newRow("end of another text") << history << "Bob: hi" << true << "Bob: hi";
+        QTest::newRow("end of the same letter again and again")
+            << QString(5000, 'a') << QString(4000, 'a') + "b" << true << "b";
+        QTest::newRow("end of a letter repeated, after another")
+            << QString(300, 'a') + "x" + QString(300, 'a') << QString(300, 'a') + "y" << true << "y";
+        QTest::newRow("end of what was seen, after something else")
+            << "abc" + history << "zzz" + history + "new" << true << "zzz" + history + "new";
+    }
+
+    void textAfterSeen()
+    {
+        QFETCH(QString, seen);
+        QFETCH(QString, text);
+        QFETCH(bool, endOnly);
+        QFETCH(QString, fresh);
+        QCOMPARE(monitor::textAfterSeen(text, seen, endOnly).toString(), fresh);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestConversation)

@@ -8,8 +8,10 @@
 #include <QSettings>
 #include <QThread>
 
+#include <algorithm>
 #include <cmath>
 #include <csignal>
+#include <vector>
 
 namespace vocalia::test {
 
@@ -17,21 +19,26 @@ namespace {
 
 constexpr int RecordingRate = 22050;
 
-// Seconds of 16-bit samples louder than a whisper, in 20 ms steps.
-double audibleSeconds(const QByteArray &raw, int rate)
+// Whether each 20 ms step of 16-bit samples is louder than a whisper.
+std::vector<bool> loudSteps(const QByteArray &raw, int rate)
 {
     const auto *samples = reinterpret_cast<const qint16 *>(raw.constData());
     const qsizetype count = raw.size() / 2;
     const qsizetype step = rate / 50;
-    int loud = 0;
+    std::vector<bool> loud;
     for (qsizetype at = 0; at + step <= count; at += step) {
         double sum = 0;
         for (qsizetype i = at; i < at + step; ++i)
             sum += double(samples[i]) * samples[i];
-        if (std::sqrt(sum / double(step)) > 300)
-            ++loud;
+        loud.push_back(std::sqrt(sum / double(step)) > 300);
     }
-    return loud / 50.0;
+    return loud;
+}
+
+double audibleSeconds(const QByteArray &raw, int rate)
+{
+    const std::vector<bool> loud = loudSteps(raw, rate);
+    return double(std::count(loud.begin(), loud.end(), true)) / 50.0;
 }
 
 } // namespace
@@ -143,6 +150,24 @@ double VocaliaRun::stopRecording()
     if (!f.open(QIODevice::ReadOnly))
         return 0;
     return audibleSeconds(f.readAll(), RecordingRate);
+}
+
+QByteArray VocaliaRun::recordedSoFar() const
+{
+    QFile f(QDir(m_homePath).filePath(QStringLiteral("heard.raw")));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+double VocaliaRun::heardSoFar() const
+{
+    return audibleSeconds(recordedSoFar(), RecordingRate);
+}
+
+double VocaliaRun::quietAtEnd() const
+{
+    const std::vector<bool> loud = loudSteps(recordedSoFar(), RecordingRate);
+    const auto last = std::find(loud.rbegin(), loud.rend(), true);
+    return double(last - loud.rbegin()) / 50.0;
 }
 
 } // namespace vocalia::test

@@ -55,10 +55,16 @@ public:
     void startRecording();
     // Seconds of the recording louder than a whisper.
     double stopRecording();
+    // While recording: seconds heard so far, and seconds of quiet since the
+    // last sound (all of it when nothing was heard).
+    double heardSoFar() const;
+    double quietAtEnd() const;
 
     QString homePath() const { return m_homePath; }
 
 private:
+    QByteArray recordedSoFar() const;
+
     QProcessEnvironment m_session;
     PulseServer &m_pulse;
     QTemporaryDir m_home;
