@@ -61,8 +61,8 @@ QString conversationKey(WindowHandle window, WindowHandle control)
 const ViewClient *viewClientFor(QStringView windowClass)
 {
     static const ViewClient clients[] = {
-        {PidginClass, parsePidginLine, pidginNames},
-        {KonversationClass, parseKonversationLine, konversationNames},
+        {PidginClass, parsePidginLine, pidginNames, true},
+        {KonversationClass, parseKonversationLine, konversationNames, true},
     };
     for (const ViewClient &client : clients) {
         if (client.windowClass == windowClass)
@@ -155,7 +155,7 @@ ChatViewReader::ChatViewReader(RunState &state, const Options &options, WindowSy
 {
 }
 
-void ChatViewReader::read(const ViewClient &client, int senderPicture)
+void ChatViewReader::read(const ViewClient &client, int senderPicture, Pass pass)
 {
     if (m_namesOf != &client) {
         m_namesOf = &client;
@@ -174,10 +174,12 @@ void ChatViewReader::read(const ViewClient &client, int senderPicture)
         const QList<ConversationView> views = m_windows.conversationViews(w);
         if (!views.isEmpty())
             listed.insert(windowKey(w));
+        const bool light = pass == Pass::Light && announcedAsItComes(client, w);
         for (const ConversationView &view : views) {
             if (m_state.stopRequested)
                 break;
-            readView(client, w, view, senderPicture);
+            if (!light || !keptUnread(w, view))
+                readView(client, w, view, senderPicture);
         }
     }
     // After a pass cut short nothing is known about the ones not reached.
@@ -196,6 +198,21 @@ void ChatViewReader::read(const ViewClient &client, int senderPicture)
         return ++conversation.missedPasses > MissedPassesKept;
     });
     memory.primed = true;
+}
+
+bool ChatViewReader::announcedAsItComes(const ViewClient &client, WindowHandle window) const
+{
+    const Announcing announcing = m_windows.announcing(window);
+    return announcing == Announcing::Heard || (announcing == Announcing::Followed && client.announcesText);
+}
+
+bool ChatViewReader::keptUnread(WindowHandle window, const ConversationView &view)
+{
+    const auto seen = m_profiles.conversations().seen.find(conversationKey(window, view.control));
+    if (seen == m_profiles.conversations().seen.end())
+        return false;
+    seen->visited = true;
+    return true;
 }
 
 void ChatViewReader::readView(const ViewClient &client, WindowHandle window, const ConversationView &view,

@@ -316,4 +316,14 @@ bool X11WindowSystem::watchChanges(const QString &windowClass, std::function<voi
     return m_changeWatch != nullptr;
 }
 
+Announcing X11WindowSystem::announcing(WindowHandle window) const
+{
+    if (!m_changeWatch || !m_changeWatch->listening() || isControl(window) || window == NoWindow)
+        return Announcing::No;
+    const std::optional<std::uint32_t> pid = facts(xid(window)).pid;
+    if (!pid || !m_changeWatch->follows(*pid))
+        return Announcing::No;
+    return m_changeWatch->heardTextFrom(*pid) ? Announcing::Heard : Announcing::Followed;
+}
+
 } // namespace vocalia

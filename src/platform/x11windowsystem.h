@@ -73,6 +73,7 @@ public:
     QString listItemText(WindowHandle listBox, int index, int bufferSize) const override;
     QList<ConversationView> conversationViews(WindowHandle window) const override;
     bool watchChanges(const QString &windowClass, std::function<void()> changed) override;
+    Announcing announcing(WindowHandle window) const override;
 
 private:
     // The programs on the accessibility bus with a top-level window of that

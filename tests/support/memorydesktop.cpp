@@ -88,6 +88,14 @@ void MemoryDesktop::called(const char *call, WindowHandle window) const
         onCall(QString::fromLatin1(call), window);
 }
 
+Announcing MemoryDesktop::announcing(WindowHandle window) const
+{
+    const Window *w = find(window);
+    if (!announcesChanges || !m_changed || !w || w->windowClass != m_watchedClass)
+        return Announcing::No;
+    return watchState;
+}
+
 const MemoryDesktop::Window *MemoryDesktop::find(WindowHandle window) const
 {
     const auto it = m_windows.constFind(window);
