@@ -54,6 +54,9 @@ public:
     virtual WindowHandle nextWindow(WindowHandle window) const = 0;
     // The window's title, cut to maxLength characters.
     virtual QString windowTitle(WindowHandle window, int maxLength) const = 0;
+    // Whether the top-level window is of that class (as findWindow matches
+    // it); false for a window gone.
+    virtual bool hasClass(WindowHandle window, const QString &windowClass) const = 0;
 
     // A text control's text: its length first, then at most bufferSize - 1
     // characters of it (the text may have changed in between).

@@ -38,8 +38,8 @@ struct ViewClient
 // What a pass over a view client's windows reads.
 enum class Pass {
     Full,  // every conversation's text
-    Light, // the windows and their conversations, but of a program that
-           // announces the text it adds only the conversations not seen yet
+    Light, // the windows, but of a window walked before whose program
+           // announces what it adds nothing: what is new there is announced
 };
 
 // The client whose conversation windows are of that class; null for none.
@@ -89,8 +89,6 @@ public:
 private:
     // Whether what the program showing window adds is announced as it comes.
     bool announcedAsItComes(const ViewClient &client, WindowHandle window) const;
-    // A conversation seen before, in a light pass: found again, not read.
-    bool keptUnread(WindowHandle window, const ConversationView &view);
     void readView(const ViewClient &client, WindowHandle window, const ConversationView &view,
                   int senderPicture);
     // A conversation read before: only what was added when it just grew.

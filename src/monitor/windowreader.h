@@ -46,7 +46,7 @@ public:
     // full all the same when the last full one is FullReadMs old: what a
     // lost announcement left unread is found by then.
     void readSource(const QString &kind, Pass pass = Pass::Full);
-    static constexpr qint64 FullReadMs = 5000;
+    static constexpr qint64 FullReadMs = 10000;
 
     // Milliseconds from any fixed start; by default the time since the
     // reader was made.

@@ -264,6 +264,11 @@ QString X11WindowSystem::listItemText(WindowHandle listBox, int index, int buffe
     return cut(list->at(index), bufferSize);
 }
 
+bool X11WindowSystem::hasClass(WindowHandle window, const QString &windowClass) const
+{
+    return window != NoWindow && !isControl(window) && isOfClass(facts(xid(window)), windowClass);
+}
+
 QList<ConversationView> X11WindowSystem::conversationViews(WindowHandle window) const
 {
     if (window == NoWindow || isControl(window) || !m_x11.exists(xid(window)))

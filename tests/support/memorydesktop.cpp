@@ -257,6 +257,13 @@ QString MemoryDesktop::listItemText(WindowHandle listBox, int index, int bufferS
     return w->items[index].left(bufferSize - 1);
 }
 
+bool MemoryDesktop::hasClass(WindowHandle window, const QString &windowClass) const
+{
+    called("hasClass", window);
+    const Window *w = find(window);
+    return w && w->parent == NoWindow && w->windowClass == windowClass;
+}
+
 QList<ConversationView> MemoryDesktop::conversationViews(WindowHandle window) const
 {
     called("conversationViews", window);

@@ -44,6 +44,7 @@ public:
                                  const std::optional<QString> &title) const override;
     WindowHandle nextWindow(WindowHandle window) const override;
     QString windowTitle(WindowHandle window, int maxLength) const override;
+    bool hasClass(WindowHandle window, const QString &windowClass) const override;
     int textLength(WindowHandle control) const override;
     QString text(WindowHandle control, int bufferSize) const override;
     TextSince textSince(WindowHandle control, const QString &seen, qint64 seenEnd) const override;
