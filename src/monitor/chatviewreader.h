@@ -38,8 +38,8 @@ struct ViewClient
 // What a pass over a view client's windows reads.
 enum class Pass {
     Full,  // every conversation's text
-    Light, // the windows, but of a window walked before whose program
-           // announces what it adds nothing: what is new there is announced
+    Light, // the windows only: one walked before whose program announces
+           // what it adds is left alone (what is new in it is announced)
 };
 
 // The client whose conversation windows are of that class; null for none.
