@@ -257,7 +257,7 @@ struct AudioDesktop : ProgramOnDesktop
     void useSource(Client c, bool announcing)
     {
         program->stopPolling();
-        switched->announcing = announcing;
+        switched->announces = announcing;
         program->chooseSource(QStringLiteral("ClipBoard"));
         program->chooseSource(c == Client::Aol      ? QStringLiteral("AOL IM")
                               : c == Client::Pidgin ? QStringLiteral("Pidgin")

@@ -26,7 +26,7 @@ class SwitchedWindows : public WindowSystem
 {
 public:
     explicit SwitchedWindows(WindowSystem &windows) : m_windows(windows) {}
-    bool announcing = true;
+    bool announces = true;
 
     WindowHandle findWindow(const QString &c) const override { return m_windows.findWindow(c); }
     WindowHandle findChildWindow(WindowHandle p, const QString &c,
@@ -36,8 +36,13 @@ public:
     }
     WindowHandle nextWindow(WindowHandle w) const override { return m_windows.nextWindow(w); }
     QString windowTitle(WindowHandle w, int n) const override { return m_windows.windowTitle(w, n); }
+    bool hasClass(WindowHandle w, const QString &c) const override { return m_windows.hasClass(w, c); }
     int textLength(WindowHandle c) const override { return m_windows.textLength(c); }
     QString text(WindowHandle c, int n) const override { return m_windows.text(c, n); }
+    TextSince textSince(WindowHandle c, const QString &seen, qint64 seenEnd) const override
+    {
+        return m_windows.textSince(c, seen, seenEnd);
+    }
     int listCount(WindowHandle l) const override { return m_windows.listCount(l); }
     int listItemLength(WindowHandle l, int i) const override { return m_windows.listItemLength(l, i); }
     QString listItemText(WindowHandle l, int i, int n) const override
@@ -50,9 +55,13 @@ public:
     }
     bool watchChanges(const QString &windowClass, std::function<void()> changed) override
     {
-        if (!announcing)
+        if (!announces)
             return m_windows.watchChanges(QString(), nullptr);
         return m_windows.watchChanges(windowClass, std::move(changed));
+    }
+    Announcing announcing(WindowHandle w) const override
+    {
+        return announces ? m_windows.announcing(w) : Announcing::No;
     }
 
 private:

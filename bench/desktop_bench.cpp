@@ -130,9 +130,9 @@ struct RealDesktop : ProgramOnDesktop
     // windows seen afresh.
     void useAnnouncements(bool on)
     {
-        if (switched->announcing == on)
+        if (switched->announces == on)
             return;
-        switched->announcing = on;
+        switched->announces = on;
         // Watching is set up as the source changes.
         program->chooseSource(QStringLiteral("ClipBoard"));
         program->chooseSource(QStringLiteral("AOL IM"));

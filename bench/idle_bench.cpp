@@ -13,6 +13,13 @@
 // IdleWhileAnotherProgramChanges: the same while another program (the GTK
 // imitation client) changes its widgets without pause: announcements of
 // windows Vocalia does not read must cost next to nothing.
+// ChatClientsOpen: Pidgin and Konversation signed in to an IRC server on
+// 127.0.0.1, three channels open in each, nothing arriving; Vocalia
+// reading one of them (the goal is under 0.1 % of a core).
+// ChatClientsOpenReader: the program's reader alone (this program started
+// again with --reader: no window, a speech engine that only records) in the
+// same state, with the announcements and with the poll alone, which reads
+// every conversation on every tick.
 // IdleReference: a plain Qt window on the same desktop doing nothing (this
 // program started again with --plain-window), the least any Qt program costs.
 //
@@ -20,6 +27,9 @@
 // let the last of the start-up pass; --benchmark_min_time=60 gives the
 // figure over a minute.
 #include "benchmain.h"
+#include "idlechatclients.h"
+#include "idlemeasure.h"
+#include "idlereader.h"
 #include "support/desktopsession.h"
 #include "support/pulseserver.h"
 
@@ -48,119 +58,12 @@
 #include <sys/types.h>
 
 using namespace vocalia;
-using vocalia::test::ClientProcess;
-using vocalia::test::DesktopSession;
-using Clock = std::chrono::steady_clock;
+using namespace vocalia::test;
 
 namespace {
 
 constexpr char PlainWindowFlag[] = "--plain-window";
 const QString CopiedText = QStringLiteral("copied by another program");
-
-struct Usage
-{
-    double cpuSeconds = 0;
-    long long switches = 0;
-};
-
-// Everything a process and the processes it started (Vocalia's
-// accessibility helper) have used so far, over all their threads: CPU time
-// from their CPU clocks, and how often their threads gave up the processor.
-std::optional<Usage> UsageOf(qint64 pid)
-{
-    clockid_t clock;
-    timespec now;
-    if (clock_getcpuclockid(static_cast<pid_t>(pid), &clock) != 0 || clock_gettime(clock, &now) != 0)
-        return std::nullopt;
-    Usage usage;
-    usage.cpuSeconds = double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-    const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
-    for (const QString &task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile status(tasks + QLatin1Char('/') + task + QStringLiteral("/status"));
-        if (!status.open(QIODevice::ReadOnly))
-            continue;
-        for (const QByteArray &line : status.readAll().split('\n')) {
-            if (line.startsWith("voluntary_ctxt_switches:"))
-                usage.switches +=
-                    line.mid(int(std::strlen("voluntary_ctxt_switches:"))).trimmed().toLongLong();
-        }
-        QFile children(tasks + QLatin1Char('/') + task + QStringLiteral("/children"));
-        if (!children.open(QIODevice::ReadOnly))
-            continue;
-        for (const QByteArray &child : children.readAll().split(' ')) {
-            if (const auto used =
-                    child.trimmed().isEmpty() ? std::nullopt : UsageOf(child.trimmed().toLongLong())) {
-                usage.cpuSeconds += used->cpuSeconds;
-                usage.switches += used->switches;
-            }
-        }
-    }
-    return usage;
-}
-
-// Share of one core and wake-ups per second over a stretch of idle.
-struct IdleFigures
-{
-    double corePercent = 0;
-    double wakeupsPerSecond = 0;
-};
-
-std::optional<IdleFigures> MeasureIdle(qint64 pid, std::chrono::milliseconds span)
-{
-    const auto before = UsageOf(pid);
-    const Clock::time_point start = Clock::now();
-    QThread::msleep(static_cast<unsigned long>(span.count()));
-    const auto after = UsageOf(pid);
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    if (!before || !after)
-        return std::nullopt;
-    return IdleFigures{100.0 * (after->cpuSeconds - before->cpuSeconds) / seconds,
-                       double(after->switches - before->switches) / seconds};
-}
-
-// A text being spoken keeps the program busy: it is given until a quarter
-// second passes with it under 1 % of a core, or fifteen seconds at most.
-// False when it has ended.
-bool Settle(qint64 pid)
-{
-    const QDeadlineTimer deadline(15000);
-    while (!deadline.hasExpired()) {
-        const auto idle = MeasureIdle(pid, std::chrono::milliseconds(250));
-        if (!idle)
-            return false;
-        if (idle->corePercent < 1.0)
-            break;
-    }
-    return true;
-}
-
-QString ReadFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
-
-bool WaitForFileText(const QString &path, const QString &text, int timeoutMs)
-{
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!ReadFile(path).contains(text, Qt::CaseInsensitive)) {
-        if (deadline.hasExpired())
-            return false;
-        QThread::msleep(20);
-    }
-    return true;
-}
-
-void Stop(QProcess &process)
-{
-    if (process.state() == QProcess::NotRunning)
-        return;
-    ::kill(static_cast<pid_t>(process.processId()), SIGINT);
-    if (!process.waitForFinished(20000)) {
-        process.kill();
-        process.waitForFinished(5000);
-    }
-}
 
 // The desktop with Vocalia and the plain window on it, both started once.
 struct IdleDesktop
@@ -176,6 +79,7 @@ struct IdleDesktop
     ClientProcess churner;
     QProcess plainWindow;
     QProcess copier;
+    std::unique_ptr<IdleChatClients> chat;
     QString failure;
 
     IdleDesktop()
@@ -239,43 +143,38 @@ struct IdleDesktop
     QString startVocaliaIn(QProcess &process, const QTemporaryDir &dir, const QString &log,
                            const QString &source)
     {
-        // Default settings, except that the quick help has been seen: on a
-        // first start it would stay on the screen for a while.
-        QSettings ini(dir.filePath(QStringLiteral("config/Vocalia!/Vocalia!.ini")), QSettings::IniFormat);
-        ini.setValue(QStringLiteral("Settings/QHShow"), QStringLiteral("1"));
-        if (!source.isEmpty())
-            ini.setValue(QStringLiteral("Settings/TB"), source);
-        ini.sync();
-        QProcessEnvironment env = session.environment();
-        env.insert(QStringLiteral("PULSE_SERVER"), QString::fromLocal8Bit(pulse.serverString()));
-        env.insert(QStringLiteral("HOME"), dir.path());
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
-        env.insert(QStringLiteral("VOCALIA_TRANSCRIPT"), log);
-        env.insert(QStringLiteral("VOCALIA_HEADLESS"), QStringLiteral("1"));
-        process.setProcessEnvironment(env);
-        process.setStandardOutputFile(QProcess::nullDevice());
-        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process.start(QStringLiteral(VOCALIA_BIN_DIR "/vocalia"), {});
-        if (!process.waitForStarted())
-            return QStringLiteral("vocalia does not start");
-        if (!WaitForFileText(log, QStringLiteral("NOTE: Vocalia is running."), 60000))
-            return QStringLiteral("vocalia did not finish starting: ") + ReadFile(log);
-        return QString();
+        return StartVocalia(process, session.environment(), pulse, dir, log, source);
     }
     QString startPlainWindow()
     {
-        plainWindow.setProcessEnvironment(session.environment());
-        plainWindow.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        plainWindow.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(PlainWindowFlag)});
-        if (!plainWindow.waitForStarted())
-            return QStringLiteral("the plain window does not start");
-        const QDeadlineTimer deadline(30000);
-        while (!plainWindow.canReadLine() && !deadline.hasExpired())
-            plainWindow.waitForReadyRead(100);
-        if (plainWindow.readLine().trimmed() != "shown")
-            return QStringLiteral("the plain window was not shown");
-        return QString();
+        return startThisProgram(plainWindow, {QString::fromLatin1(PlainWindowFlag)}, "shown")
+                   ? QString()
+                   : QStringLiteral("the plain window was not shown");
+    }
+    // This benchmark started again with arguments; false when it does not
+    // say ready.
+    bool startThisProgram(QProcess &process, const QStringList &arguments, const QByteArray &ready)
+    {
+        process.setProcessEnvironment(session.environment());
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(QCoreApplication::applicationFilePath(), arguments);
+        if (!process.waitForStarted())
+            return false;
+        const QDeadlineTimer deadline(60000);
+        while (!process.canReadLine() && !deadline.hasExpired() && process.state() == QProcess::Running)
+            process.waitForReadyRead(100);
+        return process.readLine().trimmed() == ready;
+    }
+
+    // Pidgin and Konversation open, the programs the cases before started
+    // stopped: they would read Pidgin too, or load the machine.
+    QString openChatClients()
+    {
+        Stop(readingVocalia);
+        churner.stop();
+        if (!chat)
+            chat = std::make_unique<IdleChatClients>(session);
+        return chat->start();
     }
 
     // Another program copies a text and keeps it; Vocalia speaks it.
@@ -319,32 +218,6 @@ IdleDesktop *SharedDesktop(benchmark::State &state)
         return nullptr;
     }
     return s_desktop.get();
-}
-
-void Measure(benchmark::State &state, QProcess &process, const char *what)
-{
-    const qint64 pid = process.processId();
-    if (!Settle(pid) || !MeasureIdle(pid, std::chrono::seconds(2))) {
-        state.SkipWithError("the program ended");
-        return;
-    }
-    double percent = 0;
-    double wakeups = 0;
-    int seconds = 0;
-    for (auto _ : state) {
-        const auto idle = MeasureIdle(pid, std::chrono::seconds(1));
-        if (!idle || process.state() != QProcess::Running) {
-            state.SkipWithError("the program ended");
-            return;
-        }
-        percent += idle->corePercent;
-        wakeups += idle->wakeupsPerSecond;
-        ++seconds;
-    }
-    state.counters["core_pct"] = percent / seconds;
-    state.counters["wakeups_per_s"] = wakeups / seconds;
-    std::fprintf(stderr, "%s: %.3f %% of a core, %.1f wake-ups a second, over %d s\n", what,
-                 percent / seconds, wakeups / seconds, seconds);
 }
 
 void Idle(benchmark::State &state)
@@ -410,6 +283,68 @@ void IdleReference(benchmark::State &state)
 }
 BENCHMARK(IdleReference)->UseRealTime()->Unit(benchmark::kMillisecond);
 
+// Vocalia reading source with Pidgin and Konversation open, their
+// conversations idle.
+void ChatClientsOpen(benchmark::State &state, const char *source)
+{
+    IdleDesktop *d = SharedDesktop(state);
+    if (!d)
+        return;
+    QString failure = d->openChatClients();
+    QTemporaryDir home;
+    QProcess vocalia;
+    if (failure.isEmpty())
+        failure = StartVocalia(vocalia, d->session.environment(), d->pulse, home,
+                               home.filePath(QStringLiteral("spoken.log")), QString::fromLatin1(source));
+    if (!failure.isEmpty()) {
+        state.SkipWithError(qPrintable(failure));
+        return;
+    }
+    Measure(state, vocalia,
+            qPrintable(QStringLiteral("Vocalia on %1 with the chat clients open").arg(source)));
+    Stop(vocalia);
+}
+BENCHMARK_CAPTURE(ChatClientsOpen, Pidgin, "Pidgin")->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ChatClientsOpen, Konversation, "Konversation")
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The reader alone in the same state, with the announcements and with the
+// poll alone: the cost of reading every conversation on every tick.
+void ChatClientsOpenReader(benchmark::State &state, const char *source, const char *how)
+{
+    IdleDesktop *d = SharedDesktop(state);
+    if (!d)
+        return;
+    const QString failure = d->openChatClients();
+    if (!failure.isEmpty()) {
+        state.SkipWithError(qPrintable(failure));
+        return;
+    }
+    QProcess reader;
+    if (!d->startThisProgram(
+            reader, {QString::fromLatin1(ReaderFlag), QString::fromLatin1(source), QString::fromLatin1(how)},
+            "ready")) {
+        state.SkipWithError("the reader did not start");
+        Stop(reader);
+        return;
+    }
+    Measure(state, reader, qPrintable(QStringLiteral("the reader on %1, %2,").arg(source, how)));
+    Stop(reader);
+}
+BENCHMARK_CAPTURE(ChatClientsOpenReader, PidginAnnounced, "Pidgin", "announced")
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ChatClientsOpenReader, PidginPolled, "Pidgin", "polled")
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ChatClientsOpenReader, KonversationAnnounced, "Konversation", "announced")
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ChatClientsOpenReader, KonversationPolled, "Konversation", "polled")
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
 // The reference program: an empty window and Qt's event loop.
 int RunPlainWindow(int argc, char **argv)
 {
@@ -430,8 +365,10 @@ int main(int argc, char **argv)
 {
     if (argc > 1 && std::strcmp(argv[1], PlainWindowFlag) == 0)
         return RunPlainWindow(argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], ReaderFlag) == 0)
+        return RunReader(argc, argv);
     QCoreApplication app(argc, argv);
-    const int result = test::RunBenchmarks(argc, argv);
+    const int result = RunBenchmarks(argc, argv);
     s_desktop.reset();
     return result;
 }

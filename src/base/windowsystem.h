@@ -26,6 +26,14 @@ struct ConversationView
     WindowHandle control = NoWindow;
 };
 
+// What a watch on the desktop's changes (WindowSystem::watchChanges) knows
+// of the program that shows a window.
+enum class Announcing {
+    No,       // no working watch follows it: only reading again finds what is new
+    Followed, // followed, but it has announced no added text since
+    Heard,    // it has announced added text while followed
+};
+
 // The desktop's windows as the reader and the buddy list filling see them:
 // found by class and title, walked in stacking order, read through their
 // text controls and list boxes. Every call may find the window gone; it
@@ -46,6 +54,9 @@ public:
     virtual WindowHandle nextWindow(WindowHandle window) const = 0;
     // The window's title, cut to maxLength characters.
     virtual QString windowTitle(WindowHandle window, int maxLength) const = 0;
+    // Whether the top-level window is of that class (as findWindow matches
+    // it); false for a window gone.
+    virtual bool hasClass(WindowHandle window, const QString &windowClass) const = 0;
 
     // A text control's text: its length first, then at most bufferSize - 1
     // characters of it (the text may have changed in between).
@@ -88,6 +99,8 @@ public:
     {
         return false;
     }
+    // How far the watch in force follows the program that shows window.
+    virtual Announcing announcing(WindowHandle /*window*/) const { return Announcing::No; }
 };
 
 } // namespace vocalia

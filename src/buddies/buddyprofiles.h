@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 
 #include <cstdint>
@@ -40,11 +41,13 @@ struct SeenConversation
 struct ConversationMemory
 {
     QHash<QString, SeenConversation> seen;
+    QSet<QString> windows; // the reader's keys of the windows the last pass walked
     bool primed = false;
 
     void clear()
     {
         seen.clear();
+        windows.clear();
         primed = false;
     }
 };

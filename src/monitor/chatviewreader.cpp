@@ -61,8 +61,8 @@ QString conversationKey(WindowHandle window, WindowHandle control)
 const ViewClient *viewClientFor(QStringView windowClass)
 {
     static const ViewClient clients[] = {
-        {PidginClass, parsePidginLine, pidginNames},
-        {KonversationClass, parseKonversationLine, konversationNames},
+        {PidginClass, parsePidginLine, pidginNames, true},
+        {KonversationClass, parseKonversationLine, konversationNames, true},
     };
     for (const ViewClient &client : clients) {
         if (client.windowClass == windowClass)
@@ -155,7 +155,7 @@ ChatViewReader::ChatViewReader(RunState &state, const Options &options, WindowSy
 {
 }
 
-void ChatViewReader::read(const ViewClient &client, int senderPicture)
+void ChatViewReader::read(const ViewClient &client, int senderPicture, Pass pass)
 {
     if (m_namesOf != &client) {
         m_namesOf = &client;
@@ -164,16 +164,30 @@ void ChatViewReader::read(const ViewClient &client, int senderPicture)
     ConversationMemory &memory = m_profiles.conversations();
     for (SeenConversation &conversation : memory.seen)
         conversation.visited = false;
-    // The windows there, and those that listed their conversations: one that
-    // listed none (its program is busy) keeps what was seen of it.
+    // The windows there, those that listed their conversations (one that
+    // listed none: its program is busy, keeps what was seen of it) and those
+    // a light pass left as they were.
     QSet<QString> walked;
     QSet<QString> listed;
+    QSet<QString> leftAlone;
     for (WindowHandle w = m_windows.findWindow(client.windowClass.toString());
          w != NoWindow && !m_state.stopRequested; w = m_windows.nextWindow(w)) {
-        walked.insert(windowKey(w));
+        // The walk goes on through windows of any class: another client's
+        // conversations are not this source's.
+        if (!m_windows.hasClass(w, client.windowClass.toString()))
+            continue;
+        const QString key = windowKey(w);
+        walked.insert(key);
+        // Listing a window's conversations costs its program a round of
+        // calls; one that announces what it adds announces new ones too.
+        if (pass == Pass::Light && memory.primed && memory.windows.contains(key) &&
+            announcedAsItComes(client, w)) {
+            leftAlone.insert(key);
+            continue;
+        }
         const QList<ConversationView> views = m_windows.conversationViews(w);
         if (!views.isEmpty())
-            listed.insert(windowKey(w));
+            listed.insert(key);
         for (const ConversationView &view : views) {
             if (m_state.stopRequested)
                 break;
@@ -186,16 +200,25 @@ void ChatViewReader::read(const ViewClient &client, int senderPicture)
     // Those of windows gone are forgotten, and conversations not found for
     // a while; one missing from a single listing (a page that did not
     // answer in time) is still known when it comes back.
-    memory.seen.removeIf([&walked, &listed](auto entry) {
+    memory.seen.removeIf([&walked, &listed, &leftAlone](auto entry) {
         SeenConversation &conversation = entry.value();
         const QString window = entry.key().section(u'/', 0, 0);
+        if (leftAlone.contains(window))
+            return false;
         if (conversation.visited || !listed.contains(window)) {
             conversation.missedPasses = 0;
             return !walked.contains(window);
         }
         return ++conversation.missedPasses > MissedPassesKept;
     });
+    memory.windows = std::move(walked);
     memory.primed = true;
+}
+
+bool ChatViewReader::announcedAsItComes(const ViewClient &client, WindowHandle window) const
+{
+    const Announcing announcing = m_windows.announcing(window);
+    return announcing == Announcing::Heard || (announcing == Announcing::Followed && client.announcesText);
 }
 
 void ChatViewReader::readView(const ViewClient &client, WindowHandle window, const ConversationView &view,

@@ -30,6 +30,16 @@ struct ViewClient
     QStringView windowClass;
     ChatLine (*parseLine)(QStringView line);
     QStringList (*configuredNames)(); // the user's names as the client is set up
+    // Whether the client announces every text it adds to a conversation
+    // (on the accessibility bus), before it has been heard doing so.
+    bool announcesText = false;
+};
+
+// What a pass over a view client's windows reads.
+enum class Pass {
+    Full,  // every conversation's text
+    Light, // the windows only: one walked before whose program announces
+           // what it adds is left alone (what is new in it is announced)
 };
 
 // The client whose conversation windows are of that class; null for none.
@@ -74,9 +84,11 @@ public:
                    text::ChatDictionaries dictionaries, SpokenMessages &messages);
 
     // senderPicture: the picture of a sender row the reader adds.
-    void read(const ViewClient &client, int senderPicture);
+    void read(const ViewClient &client, int senderPicture, Pass pass = Pass::Full);
 
 private:
+    // Whether what the program showing window adds is announced as it comes.
+    bool announcedAsItComes(const ViewClient &client, WindowHandle window) const;
     void readView(const ViewClient &client, WindowHandle window, const ConversationView &view,
                   int senderPicture);
     // A conversation read before: only what was added when it just grew.

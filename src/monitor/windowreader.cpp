@@ -50,21 +50,27 @@ WindowReader::WindowReader(RunState &state, const Options &options, WindowSystem
       m_views(state, options, windows, pump, buddyList, profiles, voices, dictionaries, messages),
       m_notifications(state, options, pump, buddyList, voices, dictionaries, messages)
 {
+    m_elapsed.start();
 }
 
-void WindowReader::readSource(const QString &kind)
+void WindowReader::readSource(const QString &kind, Pass pass)
 {
     // Events run inside a pass; a tick arriving then is dropped, not nested.
     if (m_state.readerBusy)
         return;
+    const qint64 at = now();
+    if (pass == Pass::Light && (!m_lastFullPass || at - *m_lastFullPass >= FullReadMs))
+        pass = Pass::Full;
+    if (pass == Pass::Full)
+        m_lastFullPass = at;
     m_state.readerBusy = true;
     m_piecesToSpeak.clear();
     if (const SourceProfile *source = sourceProfileReading(kind))
-        readSource(*source);
+        readSource(*source, pass);
     m_state.readerBusy = false;
 }
 
-void WindowReader::readSource(const SourceProfile &source)
+void WindowReader::readSource(const SourceProfile &source, Pass pass)
 {
     switch (source.reading) {
     case Reading::ClipBoard:
@@ -75,7 +81,7 @@ void WindowReader::readSource(const SourceProfile &source)
         break;
     case Reading::ConversationViews:
         if (const ViewClient *views = viewClientFor(source.readerKind))
-            m_views.read(*views, source.senderPicture);
+            m_views.read(*views, source.senderPicture, pass);
         break;
     case Reading::ConversationWindows:
         if (const Client *client = clientFor(source.readerKind)) {

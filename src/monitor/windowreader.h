@@ -5,9 +5,11 @@
 #include "monitor/notificationreader.h"
 #include "text/chatdictionaries.h"
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace vocalia {
@@ -40,8 +42,16 @@ public:
                  SpokenMessages &messages);
 
     // kind: a conversation window class, "ClipBoard" or "Notifications".
-    // Returns at once while another pass is running.
-    void readSource(const QString &kind);
+    // Returns at once while another pass is running. A light pass reads in
+    // full all the same when the last full one is FullReadMs old: what a
+    // lost announcement left unread is found by then.
+    void readSource(const QString &kind, Pass pass = Pass::Full);
+    static constexpr qint64 FullReadMs = 10000;
+
+    // Milliseconds from any fixed start; by default the time since the
+    // reader was made.
+    using Clock = std::function<qint64()>;
+    void setClock(Clock clock) { m_clock = std::move(clock); }
 
     // Where desktop notifications come from; none: they are not read.
     void setNotificationWatch(NotificationWatch *watch) { m_notifications.setWatch(watch); }
@@ -51,7 +61,8 @@ public:
 private:
     struct Client;
     static const Client *clientFor(QStringView kind);
-    void readSource(const SourceProfile &source);
+    void readSource(const SourceProfile &source, Pass pass);
+    qint64 now() const { return m_clock ? m_clock() : m_elapsed.elapsed(); }
     void readWindow(const Client &client, WindowHandle window, int senderPicture);
     // The first non-empty text of the window's conversation controls; empty
     // when they are all empty, nothing when the window has no such control.
@@ -74,6 +85,9 @@ private:
     SpokenMessages &m_messages;
     ChatViewReader m_views;
     NotificationReader m_notifications;
+    Clock m_clock;
+    QElapsedTimer m_elapsed;
+    std::optional<qint64> m_lastFullPass;
 };
 
 } // namespace monitor

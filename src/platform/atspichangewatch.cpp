@@ -4,6 +4,7 @@
 
 #include <dbus/dbus.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <set>
@@ -99,26 +100,31 @@ bool registerAnnouncement(DBusConnection *bus, const char *event)
     return ask(bus, call.get()) != nullptr;
 }
 
-// Whether message is an announcement of text or children added or a window
-// opened.
-bool isAnnouncement(DBusMessage *message)
+enum class Announced { Nothing, Text, Other };
+
+// Whether message is an announcement of text added, or of children added or
+// a window opened.
+Announced announcementIn(DBusMessage *message)
 {
     if (dbus_message_is_signal(message, "org.a11y.atspi.Event.Window", "Create"))
-        return true;
+        return Announced::Other;
     const char *added = nullptr;
-    if (dbus_message_is_signal(message, "org.a11y.atspi.Event.Object", "TextChanged"))
+    Announced kind = Announced::Other;
+    if (dbus_message_is_signal(message, "org.a11y.atspi.Event.Object", "TextChanged")) {
         added = "insert";
-    else if (dbus_message_is_signal(message, "org.a11y.atspi.Event.Object", "ChildrenChanged"))
+        kind = Announced::Text;
+    } else if (dbus_message_is_signal(message, "org.a11y.atspi.Event.Object", "ChildrenChanged")) {
         added = "add";
+    }
     if (!added)
-        return false;
+        return Announced::Nothing;
     // Things taken away ("delete", "remove:system") say nothing new.
     DBusMessageIter args;
     const char *detail = nullptr;
     if (!dbus_message_iter_init(message, &args) || dbus_message_iter_get_arg_type(&args) != DBUS_TYPE_STRING)
-        return false;
+        return Announced::Nothing;
     dbus_message_iter_get_basic(&args, &detail);
-    return detail && std::strncmp(detail, added, std::strlen(added)) == 0;
+    return detail && std::strncmp(detail, added, std::strlen(added)) == 0 ? kind : Announced::Nothing;
 }
 
 } // namespace
@@ -193,6 +199,13 @@ void AtspiChangeWatch::disconnectFromBus()
     dbus_connection_unref(m_bus);
     m_bus = nullptr;
     m_followed.clear();
+    m_textHeard.clear();
+}
+
+bool AtspiChangeWatch::follows(std::uint32_t pid) const
+{
+    return m_bus && std::any_of(m_followed.begin(), m_followed.end(),
+                                [pid](const auto &followed) { return followed.second == pid; });
 }
 
 void AtspiChangeWatch::followProgram(const std::string &busName, bool follow)
@@ -227,6 +240,7 @@ void AtspiChangeWatch::refreshPrograms()
             followProgram(busName, true);
     }
     m_followed = std::move(now);
+    std::erase_if(m_textHeard, [this](std::uint32_t pid) { return !follows(pid); });
     dbus_connection_flush(m_bus);
 }
 
@@ -238,10 +252,14 @@ void AtspiChangeWatch::readBus()
     std::set<std::uint32_t> announcedBy;
     while (Message message{dbus_connection_pop_message(m_bus)}) {
         const char *sender = dbus_message_get_sender(message.get());
-        if (!sender || !isAnnouncement(message.get()))
+        const Announced announced = sender ? announcementIn(message.get()) : Announced::Nothing;
+        if (announced == Announced::Nothing)
             continue;
-        if (const auto followed = m_followed.find(sender); followed != m_followed.end())
+        if (const auto followed = m_followed.find(sender); followed != m_followed.end()) {
             announcedBy.insert(followed->second);
+            if (announced == Announced::Text)
+                m_textHeard.insert(followed->second);
+        }
     }
     // The bus went away: connected to again at the next refresh. Not from
     // inside the notifier's own signal, which the disconnection deletes.

@@ -46,6 +46,10 @@ public:
 
     // Whether the announcements are coming in.
     bool listening() const { return m_bus != nullptr; }
+    // Whether the program with that process is followed; whether it has
+    // announced text added since it has been.
+    bool follows(std::uint32_t pid) const;
+    bool heardTextFrom(std::uint32_t pid) const { return m_textHeard.count(pid) != 0; }
 
     static constexpr int RefreshMs = 2000;
 
@@ -65,6 +69,8 @@ private:
     QTimer m_refresh;
     // The programs followed, by bus name.
     std::map<std::string, std::uint32_t> m_followed;
+    // The processes among them that announced added text.
+    std::set<std::uint32_t> m_textHeard;
 };
 
 } // namespace vocalia

@@ -15,6 +15,7 @@ public:
                                  const std::optional<QString> &title) const override;
     WindowHandle nextWindow(WindowHandle window) const override;
     QString windowTitle(WindowHandle window, int maxLength) const override;
+    bool hasClass(WindowHandle, const QString &) const override { return false; }
     int textLength(WindowHandle control) const override;
     QString text(WindowHandle control, int bufferSize) const override;
     int listCount(WindowHandle listBox) const override;

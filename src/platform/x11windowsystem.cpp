@@ -269,6 +269,11 @@ QString X11WindowSystem::listItemText(WindowHandle listBox, int index, int buffe
     return cut(list->at(index), bufferSize);
 }
 
+bool X11WindowSystem::hasClass(WindowHandle window, const QString &windowClass) const
+{
+    return window != NoWindow && !isControl(window) && isOfClass(facts(xid(window)), windowClass);
+}
+
 QList<ConversationView> X11WindowSystem::conversationViews(WindowHandle window) const
 {
     if (window == NoWindow || isControl(window) || !m_x11.exists(xid(window)))
@@ -319,6 +324,16 @@ bool X11WindowSystem::watchChanges(const QString &windowClass, std::function<voi
     if (!m_changeWatch->listening())
         m_changeWatch.reset();
     return m_changeWatch != nullptr;
+}
+
+Announcing X11WindowSystem::announcing(WindowHandle window) const
+{
+    if (!m_changeWatch || !m_changeWatch->listening() || isControl(window) || window == NoWindow)
+        return Announcing::No;
+    const std::optional<std::uint32_t> pid = facts(xid(window)).pid;
+    if (!pid || !m_changeWatch->follows(*pid))
+        return Announcing::No;
+    return m_changeWatch->heardTextFrom(*pid) ? Announcing::Heard : Announcing::Followed;
 }
 
 } // namespace vocalia

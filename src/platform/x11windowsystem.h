@@ -65,6 +65,7 @@ public:
                                  const std::optional<QString> &title) const override;
     WindowHandle nextWindow(WindowHandle window) const override;
     QString windowTitle(WindowHandle window, int maxLength) const override;
+    bool hasClass(WindowHandle window, const QString &windowClass) const override;
     int textLength(WindowHandle control) const override;
     QString text(WindowHandle control, int bufferSize) const override;
     TextSince textSince(WindowHandle control, const QString &seen, qint64 seenEnd) const override;
@@ -73,6 +74,7 @@ public:
     QString listItemText(WindowHandle listBox, int index, int bufferSize) const override;
     QList<ConversationView> conversationViews(WindowHandle window) const override;
     bool watchChanges(const QString &windowClass, std::function<void()> changed) override;
+    Announcing announcing(WindowHandle window) const override;
 
 private:
     // The programs on the accessibility bus with a top-level window of that

@@ -37,7 +37,7 @@ Program::Program(SettingsStore &settings, SpeechControl &speech, EventPump &pump
       m_typeNSpeak(m_state, m_options, prompts, m_speaker, {lstAcro, lstTrans})
 {
     m_pollTimer.setInterval(500);
-    connect(&m_pollTimer, &QTimer::timeout, this, &Program::pollSource);
+    connect(&m_pollTimer, &QTimer::timeout, this, &Program::pollTick);
     m_burstTimer.setSingleShot(true);
     m_burstTimer.setInterval(BurstMs);
     connect(&m_burstTimer, &QTimer::timeout, this, &Program::pollSource);
@@ -262,12 +262,22 @@ void Program::speakHistoryMessage(qsizetype i)
 
 void Program::pollSource()
 {
+    readCurrentSource(monitor::Pass::Full);
+}
+
+void Program::pollTick()
+{
+    readCurrentSource(monitor::Pass::Light);
+}
+
+void Program::readCurrentSource(monitor::Pass pass)
+{
     if (m_state.readingPaused)
         return;
     const QString kind = monitor::readerKindFor(m_source.caption());
     if (kind.isEmpty())
         return;
-    m_reader.readSource(kind);
+    m_reader.readSource(kind, pass);
     // Something announced while the pass ran may have come after it looked.
     if (std::exchange(m_passAgain, false) && m_pollingWanted)
         m_burstTimer.start();

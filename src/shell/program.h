@@ -77,6 +77,7 @@ public:
     // Where the messages are spoken and kept: the sender announcements,
     // the backlog rule and the history.
     monitor::SpokenMessages &messages() { return m_messages; }
+    monitor::WindowReader &reader() { return m_reader; }
 
     // The speech engine check runs against this registry at start, opening
     // the download page through opener; without them it is skipped.
@@ -123,8 +124,11 @@ public:
     // Speaks the history's message i again, which becomes the place.
     void speakHistoryMessage(qsizetype i);
 
-    // The poll timer's tick: one reader pass over the current source, if any.
+    // One reader pass over the current source, if any, reading it in full.
     void pollSource();
+    // The poll timer's tick: a light pass (see monitor::Pass) while the
+    // source's program announces what it adds, else as pollSource.
+    void pollTick();
     // The current source announced a change: a pass follows at once, one
     // for a whole burst, and never inside another pass (one that is running
     // is followed by another).
@@ -180,6 +184,7 @@ Q_SIGNALS:
 private:
     void applyHalfSpans();
     void applyPollTimer();
+    void readCurrentSource(monitor::Pass pass);
     // Announcements of the source's changes start passes; the poll stays
     // for those that announce nothing.
     void watchSourceChanges(const QString &caption);

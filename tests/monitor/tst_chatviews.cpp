@@ -4,7 +4,7 @@
 // on an in-memory desktop.
 #include "monitor/chatviewreader.h"
 #include "monitor/windowreader.h"
-#include "support/programrig.h"
+#include "support/viewrig.h"
 
 #include <QtTest>
 
@@ -21,49 +21,12 @@ namespace {
 
 using Parser = ChatLine (*)(QStringView);
 
-const QString PidginStamp = QStringLiteral("(01:42:56) ");
-const QString KonversationStamp = QStringLiteral("[01:36] ");
-
 void writeFile(const QString &path, const QByteArray &content)
 {
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(content);
 }
-
-// A program reading Pidgin or Konversation on an in-memory desktop: one
-// window with the given conversations, each a view holding its lines.
-struct ViewRig : ProgramRig
-{
-    QString caption;
-    QString windowClass;
-    WindowHandle window = NoWindow;
-
-    explicit ViewRig(const QString &source = QStringLiteral("Pidgin"))
-        : caption(source),
-          windowClass(source == u"Pidgin" ? QStringLiteral("Pidgin") : QStringLiteral("konversation"))
-    {
-        store.values.insert(QStringLiteral("TB"), caption);
-        store.values.insert(QStringLiteral("MyNames"), QStringLiteral("alice, Alice2"));
-        window = desktop.addWindow(windowClass, QStringLiteral("#test"));
-    }
-    WindowHandle view(const QString &name, const QStringList &lines = {})
-    {
-        return desktop.addView(window, name, lines.join(u'\n'));
-    }
-    // A line as Pidgin shows it, at the end of the view.
-    void show(WindowHandle view, const QString &line)
-    {
-        const QString text = desktop.textOf(view);
-        desktop.setText(view, text.isEmpty() ? line : text + u'\n' + line);
-    }
-    void say(WindowHandle view, const QString &sender, const QString &text)
-    {
-        show(view, caption == u"Pidgin" ? PidginStamp + sender + QStringLiteral(": ") + text
-                                        : KonversationStamp + u'<' + sender + QStringLiteral("> ") + text);
-    }
-    void pass() { program->pollSource(); }
-};
 
 } // namespace
 

@@ -88,6 +88,14 @@ void MemoryDesktop::called(const char *call, WindowHandle window) const
         onCall(QString::fromLatin1(call), window);
 }
 
+Announcing MemoryDesktop::announcing(WindowHandle window) const
+{
+    const Window *w = find(window);
+    if (!announcesChanges || !m_changed || !w || w->windowClass != m_watchedClass)
+        return Announcing::No;
+    return watchState;
+}
+
 const MemoryDesktop::Window *MemoryDesktop::find(WindowHandle window) const
 {
     const auto it = m_windows.constFind(window);
@@ -247,6 +255,13 @@ QString MemoryDesktop::listItemText(WindowHandle listBox, int index, int bufferS
     if (!w || index < 0 || index >= w->items.size() || bufferSize <= 0)
         return QString();
     return w->items[index].left(bufferSize - 1);
+}
+
+bool MemoryDesktop::hasClass(WindowHandle window, const QString &windowClass) const
+{
+    called("hasClass", window);
+    const Window *w = find(window);
+    return w && w->parent == NoWindow && w->windowClass == windowClass;
 }
 
 QList<ConversationView> MemoryDesktop::conversationViews(WindowHandle window) const

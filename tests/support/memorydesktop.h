@@ -44,6 +44,7 @@ public:
                                  const std::optional<QString> &title) const override;
     WindowHandle nextWindow(WindowHandle window) const override;
     QString windowTitle(WindowHandle window, int maxLength) const override;
+    bool hasClass(WindowHandle window, const QString &windowClass) const override;
     int textLength(WindowHandle control) const override;
     QString text(WindowHandle control, int bufferSize) const override;
     TextSince textSince(WindowHandle control, const QString &seen, qint64 seenEnd) const override;
@@ -57,16 +58,22 @@ public:
         m_changed = std::move(changed);
         return announcesChanges && m_changed;
     }
-    // A program with windows of that class announces a change, as one on
-    // the accessibility bus does; nothing when it is not the class watched
-    // or the desktop does not announce.
+    // A program with windows of that class announces a change (text
+    // added), as one on the accessibility bus does; nothing when it is not
+    // the class watched, the desktop does not announce or the watch is lost.
     void announceChange(const QString &windowClass)
     {
-        if (announcesChanges && m_changed && windowClass == m_watchedClass)
-            m_changed();
+        if (!announcesChanges || !m_changed || windowClass != m_watchedClass || watchState == Announcing::No)
+            return;
+        watchState = Announcing::Heard;
+        m_changed();
     }
     const QString &watchedClass() const { return m_watchedClass; }
     bool announcesChanges = true;
+    // What the watch knows of the watched class's programs: followed until
+    // one announces, then heard; No: the watch is lost, nothing comes.
+    Announcing watchState = Announcing::Followed;
+    Announcing announcing(WindowHandle window) const override;
 
     // MessengerContacts
     bool connectToClient() override;

@@ -30,22 +30,34 @@ QByteArray pidginAccounts(const QString &nick, quint16 port)
            "   <setting name='auto-login' type='bool'>1</setting>\n  </settings>\n </account>\n</account>\n";
 }
 
-QByteArray pidginBuddyList(const QString &nick, const QString &channel)
+QByteArray pidginBuddyList(const QString &nick, const QStringList &channels)
 {
+    QByteArray chats;
+    for (const QString &channel : channels) {
+        chats += "   <chat proto='prpl-irc' account='" + nick.toUtf8() +
+                 "@127.0.0.1'>\n    <component name='channel'>" + channel.toUtf8() +
+                 "</component>\n    <setting name='gtk-autojoin' type='bool'>1</setting>\n   </chat>\n";
+    }
     return "<?xml version='1.0' encoding='UTF-8' ?>\n<purple version='1.0'>\n <blist>\n"
-           "  <group name='Chats'>\n   <chat proto='prpl-irc' account='" +
-           nick.toUtf8() + "@127.0.0.1'>\n    <component name='channel'>" + channel.toUtf8() +
-           "</component>\n    <setting name='gtk-autojoin' type='bool'>1</setting>\n   </chat>\n"
-           "  </group>\n </blist>\n <privacy/>\n</purple>\n";
+           "  <group name='Chats'>\n" +
+           chats + "  </group>\n </blist>\n <privacy/>\n</purple>\n";
 }
 
-QByteArray konversationSettings(const QString &nick, quint16 port, const QString &channel)
+QByteArray konversationSettings(const QString &nick, quint16 port, const QStringList &channels)
 {
+    QByteArrayList groups;
+    QByteArray sections;
+    for (qsizetype i = 0; i < channels.size(); ++i) {
+        const QByteArray group = "Channel " + QByteArray::number(i);
+        groups.append(group);
+        sections += "\n[" + group + "]\nName=" + channels.at(i).toUtf8() + "\n";
+    }
     return "[General]\nShowServerList=false\n\n[Identity 0]\nName=Default Identity\nIdent=" + nick.toUtf8() +
            "\nNicknames=" + nick.toUtf8() + "\nRealname=" + nick.toUtf8() +
            "\n\n[ServerGroup 0]\nName=Local\nIdentity=Default Identity\nServerList=Server 0\n"
-           "AutoConnect=true\nAutoJoinChannels=Channel 0\n\n[Server 0]\nServer=127.0.0.1\nPort=" +
-           QByteArray::number(port) + "\n\n[Channel 0]\nName=" + channel.toUtf8() + "\n";
+           "AutoConnect=true\nAutoJoinChannels=" +
+           groups.join(',') + "\n\n[Server 0]\nServer=127.0.0.1\nPort=" + QByteArray::number(port) + "\n" +
+           sections;
 }
 
 } // namespace
@@ -67,7 +79,7 @@ QString RealChatClient::source() const
     return m_kind == Kind::Pidgin ? QStringLiteral("Pidgin") : QStringLiteral("Konversation");
 }
 
-bool RealChatClient::start(const QString &nick, quint16 port, const QString &channel,
+bool RealChatClient::start(const QString &nick, quint16 port, const QStringList &channels,
                            const QProcessEnvironment &session, bool accessible)
 {
     m_environment = session;
@@ -85,7 +97,7 @@ bool RealChatClient::start(const QString &nick, quint16 port, const QString &cha
             m_environment.insert(QStringLiteral("NO_AT_BRIDGE"), QStringLiteral("1"));
         const QString purple = m_home.filePath(QStringLiteral(".purple"));
         if (!writeFile(purple + QStringLiteral("/accounts.xml"), pidginAccounts(nick, port)) ||
-            !writeFile(purple + QStringLiteral("/blist.xml"), pidginBuddyList(nick, channel)))
+            !writeFile(purple + QStringLiteral("/blist.xml"), pidginBuddyList(nick, channels)))
             return false;
         program = QStringLiteral("pidgin");
     } else {
@@ -97,7 +109,7 @@ bool RealChatClient::start(const QString &nick, quint16 port, const QString &cha
         }
         m_environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         if (!writeFile(m_home.filePath(QStringLiteral("config/konversationrc")),
-                       konversationSettings(nick, port, channel)))
+                       konversationSettings(nick, port, channels)))
             return false;
         program = QStringLiteral("konversation");
     }

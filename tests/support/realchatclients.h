@@ -3,12 +3,13 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 namespace vocalia::test {
 
 // One of Debian's chat clients, as packaged, signed in to an IRC server on
-// 127.0.0.1 as nick and joined to channel. It is set up from files written
+// 127.0.0.1 as nick and joined to one channel or several. It is set up from files written
 // into a home folder of its own (no first-run dialogs), with accessibility
 // on, and stopped with the test.
 class RealChatClient
@@ -25,8 +26,13 @@ public:
     // Writes the set-up and starts the client; false when it did not start.
     // Without accessible, it runs as a user would without the bridge to the
     // accessibility bus turned on.
+    bool start(const QString &nick, quint16 port, const QStringList &channels,
+               const QProcessEnvironment &session, bool accessible = true);
     bool start(const QString &nick, quint16 port, const QString &channel, const QProcessEnvironment &session,
-               bool accessible = true);
+               bool accessible = true)
+    {
+        return start(nick, port, QStringList{channel}, session, accessible);
+    }
     // Stops it as a window manager's close would, then for good.
     void stop();
     qint64 pid() const { return m_process.processId(); }
