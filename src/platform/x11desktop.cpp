@@ -73,7 +73,10 @@ std::optional<X11Desktop::Property> X11Desktop::takeProperty(std::uint32_t reque
 {
     if (request == 0)
         return std::nullopt;
-    auto reply = own(xcb_get_property_reply(m_connection, xcb_get_property_cookie_t{request}, nullptr));
+    xcb_generic_error_t *failed = nullptr;
+    auto reply = own(xcb_get_property_reply(m_connection, xcb_get_property_cookie_t{request}, &failed));
+    if (const auto error = own(failed); error && error->error_code == XCB_WINDOW)
+        m_gone.insert(error->resource_id);
     if (!reply || reply->type == XCB_ATOM_NONE)
         return std::nullopt;
     Property p;
@@ -168,6 +171,8 @@ std::vector<std::uint32_t> X11Desktop::topLevelWindows() const
     std::vector<std::uint32_t> windows;
     if (!connected())
         return windows;
+    // What comes now is newer than anything the server said of a window.
+    m_gone.clear();
     // The window manager's check window and its list go out together.
     const std::uint32_t askedCheck = askProperty(m_root, m_atoms.netSupportingWmCheck, WindowListBytes);
     const std::uint32_t askedStacking = askProperty(m_root, m_atoms.netClientListStacking, WindowListBytes);

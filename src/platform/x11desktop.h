@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -43,6 +44,9 @@ public:
     QString title(std::uint32_t window, int maxLength) const;
     // Whether the window is still there.
     bool exists(std::uint32_t window) const;
+    // Whether an answer of the server since the last list of top-level
+    // windows said that this window is gone; asks nothing.
+    bool knownGone(std::uint32_t window) const { return m_gone.count(window) != 0; }
     // _NET_WM_PID.
     std::optional<std::uint32_t> processId(std::uint32_t window) const;
 
@@ -88,6 +92,8 @@ private:
         QDeadlineTimer valid;
     };
     mutable std::unordered_map<std::uint32_t, ClientOf> m_clientOf;
+    // Windows the server answered were gone, since the last list.
+    mutable std::unordered_set<std::uint32_t> m_gone;
     // The window manager's check window as last found pointing at itself:
     // checked again after a couple of seconds.
     mutable std::uint32_t m_managerCheck = 0;

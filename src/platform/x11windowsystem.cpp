@@ -15,6 +15,10 @@ constexpr std::uint64_t ControlFlag = std::uint64_t(1) << 63;
 constexpr int TitleMatched = 4096;
 constexpr int ItemsKeptMs = 2000;
 constexpr int FactsKeptMs = 2000;
+// A pass walks the windows within a few milliseconds of listing them: a
+// window on that fresh list is taken to exist unless an answer since said it
+// is gone, instead of asking the server again for each window on every tick.
+constexpr int WalkTrustedMs = 100;
 
 const QString DialogClass = QStringLiteral("#32770");
 
@@ -105,6 +109,7 @@ void X11WindowSystem::refreshFacts(const std::vector<std::uint32_t> &windows) co
 WindowHandle X11WindowSystem::findWindow(const QString &windowClass) const
 {
     m_walk = m_x11.topLevelWindows();
+    m_walkFresh = QDeadlineTimer(WalkTrustedMs);
     // Windows that are gone are forgotten, so that a number the server
     // hands out again is never taken for the old window.
     std::erase_if(m_facts, [this](const auto &entry) {
@@ -143,12 +148,14 @@ WindowHandle X11WindowSystem::nextWindow(WindowHandle window) const
         return NoWindow;
     if (isControl(window))
         return controlHandle(m_accessibility.nextSibling(controlId(window)));
-    // A window that has gone has no place in the order any more.
-    if (!m_x11.exists(xid(window)))
-        return NoWindow;
     auto at = std::find(m_walk.begin(), m_walk.end(), xid(window));
+    // A window that has gone has no place in the order any more.
+    const bool listed = at != m_walk.end() && !m_walkFresh.hasExpired();
+    if (listed ? m_x11.knownGone(xid(window)) : !m_x11.exists(xid(window)))
+        return NoWindow;
     if (at == m_walk.end()) {
         m_walk = m_x11.topLevelWindows();
+        m_walkFresh = QDeadlineTimer(WalkTrustedMs);
         at = std::find(m_walk.begin(), m_walk.end(), xid(window));
     }
     if (at == m_walk.end() || ++at == m_walk.end())

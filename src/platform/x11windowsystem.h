@@ -112,6 +112,8 @@ private:
     mutable QStringList m_items;
     mutable QDeadlineTimer m_itemsValid;
     mutable std::vector<std::uint32_t> m_walk;
+    // While the list above is this fresh, a window in it is taken to exist.
+    mutable QDeadlineTimer m_walkFresh;
     mutable std::unordered_map<std::uint32_t, WindowFacts> m_facts;
     std::unique_ptr<AtspiChangeWatch> m_changeWatch;
 };
