@@ -1,15 +1,15 @@
 #include "ui/mainwindow.h"
 
-#include "base/buildinfo.h"
 #include "base/externalopener.h"
 #include "base/makersite.h"
-#include "base/settingskeys.h"
+#include "base/transcript.h"
 #include "base/userprompts.h"
 #include "buddies/sourceprofile.h"
 #include "shell/mainlayout.h"
 #include "ui/aboutdialog.h"
 #include "ui/dictionaryeditor.h"
 #include "ui/historywindow.h"
+#include "ui/maintray.h"
 #include "ui/normalgeometry.h"
 #include "ui/quickhelpdialog.h"
 #include "ui/setupdialog.h"
@@ -228,28 +228,33 @@ void MainWindow::buildToolbar()
     bar->addWidget(new TranslateButton(*m_program, bar));
 }
 
-// Minimised, the window goes to the tray when the user wants that and the
-// desktop has one; otherwise it stays on the task bar, within reach.
 void MainWindow::buildTray()
 {
-    m_tray = new QSystemTrayIcon(programIcon(), this);
-    const QString title =
-        QStringLiteral("Vocalia!") + QLatin1Char(' ') + QString::fromUtf16(buildinfo::Version);
-    m_tray->setToolTip(title);
-    // Pause reading shows in the tray icon's tip and the status bar.
-    connect(m_program.get(), &Program::readingPausedChanged, this, [this, title](bool paused) {
-        m_tray->setToolTip(paused ? title + QStringLiteral(": reading paused") : title);
-        if (paused)
-            statusBar()->showMessage(QStringLiteral("Reading paused"));
-        else
-            statusBar()->clearMessage();
-    });
-    connect(m_tray, &QSystemTrayIcon::activated, this, [this] {
-        m_tray->hide();
+    m_tray = new MainTray(*m_program, this, statusBar(), [this] {
+        m_tray->hideIcon();
         showNormal();
         raise();
         activateWindow();
     });
+}
+
+// A later start asks for the window: out of the tray or back from
+// minimised (maximised stays so), then on top with the focus.
+void MainWindow::bringToFront()
+{
+    if (closed())
+        return;
+    // While loading, the window comes forward as the loading ends.
+    if (!m_loadEnded) {
+        m_frontWanted = true;
+        return;
+    }
+    if (isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+    Transcript::instance().note(QStringLiteral("Brought to the front for another start."));
 }
 
 void MainWindow::editTranslations()
@@ -316,20 +321,8 @@ void MainWindow::showQuickHelp()
 void MainWindow::changeEvent(QEvent *event)
 {
     QMainWindow::changeEvent(event);
-    if (event->type() != QEvent::WindowStateChange || !m_tray)
-        return;
-    switch (trayStepFor(readSetting(m_program->settings(), keys::MinimizeToTray), isMinimized(),
-                        QSystemTrayIcon::isSystemTrayAvailable())) {
-    case TrayStep::ShowIconAndHide:
-        m_tray->show();
-        QTimer::singleShot(0, this, &QWidget::hide);
-        break;
-    case TrayStep::RemoveIcon:
-        m_tray->hide();
-        break;
-    case TrayStep::LeaveAlone:
-        break;
-    }
+    if (event->type() == QEvent::WindowStateChange && m_tray)
+        m_tray->followWindowState(isMinimized());
 }
 
 // The controls follow the window's size; the arithmetic is in twips.
@@ -358,12 +351,15 @@ void MainWindow::showAfterLoad()
         show();
         break;
     case StartUpSequence::Showing::TrayIconOnly:
-        m_tray->show();
+        m_tray->showIcon();
         break;
     case StartUpSequence::Showing::Minimized:
         showMinimized();
         break;
     }
+    m_loadEnded = true;
+    if (m_frontWanted)
+        bringToFront();
 }
 
 bool MainWindow::usesSmallFonts() const
@@ -495,7 +491,7 @@ void MainWindow::finishClose()
 {
     setBusyPointer(false);
     if (m_tray)
-        m_tray->hide();
+        m_tray->hideIcon();
     Q_EMIT closeSequenceDone();
 }
 
