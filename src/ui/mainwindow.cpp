@@ -232,10 +232,21 @@ void MainWindow::buildTray()
 {
     m_tray = new MainTray(*m_program, this, statusBar(), [this] {
         m_tray->hideIcon();
-        showNormal();
-        raise();
-        activateWindow();
+        restore(Qt::WindowNoState);
     });
+}
+
+// A hidden window (in the tray) gets a new native window: on X11 the old
+// one would be mapped as it leaves the minimised state, before its hints
+// say so, and the window manager may show it minimised again.
+void MainWindow::restore(Qt::WindowStates state)
+{
+    if (!isVisible() && testAttribute(Qt::WA_WState_Created))
+        destroy();
+    setWindowState(state);
+    show();
+    raise();
+    activateWindow();
 }
 
 // A later start asks for the window: out of the tray or back from
@@ -249,11 +260,7 @@ void MainWindow::bringToFront()
         m_frontWanted = true;
         return;
     }
-    if (isMinimized())
-        setWindowState(windowState() & ~Qt::WindowMinimized);
-    show();
-    raise();
-    activateWindow();
+    restore(windowState() & ~Qt::WindowMinimized);
     Transcript::instance().note(QStringLiteral("Brought to the front for another start."));
 }
 

@@ -159,6 +159,7 @@ private:
     void buildSourceMenu();
     void buildToolbar();
     void buildTray();
+    void restore(Qt::WindowStates state);
     void applyPlacement(const Placement &placement);
 
     // The commands' work.

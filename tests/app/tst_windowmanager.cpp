@@ -67,6 +67,7 @@ public:
         return m_process.waitForFinished(20000);
     }
     int exitCode() const { return m_process.exitCode(); }
+    bool ended() { return m_process.waitForFinished(60000); }
 
 private:
     const QTemporaryDir &m_home;
@@ -228,6 +229,32 @@ private Q_SLOTS:
         QCOMPARE(vocalia.exitCode(), 0);
     }
 
+    // A later start while the window sits in the tray: the window comes out
+    // of it, on top with the focus, and the later start ends.
+    void laterStartBringsTheWindowOutOfTheTray()
+    {
+        QTemporaryDir home;
+        storeSettings(home, {{"QHShow", "1"}, {"Tray", "1"}, {"StartMin", "True"}});
+        VocaliaRun vocalia(m_session, home);
+        QVERIFY(vocalia.start());
+        QTRY_VERIFY_WITH_TIMEOUT(vocalia.transcript().contains("NOTE: Vocalia is running."), 40000);
+        QTRY_VERIFY_WITH_TIMEOUT(trayIconDocked(), 20000);
+        QVERIFY(!clientList().contains(MainTitle));
+
+        QTemporaryDir laterHome;
+        VocaliaRun later(m_session, laterHome);
+        QVERIFY(later.start());
+        QVERIFY(later.ended());
+        QCOMPARE(later.exitCode(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(vocalia.transcript().contains("NOTE: Brought to the front"), 20000);
+        QTRY_VERIFY2_WITH_TIMEOUT(clientList().contains(MainTitle), qPrintable(clientList() + vocalia.transcript()), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(activeWindowTitle(), MainTitle, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!trayIconDocked(), 20000);
+        m_session.screenshot(QStringLiteral("vocalia-out-of-the-tray.png"));
+        QVERIFY(vocalia.interrupt());
+        QCOMPARE(vocalia.exitCode(), 0);
+    }
+
     // The text window may be the only window shown; closing it must not end
     // the program behind the user's back, without its close sequence.
     void closingTheTextWindowKeepsTheProgramRunning()
@@ -260,6 +287,12 @@ private:
         if (!p.waitForFinished(10000))
             return QString();
         return QString::fromUtf8(p.readAllStandardOutput());
+    }
+    QString activeWindowTitle() const
+    {
+        return tool(QStringLiteral("xdotool"),
+                    {QStringLiteral("getactivewindow"), QStringLiteral("getwindowname")})
+            .trimmed();
     }
     // The windows the window manager lists (a task bar shows these).
     QString clientList() const { return tool(QStringLiteral("wmctrl"), {QStringLiteral("-l")}); }
