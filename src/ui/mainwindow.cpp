@@ -54,7 +54,10 @@ MainWindow::MainWindow(SettingsStore &settings, SpeechControl &speech, EventPump
     setCentralWidget(m_voicePanel);
     statusBar()->setObjectName(QStringLiteral("StatusBar1"));
     statusBar()->setSizeGripEnabled(true);
-    buildTray();
+    m_tray = new MainTray(*m_program, this, statusBar(), [this] {
+        m_tray->hideIcon();
+        restore(Qt::WindowNoState);
+    });
     m_normalGeometry = new NormalGeometry(this);
     connect(m_program.get(), &Program::startMinimizedRequested, this,
             [this] { setWindowState(windowState() | Qt::WindowMinimized); });
@@ -228,14 +231,6 @@ void MainWindow::buildToolbar()
     bar->addWidget(new TranslateButton(*m_program, bar));
 }
 
-void MainWindow::buildTray()
-{
-    m_tray = new MainTray(*m_program, this, statusBar(), [this] {
-        m_tray->hideIcon();
-        restore(Qt::WindowNoState);
-    });
-}
-
 // A hidden window (in the tray) gets a new native window: on X11 the old
 // one would be mapped as it leaves the minimised state, before its hints
 // say so, and the window manager may show it minimised again.
@@ -249,8 +244,7 @@ void MainWindow::restore(Qt::WindowStates state)
     activateWindow();
 }
 
-// A later start asks for the window: out of the tray or back from
-// minimised (maximised stays so), then on top with the focus.
+// Maximised stays so.
 void MainWindow::bringToFront()
 {
     if (closed())

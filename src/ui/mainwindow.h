@@ -158,7 +158,6 @@ private:
     void addToMenu(QMenu *menu, std::initializer_list<std::optional<Command>> commands);
     void buildSourceMenu();
     void buildToolbar();
-    void buildTray();
     void restore(Qt::WindowStates state);
     void applyPlacement(const Placement &placement);
 
