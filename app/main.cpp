@@ -4,6 +4,7 @@
 #include "base/globalkeys.h"
 #include "base/messengercontacts.h"
 #include "base/notificationwatch.h"
+#include "base/programinstance.h"
 #include "base/registry.h"
 #include "base/settingsstore.h"
 #include "base/soundducking.h"
@@ -13,6 +14,7 @@
 #include "platform/platformfactory.h"
 #include "platform/registryfactory.h"
 #include "platform/speechdispatcherspeech.h"
+#include "shell/onlycopy.h"
 #include "ui/mainwindow.h"
 #include "ui/qtprompts.h"
 
@@ -21,6 +23,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <optional>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -73,6 +76,13 @@ int main(int argc, char *argv[])
     // may be the last one shown while the main window sits in the tray.
     QApplication::setQuitOnLastWindowClosed(false);
 
+    vocalia::QtPrompts prompts;
+    // One copy at a time: a later start brings the running copy forward and
+    // ends before it has written anything or shown its splash.
+    const auto instance = vocalia::createProgramInstance();
+    if (const std::optional<int> status = vocalia::claimOnlyCopy(*instance, prompts))
+        return *status;
+
     QString settingsProblem;
     auto settings = vocalia::createSettingsStore(&settingsProblem);
     auto pump = vocalia::createEventPump();
@@ -82,7 +92,6 @@ int main(int argc, char *argv[])
     auto contacts = vocalia::createMessengerContacts();
     auto clipboard = vocalia::createClipboard();
     auto notifications = vocalia::createNotificationWatch();
-    vocalia::QtPrompts prompts;
     // Made before the window, which uses them until it is gone.
     const auto globalKeys = vocalia::createGlobalKeys();
     const auto ducking = vocalia::createSoundDucking();
@@ -90,6 +99,8 @@ int main(int argc, char *argv[])
     vocalia::MainWindow window(*settings, *speech, *pump, prompts, {*windows, *contacts, *clipboard},
                                vocalia::currentVersionRecord());
     prompts.setParentWindow(&window);
+    QObject::connect(instance.get(), &vocalia::ProgramInstance::activationRequested, &window,
+                     &vocalia::MainWindow::bringToFront);
     // The editor speaks with the engine the program speaks with.
     const bool onService = qobject_cast<vocalia::SpeechDispatcherSpeech *>(speech.get()) != nullptr;
     window.setEditorSpeechFactory([onService]() -> std::unique_ptr<vocalia::SpeechControl> {

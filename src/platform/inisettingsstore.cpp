@@ -13,19 +13,37 @@ namespace vocalia {
 namespace {
 const QString kApplication = QStringLiteral("Vocalia!");
 const QString kGroup = QStringLiteral("Settings");
+// Read from a copy: every QSettings of one file shares what was read of it.
+bool readable(const QString &fileName)
+{
+    QFile file(fileName);
+    QTemporaryFile copy;
+    if (!file.open(QIODevice::ReadOnly) || !copy.open())
+        return true;
+    copy.write(file.readAll());
+    copy.close();
+    return QSettings(copy.fileName(), QSettings::IniFormat).status() != QSettings::FormatError;
+}
+
 } // namespace
 
 IniSettingsStore::IniSettingsStore()
-    : m_settings(
-          std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, kApplication, kApplication))
+    : m_open([] {
+          return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, kApplication,
+                                             kApplication);
+      }),
+      m_settings(m_open())
 {
     keepDamagedFile();
+    noteFileSeen();
 }
 
 IniSettingsStore::IniSettingsStore(const QString &fileName)
-    : m_settings(std::make_unique<QSettings>(fileName, QSettings::IniFormat))
+    : m_open([fileName] { return std::make_unique<QSettings>(fileName, QSettings::IniFormat); }),
+      m_settings(m_open())
 {
     keepDamagedFile();
+    noteFileSeen();
 }
 
 QString IniSettingsStore::fileName() const
@@ -56,12 +74,52 @@ void IniSettingsStore::keepDamagedFile()
 {
     if (m_settings->status() != QSettings::FormatError)
         return;
+    const QString copy = keepCopyOfFile();
+    qWarning("Settings file %s could not be read; kept a copy as %s and started from defaults.",
+             qUtf8Printable(m_settings->fileName()), qUtf8Printable(copy));
+}
+
+QString IniSettingsStore::keepCopyOfFile() const
+{
     const QString name = m_settings->fileName();
     const QString copy = name + QStringLiteral(".damaged-") +
-                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
     QFile::copy(name, copy);
-    qWarning("Settings file %s could not be read; kept a copy as %s and started from defaults.",
-             qUtf8Printable(name), qUtf8Printable(copy));
+    return copy;
+}
+
+void IniSettingsStore::noteFileSeen()
+{
+    const QFileInfo file(m_settings->fileName());
+    m_seenSize = file.exists() ? file.size() : -1;
+    m_seenModified = file.exists() ? file.lastModified() : QDateTime();
+}
+
+bool IniSettingsStore::changedUnderneath() const
+{
+    const QFileInfo file(m_settings->fileName());
+    return file.exists() && (file.size() != m_seenSize || file.lastModified() != m_seenModified);
+}
+
+// Another program left the file unreadable: writing now would replace it
+// with the little that could be read, so it is kept beside and the settings
+// held are written anew.
+void IniSettingsStore::writeAnewIfDamaged()
+{
+    QList<std::pair<QString, QVariant>> held;
+    const QStringList keys = m_settings->allKeys();
+    for (const QString &key : keys)
+        held.append({key, m_settings->value(key)});
+    if (readable(m_settings->fileName()))
+        return;
+    const QString copy = keepCopyOfFile();
+    qWarning("Settings file %s was made unreadable by another program; kept it as %s and wrote back the "
+             "settings Vocalia had.",
+             qUtf8Printable(m_settings->fileName()), qUtf8Printable(copy));
+    QFile::remove(m_settings->fileName());
+    m_settings = m_open();
+    for (const auto &[key, value] : held)
+        m_settings->setValue(key, value);
 }
 
 QString IniSettingsStore::encodeKey(const QString &key)
@@ -96,8 +154,11 @@ QString IniSettingsStore::readSetting(const QString &key, const QString &default
 
 void IniSettingsStore::writeSetting(const QString &key, const QString &value)
 {
+    if (changedUnderneath())
+        writeAnewIfDamaged();
     m_settings->setValue(kGroup + QLatin1Char('/') + encodeKey(key), value);
     m_settings->sync();
+    noteFileSeen();
 }
 
 } // namespace vocalia

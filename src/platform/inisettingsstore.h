@@ -2,8 +2,10 @@
 
 #include "base/settingsstore.h"
 
+#include <QDateTime>
 #include <QSettings>
 
+#include <functional>
 #include <memory>
 
 namespace vocalia {
@@ -11,6 +13,10 @@ namespace vocalia {
 // The settings as an INI file in the user's configuration folder
 // (application "Vocalia!", group "Settings"). Any key text round-trips:
 // characters the INI layer would read as group separators are escaped.
+// Another program's writes in between are kept (the file is locked, read
+// again and merged); a file another program left unreadable is kept beside
+// it as a damaged copy, at start or at the next write, and what the store
+// held is written anew.
 class IniSettingsStore : public SettingsStore
 {
 public:
@@ -33,8 +39,16 @@ public:
 
 private:
     void keepDamagedFile();
+    QString keepCopyOfFile() const;
+    bool changedUnderneath() const;
+    void writeAnewIfDamaged();
+    void noteFileSeen();
 
+    std::function<std::unique_ptr<QSettings>()> m_open;
     std::unique_ptr<QSettings> m_settings;
+    // The file as this store last read or wrote it.
+    qint64 m_seenSize = -1;
+    QDateTime m_seenModified;
 };
 
 } // namespace vocalia

@@ -3,6 +3,7 @@
 #include "base/settingskeys.h"
 #include "platform/dbusmessengercontacts.h"
 #include "platform/dbusnotificationmonitor.h"
+#include "platform/dbusprograminstance.h"
 #include "platform/espeakspeech.h"
 #include "platform/inisettingsstore.h"
 #include "platform/nowindowsystem.h"
@@ -10,6 +11,7 @@
 #include "platform/pulseducking.h"
 #include "platform/qtclipboard.h"
 #include "platform/qteventpump.h"
+#include "platform/runtimelockinstance.h"
 #include "platform/speechdispatcherspeech.h"
 #include "platform/x11globalkeys.h"
 #include "platform/x11selectionprobe.h"
@@ -62,6 +64,19 @@ QString displayProblem()
     return QStringLiteral("the display %1 cannot be opened (no X server answers there, or it does not let "
                           "this user in)")
         .arg(QString::fromLocal8Bit(display));
+}
+
+std::unique_ptr<ProgramInstance> createProgramInstance()
+{
+    auto lock = std::make_unique<RuntimeLockInstance>();
+    // As for the notification watch: no address, no session bus (libdbus
+    // would otherwise start a bus of its own for the display).
+    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        return lock;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return lock;
+    return std::make_unique<DbusProgramInstance>(bus, std::move(lock));
 }
 
 std::unique_ptr<SettingsStore> createSettingsStore(QString *writeProblem)

@@ -13,6 +13,7 @@ class EventPump;
 class GlobalKeys;
 class MessengerContacts;
 class NotificationWatch;
+class ProgramInstance;
 class SettingsStore;
 class SoundDucking;
 class SpeechControl;
@@ -24,6 +25,10 @@ class WindowSystem;
 // server answering at the one named), empty when they can, or when a
 // platform other than X11 will show them.
 QString displayProblem();
+// Which copy of the program this start is: the program's name on the
+// session bus (DbusProgramInstance), or without a session bus a lock in the
+// user's runtime folder (RuntimeLockInstance). Needs a QCoreApplication.
+std::unique_ptr<ProgramInstance> createProgramInstance();
 // The user's settings; *writeProblem tells why changes cannot be kept in
 // the file (empty when they can).
 std::unique_ptr<SettingsStore> createSettingsStore(QString *writeProblem = nullptr);

@@ -1,15 +1,15 @@
 #include "ui/mainwindow.h"
 
-#include "base/buildinfo.h"
 #include "base/externalopener.h"
 #include "base/makersite.h"
-#include "base/settingskeys.h"
+#include "base/transcript.h"
 #include "base/userprompts.h"
 #include "buddies/sourceprofile.h"
 #include "shell/mainlayout.h"
 #include "ui/aboutdialog.h"
 #include "ui/dictionaryeditor.h"
 #include "ui/historywindow.h"
+#include "ui/maintray.h"
 #include "ui/normalgeometry.h"
 #include "ui/quickhelpdialog.h"
 #include "ui/setupdialog.h"
@@ -54,7 +54,10 @@ MainWindow::MainWindow(SettingsStore &settings, SpeechControl &speech, EventPump
     setCentralWidget(m_voicePanel);
     statusBar()->setObjectName(QStringLiteral("StatusBar1"));
     statusBar()->setSizeGripEnabled(true);
-    buildTray();
+    m_tray = new MainTray(*m_program, this, statusBar(), [this] {
+        m_tray->hideIcon();
+        restore(Qt::WindowNoState);
+    });
     m_normalGeometry = new NormalGeometry(this);
     connect(m_program.get(), &Program::startMinimizedRequested, this,
             [this] { setWindowState(windowState() | Qt::WindowMinimized); });
@@ -228,28 +231,31 @@ void MainWindow::buildToolbar()
     bar->addWidget(new TranslateButton(*m_program, bar));
 }
 
-// Minimised, the window goes to the tray when the user wants that and the
-// desktop has one; otherwise it stays on the task bar, within reach.
-void MainWindow::buildTray()
+// A hidden window (in the tray) gets a new native window: on X11 the old
+// one would be mapped as it leaves the minimised state, before its hints
+// say so, and the window manager may show it minimised again.
+void MainWindow::restore(Qt::WindowStates state)
 {
-    m_tray = new QSystemTrayIcon(programIcon(), this);
-    const QString title =
-        QStringLiteral("Vocalia!") + QLatin1Char(' ') + QString::fromUtf16(buildinfo::Version);
-    m_tray->setToolTip(title);
-    // Pause reading shows in the tray icon's tip and the status bar.
-    connect(m_program.get(), &Program::readingPausedChanged, this, [this, title](bool paused) {
-        m_tray->setToolTip(paused ? title + QStringLiteral(": reading paused") : title);
-        if (paused)
-            statusBar()->showMessage(QStringLiteral("Reading paused"));
-        else
-            statusBar()->clearMessage();
-    });
-    connect(m_tray, &QSystemTrayIcon::activated, this, [this] {
-        m_tray->hide();
-        showNormal();
-        raise();
-        activateWindow();
-    });
+    if (!isVisible() && testAttribute(Qt::WA_WState_Created))
+        destroy();
+    setWindowState(state);
+    show();
+    raise();
+    activateWindow();
+}
+
+// Maximised stays so.
+void MainWindow::bringToFront()
+{
+    if (closed())
+        return;
+    // While loading, the window comes forward as the loading ends.
+    if (!m_loadEnded) {
+        m_frontWanted = true;
+        return;
+    }
+    restore(windowState() & ~Qt::WindowMinimized);
+    Transcript::instance().note(QStringLiteral("Brought to the front for another start."));
 }
 
 void MainWindow::editTranslations()
@@ -316,20 +322,8 @@ void MainWindow::showQuickHelp()
 void MainWindow::changeEvent(QEvent *event)
 {
     QMainWindow::changeEvent(event);
-    if (event->type() != QEvent::WindowStateChange || !m_tray)
-        return;
-    switch (trayStepFor(readSetting(m_program->settings(), keys::MinimizeToTray), isMinimized(),
-                        QSystemTrayIcon::isSystemTrayAvailable())) {
-    case TrayStep::ShowIconAndHide:
-        m_tray->show();
-        QTimer::singleShot(0, this, &QWidget::hide);
-        break;
-    case TrayStep::RemoveIcon:
-        m_tray->hide();
-        break;
-    case TrayStep::LeaveAlone:
-        break;
-    }
+    if (event->type() == QEvent::WindowStateChange && m_tray)
+        m_tray->followWindowState(isMinimized());
 }
 
 // The controls follow the window's size; the arithmetic is in twips.
@@ -358,12 +352,15 @@ void MainWindow::showAfterLoad()
         show();
         break;
     case StartUpSequence::Showing::TrayIconOnly:
-        m_tray->show();
+        m_tray->showIcon();
         break;
     case StartUpSequence::Showing::Minimized:
         showMinimized();
         break;
     }
+    m_loadEnded = true;
+    if (m_frontWanted)
+        bringToFront();
 }
 
 bool MainWindow::usesSmallFonts() const
@@ -495,7 +492,7 @@ void MainWindow::finishClose()
 {
     setBusyPointer(false);
     if (m_tray)
-        m_tray->hide();
+        m_tray->hideIcon();
     Q_EMIT closeSequenceDone();
 }
 

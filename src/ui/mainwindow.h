@@ -24,13 +24,13 @@
 
 class QAction;
 class QMenu;
-class QSystemTrayIcon;
 
 namespace vocalia {
 
 class AboutDialog;
 class EventPump;
 class HistoryWindow;
+class MainTray;
 class NormalGeometry;
 class SettingsStore;
 class SpeechControl;
@@ -78,6 +78,9 @@ public:
     // Shows the window once loading has ended: normal, minimised, or only
     // as the tray icon when a minimised start goes to the tray.
     void showAfterLoad();
+    // Out of the tray or back from minimised, then on top: another start
+    // asks for the program. Asked during loading, it waits for the end.
+    void bringToFront();
 
     // SpeakOutView
     bool textWindowWanted() const override;
@@ -155,7 +158,7 @@ private:
     void addToMenu(QMenu *menu, std::initializer_list<std::optional<Command>> commands);
     void buildSourceMenu();
     void buildToolbar();
-    void buildTray();
+    void restore(Qt::WindowStates state);
     void applyPlacement(const Placement &placement);
 
     // The commands' work.
@@ -175,7 +178,7 @@ private:
     QPointer<TextWindow> m_textWindow;
     QPointer<AboutDialog> m_aboutDialog;
     QPointer<HistoryWindow> m_historyWindow;
-    QSystemTrayIcon *m_tray = nullptr;
+    MainTray *m_tray = nullptr;
     VoicePanel *m_voicePanel = nullptr;
     NormalGeometry *m_normalGeometry = nullptr;
     extras::DocumentSpeaker m_documentSpeaker;
@@ -183,6 +186,8 @@ private:
     int32_t m_dictionarySortOrder = 0;
     std::function<std::unique_ptr<SpeechControl>()> m_editorSpeechFactory;
     bool m_busyPointer = false;
+    bool m_loadEnded = false;
+    bool m_frontWanted = false;
 };
 
 } // namespace vocalia

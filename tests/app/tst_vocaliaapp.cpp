@@ -171,6 +171,13 @@ private:
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         env.insert(QStringLiteral("VOCALIA_TRANSCRIPT"), transcript);
         env.insert(QStringLiteral("VOCALIA_HEADLESS"), QStringLiteral("1"));
+        // A user of its own, also for the one-copy lock, and no session bus
+        // shared with a copy of the program the developer runs.
+        QDir(home.path())
+            .mkdir(QStringLiteral("runtime"),
+                   QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("runtime")));
+        env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
         return env;
     }
     static void chooseSpeechService(const QTemporaryDir &home)

@@ -67,6 +67,7 @@ public:
         return m_process.waitForFinished(20000);
     }
     int exitCode() const { return m_process.exitCode(); }
+    bool ended() { return m_process.waitForFinished(60000); }
 
 private:
     const QTemporaryDir &m_home;
@@ -211,19 +212,47 @@ private Q_SLOTS:
     }
 
     // A minimised start with the tray option: the tray icon, and no window
-    // on the task bar (the window manager's client list).
-    void minimisedStartGoesToTheTrayAlone()
+    // on the task bar (the window manager's client list). Asked back (a
+    // later start, a click on the icon), the window comes out of the tray,
+    // on top with the focus, and the icon goes.
+    void minimisedStartGoesToTheTray_data()
     {
+        QTest::addColumn<QString>("askedBack");
+        QTest::newRow("left in the tray") << QString();
+        QTest::newRow("later start") << "later start";
+        QTest::newRow("tray icon clicked") << "click";
+    }
+    void minimisedStartGoesToTheTray()
+    {
+        QFETCH(QString, askedBack);
         QTemporaryDir home;
         storeSettings(home, {{"QHShow", "1"}, {"Tray", "1"}, {"StartMin", "True"}});
         VocaliaRun vocalia(m_session, home);
         QVERIFY(vocalia.start());
         QTRY_VERIFY_WITH_TIMEOUT(vocalia.transcript().contains("NOTE: Vocalia is running."), 40000);
-        QTRY_VERIFY_WITH_TIMEOUT(trayIconDocked(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!trayIconWindow().isEmpty(), 20000);
         // The window would have been listed by now: it was asked for before
         // the icon.
         QVERIFY2(!clientList().contains(MainTitle), qPrintable(clientList()));
-        m_session.screenshot(QStringLiteral("vocalia-in-the-tray.png"));
+        if (askedBack.isEmpty()) {
+            m_session.screenshot(QStringLiteral("vocalia-in-the-tray.png"));
+        } else if (askedBack == u"click") {
+            QVERIFY(QProcess::execute(QStringLiteral("xdotool"),
+                                      {QStringLiteral("mousemove"), QStringLiteral("--window"),
+                                       trayIconWindow(), QStringLiteral("4"), QStringLiteral("4"),
+                                       QStringLiteral("click"), QStringLiteral("1")}) == 0);
+        } else {
+            QTemporaryDir laterHome;
+            VocaliaRun later(m_session, laterHome);
+            QVERIFY(later.start());
+            QVERIFY(later.ended());
+            QCOMPARE(later.exitCode(), 0);
+        }
+        if (!askedBack.isEmpty()) {
+            QTRY_VERIFY2_WITH_TIMEOUT(clientList().contains(MainTitle), qPrintable(clientList()), 20000);
+            QTRY_COMPARE_WITH_TIMEOUT(activeWindowTitle(), MainTitle, 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(trayIconWindow().isEmpty(), 20000);
+        }
         QVERIFY(vocalia.interrupt());
         QCOMPARE(vocalia.exitCode(), 0);
     }
@@ -261,6 +290,12 @@ private:
             return QString();
         return QString::fromUtf8(p.readAllStandardOutput());
     }
+    QString activeWindowTitle() const
+    {
+        return tool(QStringLiteral("xdotool"),
+                    {QStringLiteral("getactivewindow"), QStringLiteral("getwindowname")})
+            .trimmed();
+    }
     // The windows the window manager lists (a task bar shows these).
     QString clientList() const { return tool(QStringLiteral("wmctrl"), {QStringLiteral("-l")}); }
     int windowWidth(const QString &title) const
@@ -284,19 +319,21 @@ private:
         return !absoluteX.isEmpty() && !relativeX.isEmpty() &&
                (absoluteX != relativeX || absoluteY != relativeY);
     }
-    // The program's small icon window, reparented into trayer's panel.
-    bool trayIconDocked() const
+    // The program's small icon window, reparented into trayer's panel: its
+    // id, empty when there is none.
+    QString trayIconWindow() const
     {
         const QString tree =
             tool(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")});
-        static const QRegularExpression icon(QStringLiteral("\\(\"vocalia\" \"[^\"]*\"\\)\\s+(\\d+)x(\\d+)"));
+        static const QRegularExpression icon(
+            QStringLiteral("(0x[0-9a-f]+) [^\\n]*\\(\"vocalia\" \"[^\"]*\"\\)\\s+(\\d+)x(\\d+)"));
         auto it = icon.globalMatch(tree);
         while (it.hasNext()) {
             const QRegularExpressionMatch m = it.next();
-            if (m.captured(1).toInt() <= 64 && m.captured(2).toInt() <= 64)
-                return true;
+            if (m.captured(2).toInt() <= 64 && m.captured(3).toInt() <= 64)
+                return m.captured(1);
         }
-        return false;
+        return {};
     }
 
     DesktopSession m_session;

@@ -218,6 +218,55 @@ private Q_SLOTS:
         }
     }
 
+    // Another program writing the file while the program runs (a second
+    // copy, an editor): what it wrote is kept beside what the store writes;
+    // what it left unreadable is kept as a damaged copy, and the settings
+    // the store held are written back, not the little that could be read.
+    void fileChangedUnderneath_data()
+    {
+        QTest::addColumn<QByteArray>("written");   // by the other program
+        QTest::addColumn<QStringList>("expected"); // key=value read back after the next write
+        QTest::addColumn<bool>("damaged");
+        QTest::newRow("another key added") << QByteArray("[Settings]\nTB=MSN\nZip=111\nDictionary=Slang\n")
+                                           << QStringList{"Dictionary=Slang", "TB=MSN", "Zip=222"} << false;
+        QTest::newRow("unterminated section")
+            << QByteArray("[Settings\nTB=AOL IM\n") << QStringList{"TB=MSN", "Zip=222"} << true;
+    }
+    void fileChangedUnderneath()
+    {
+        QFETCH(QByteArray, written);
+        QFETCH(QStringList, expected);
+        QFETCH(bool, damaged);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("s.ini"));
+        IniSettingsStore store(path);
+        store.writeSetting(QStringLiteral("TB"), QStringLiteral("MSN"));
+        store.writeSetting(QStringLiteral("Zip"), QStringLiteral("111"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(written);
+        file.close();
+        if (damaged)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("was made unreadable")));
+        store.writeSetting(QStringLiteral("Zip"), QStringLiteral("222"));
+
+        IniSettingsStore reread(path);
+        QStringList found;
+        for (const char *key : {"Dictionary", "TB", "Zip"}) {
+            const QString value = reread.readSetting(QLatin1String(key), QString());
+            if (!value.isEmpty())
+                found << QLatin1String(key) + QLatin1Char('=') + value;
+        }
+        QCOMPARE(found, expected);
+        const QStringList copies = QDir(dir.path()).entryList({QStringLiteral("s.ini.damaged-*")});
+        QCOMPARE(copies.size(), damaged ? 1 : 0);
+        if (damaged) {
+            QFile kept(dir.filePath(copies.first()));
+            QVERIFY(kept.open(QIODevice::ReadOnly));
+            QCOMPARE(kept.readAll(), written);
+        }
+    }
+
     void folderThatCannotBeMadeGivesDefaults()
     {
         QTemporaryDir dir;
