@@ -118,26 +118,25 @@ QString SoakDesktop::startChat()
     const bool pidgin = m_source == Source::Pidgin;
     m_nick = pidgin ? QStringLiteral("alice") : QStringLiteral("carol");
     m_channel = QLatin1Char('#') + name();
-    const QString &nick = m_nick;
-    const QString &channel = m_channel;
     for (int i = 0; i < Conversations; ++i) {
         if (!m_bots[i].connectAs(m_irc.port(), QStringLiteral("%1_%2").arg(QLatin1String(Words[i]), name())))
             return QStringLiteral("a bot could not sign in to the IRC server");
     }
-    if (!m_bots[0].join(channel))
-        return QStringLiteral("the bot could not join ") + channel;
+    if (!m_bots[0].join(m_channel))
+        return QStringLiteral("the bot could not join ") + m_channel;
     // A Qt 5 program started after the accessibility bus sometimes misses
     // it; it is started again then, as its users would.
     for (int attempt = 1;; ++attempt) {
         m_client.emplace(pidgin ? RealChatClient::Kind::Pidgin : RealChatClient::Kind::Konversation);
-        if (!m_client->start(nick, m_irc.port(), channel, m_session.environment()))
+        if (!m_client->start(m_nick, m_irc.port(), m_channel, m_session.environment()))
             return name() + QStringLiteral(" did not start");
-        if (!m_bots[0].waitForMember(channel, nick, 60000))
-            return name() + QStringLiteral(" never joined ") + channel;
+        if (!m_bots[0].waitForMember(m_channel, m_nick, 60000))
+            return name() + QStringLiteral(" never joined ") + m_channel;
         if (!m_session.turnAccessibilityOn())
             return QStringLiteral("the accessibility bus did not answer");
-        // Old news by the time the program first looks: not spoken.
-        m_bots[0].say(channel, QStringLiteral("welcome to the soak"));
+        // The channel shows a line when the program first looks; what was
+        // spoken before the posting began is not counted.
+        m_bots[0].say(m_channel, QStringLiteral("welcome to the soak"));
         const QString failure = startProgram(m_client->homePath());
         if (failure.isEmpty())
             return QString();
@@ -147,8 +146,8 @@ QString SoakDesktop::startChat()
         m_program->stop();
         m_program.reset();
         m_client->stop();
-        if (!waitUntil([&] { return !m_bots[0].waitForMember(channel, nick, 1000); }, 30000))
-            return name() + QStringLiteral(" never left ") + channel;
+        if (!waitUntil([&] { return !m_bots[0].waitForMember(m_channel, m_nick, 1000); }, 30000))
+            return name() + QStringLiteral(" never left ") + m_channel;
     }
 }
 
