@@ -1,6 +1,7 @@
 #include "support/desktopsession.h"
 
 #include "support/childprocess.h"
+#include "support/processtable.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -105,34 +106,6 @@ bool DesktopSession::turnAccessibilityOn() const
 }
 
 namespace {
-
-// The parent process of each running process, by process id.
-QMap<qint64, qint64> parentsOfProcesses()
-{
-    QMap<qint64, qint64> parents;
-    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString &entry : entries) {
-        bool isNumber = false;
-        const qint64 pid = entry.toLongLong(&isNumber);
-        if (!isNumber)
-            continue;
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        // "pid (name) state ppid ...": the name may hold blanks and brackets.
-        const QByteArray line = stat.readAll();
-        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() > 1)
-            parents.insert(pid, fields.at(1).toLongLong());
-    }
-    return parents;
-}
-
-QByteArray commandOf(qint64 pid)
-{
-    QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
-    return comm.open(QIODevice::ReadOnly) ? comm.readAll().trimmed() : QByteArray();
-}
 
 // The environment a process started with, one NUL-separated entry each.
 QList<QByteArray> environmentOf(qint64 pid)

@@ -180,6 +180,12 @@ void IrcBot::act(const QString &target, const QString &deed)
              .arg(target, deed));
 }
 
+void IrcBot::keepAlive()
+{
+    if (m_socket.state() == QAbstractSocket::ConnectedState)
+        take(0);
+}
+
 void IrcBot::quit()
 {
     if (m_socket.state() != QAbstractSocket::ConnectedState)

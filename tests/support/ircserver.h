@@ -43,6 +43,10 @@ public:
     bool waitForMember(const QString &channel, const QString &nick, int timeoutMs = 60000);
     void say(const QString &target, const QString &text);
     void act(const QString &target, const QString &deed);
+    // Takes what has come and answers the server's pings, without waiting:
+    // for a bot that only talks, which the server would otherwise drop
+    // after a quiet spell. Nothing for a bot that is not connected.
+    void keepAlive();
     void quit();
     const QString &nick() const { return m_nick; }
 

@@ -7,6 +7,8 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <optional>
+
 namespace vocalia::test {
 
 namespace {
@@ -62,14 +64,35 @@ void NotificationDaemon::stop()
     endChildProcess(m_process);
 }
 
-bool NotifySend(const QProcessEnvironment &session, const QString &appName, const QString &summary,
-                const QString &body)
+namespace {
+
+// Runs notify-send; its output, or nothing when it failed.
+std::optional<QByteArray> runNotifySend(const QProcessEnvironment &session, const QStringList &arguments)
 {
     QProcess send;
     send.setProcessEnvironment(session);
-    send.setProcessChannelMode(QProcess::ForwardedChannels);
-    send.start(QStringLiteral("notify-send"), {QStringLiteral("-a"), appName, summary, body});
-    return send.waitForFinished(30000) && send.exitStatus() == QProcess::NormalExit && send.exitCode() == 0;
+    send.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    send.start(QStringLiteral("notify-send"), arguments);
+    if (!send.waitForFinished(30000) || send.exitStatus() != QProcess::NormalExit || send.exitCode() != 0)
+        return std::nullopt;
+    return send.readAllStandardOutput();
+}
+
+} // namespace
+
+bool NotifySend(const QProcessEnvironment &session, const QString &appName, const QString &summary,
+                const QString &body)
+{
+    return runNotifySend(session, {QStringLiteral("-a"), appName, summary, body}).has_value();
+}
+
+quint32 NotifySendInPlace(const QProcessEnvironment &session, const QString &appName, const QString &summary,
+                          const QString &body, quint32 replaces)
+{
+    const std::optional<QByteArray> id =
+        runNotifySend(session, {QStringLiteral("-a"), appName, QStringLiteral("-p"), QStringLiteral("-r"),
+                                QString::number(replaces), summary, body});
+    return id ? id->trimmed().toUInt() : 0;
 }
 
 } // namespace vocalia::test

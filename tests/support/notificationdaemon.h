@@ -30,5 +30,11 @@ private:
 // when notify-send succeeded.
 bool NotifySend(const QProcessEnvironment &session, const QString &appName, const QString &summary,
                 const QString &body);
+// Posts as NotifySend() does, in place of the notification replaces (0 for
+// none), as a chat program keeps one notification per conversation. The
+// service holds only so many at a time. The new notification's id; 0 when
+// notify-send failed.
+quint32 NotifySendInPlace(const QProcessEnvironment &session, const QString &appName, const QString &summary,
+                          const QString &body, quint32 replaces);
 
 } // namespace vocalia::test
