@@ -71,6 +71,20 @@ HelperAccessibility::HelperAccessibility(int timeoutMs, int nodesKept, QString h
 
 HelperAccessibility::~HelperAccessibility()
 {
+    // A helper ends by itself once its socket closes, as it must for a
+    // sanitized build to check it for leaks; one that does not soon is
+    // killed.
+    if (m_socket >= 0)
+        ::close(m_socket);
+    m_socket = -1;
+    for (QDeadlineTimer ending(FinishMs); m_helper > 0;) {
+        if (::waitpid(static_cast<pid_t>(m_helper), nullptr, WNOHANG) == m_helper)
+            m_helper = 0;
+        else if (ending.hasExpired())
+            break;
+        else
+            ::usleep(2000);
+    }
     end(0);
 }
 
