@@ -5,6 +5,7 @@
 // units, which reach lone surrogates and NUL characters directly.
 
 #include <QString>
+#include <QStringList>
 
 #include <cstddef>
 #include <cstdint>
@@ -27,6 +28,35 @@ inline QString TextFrom(const uint8_t *data, size_t size)
         return text;
     }
     return QString::fromUtf8(bytes, static_cast<qsizetype>(rest));
+}
+
+// The parts of a text that stand for several inputs (a pattern and a
+// message, the text before and after), at the record separator U+001E; as
+// many as wanted, the missing ones empty.
+inline QStringList PartsOf(const QString &text, qsizetype count)
+{
+    QStringList parts;
+    qsizetype from = 0;
+    while (parts.size() + 1 < count) {
+        const qsizetype at = text.indexOf(QChar(0x1e), from);
+        if (at < 0)
+            break;
+        parts.append(text.sliced(from, at - from));
+        from = at + 1;
+    }
+    parts.append(text.sliced(from));
+    while (parts.size() < count)
+        parts.append(QString());
+    return parts;
+}
+
+// A broken promise of the code under test is a finding.
+inline void Expect(bool holds, const char *what)
+{
+    if (!holds) {
+        std::fprintf(stderr, "%s does not hold\n", what);
+        std::abort();
+    }
 }
 
 // The step-by-step transcriptions take quadratic time, so a long input would

@@ -35,6 +35,17 @@ bool readNumber(const QStringList &arguments, const QString &name, long long low
 
 } // namespace
 
+#if defined(__SANITIZE_ADDRESS__)
+// A sanitized build records whole allocation stacks here: the accessibility
+// library and libdbus keep no frame pointers, and only a whole stack lets
+// the leak check tell their own leaks (named in tests/lsan.supp) from this
+// program's. The environment's ASAN_OPTIONS still take precedence.
+extern "C" const char *__asan_default_options()
+{
+    return "fast_unwind_on_malloc=0";
+}
+#endif
+
 int main(int argc, char *argv[])
 {
     // Ends with the program it serves, even if that one was killed.

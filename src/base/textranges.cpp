@@ -118,8 +118,15 @@ TextSince readTextSince(RangedText &text, const QString &seen, qint64 seenEnd, q
             if (!stands)
                 return {};
             if (stands->startsWith(tail)) {
+                // Characters beyond 16 bits are where the two ways of
+                // counting part: the count tells which one the text uses,
+                // so that the end handed back is where the text ends.
+                if (characterCount(*stands) != stands->size()) {
+                    if (const std::optional<qint64> count = text.characterCount())
+                        correctUnits(text, *stands, *count - tailStartsAt);
+                }
                 QString added = stands->sliced(tail.size());
-                const qint64 end = seenEnd + lengthIn(added, text.units);
+                const qint64 end = tailStartsAt + lengthIn(*stands, text.units);
                 return {std::move(added), true, end};
             }
         }

@@ -83,6 +83,10 @@ QString arrivedText(const QString &seen, const QString &now)
     for (qsizetype at = now.lastIndexOf(anchor); at >= 0;
          at = at > 0 ? now.lastIndexOf(anchor, at - 1) : -1) {
         const qsizetype end = at + anchor.size();
+        // Qt finds an anchor of one NUL character at the text's terminator,
+        // past its end.
+        if (end > now.size())
+            continue;
         if ((at == 0 || now.at(at - 1) == u'\n') && (end == now.size() || now.at(end) == u'\n'))
             return now.sliced(end);
     }

@@ -75,6 +75,18 @@ QString notificationBodyText(const QString &body, const text::YieldHooks &hooks)
     return decodeReferences(text::stripMarkup(body, hooks));
 }
 
+std::optional<NotificationMessage> notificationMessage(const DesktopNotification &notification,
+                                                       const text::YieldHooks &hooks)
+{
+    QString sender = cutText(notification.summary.simplified(), NotificationReader::SenderLength);
+    if (sender.isEmpty())
+        sender = cutText(notification.appName.simplified(), NotificationReader::SenderLength);
+    QString message = notificationBodyText(notification.body, hooks).trimmed();
+    if (sender.isEmpty() || message.isEmpty())
+        return std::nullopt;
+    return NotificationMessage{sender, message, notification.appName.simplified()};
+}
+
 NotificationReader::NotificationReader(RunState &state, const Options &options, EventPump &pump,
                                        PickListModel &buddyList, BuddyVoices &voices,
                                        text::ChatDictionaries dictionaries, SpokenMessages &messages)
@@ -109,7 +121,8 @@ void NotificationReader::read(int senderPicture)
         for (const DesktopNotification &notification : arrived) {
             if (!listedApp(notification.appName) || !firstHearing(notification))
                 continue;
-            const std::optional<Arrival> heard = arrival(notification);
+            const std::optional<Arrival> heard =
+                notificationMessage(notification, yieldHooks(m_state, m_pump));
             if (heard && !speak(*heard))
                 break;
         }
@@ -119,7 +132,8 @@ void NotificationReader::read(int senderPicture)
     for (const DesktopNotification &notification : arrived) {
         if (!listedApp(notification.appName) || !firstHearing(notification))
             continue;
-        if (const std::optional<Arrival> heard = arrival(notification))
+        if (const std::optional<Arrival> heard =
+                notificationMessage(notification, yieldHooks(m_state, m_pump)))
             arrivals.append(*heard);
     }
     for (const Arrival &heard : afterBacklog(std::move(arrivals))) {
@@ -181,19 +195,6 @@ bool NotificationReader::firstHearing(const DesktopNotification &notification)
         m_heard.removeFirst();
     m_heard.append({text, now});
     return true;
-}
-
-std::optional<NotificationReader::Arrival>
-NotificationReader::arrival(const DesktopNotification &notification) const
-{
-    QString sender = cutText(notification.summary.simplified(), SenderLength);
-    if (sender.isEmpty())
-        sender = cutText(notification.appName.simplified(), SenderLength);
-    const text::YieldHooks hooks = yieldHooks(m_state, m_pump);
-    QString message = notificationBodyText(notification.body, hooks).trimmed();
-    if (sender.isEmpty() || message.isEmpty())
-        return std::nullopt;
-    return Arrival{sender, message, notification.appName.simplified()};
 }
 
 } // namespace vocalia::monitor

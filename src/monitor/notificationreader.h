@@ -21,6 +21,16 @@ struct RunState;
 
 namespace monitor {
 
+// A notification as it is spoken: its sender (the summary, else the
+// program's name, cut to NotificationReader::SenderLength) and its body as
+// plain text.
+struct NotificationMessage
+{
+    QString sender;
+    QString message;
+    QString app;
+};
+
 // Reads the desktop notifications of the chat programs the user listed: the
 // summary names the sender, who joins the buddy list and speaks the body in
 // their own voice. A notification is spoken once however often a program
@@ -51,19 +61,11 @@ public:
     void stop();
 
 private:
-    // A notification as it is spoken.
-    struct Arrival
-    {
-        QString sender;
-        QString message;
-        QString app;
-    };
+    using Arrival = NotificationMessage;
 
     bool listedApp(const QString &appName) const;
     // Remembers the notification; false when it was heard already.
     bool firstHearing(const DesktopNotification &notification);
-    // Its sender and plain text; nothing when either is empty.
-    std::optional<Arrival> arrival(const DesktopNotification &notification) const;
     // What the backlog rule leaves of one pass's arrivals, said to be cut
     // down when it is.
     QList<Arrival> afterBacklog(QList<Arrival> arrivals);
@@ -90,6 +92,11 @@ private:
 // character references of the markup (&amp; &lt; &gt; &quot; &apos; and
 // numeric ones) turned back into their characters.
 QString notificationBodyText(const QString &body, const text::YieldHooks &hooks);
+
+// What of a notification is spoken; nothing when its sender or its text is
+// empty.
+std::optional<NotificationMessage> notificationMessage(const DesktopNotification &notification,
+                                                       const text::YieldHooks &hooks);
 
 } // namespace monitor
 } // namespace vocalia

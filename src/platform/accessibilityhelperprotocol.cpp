@@ -1,5 +1,6 @@
 #include "platform/accessibilityhelperprotocol.h"
 
+#include <QIODevice>
 #include <QtEndian>
 
 #include <algorithm>
@@ -81,6 +82,70 @@ std::optional<QByteArray> readFrame(int socket, QDeadlineTimer deadline)
     if (!readAll(socket, payload.data(), payload.size(), deadline))
         return std::nullopt;
     return payload;
+}
+
+QDataStream &readTexts(QDataStream &in, QStringList &texts)
+{
+    texts.clear();
+    quint32 count = 0;
+    in >> count;
+    // Each text takes at least its 32-bit length.
+    const qint64 left = in.device() ? in.device()->bytesAvailable() : 0;
+    if (in.status() != QDataStream::Ok || qint64(count) > left / 4) {
+        in.setStatus(QDataStream::ReadCorruptData);
+        return in;
+    }
+    for (quint32 i = 0; i < count; ++i) {
+        QString text;
+        in >> text;
+        if (in.status() != QDataStream::Ok) {
+            texts.clear();
+            break;
+        }
+        texts.append(std::move(text));
+    }
+    return in;
+}
+
+std::optional<AnswerHead> readAnswer(const QByteArray &frame)
+{
+    QDataStream in(frame);
+    in.setVersion(streamVersion());
+    AnswerHead head;
+    in >> head.busReady;
+    readTexts(in, head.said);
+    if (in.status() != QDataStream::Ok)
+        return std::nullopt;
+    head.result = frame.mid(in.device()->pos());
+    return head;
+}
+
+ResultReader::ResultReader(const QByteArray &bytes) : m_bytes(bytes), m_in(m_bytes)
+{
+    m_in.setVersion(streamVersion());
+}
+
+ResultReader &ResultReader::operator>>(QStringList &texts)
+{
+    readTexts(m_in, texts);
+    return *this;
+}
+
+std::optional<std::vector<ViewEntry>> readViews(const QByteArray &result)
+{
+    ResultReader answer(result);
+    quint32 count = 0;
+    answer >> count;
+    std::vector<ViewEntry> views;
+    for (quint32 i = 0; i < count && i < MostViews && answer.ok(); ++i) {
+        ViewEntry view;
+        answer >> view.name >> view.control;
+        views.push_back(std::move(view));
+    }
+    // A cut answer is not taken for a window with fewer views.
+    if (!answer.ok())
+        return std::nullopt;
+    return views;
 }
 
 } // namespace vocalia::helperprotocol

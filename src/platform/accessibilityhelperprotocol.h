@@ -3,9 +3,11 @@
 #include <QByteArray>
 #include <QDataStream>
 #include <QDeadlineTimer>
+#include <QStringList>
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace vocalia::helperprotocol {
 
@@ -41,5 +43,52 @@ bool writeFrame(int socket, const QByteArray &payload);
 // Reads one whole frame, waiting until deadline; nothing when the other side
 // is gone, the deadline passed or the frame is not one.
 std::optional<QByteArray> readFrame(int socket, QDeadlineTimer deadline = QDeadlineTimer::Forever);
+
+// Reads a list of texts as QDataStream writes it. Its count is believed
+// only as far as the bytes left can hold that many texts, so that a damaged
+// count fails the read instead of reserving memory for it.
+QDataStream &readTexts(QDataStream &in, QStringList &texts);
+
+// What an answer says before its result.
+struct AnswerHead
+{
+    bool busReady = false;
+    QStringList said; // each word's key, then its text
+    QByteArray result;
+};
+
+// The parts of an answer frame; nothing when it is not one.
+std::optional<AnswerHead> readAnswer(const QByteArray &frame);
+
+// An answer's result, read in the order it was written; what cannot be read
+// stays as it was.
+class ResultReader
+{
+public:
+    explicit ResultReader(const QByteArray &bytes);
+    template <typename T> ResultReader &operator>>(T &value)
+    {
+        m_in >> value;
+        return *this;
+    }
+    ResultReader &operator>>(QStringList &texts);
+    bool ok() const { return m_in.status() == QDataStream::Ok; }
+
+private:
+    QByteArray m_bytes;
+    QDataStream m_in;
+};
+
+// One conversation view of a window, as the helper names it.
+struct ViewEntry
+{
+    QString name;
+    quint32 control = 0;
+};
+// The most views one window is taken to have.
+constexpr quint32 MostViews = 10000;
+// The views of a ConversationViews answer's result; nothing when it is cut
+// short or is not one.
+std::optional<std::vector<ViewEntry>> readViews(const QByteArray &result);
 
 } // namespace vocalia::helperprotocol

@@ -400,7 +400,7 @@ QString AtspiAccessibility::textOf(AtspiAccessible *object, Call &call)
     const auto text = GObjectRef<AtspiText>::adopt(atspi_accessible_get_text_iface(object));
     if (!text)
         return QString();
-    QString s = takeUtf8(atspi_text_get_text(text.get(), 0, -1, call.out()));
+    QString s = takeTextRange(atspi_text_get_text(text.get(), 0, -1, call.out()));
     return call.failed() ? QString() : s;
 }
 
@@ -429,8 +429,8 @@ public:
         if (!m_unanswering.answering(m_call.pid))
             return std::nullopt;
         constexpr qint64 Most = std::numeric_limits<int>::max();
-        QString s = takeUtf8(atspi_text_get_text(m_text, static_cast<int>(std::min(start, Most)),
-                                                 static_cast<int>(std::min(end, Most)), m_call.out()));
+        QString s = takeTextRange(atspi_text_get_text(m_text, static_cast<int>(std::min(start, Most)),
+                                                      static_cast<int>(std::min(end, Most)), m_call.out()));
         if (m_call.failed())
             return std::nullopt;
         m_call.answered();

@@ -11,6 +11,7 @@
 
 #include <QElapsedTimer>
 #include <QString>
+#include <QStringDecoder>
 
 #include <atspi/atspi.h>
 
@@ -40,6 +41,20 @@ inline QString takeUtf8(gchar *text)
 {
     const GCharPtr owned(text);
     return owned ? QString::fromUtf8(owned.get()) : QString();
+}
+
+// Takes over a range of a text the library returns, every character of it:
+// a U+FEFF (zero width no-break space) that starts the range belongs to the
+// text, where QString::fromUtf8 would drop it as a byte order mark and the
+// range would seem to end the text early.
+inline QString takeTextRange(gchar *text)
+{
+    const GCharPtr owned(text);
+    if (!owned)
+        return QString();
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.decode(QByteArrayView(owned.get()));
 }
 
 } // namespace atspidetail

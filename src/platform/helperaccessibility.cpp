@@ -24,6 +24,7 @@ extern char **environ;
 namespace vocalia {
 
 using helperprotocol::Question;
+using Answer = helperprotocol::ResultReader;
 
 namespace {
 
@@ -31,27 +32,6 @@ constexpr int HelperSocket = 3;
 // Which helper a number came from, kept clear of the top bit (the window
 // system marks controls with it).
 constexpr std::uint32_t GenerationMask = 0x3fffffff;
-
-// An answer's result, read in the order it was written.
-class Answer
-{
-public:
-    explicit Answer(QByteArray bytes) : m_bytes(std::move(bytes)), m_in(m_bytes)
-    {
-        m_in.setVersion(helperprotocol::streamVersion());
-    }
-    template <typename T> Answer &operator>>(T &value)
-    {
-        m_in >> value;
-        return *this;
-    }
-    // Whether everything read so far was there to read.
-    bool ok() const { return m_in.status() == QDataStream::Ok; }
-
-private:
-    QByteArray m_bytes;
-    QDataStream m_in;
-};
 
 bool isProgram(const QString &path)
 {
@@ -91,6 +71,20 @@ HelperAccessibility::HelperAccessibility(int timeoutMs, int nodesKept, QString h
 
 HelperAccessibility::~HelperAccessibility()
 {
+    // A helper ends by itself once its socket closes, as it must for a
+    // sanitized build to check it for leaks; one that does not soon is
+    // killed.
+    if (m_socket >= 0)
+        ::close(m_socket);
+    m_socket = -1;
+    for (QDeadlineTimer ending(FinishMs); m_helper > 0;) {
+        if (::waitpid(static_cast<pid_t>(m_helper), nullptr, WNOHANG) == m_helper)
+            m_helper = 0;
+        else if (ending.hasExpired())
+            break;
+        else
+            ::usleep(2000);
+    }
     end(0);
 }
 
@@ -231,18 +225,15 @@ std::optional<QByteArray> HelperAccessibility::ask(const Question &question)
             m_retryMs = std::min(m_retryMs * 2, RetryMostMs);
         return std::nullopt;
     }
-    QDataStream in(*reply);
-    in.setVersion(helperprotocol::streamVersion());
-    bool busReady = false;
-    QStringList said;
-    in >> busReady >> said;
-    if (in.status() != QDataStream::Ok) {
+    std::optional<helperprotocol::AnswerHead> head = helperprotocol::readAnswer(*reply);
+    if (!head) {
         garbled();
         return std::nullopt;
     }
-    for (qsizetype i = 0; i + 1 < said.size(); i += 2)
-        say(said.at(i), said.at(i + 1));
-    QByteArray result = reply->mid(in.device()->pos());
+    for (qsizetype i = 0; i + 1 < head->said.size(); i += 2)
+        say(head->said.at(i), head->said.at(i + 1));
+    const bool busReady = head->busReady;
+    QByteArray result = std::move(head->result);
     if (busReady) {
         m_retryMs = RetryFirstMs;
         if (m_busLost) {
@@ -406,21 +397,14 @@ std::vector<HelperAccessibility::View> HelperAccessibility::conversationViews(Id
     const std::optional<QByteArray> result = ask(question);
     if (!result)
         return {};
-    Answer answer(*result);
-    quint32 count = 0;
-    answer >> count;
     std::vector<View> views;
-    for (quint32 i = 0; i < count && i < 10000; ++i) {
-        View view;
-        quint32 control = 0;
-        answer >> view.name >> control;
-        view.control = ours(control);
-        views.push_back(std::move(view));
-    }
-    if (!answer.ok()) {
+    std::optional<std::vector<helperprotocol::ViewEntry>> entries = helperprotocol::readViews(*result);
+    if (!entries) {
         garbled();
         return {};
     }
+    for (helperprotocol::ViewEntry &entry : *entries)
+        views.push_back({std::move(entry.name), ours(entry.control)});
     return views;
 }
 

@@ -78,6 +78,9 @@ public:
 
     static constexpr int RetryFirstMs = 500;
     static constexpr int RetryMostMs = 30000;
+    // How long a helper is given to end by itself when the program is done
+    // with it.
+    static constexpr int FinishMs = 2000;
     static constexpr int AnswerMs = 20000;
 
 private:

@@ -194,6 +194,31 @@ private Q_SLOTS:
         QVERIFY(rig.desktop.charactersRead < 200);
     }
 
+    // A line with a character beyond 16 bits arrives in a text of a desktop
+    // that counts UTF-16 units, before any read has found that out: where
+    // the read ends is counted the desktop's way, so that the lines after it
+    // are still read alone once that line is no longer among the last ones.
+    void addedCharacterBeyondSixteenBitsOnAUtf16Desktop()
+    {
+        HistoryRig rig(true);
+        rig.desktop.offsetUnits = TextUnits::Utf16;
+        rig.start();
+        rig.desktop.setText(rig.view, lines(1, 2000));
+        rig.program->pollSource();
+        QStringList heard{QStringLiteral("HI \U0001F600")};
+        rig.desktop.appendText(rig.view, u'\n' + line(2001, QStringLiteral("hi \U0001F600")));
+        rig.program->pollSource();
+        for (int n = 2002; n <= 2006; ++n) {
+            rig.desktop.charactersRead = 0;
+            rig.desktop.appendText(rig.view, u'\n' + line(n));
+            rig.program->pollSource();
+            QVERIFY2(rig.desktop.charactersRead < 200,
+                     qPrintable(QString::number(rig.desktop.charactersRead)));
+            heard << QStringLiteral("LINE %1").arg(n);
+        }
+        QCOMPARE(rig.speech.spoken, heard);
+    }
+
     // 50 MB of history: only its last part is read at first sight, and the
     // line that arrives after it is spoken once.
     void fiftyMegabytesOfHistory()

@@ -185,6 +185,9 @@ private Q_SLOTS:
         QTest::newRow("cleared") << "a\nb"
                                  << "c"
                                  << "c";
+        // Qt finds a NUL looked for at the end of any text.
+        QTest::newRow("a line of a NUL character") << QString(QChar(0)) << "ab\n"
+                                                   << "ab\n";
     }
     void arrivedInAView()
     {

@@ -4,6 +4,7 @@
 // waiting or taking in a wrong frame.
 #include "platform/accessibilityhelperprotocol.h"
 
+#include <QIODevice>
 #include <QtEndian>
 #include <QtTest>
 
@@ -12,6 +13,25 @@
 #include <unistd.h>
 
 using namespace vocalia;
+
+namespace {
+
+QByteArray length(quint32 n)
+{
+    const quint32 big = qToBigEndian(n);
+    return QByteArray(reinterpret_cast<const char *>(&big), sizeof big);
+}
+
+template <typename... T> QByteArray written(const T &...values)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setVersion(helperprotocol::streamVersion());
+    (out << ... << values);
+    return bytes;
+}
+
+} // namespace
 
 class TestAccessibilityHelperProtocol : public QObject
 {
@@ -49,10 +69,6 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("sent");
         QTest::addColumn<bool>("hangUp");
-        const auto length = [](quint32 n) {
-            const quint32 big = qToBigEndian(n);
-            return QByteArray(reinterpret_cast<const char *>(&big), sizeof big);
-        };
         QTest::newRow("too large a frame") << length(helperprotocol::LargestFrame + 1) << false;
         QTest::newRow("hung up within the length") << QByteArray("\0\0", 2) << true;
         QTest::newRow("hung up within the frame") << length(10) + "abc" << true;
@@ -79,6 +95,69 @@ private Q_SLOTS:
         ::close(m_ends[1]);
         m_ends[1] = -1;
         QVERIFY(!helperprotocol::writeFrame(m_ends[0], QByteArray(1024 * 1024, 'y')));
+    }
+
+    // An answer's head as the helper writes it, and ones whose counts say
+    // more than the frame holds: those are refused, without taking memory
+    // for what the count says.
+    void answerHeads_data()
+    {
+        QTest::addColumn<QByteArray>("frame");
+        QTest::addColumn<bool>("read");
+        QTest::addColumn<QStringList>("said");
+        QTest::addColumn<QByteArray>("result");
+        const QStringList words{"bus", "The bus is back."};
+        QTest::newRow("words and a result")
+            << written(true, words, quint32(7)) << true << words << written(quint32(7));
+        QTest::newRow("nothing said")
+            << written(false, QStringList()) << true << QStringList() << QByteArray();
+        QTest::newRow("words cut short")
+            << written(true, words).chopped(2) << false << QStringList() << QByteArray();
+        QTest::newRow("a count of words past the frame")
+            << QByteArray("\x01", 1) + length(0x7fffffff) + "abcd" << false << QStringList() << QByteArray();
+    }
+    void answerHeads()
+    {
+        QFETCH(QByteArray, frame);
+        QFETCH(bool, read);
+        const std::optional<helperprotocol::AnswerHead> head = helperprotocol::readAnswer(frame);
+        QCOMPARE(head.has_value(), read);
+        if (head) {
+            QTEST(head->said, "said");
+            QTEST(head->result, "result");
+        }
+    }
+
+    // The views of a window: as many as the answer holds whole, and none
+    // made up for a count that says more.
+    void views_data()
+    {
+        QTest::addColumn<QByteArray>("result");
+        QTest::addColumn<QStringList>("names");
+        const QByteArray two =
+            written(quint32(2), QStringLiteral("#test"), quint32(7), QStringLiteral("bob"), quint32(9));
+        QTest::newRow("two views") << two << QStringList{"#test", "bob"};
+        QTest::newRow("the second cut short") << two.chopped(1) << QStringList{"#test"};
+        QTest::newRow("a count and nothing") << written(quint32(5)) << QStringList();
+    }
+    void views()
+    {
+        QFETCH(QByteArray, result);
+        QStringList names;
+        for (const helperprotocol::ViewEntry &view : helperprotocol::readViews(result))
+            names << view.name;
+        QTEST(names, "names");
+    }
+
+    // A list of items whose count says more than the answer holds is not read.
+    void itemsPastTheResult()
+    {
+        bool read = false;
+        QStringList items{"kept?"};
+        helperprotocol::ResultReader answer(QByteArray("\x01", 1) + length(0x40000000) + "abcd");
+        answer >> read >> items;
+        QVERIFY(!answer.ok());
+        QCOMPARE(items, QStringList());
     }
 
 private:

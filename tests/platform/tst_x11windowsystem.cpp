@@ -350,6 +350,22 @@ private Q_SLOTS:
         QVERIFY(m_aol.command({"close", "Fay"}));
     }
 
+    // A text that starts with a zero width no-break space, longer than the
+    // first range the reader asks for, and a range that starts with one: read
+    // whole, that character included.
+    void textWithZeroWidthNoBreakSpaces()
+    {
+        const QString text = QStringLiteral("\uFEFF") + QString(32 * 1024 - 1, QLatin1Char('z')) +
+                             QStringLiteral("\uFEFFafter the first range");
+        QVERIFY(m_aol.command({"open", "Gus"}));
+        QVERIFY(m_aol.command({"text", "Gus", text}));
+        WindowHandle control = NoWindow;
+        QTRY_VERIFY((control = m_windows->findChildWindow(windowTitled("Gus"), "WndAte32Class",
+                                                          "AteWindow")) != NoWindow);
+        QTRY_COMPARE(m_windows->textSince(control, QString(), -1).text, text);
+        QVERIFY(m_aol.command({"close", "Gus"}));
+    }
+
     // A client that stops answering: the call that runs out holds it back,
     // the next reads do not wait for it, and it is read again once it
     // answers.
