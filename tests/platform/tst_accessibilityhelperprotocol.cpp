@@ -128,23 +128,28 @@ private Q_SLOTS:
         }
     }
 
-    // The views of a window: as many as the answer holds whole, and none
-    // made up for a count that says more.
+    // The views of a window as the helper wrote them; an answer cut short
+    // is not one (not a window with fewer views).
     void views_data()
     {
         QTest::addColumn<QByteArray>("result");
+        QTest::addColumn<bool>("read");
         QTest::addColumn<QStringList>("names");
         const QByteArray two =
             written(quint32(2), QStringLiteral("#test"), quint32(7), QStringLiteral("bob"), quint32(9));
-        QTest::newRow("two views") << two << QStringList{"#test", "bob"};
-        QTest::newRow("the second cut short") << two.chopped(1) << QStringList{"#test"};
-        QTest::newRow("a count and nothing") << written(quint32(5)) << QStringList();
+        QTest::newRow("two views") << two << true << QStringList{"#test", "bob"};
+        QTest::newRow("none") << written(quint32(0)) << true << QStringList();
+        QTest::newRow("the second cut short") << two.chopped(1) << false << QStringList();
+        QTest::newRow("a count and nothing") << written(quint32(5)) << false << QStringList();
+        QTest::newRow("not even a count") << QByteArray("\x01", 1) << false << QStringList();
     }
     void views()
     {
         QFETCH(QByteArray, result);
+        const std::optional<std::vector<helperprotocol::ViewEntry>> views = helperprotocol::readViews(result);
+        QTEST(views.has_value(), "read");
         QStringList names;
-        for (const helperprotocol::ViewEntry &view : helperprotocol::readViews(result))
+        for (const helperprotocol::ViewEntry &view : views.value_or(std::vector<helperprotocol::ViewEntry>{}))
             names << view.name;
         QTEST(names, "names");
     }
