@@ -28,6 +28,15 @@ namespace {
 using Commands = QList<QStringList>;
 
 // A process's peak resident memory in megabytes (VmHWM), -1 when unknown.
+// The bound on the peak memory of the program and of its helper. The
+// address sanitizer keeps freed blocks aside (256 MB of them) and an eighth
+// more for its shadow, which is no measure of the program's own.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr double MostMegabytes = 300 * 1.125 + 256;
+#else
+constexpr double MostMegabytes = 300;
+#endif
+
 double peakMegabytes(qint64 pid)
 {
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
@@ -169,8 +178,8 @@ private Q_SLOTS:
         const qint64 helper = helperOf(vocalia.pid());
         QVERIFY(helper > 0);
         const double helperMb = peakMegabytes(helper);
-        QVERIFY2(program > 0 && program < 300, qPrintable(QString::number(program)));
-        QVERIFY2(helperMb > 0 && helperMb < 300, qPrintable(QString::number(helperMb)));
+        QVERIFY2(program > 0 && program < MostMegabytes, qPrintable(QString::number(program)));
+        QVERIFY2(helperMb > 0 && helperMb < MostMegabytes, qPrintable(QString::number(helperMb)));
         const double busy = cpuSeconds(vocalia.pid()) + cpuSeconds(helper);
         qInfo("From xdotool's start: F5 to its text spoken %s ms, Stop to quiet %s ms (the recording's lag "
               "included); xdotool's own runs %s ms; the line %.1f s; peak memory %.0f MB (program), %.0f MB "
@@ -197,8 +206,14 @@ private:
     // AOL imitation client with Bob's window.
     void startClients(ClientProcess &hostile, ClientProcess &aol)
     {
-        QVERIFY(hostile.start(QStringLiteral(VOCALIA_CLIENT_DIR "/vocalia-hostileclient"),
-                              m_session.environment()));
+        // The client is this test's own fixture, not the program: what its
+        // GTK and GLib still hold when it ends is not a leak of the program's.
+        QProcessEnvironment environment = m_session.environment();
+        if (environment.contains(QStringLiteral("ASAN_OPTIONS")))
+            environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                               environment.value(QStringLiteral("ASAN_OPTIONS")) +
+                                   QStringLiteral(":detect_leaks=0"));
+        QVERIFY(hostile.start(QStringLiteral(VOCALIA_CLIENT_DIR "/vocalia-hostileclient"), environment));
         for (const QStringList &c : Commands{{"open", "Wide", "wide", "100000"},
                                              {"open", "Loop", "loop"},
                                              {"open", "Vanish", "vanish"},
