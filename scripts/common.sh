@@ -12,6 +12,9 @@ VOCALIA_PACKAGES=(
   libpulse-dev pulseaudio pulseaudio-utils
   libbenchmark-dev
   clang libclang-rt-14-dev clang-format
+  # The sanitizers' reports name the functions of libc (its detached
+  # symbols, read by llvm-symbolizer): the leak suppressions match by name.
+  libc6-dbg llvm
   xvfb xauth x11-utils xclip xdotool imagemagick fonts-dejavu-core openbox trayer wmctrl
   libatspi2.0-dev at-spi2-core dbus dbus-x11 libxcb1-dev libgtk-3-dev
   sox
