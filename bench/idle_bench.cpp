@@ -106,24 +106,24 @@ struct IdleDesktop
         Stop(copier);
     }
 
+    // Vocalia on the clipboard. One copy runs on a desktop at a time: the
+    // one reading a chat client is ended first.
     QString startVocalia()
     {
+        if (vocalia.state() != QProcess::NotRunning)
+            return QString();
+        Stop(readingVocalia);
         transcript = home.filePath(QStringLiteral("spoken.log"));
         return startVocaliaIn(vocalia, home, transcript, {});
     }
-    // The second Vocalia, reading a chat client's windows.
+    // Vocalia reading a chat client's windows, instead of the one above.
     QString startReadingVocalia()
     {
         if (readingVocalia.state() != QProcess::NotRunning)
             return QString();
+        Stop(vocalia);
         readingTranscript = readingHome.filePath(QStringLiteral("spoken.log"));
-        const QString failure =
-            startVocaliaIn(readingVocalia, readingHome, readingTranscript, QStringLiteral("Pidgin"));
-        if (!failure.isEmpty())
-            return failure;
-        return WaitForFileText(readingTranscript, QStringLiteral("NOTE: Vocalia is running."), 60000)
-                   ? QString()
-                   : QStringLiteral("the reading Vocalia did not start: ") + ReadFile(readingTranscript);
+        return startVocaliaIn(readingVocalia, readingHome, readingTranscript, QStringLiteral("Pidgin"));
     }
     // Another program changing its widgets without pause.
     QString startChurning()
@@ -143,6 +143,8 @@ struct IdleDesktop
     QString startVocaliaIn(QProcess &process, const QTemporaryDir &dir, const QString &log,
                            const QString &source)
     {
+        // The log of a copy that ran before in the same home says it ran.
+        QFile::remove(log);
         return StartVocalia(process, session.environment(), pulse, dir, log, source);
     }
     QString startPlainWindow()
@@ -170,6 +172,7 @@ struct IdleDesktop
     // stopped: they would read Pidgin too, or load the machine.
     QString openChatClients()
     {
+        Stop(vocalia);
         Stop(readingVocalia);
         churner.stop();
         if (!chat)
@@ -225,6 +228,10 @@ void Idle(benchmark::State &state)
     IdleDesktop *d = SharedDesktop(state);
     if (!d)
         return;
+    if (const QString failure = d->startVocalia(); !failure.isEmpty()) {
+        state.SkipWithError(qPrintable(failure));
+        return;
+    }
     d->uncopy();
     Measure(state, d->vocalia, "Vocalia idle");
 }
@@ -235,7 +242,9 @@ void IdleAfterACopy(benchmark::State &state)
     IdleDesktop *d = SharedDesktop(state);
     if (!d)
         return;
-    const QString failure = d->copy();
+    QString failure = d->startVocalia();
+    if (failure.isEmpty())
+        failure = d->copy();
     if (!failure.isEmpty()) {
         state.SkipWithError(qPrintable(failure));
         return;
