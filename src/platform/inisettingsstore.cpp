@@ -106,12 +106,12 @@ bool IniSettingsStore::changedUnderneath() const
 // held are written anew.
 void IniSettingsStore::writeAnewIfDamaged()
 {
+    if (readable(m_settings->fileName()))
+        return;
     QList<std::pair<QString, QVariant>> held;
     const QStringList keys = m_settings->allKeys();
     for (const QString &key : keys)
         held.append({key, m_settings->value(key)});
-    if (readable(m_settings->fileName()))
-        return;
     const QString copy = keepCopyOfFile();
     qWarning("Settings file %s was made unreadable by another program; kept it as %s and wrote back the "
              "settings Vocalia had.",
