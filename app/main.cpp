@@ -13,7 +13,7 @@
 #include "base/windowsystem.h"
 #include "platform/platformfactory.h"
 #include "platform/registryfactory.h"
-#include "platform/speechdispatcherspeech.h"
+#include "platform/engines/speechdispatcherspeech.h"
 #include "shell/onlycopy.h"
 #include "ui/mainwindow.h"
 #include "ui/qtprompts.h"

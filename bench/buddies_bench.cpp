@@ -48,7 +48,7 @@ struct Senders
         }
         forgetWhatWasSpoken();
     }
-    bool allListed() const { return rig.program->lstBuddies.count() == count; }
+    bool allListed() const { return rig.program->buddyList.count() == count; }
     void forgetWhatWasSpoken()
     {
         rig.speech.spoken.clear();
@@ -89,7 +89,7 @@ BENCHMARK(BM_KnownSenderVoice)->Arg(10)->Arg(10000)->Unit(benchmark::kMicrosecon
 void BM_KnownSenderVoiceShown(benchmark::State &state)
 {
     Senders senders(QStringLiteral("MSN"), static_cast<int>(state.range(0)));
-    ListView view(senders.rig.program->lstBuddies);
+    ListView view(senders.rig.program->buddyList);
     // A few rows high, so that the list scrolls to each sender for 10 as for 10,000.
     view.resize(200, 60);
     view.show();

@@ -16,9 +16,9 @@
 #include "base/windowsystem.h"
 #include "benchmain.h"
 #include "benchprogram.h"
-#include "platform/audiosink.h"
-#include "platform/espeakspeech.h"
-#include "platform/x11windowsystem.h"
+#include "platform/audio/audiosink.h"
+#include "platform/engines/espeakspeech.h"
+#include "platform/x11/x11windowsystem.h"
 #include "support/desktopsession.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "idlechatclients.h"
 
-#include "platform/x11windowsystem.h"
+#include "platform/x11/x11windowsystem.h"
 #include "support/desktopsession.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #include "idlereader.h"
 
 #include "benchprogram.h"
-#include "platform/x11windowsystem.h"
+#include "platform/x11/x11windowsystem.h"
 #include "support/recordingspeech.h"
 
 #include <QCoreApplication>

@@ -10,7 +10,7 @@
 // TwentyUnchanged: twenty such conversations with nothing new, against
 // TwentyUnchangedWholeRead.
 #include "benchmain.h"
-#include "platform/x11windowsystem.h"
+#include "platform/x11/x11windowsystem.h"
 #include "support/desktopsession.h"
 
 #include <QCoreApplication>

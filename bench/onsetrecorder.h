@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/audiosink.h"
+#include "platform/audio/audiosink.h"
 
 #include <QByteArray>
 #include <QString>

@@ -9,11 +9,11 @@
 #include "support/speechservice.h"
 
 #include "benchmain.h"
-#include "platform/audiosink.h"
-#include "platform/espeakengine.h"
-#include "platform/espeakspeech.h"
-#include "platform/pulseaudiosink.h"
-#include "platform/speechdispatcherspeech.h"
+#include "platform/audio/audiosink.h"
+#include "platform/engines/espeakengine.h"
+#include "platform/engines/espeakspeech.h"
+#include "platform/audio/pulseaudiosink.h"
+#include "platform/engines/speechdispatcherspeech.h"
 
 #include <QCoreApplication>
 #include <QStandardPaths>

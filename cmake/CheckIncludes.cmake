@@ -1,7 +1,11 @@
 # Checks that includes in src/ only run down the layers:
 #   base → text → dictionaries → speech → buddies → monitor → extras → shell → ui → app
 # with platform beside them, implementing base's interfaces (it includes base
-# and itself only, and only app includes it). A file of the core library may
+# and itself only, and only app includes it). Inside platform, one folder per
+# outside system, in the order
+#   storage → audio → engines → dbus → accessibility → x11
+# a folder includes only itself and those before it; the files at platform's
+# top, which put the pieces together, include any of them. A file of the core library may
 # include no header of Qt's Gui or Widgets modules and no file of the ui or
 # platform libraries.
 #
@@ -10,6 +14,7 @@
 # TARGETS_FILE lists "target=path" lines, one per source file of the libraries.
 
 set(order base text dictionaries speech buddies monitor extras shell ui app)
+set(platform_order storage audio engines dbus accessibility x11)
 
 file(STRINGS "${TARGETS_FILE}" target_lines)
 foreach(line ${target_lines})
@@ -34,6 +39,20 @@ foreach(file ${files})
       if(folder STREQUAL "platform")
         if(NOT header_folder STREQUAL "platform" AND NOT header_folder STREQUAL "base")
           list(APPEND failures "${file}: platform includes ${header} (platform may include base only)")
+        endif()
+        if(header_folder STREQUAL "platform" AND file MATCHES "^platform/([a-z0-9]+)/")
+          set(system "${CMAKE_MATCH_1}")
+          list(FIND platform_order "${system}" system_rank)
+          set(header_system "")
+          if(header MATCHES "^platform/([a-z0-9]+)/")
+            set(header_system "${CMAKE_MATCH_1}")
+          endif()
+          list(FIND platform_order "${header_system}" header_system_rank)
+          if(system_rank EQUAL -1)
+            list(APPEND failures "${file}: platform/${system} is not in the include check's platform order")
+          elseif(header_system_rank EQUAL -1 OR header_system_rank GREATER system_rank)
+            list(APPEND failures "${file}: platform/${system} includes ${header}, which comes after it")
+          endif()
         endif()
       elseif(header_folder STREQUAL "platform")
         if(NOT folder STREQUAL "app")

@@ -1,6 +1,6 @@
 #include "fuzzinput.h"
 
-#include "platform/accessibilityhelperprotocol.h"
+#include "platform/accessibility/accessibilityhelperprotocol.h"
 
 #include <QIODevice>
 #include <QtEndian>

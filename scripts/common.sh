@@ -6,7 +6,7 @@ VOCALIA_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 # Every Debian 12 package the build, the tests and the program need.
 VOCALIA_PACKAGES=(
-  build-essential cmake ninja-build pkg-config git
+  build-essential cmake ninja-build pkg-config git python3
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
   libespeak-ng-dev espeak-ng-data
   libpulse-dev pulseaudio pulseaudio-utils

@@ -3,7 +3,7 @@
 // pair as descriptor 3 and starts a new one whenever it ends (the bus went
 // away and came back, or it stopped answering). Not meant to be run by hand.
 
-#include "platform/accessibilityhelper.h"
+#include "platform/accessibility/accessibilityhelper.h"
 
 #include <QCoreApplication>
 #include <QStringList>

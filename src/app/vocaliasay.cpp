@@ -2,9 +2,9 @@
 // to a WAV file, and lists the voices.
 
 #include "base/buildinfo.h"
-#include "platform/espeakspeech.h"
-#include "platform/pulseaudiosink.h"
-#include "platform/wavfilesink.h"
+#include "platform/engines/espeakspeech.h"
+#include "platform/audio/pulseaudiosink.h"
+#include "platform/audio/wavfilesink.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

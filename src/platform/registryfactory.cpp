@@ -1,8 +1,8 @@
 #include "platform/registryfactory.h"
 
 #include "base/speechenginekey.h"
-#include "platform/espeakengine.h"
-#include "platform/registryfile.h"
+#include "platform/engines/espeakengine.h"
+#include "platform/storage/registryfile.h"
 
 #include <QStandardPaths>
 

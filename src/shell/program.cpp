@@ -22,19 +22,19 @@ Program::Program(SettingsStore &settings, SpeechControl &speech, EventPump &pump
                  SpeakOutView &view, Desktop desktop, const QString &dictionaryFolder, QObject *parent)
     : QObject(parent), m_windows(desktop.windows), m_clipboard(desktop.clipboard),
       m_dictionaries(dictionaryFolder.isEmpty() ? dictionaries::dictionaryFolder() : dictionaryFolder,
-                     settings, m_translateMenu, lstTrans, lstAcro),
+                     settings, m_translateMenu, translations, acronyms),
       m_settings(settings), m_speech(speech), m_pump(pump), m_prompts(prompts), m_view(view),
       m_speaker(m_state, speech, pump, prompts, view), m_ducking(speech, settings),
-      m_voices(m_buddyProfiles, m_source, lstBuddies, lstVoice, m_speedSlider, m_pitchSlider, speech,
+      m_voices(m_buddyProfiles, m_source, buddyList, voiceList, m_speedSlider, m_pitchSlider, speech,
                settings, prompts, m_speaker),
-      m_sources(m_source, m_buddyProfiles, m_voices, lstBuddies, lstVoice, desktop.windows, desktop.contacts,
+      m_sources(m_source, m_buddyProfiles, m_voices, buddyList, voiceList, desktop.windows, desktop.contacts,
                 desktop.clipboard, settings, prompts, m_state,
                 [this](int position) { m_dictionaries.chooseDictionary(position); }),
       m_messages(m_options, m_source, m_voices, m_speaker),
-      m_reader(m_state, m_options, desktop.windows, desktop.clipboard, pump, lstBuddies, lstSpeak,
-               m_buddyProfiles, m_voices, {lstAcro, lstTrans}, m_messages),
-      m_timeTemp(m_state, settings, prompts, pump, m_speaker, lstTemp, m_http),
-      m_typeNSpeak(m_state, m_options, prompts, m_speaker, {lstAcro, lstTrans})
+      m_reader(m_state, m_options, desktop.windows, desktop.clipboard, pump, buddyList, piecesToSpeak,
+               m_buddyProfiles, m_voices, {acronyms, translations}, m_messages),
+      m_timeTemp(m_state, settings, prompts, pump, m_speaker, reportSentences, m_http),
+      m_typeNSpeak(m_state, m_options, prompts, m_speaker, {acronyms, translations})
 {
     m_pollTimer.setInterval(500);
     connect(&m_pollTimer, &QTimer::timeout, this, &Program::pollTick);
@@ -42,7 +42,7 @@ Program::Program(SettingsStore &settings, SpeechControl &speech, EventPump &pump
     m_burstTimer.setInterval(BurstMs);
     connect(&m_burstTimer, &QTimer::timeout, this, &Program::pollSource);
     connect(&m_source, &CurrentSource::captionChanged, this, &Program::watchSourceChanges);
-    connect(&lstVoice, &PickListModel::picked, this, &Program::chooseVoice);
+    connect(&voiceList, &PickListModel::picked, this, &Program::chooseVoice);
     // Notifications are watched only while they are the source.
     connect(&m_source, &CurrentSource::captionChanged, this, [this](const QString &caption) {
         if (caption != QStringView(sources::Notifications))
@@ -194,8 +194,8 @@ bool Program::setUpVoices()
     if (count <= 0)
         return false;
     for (int i = 1; i <= count; ++i)
-        lstVoice.append(m_speech.voiceNameAt(i));
-    lstVoice.setCurrentIndex(m_speech.currentVoice() - 1);
+        voiceList.append(m_speech.voiceNameAt(i));
+    voiceList.setCurrentIndex(m_speech.currentVoice() - 1);
     applyHalfSpans();
     m_speedSlider.setMin(m_speech.speedMinimum());
     m_speedSlider.setMax(m_speech.speedMaximum());
@@ -209,7 +209,7 @@ bool Program::setUpVoices()
 
 void Program::chooseVoice()
 {
-    const int row = lstVoice.currentIndex();
+    const int row = voiceList.currentIndex();
     if (row < 0)
         return;
     m_speech.setCurrentVoice(row + 1);

@@ -66,7 +66,7 @@ public:
     // The "Translate" drop-down and the dictionaries in use.
     dictionaries::DictionaryMenuModel &translateMenu() { return m_translateMenu; }
     dictionaries::DictionarySelection &dictionarySelection() { return m_dictionaries; }
-    // Record n belongs to row n of lstBuddies.
+    // Record n belongs to row n of buddyList.
     BuddyProfiles &buddyProfiles() { return m_buddyProfiles; }
     CurrentSource &currentSource() { return m_source; }
     // The weather page's HTTP client, the time and temperature report and
@@ -168,12 +168,18 @@ public:
     // Stops the timers once closing has let pending waits end.
     void stopTimers();
 
-    PickListModel lstBuddies;
-    PickListModel lstVoice;
-    QStringList lstSpeak;
-    QStringList lstTemp;
-    text::DictionaryStore lstAcro;
-    text::DictionaryStore lstTrans;
+    // The senders of the current source and the engine's voices, as the
+    // main window's two lists show them.
+    PickListModel buddyList;
+    PickListModel voiceList;
+    // The pieces a reader pass has cut from a conversation, waiting to be
+    // spoken; no window shows them.
+    QStringList piecesToSpeak;
+    // The sentences of the last time and temperature report.
+    QStringList reportSentences;
+    // The chat acronyms and the dictionary picked in "Translate".
+    text::DictionaryStore acronyms;
+    text::DictionaryStore translations;
 
 Q_SIGNALS:
     // The stored settings ask for a minimised start.

@@ -32,7 +32,7 @@ QLabel *header(const QString &caption, const char *name, QWidget *parent)
 VoicePanel::VoicePanel(Program &program, QWidget *parent)
     : QWidget(parent), m_buddiesHeader(header(QStringLiteral("  Buddies"), "lblSearch", this)),
       m_voiceHeader(header(QStringLiteral("  Voice"), "lblVoice", this)),
-      m_buddyList(new ListView(program.lstBuddies, this)), m_voiceList(new ListView(program.lstVoice, this)),
+      m_buddyList(new ListView(program.buddyList, this)), m_voiceList(new ListView(program.voiceList, this)),
       m_speedLabel(new QLabel(QStringLiteral("Speed"), this)),
       m_pitchLabel(new QLabel(QStringLiteral("Pitch"), this)),
       m_speedSlider(new QSlider(Qt::Horizontal, this)), m_pitchSlider(new QSlider(Qt::Horizontal, this))
@@ -45,7 +45,7 @@ VoicePanel::VoicePanel(Program &program, QWidget *parent)
         const QModelIndex row = m_buddyList->indexAt(at);
         if (!row.isValid())
             return;
-        program.lstBuddies.setCurrentIndex(row.row());
+        program.buddyList.setCurrentIndex(row.row());
         QMenu menu(m_buddyList);
         menu.setObjectName(QStringLiteral("menuBuddy"));
         menu.addAction(QStringLiteral("Spoken name…"), &program.voices(), &BuddyVoices::askSpokenName);

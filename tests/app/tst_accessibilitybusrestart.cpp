@@ -4,7 +4,7 @@
 // conversation's text and the client's announcements that start a pass.
 // (A client that was running stays on the old bus: Qt's bridge, like GTK's,
 // does not move to a new one, so nobody can read it until it starts again.)
-#include "platform/x11windowsystem.h"
+#include "platform/x11/x11windowsystem.h"
 #include "support/desktopsession.h"
 #include "support/pulseserver.h"
 #include "support/vocaliarun.h"

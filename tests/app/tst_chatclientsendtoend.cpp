@@ -2,7 +2,7 @@
 // Pidgin and Konversation signed in to a real IRC server on 127.0.0.1, a
 // buddy of the test's own talking to them, and what Vocalia spoke checked in
 // its spoken-text log and in the recorded audio.
-#include "platform/x11windowsystem.h"
+#include "platform/x11/x11windowsystem.h"
 #include "support/desktopsession.h"
 #include "support/ircserver.h"
 #include "support/pulseserver.h"

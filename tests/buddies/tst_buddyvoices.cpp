@@ -3,7 +3,7 @@
 // stored profiles round-tripping through the real settings file.
 #include "buddies/buddyprofiles.h"
 #include "buddies/sourceprofile.h"
-#include "platform/inisettingsstore.h"
+#include "platform/storage/inisettingsstore.h"
 #include "support/chatclients.h"
 #include "support/programrig.h"
 
@@ -113,12 +113,12 @@ private Q_SLOTS:
         QFETCH(int, speed);
         QFETCH(int, pitch);
         QFETCH(QString, voice);
-        PickListModel lstVoice;
+        PickListModel voiceList;
         for (const char *name :
              {"English (America)", "English (Great Britain)", "German", "Voice/With/Slashes"})
-            lstVoice.append(QString::fromLatin1(name));
+            voiceList.append(QString::fromLatin1(name));
         BuddyProfile profile{QStringLiteral("seen"), 22, 11, true, QStringLiteral("2")};
-        vocalia::parseBuddyVoice(profile, value, lstVoice);
+        vocalia::parseBuddyVoice(profile, value, voiceList);
         QCOMPARE(profile.speed, speed);
         QCOMPARE(profile.pitch, pitch);
         QCOMPARE(profile.voiceNumber, voice);
@@ -152,20 +152,20 @@ private Q_SLOTS:
         rig.store.values.insert(QStringLiteral("BuddyVoice^M^Bob"), QStringLiteral("150/60/German"));
         Program &p = startOnMsn(rig);
         if (muteBob) {
-            p.lstBuddies.pick(0);
+            p.buddyList.pick(0);
             p.toggleMute();
-            p.lstBuddies.setCurrentIndex(-1);
+            p.buddyList.setCurrentIndex(-1);
             rig.speech.calls.clear();
         }
         const int speed = p.speedSlider().value();
-        const int voiceRow = p.lstVoice.currentIndex();
+        const int voiceRow = p.voiceList.currentIndex();
         QCOMPARE(p.applySenderVoice(sender), answer);
-        QCOMPARE(p.lstBuddies.currentIndex(), selected);
-        QCOMPARE(p.lstBuddies.selectedCount(), selected >= 0 ? 1 : 0);
+        QCOMPARE(p.buddyList.currentIndex(), selected);
+        QCOMPARE(p.buddyList.selectedCount(), selected >= 0 ? 1 : 0);
         QCOMPARE(rig.speech.calls, engineCalls);
         // The controls are left alone.
         QCOMPARE(p.speedSlider().value(), speed);
-        QCOMPARE(p.lstVoice.currentIndex(), voiceRow);
+        QCOMPARE(p.voiceList.currentIndex(), voiceRow);
         QCOMPARE(p.voices().muteDown(), muteBob);
     }
 
@@ -175,13 +175,13 @@ private Q_SLOTS:
         rig.store.values.insert(QStringLiteral("BuddyVoice^M^Bob"), QStringLiteral("150/60/German"));
         Program &p = startOnMsn(rig);
         QVERIFY(!p.voices().buddyButtonsEnabled());
-        QSignalSpy voiceClicks(&p.lstVoice, &PickListModel::picked);
+        QSignalSpy voiceClicks(&p.voiceList, &PickListModel::picked);
 
         // Nothing chosen: nothing happens.
         p.showBuddyProfile();
         QVERIFY(rig.speech.calls.isEmpty());
 
-        p.lstBuddies.pick(0);
+        p.buddyList.pick(0);
         QVERIFY(p.voices().buddyButtonsEnabled());
         QCOMPARE(rig.speech.currentVoice(), 3);
         QCOMPARE(rig.speech.speechSpeed(), 150);
@@ -190,14 +190,14 @@ private Q_SLOTS:
         QCOMPARE(p.pitchSlider().value(), 60);
         // Set from code: the voice list's click, which would reset speed and
         // pitch, does not run.
-        QCOMPARE(p.lstVoice.currentIndex(), 2);
+        QCOMPARE(p.voiceList.currentIndex(), 2);
         QCOMPARE(voiceClicks.count(), 0);
         QVERIFY(!p.voices().muteDown());
 
         // No voice: the first voice, speed, pitch and sliders as they were.
-        p.lstBuddies.pick(1);
+        p.buddyList.pick(1);
         QCOMPARE(rig.speech.currentVoice(), 1);
-        QCOMPARE(p.lstVoice.currentIndex(), 0);
+        QCOMPARE(p.voiceList.currentIndex(), 0);
         QCOMPARE(rig.speech.speechSpeed(), 150);
         QCOMPARE(p.speedSlider().value(), 150);
         QCOMPARE(voiceClicks.count(), 0);
@@ -218,12 +218,12 @@ private Q_SLOTS:
             rig.store.values.insert(QStringLiteral("BuddyVoice^M^Bob"), stored);
         Program &p = startOnMsn(rig);
         QSignalSpy muteChanges(&p.voices(), &BuddyVoices::muteDownChanged);
-        p.lstBuddies.pick(0);
+        p.buddyList.pick(0);
         p.toggleMute();
         QVERIFY(p.voices().muteDown());
-        p.lstBuddies.pick(1);
+        p.buddyList.pick(1);
         QVERIFY(!p.voices().muteDown());
-        p.lstBuddies.pick(0);
+        p.buddyList.pick(0);
         QVERIFY(p.voices().muteDown());
         QVERIFY(!p.applySenderVoice(Bob));
         // Unmuting from there really unmutes.
@@ -237,7 +237,7 @@ private Q_SLOTS:
     {
         ProgramRig rig;
         Program &p = startOnMsn(rig);
-        p.lstBuddies.pick(1);
+        p.buddyList.pick(1);
         p.toggleMute();
         p.toggleMute();
         QVERIFY(!p.voices().muteDown());
@@ -270,7 +270,7 @@ private Q_SLOTS:
         QFETCH(int, icon);
         ProgramRig rig;
         Program &p = startOnMsn(rig);
-        QCOMPARE(p.lstBuddies.currentIndex(), -1);
+        QCOMPARE(p.buddyList.currentIndex(), -1);
         const int writes = rig.store.writes;
         if (command == u"save")
             p.saveBuddyVoice();
@@ -299,7 +299,7 @@ private Q_SLOTS:
     {
         ProgramRig rig;
         Program &p = startOnMsn(rig);
-        p.lstBuddies.pick(1);
+        p.buddyList.pick(1);
         const int writes = rig.store.writes;
         p.speedSlider().userMove(300);
         p.speedSlider().userClick();
@@ -315,7 +315,7 @@ private Q_SLOTS:
     {
         ProgramRig rig;
         Program &p = startOnMsn(rig);
-        p.lstBuddies.pick(0);
+        p.buddyList.pick(0);
         rig.speech.readsUntilDone = 0;
         p.testVoice();
         QCOMPARE(rig.speech.spoken, QStringList{"testing testing one two three"});
@@ -345,15 +345,15 @@ private Q_SLOTS:
         ProgramRig rig;
         Program &p = startOnMsn(rig);
         p.chooseSource(source);
-        p.lstBuddies.pick(p.lstBuddies.indexOf(name));
+        p.buddyList.pick(p.buddyList.indexOf(name));
         p.speaker().speakOut(QStringLiteral("said before"), true);
-        p.lstVoice.pick(2);
+        p.voiceList.pick(2);
         p.speedSlider().userMove(150);
         p.pitchSlider().userMove(-5); // kept within the slider's range
         p.saveBuddyVoice();
-        const int row = p.lstBuddies.indexOf(name);
+        const int row = p.buddyList.indexOf(name);
         QCOMPARE(rig.store.values.value(key), QStringLiteral("150/0/German"));
-        QCOMPARE(p.lstBuddies.subText(row), QStringLiteral("150/0/German"));
+        QCOMPARE(p.buddyList.subText(row), QStringLiteral("150/0/German"));
         const BuddyProfile &profile = *p.buddyProfiles().at(row);
         QCOMPARE(profile.voiceNumber, QStringLiteral("3"));
         QCOMPARE(profile.speed, 150);
@@ -379,7 +379,7 @@ private Q_SLOTS:
         QCOMPARE(p.buddyProfiles().at(0)->voiceNumber, QStringLiteral("3"));
         QCOMPARE(p.buddyProfiles().at(0)->speed, 100);
 
-        p.lstBuddies.pick(0);
+        p.buddyList.pick(0);
         p.speedSlider().userMove(333);
         p.saveBuddyVoice();
         QCOMPARE(rig.store.values.value(QStringLiteral("BuddyVoice^A^Bob")), QStringLiteral("333/10/German"));
@@ -403,8 +403,8 @@ private Q_SLOTS:
             Program &p = rig.start();
             p.chooseSource(QStringLiteral("MSN"));
             for (int row = 0; row < 3; ++row) {
-                p.lstBuddies.pick(row);
-                p.lstVoice.pick(row);
+                p.buddyList.pick(row);
+                p.voiceList.pick(row);
                 p.speedSlider().userMove(100 + row);
                 p.pitchSlider().userMove(10 + row);
                 p.saveBuddyVoice();
@@ -427,7 +427,7 @@ private Q_SLOTS:
         QCOMPARE(p.buddyProfiles().at(3)->pitch, 80);
         QCOMPARE(p.buddyProfiles().at(3)->voiceNumber, QString());
         // Rows filled from the store show no stored value.
-        QCOMPARE(p.lstBuddies.subText(0), QString());
+        QCOMPARE(p.buddyList.subText(0), QString());
     }
 };
 

@@ -1,7 +1,7 @@
 #include "base/runstate.h"
 #include "buddies/enginecheck.h"
 #include "platform/registryfactory.h"
-#include "platform/registryfile.h"
+#include "platform/storage/registryfile.h"
 #include "support/fakeeventpump.h"
 #include "support/recordingopener.h"
 #include "support/scriptedprompts.h"

@@ -33,8 +33,8 @@ void checkOnClipBoard(ProgramRig &rig)
     QCOMPARE(p.currentSource().picture(), 11);
     QCOMPARE(p.currentSource().checkedMenu(), QStringLiteral("ClipBoard"));
     QCOMPARE(rig.store.values.value(QStringLiteral("TB")), QStringLiteral("ClipBoard"));
-    QCOMPARE(rows(p.lstBuddies), QStringList{"ClipBoard"});
-    QCOMPARE(p.lstBuddies.currentIndex(), 0);
+    QCOMPARE(rows(p.buddyList), QStringList{"ClipBoard"});
+    QCOMPARE(p.buddyList.currentIndex(), 0);
 }
 
 } // namespace
@@ -55,11 +55,11 @@ private Q_SLOTS:
         // At start no menu entry carries the check mark.
         QCOMPARE(p.currentSource().checkedMenu(), QString());
         QCOMPARE(rig.store.values.value(QStringLiteral("TB")), QStringLiteral("ClipBoard"));
-        QCOMPARE(rows(p.lstBuddies), QStringList{"ClipBoard"});
-        QCOMPARE(p.lstBuddies.subText(0), QStringLiteral("ClipBoard"));
-        QCOMPARE(p.lstBuddies.icon(0), 11);
-        QCOMPARE(p.lstBuddies.currentIndex(), 0);
-        QCOMPARE(p.lstBuddies.selectedCount(), 1);
+        QCOMPARE(rows(p.buddyList), QStringList{"ClipBoard"});
+        QCOMPARE(p.buddyList.subText(0), QStringLiteral("ClipBoard"));
+        QCOMPARE(p.buddyList.icon(0), 11);
+        QCOMPARE(p.buddyList.currentIndex(), 0);
+        QCOMPARE(p.buddyList.selectedCount(), 1);
         QVERIFY(p.voices().buddyButtonsEnabled());
         // Text copied before the switch is not spoken.
         QCOMPARE(rig.clipboard.clears, 1);
@@ -77,13 +77,13 @@ private Q_SLOTS:
                                 QStringLiteral("150/60/German"));
         Program &p = rig.start();
         QCOMPARE(p.sourceName(), QStringLiteral("AOL IM - Chat"));
-        QCOMPARE(rows(p.lstBuddies), QStringList{"AOL Chat Room"});
-        QCOMPARE(p.lstBuddies.icon(0), 1);
+        QCOMPARE(rows(p.buddyList), QStringList{"AOL Chat Room"});
+        QCOMPARE(p.buddyList.icon(0), 1);
         QCOMPARE(p.currentSource().picture(), 7);
         // The row is picked as if clicked: its voice is on the engine.
         QCOMPARE(rig.speech.currentVoice(), 3);
         QCOMPARE(rig.speech.speechSpeed(), 150);
-        QCOMPARE(p.lstVoice.currentIndex(), 2);
+        QCOMPARE(p.voiceList.currentIndex(), 2);
         QCOMPARE(rig.clipboard.clears, 0);
     }
 
@@ -93,7 +93,7 @@ private Q_SLOTS:
         rig.speech.failVoices = true;
         Program &p = rig.start();
         QCOMPARE(p.sourceName(), QStringLiteral("IM Program"));
-        QCOMPARE(p.lstBuddies.count(), 0);
+        QCOMPARE(p.buddyList.count(), 0);
         QCOMPARE(rig.clipboard.clears, 0);
     }
 
@@ -105,7 +105,7 @@ private Q_SLOTS:
         p.buddyProfiles().at(0)->lastText = QStringLiteral("seen");
         p.switchSource(QString(), 0);
         QCOMPARE(p.sourceName(), QStringLiteral("ClipBoard"));
-        QCOMPARE(rows(p.lstBuddies), QStringList{"ClipBoard"});
+        QCOMPARE(rows(p.buddyList), QStringList{"ClipBoard"});
         QCOMPARE(p.buddyProfiles().at(0)->lastText, QString());
         QCOMPARE(p.buddyProfiles().at(0)->voiceNumber, QStringLiteral("3"));
     }
@@ -134,17 +134,17 @@ private Q_SLOTS:
         Program &p = rig.start();
         ChatClients(rig.desktop).openAolBuddyList(QStringLiteral("jo"), lines);
         p.chooseSource(QStringLiteral("AOL IM"));
-        QCOMPARE(rows(p.lstBuddies), buddies);
+        QCOMPARE(rows(p.buddyList), buddies);
         for (int i = 0; i < buddies.size(); ++i)
-            QCOMPARE(p.lstBuddies.icon(i), 1);
+            QCOMPARE(p.buddyList.icon(i), 1);
         QCOMPARE(p.sourceName(), QStringLiteral("AOL IM"));
         QCOMPARE(p.currentSource().picture(), 7);
         QCOMPARE(p.currentSource().checkedMenu(), QStringLiteral("AOL IM"));
         QCOMPARE(rig.store.values.value(QStringLiteral("TB")), QStringLiteral("AOL IM"));
         QCOMPARE(p.state().myScreenName, QStringLiteral("jo"));
-        QCOMPARE(p.lstBuddies.currentIndex(), -1);
+        QCOMPARE(p.buddyList.currentIndex(), -1);
         QVERIFY(rig.prompts.messages.isEmpty());
-        const int ann = p.lstBuddies.indexOf(QStringLiteral("Ann"));
+        const int ann = p.buddyList.indexOf(QStringLiteral("Ann"));
         QCOMPARE(p.buddyProfiles().at(ann < 0 ? 0 : ann)->voiceNumber,
                  ann < 0 ? QString() : QStringLiteral("3"));
     }
@@ -165,7 +165,7 @@ private Q_SLOTS:
         dialog(QStringLiteral("carol's buddy list"), {"Online", "Bob"});
         dialog(QStringLiteral("Dan's Buddy List"), {"Online", "Later"});
         p.chooseSource(QStringLiteral("AOL IM"));
-        QCOMPARE(rows(p.lstBuddies), QStringList{"Bob"});
+        QCOMPARE(rows(p.buddyList), QStringList{"Bob"});
         // The screen name wants "Buddy List" in this exact case.
         QCOMPARE(p.state().myScreenName, QStringLiteral("Dan"));
     }
@@ -213,14 +213,14 @@ private Q_SLOTS:
         rig.desktop.contacts = QStringList{"Bob", "Ann", "Bob", "Unreadable", "Cy"};
         rig.desktop.unreadableContacts = {3};
         p.chooseSource(QStringLiteral("MSN"));
-        QCOMPARE(rows(p.lstBuddies), QStringList({"Bob", "Ann", "Cy"}));
-        QCOMPARE(p.lstBuddies.icon(0), 3);
+        QCOMPARE(rows(p.buddyList), QStringList({"Bob", "Ann", "Cy"}));
+        QCOMPARE(p.buddyList.icon(0), 3);
         QCOMPARE(p.sourceName(), QStringLiteral("MSN"));
         QCOMPARE(p.currentSource().picture(), 8);
         QCOMPARE(rig.store.values.value(QStringLiteral("TB")), QStringLiteral("MSN"));
         QCOMPARE(p.buddyProfiles().at(1)->voiceNumber, QStringLiteral("3"));
         QCOMPARE(p.buddyProfiles().at(0)->voiceNumber, QString());
-        QCOMPARE(p.lstBuddies.currentIndex(), -1);
+        QCOMPARE(p.buddyList.currentIndex(), -1);
     }
 
     void noMsnClientFallsBackToTheClipBoard_data()
@@ -278,16 +278,16 @@ private Q_SLOTS:
         rig.store.values.insert(QStringLiteral("BuddyVoice^M^Bob"), QStringLiteral("150/60/German"));
         Program &p = rig.start();
         QCOMPARE(p.translateMenu().entryText(1), QStringLiteral("Pirate"));
-        p.lstBuddies.pick(1);
+        p.buddyList.pick(1);
         p.toggleMute();
         p.buddyProfiles().at(0)->lastText = QStringLiteral("seen");
 
         p.switchSource(QStringLiteral("Pirate"), 2);
         QCOMPARE(p.translateMenu().entryText(1), QStringLiteral("* Pirate"));
-        QCOMPARE(p.lstTrans.count(), 1);
+        QCOMPARE(p.translations.count(), 1);
         QCOMPARE(rig.store.values.value(QStringLiteral("Dictionary")), QStringLiteral("Pirate"));
         QCOMPARE(p.sourceName(), QStringLiteral("MSN"));
-        QCOMPARE(rows(p.lstBuddies), QStringList({"Bob", "Ann"}));
+        QCOMPARE(rows(p.buddyList), QStringList({"Bob", "Ann"}));
         QCOMPARE(p.buddyProfiles().at(0)->voiceNumber, QStringLiteral("3"));
         QCOMPARE(p.buddyProfiles().at(0)->speed, 150);
         QCOMPARE(p.buddyProfiles().at(0)->lastText, QString());

@@ -1,6 +1,6 @@
 #include "contactservice.h"
 
-#include "platform/dbusmessengercontacts.h"
+#include "platform/dbus/dbusmessengercontacts.h"
 
 #include <QDBusConnection>
 #include <QTimer>

@@ -46,9 +46,9 @@ struct Fixture
     QTemporaryDir dir;
     test::MemorySettingsStore settings;
     DictionaryMenuModel menu;
-    text::DictionaryStore lstTrans;
-    text::DictionaryStore lstAcro;
-    DictionarySelection selection{dir.path(), settings, menu, lstTrans, lstAcro};
+    text::DictionaryStore translations;
+    text::DictionaryStore acronyms;
+    DictionarySelection selection{dir.path(), settings, menu, translations, acronyms};
 
     QString path(const QString &name) const { return dir.filePath(name); }
 };
@@ -104,16 +104,16 @@ private Q_SLOTS:
         if (!setting.isEmpty())
             f.settings.values.insert(QStringLiteral("Dictionary"), setting);
         // Left over from an earlier choice; must not outlive a rebuild.
-        f.lstTrans.append({QStringLiteral("stale"), QString()});
+        f.translations.append({QStringLiteral("stale"), QString()});
 
         QSignalSpy changed(&f.menu, &DictionaryMenuModel::changed);
         f.selection.buildDictionaryMenu();
         QCOMPARE(menuTexts(f.menu), texts);
         QCOMPARE(menuKeys(f.menu), keys);
         QVERIFY(changed.count() >= 1);
-        QCOMPARE(f.lstTrans.count(), loaded);
+        QCOMPARE(f.translations.count(), loaded);
         if (loaded)
-            QVERIFY(f.lstTrans.entries().at(0).translation.endsWith(u".imt", Qt::CaseInsensitive));
+            QVERIFY(f.translations.entries().at(0).translation.endsWith(u".imt", Qt::CaseInsensitive));
         QCOMPARE(f.settings.writes, 0);
     }
 
@@ -126,7 +126,7 @@ private Q_SLOTS:
         f.settings.values.insert(QStringLiteral("Dictionary"), QStringLiteral("Pirate"));
         f.selection.buildDictionaryMenu();
         QCOMPARE(menuTexts(f.menu), QStringList({"None", "* Pirate", "Slang"}));
-        QCOMPARE(f.lstTrans.entries().at(0).word, QStringLiteral("HELLO"));
+        QCOMPARE(f.translations.entries().at(0).word, QStringLiteral("HELLO"));
 
         QSignalSpy changed(&f.menu, &DictionaryMenuModel::changed);
         f.selection.chooseDictionary(3);
@@ -134,20 +134,20 @@ private Q_SLOTS:
         // Keys keep what the menu was built with.
         QCOMPARE(menuKeys(f.menu), QStringList({"None", "* Pirate", "Slang"}));
         QCOMPARE(f.settings.values.value(QStringLiteral("Dictionary")), QStringLiteral("Slang"));
-        QCOMPARE(f.lstTrans.count(), 2);
-        QCOMPARE(f.lstTrans.entries().at(1).translation, QStringLiteral("want to"));
+        QCOMPARE(f.translations.count(), 2);
+        QCOMPARE(f.translations.entries().at(1).translation, QStringLiteral("want to"));
         QVERIFY(changed.count() >= 2);
 
         f.selection.chooseDictionary(1);
         QCOMPARE(menuTexts(f.menu), QStringList({"* None", "Pirate", "Slang"}));
         QCOMPARE(f.settings.values.value(QStringLiteral("Dictionary")), QStringLiteral("None"));
-        QCOMPARE(f.lstTrans.count(), 0);
+        QCOMPARE(f.translations.count(), 0);
 
         // The choice survives a rebuild, as at the next start.
         f.selection.chooseDictionary(2);
         f.selection.buildDictionaryMenu();
         QCOMPARE(menuTexts(f.menu), QStringList({"None", "* Pirate", "Slang"}));
-        QCOMPARE(f.lstTrans.entries().at(0).translation, QStringLiteral("ahoy"));
+        QCOMPARE(f.translations.entries().at(0).translation, QStringLiteral("ahoy"));
     }
 
     // The start and a pick from the menu find the same file, whatever the
@@ -167,13 +167,13 @@ private Q_SLOTS:
         f.settings.values.insert(QStringLiteral("Dictionary"), QStringLiteral("Slang"));
         f.selection.buildDictionaryMenu();
         QCOMPARE(menuTexts(f.menu), QStringList({"None", "* Slang"}));
-        QCOMPARE(f.lstTrans.count(), 1);
+        QCOMPARE(f.translations.count(), 1);
 
         f.selection.chooseDictionary(1);
-        QCOMPARE(f.lstTrans.count(), 0);
+        QCOMPARE(f.translations.count(), 0);
         f.selection.chooseDictionary(2);
-        QCOMPARE(f.lstTrans.count(), 1);
-        QCOMPARE(f.lstTrans.entries().at(0).translation, QStringLiteral("see you"));
+        QCOMPARE(f.translations.count(), 1);
+        QCOMPARE(f.translations.entries().at(0).translation, QStringLiteral("see you"));
         QCOMPARE(dictionaryFilePath(f.dir.path(), QStringLiteral("Slang")), f.path(fileName));
     }
 
@@ -186,7 +186,7 @@ private Q_SLOTS:
         f.selection.chooseDictionary(2);
         QCOMPARE(menuTexts(f.menu), QStringList({"None", "* Gone"}));
         QCOMPARE(f.settings.values.value(QStringLiteral("Dictionary")), QStringLiteral("Gone"));
-        QCOMPARE(f.lstTrans.count(), 0);
+        QCOMPARE(f.translations.count(), 0);
     }
 
     void positionsOutsideTheMenuAreIgnored_data()
@@ -207,7 +207,7 @@ private Q_SLOTS:
         f.selection.chooseDictionary(position);
         QCOMPARE(menuTexts(f.menu), QStringList({"None", "* Slang"}));
         QCOMPARE(f.settings.writes, 0);
-        QCOMPARE(f.lstTrans.count(), 1);
+        QCOMPARE(f.translations.count(), 1);
     }
 
     void namesNeverLeaveTheFolder_data()
@@ -232,13 +232,13 @@ private Q_SLOTS:
                                 {QStringLiteral("SECRET\tleaked")}));
         test::MemorySettingsStore settings;
         DictionaryMenuModel menu;
-        text::DictionaryStore lstTrans;
-        text::DictionaryStore lstAcro;
-        DictionarySelection selection(folder, settings, menu, lstTrans, lstAcro);
+        text::DictionaryStore translations;
+        text::DictionaryStore acronyms;
+        DictionarySelection selection(folder, settings, menu, translations, acronyms);
         selection.buildDictionaryMenu();
         menu.addEntry(QStringLiteral("../outside"), QStringLiteral("../outside"));
         selection.chooseDictionary(2);
-        QCOMPARE(lstTrans.count(), 0);
+        QCOMPARE(translations.count(), 0);
     }
 
     void filePathOfPlainNames()
@@ -265,11 +265,11 @@ private Q_SLOTS:
         if (!fileName.isEmpty())
             QVERIFY(writeDictionary(f.path(fileName),
                                     {QStringLiteral("LOL\tlaughing"), QStringLiteral("*:)\tsmile")}));
-        f.lstAcro.append({QStringLiteral("old"), QString()});
+        f.acronyms.append({QStringLiteral("old"), QString()});
         f.selection.loadAcronyms();
-        QCOMPARE(f.lstAcro.count(), fileName.isEmpty() ? 0 : 2);
+        QCOMPARE(f.acronyms.count(), fileName.isEmpty() ? 0 : 2);
         if (!fileName.isEmpty())
-            QCOMPARE(f.lstAcro.entries().at(1).word, QStringLiteral("*:)"));
+            QCOMPARE(f.acronyms.entries().at(1).word, QStringLiteral("*:)"));
     }
 
     void editsTakeEffectAfterTheEditorCloses()
@@ -290,9 +290,9 @@ private Q_SLOTS:
 
         f.selection.loadAcronyms();
         f.selection.buildDictionaryMenu();
-        QCOMPARE(f.lstAcro.count(), 2);
-        QCOMPARE(f.lstAcro.entries().at(1).translation, QStringLiteral("back soon"));
-        QCOMPARE(f.lstTrans.entries().at(0).translation, QStringLiteral("uno"));
+        QCOMPARE(f.acronyms.count(), 2);
+        QCOMPARE(f.acronyms.entries().at(1).translation, QStringLiteral("back soon"));
+        QCOMPARE(f.translations.entries().at(0).translation, QStringLiteral("uno"));
         QCOMPARE(menuTexts(f.menu), QStringList({"None", "Another", "* Slang"}));
     }
 

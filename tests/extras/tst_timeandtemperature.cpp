@@ -57,13 +57,13 @@ struct Rig
     test::RecordingSpeech speech;
     test::FakeSpeakOutView view{state};
     SpeakRoutine speaker{state, speech, pump, prompts, view};
-    QStringList lstTemp;
+    QStringList reportSentences;
     QtHttpClient http;
     TimeAndTemperature routine;
     QList<bool> buttonStates;
 
     explicit Rig(const QString &server)
-        : routine(state, settings, prompts, pump, speaker, lstTemp, http, server)
+        : routine(state, settings, prompts, pump, speaker, reportSentences, http, server)
     {
         routine.setClock([] { return QDateTime(QDate(2003, 3, 5), QTime(13, 4, 5)); });
         routine.setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
@@ -140,7 +140,7 @@ void TestTimeAndTemperature::fullRun()
     QCOMPARE(rig.speech.spoken, asSpoken(timeSentences + weatherSentences(QStringLiteral("Springfield"))));
     QCOMPARE(server.targets, QStringList{QStringLiteral("/forecast.cgi?Name=62701")});
     // The sentences themselves keep their blanks; "one moment" is no row.
-    QCOMPARE(rig.lstTemp, timeSentences.mid(1) + weatherSentences(QStringLiteral("Springfield")));
+    QCOMPARE(rig.reportSentences, timeSentences.mid(1) + weatherSentences(QStringLiteral("Springfield")));
     QCOMPARE(rig.buttonStates, (QList<bool>{false, true}));
     QVERIFY(!rig.http.isBusy());
 }
@@ -274,7 +274,7 @@ void TestTimeAndTemperature::troublesome()
     rig.routine.speakTimeAndTemperature();
 
     QCOMPARE(rig.speech.spoken, asSpoken(timeSentences + weather));
-    QCOMPARE(rig.lstTemp, timeSentences.mid(1) + weather);
+    QCOMPARE(rig.reportSentences, timeSentences.mid(1) + weather);
     QCOMPARE(rig.buttonStates, (QList<bool>{false, true}));
     QVERIFY(!rig.http.isBusy());
 }
@@ -325,7 +325,7 @@ void TestTimeAndTemperature::keylessService()
 
     // The same sentences as the weather page gives, in the same order.
     QCOMPARE(s.rig.speech.spoken, asSpoken(timeSentences + weatherSentences(QStringLiteral("Springfield"))));
-    QCOMPARE(s.rig.lstTemp, timeSentences.mid(1) + weatherSentences(QStringLiteral("Springfield")));
+    QCOMPARE(s.rig.reportSentences, timeSentences.mid(1) + weatherSentences(QStringLiteral("Springfield")));
     QCOMPARE(s.search.targets, QStringList{QStringLiteral(
                                    "/v1/search?name=62701&count=1&language=en&format=json&countryCode=US")});
     QCOMPARE(s.forecast.targets,
@@ -394,7 +394,7 @@ void TestTimeAndTemperature::keylessServiceTrouble()
     s.rig.routine.speakTimeAndTemperature();
 
     QCOMPARE(s.rig.speech.spoken, asSpoken(timeSentences));
-    QCOMPARE(s.rig.lstTemp, timeSentences.mid(1));
+    QCOMPARE(s.rig.reportSentences, timeSentences.mid(1));
     QCOMPARE(s.search.targets.size(), 1);
     QCOMPARE(s.forecast.targets.size(), forecastAsked ? 1 : 0);
     QCOMPARE(s.rig.buttonStates, (QList<bool>{false, true}));

@@ -292,7 +292,7 @@ private Q_SLOTS:
                                 QStringLiteral("150/60/German"));
         Program &p = rig.start();
         QCOMPARE(p.sourceName(), source);
-        QCOMPARE(p.lstBuddies.count(), 0);
+        QCOMPARE(p.buddyList.count(), 0);
         rig.pass();
         QVERIFY(rig.speech.spoken.isEmpty());
 
@@ -302,10 +302,10 @@ private Q_SLOTS:
         rig.pass();
         QCOMPARE(rig.speech.spoken, QStringList({"HELLO ROOM", "PSST"}));
         // Senders join the list as they speak; ann with her stored voice.
-        QCOMPARE(p.lstBuddies.count(), 2);
-        QCOMPARE(p.lstBuddies.text(0), QStringLiteral("bob"));
+        QCOMPARE(p.buddyList.count(), 2);
+        QCOMPARE(p.buddyList.text(0), QStringLiteral("bob"));
         QCOMPARE(rig.speech.spokenVoices.last(), 3);
-        QCOMPARE(p.lstBuddies.currentText(), QStringLiteral("ann"));
+        QCOMPARE(p.buddyList.currentText(), QStringLiteral("ann"));
 
         // Nothing new, nothing spoken; the same message is never spoken twice.
         rig.pass();
@@ -403,7 +403,7 @@ private Q_SLOTS:
         rig.pass();
         rig.say(room, QStringLiteral("bob"), QStringLiteral("one"));
         rig.pass();
-        p.lstBuddies.pick(p.lstBuddies.indexOf(QStringLiteral("bob")));
+        p.buddyList.pick(p.buddyList.indexOf(QStringLiteral("bob")));
         p.toggleMute();
         rig.say(room, QStringLiteral("bob"), QStringLiteral("two"));
         rig.show(room, QStringLiteral("(01:50:00) ann [~ann@h] entered the room."));

@@ -214,11 +214,11 @@ private Q_SLOTS:
         test::FakeEventPump pump;
         QCOMPARE(monitor::splitNewText(windowClass, text, sender, own, announce, state, pump), pieces);
 
-        QStringList lstSpeak{QStringLiteral("earlier")};
-        monitor::splitNewText(windowClass, text, sender, own, announce, state, pump, lstSpeak);
-        QCOMPARE(lstSpeak.size(), pieces.size() + 1);
+        QStringList piecesToSpeak{QStringLiteral("earlier")};
+        monitor::splitNewText(windowClass, text, sender, own, announce, state, pump, piecesToSpeak);
+        QCOMPARE(piecesToSpeak.size(), pieces.size() + 1);
         for (int i = 0; i < pieces.size(); ++i)
-            QCOMPARE(lstSpeak.at(i + 1), pieces[i]);
+            QCOMPARE(piecesToSpeak.at(i + 1), pieces[i]);
     }
 
     void eventsRunOnceAfterTheAolLines_data()

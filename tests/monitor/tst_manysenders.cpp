@@ -2,7 +2,7 @@
 // whether the source lists its buddies at the switch (AOL's buddy list
 // window, MSN's contacts) or they join the list as they speak (Pidgin,
 // desktop notifications), and a stored list of 100,000 buddies loads whole.
-#include "platform/inisettingsstore.h"
+#include "platform/storage/inisettingsstore.h"
 #include "support/chatclients.h"
 #include "support/programrig.h"
 
@@ -130,12 +130,12 @@ private Q_SLOTS:
         }
         QCOMPARE(rig.speech.spokenAs, expected);
         QCOMPARE(rig.speech.spoken.last(), QStringLiteral("MESSAGE %1").arg(sender));
-        QCOMPARE(p.lstBuddies.count(), sender);
-        QCOMPARE(p.lstBuddies.indexOf(buddy(sender)), sender - 1);
-        QCOMPARE(p.lstBuddies.currentIndex(), sender - 1);
+        QCOMPARE(p.buddyList.count(), sender);
+        QCOMPARE(p.buddyList.indexOf(buddy(sender)), sender - 1);
+        QCOMPARE(p.buddyList.currentIndex(), sender - 1);
 
         // Its row can be muted like any other.
-        p.lstBuddies.pick(sender - 1);
+        p.buddyList.pick(sender - 1);
         p.toggleMute();
         QVERIFY(p.voices().muteDown());
         QVERIFY(!p.applySenderVoice(buddy(sender)));
@@ -170,9 +170,9 @@ private Q_SLOTS:
         Program &p = rig.begin();
         QCOMPARE(p.sourceName(), source);
         QVERIFY(rig.prompts.messages.isEmpty());
-        QCOMPARE(p.lstBuddies.count(), Buddies);
+        QCOMPARE(p.buddyList.count(), Buddies);
         for (int n = 1; n <= Buddies; ++n) {
-            QCOMPARE(p.lstBuddies.text(n - 1), buddy(n));
+            QCOMPARE(p.buddyList.text(n - 1), buddy(n));
             QVERIFY(p.applySenderVoice(buddy(n)));
             QCOMPARE(rig.speech.voiceSettings(), storedVoice(n));
         }
@@ -181,7 +181,7 @@ private Q_SLOTS:
         QVERIFY(p.applySenderVoice(buddy(1)));
         rig.say(Buddies);
         QCOMPARE(rig.speech.spokenAs, QStringList{storedVoice(Buddies)});
-        p.lstBuddies.pick(Buddies - 1);
+        p.buddyList.pick(Buddies - 1);
         p.speedSlider().userMove(300);
         p.speedSlider().userClick();
         p.saveBuddyVoice();

@@ -4,7 +4,7 @@
 #include "support/audiomeasure.h"
 #include "support/speechwait.h"
 
-#include "platform/espeakspeech.h"
+#include "platform/engines/espeakspeech.h"
 #include "platform/qteventpump.h"
 #include "shell/program.h"
 #include "support/chatclients.h"

@@ -188,8 +188,8 @@ private Q_SLOTS:
         rig.pass();
         QCOMPARE(rig.speech.spoken, spoken);
         QStringList rows;
-        for (int i = 0; i < p.lstBuddies.count(); ++i)
-            rows << p.lstBuddies.text(i);
+        for (int i = 0; i < p.buddyList.count(); ++i)
+            rows << p.buddyList.text(i);
         QCOMPARE(rows, buddies);
     }
 
@@ -205,7 +205,7 @@ private Q_SLOTS:
         QCOMPARE(rig.speech.spokenVoices.last(), 3);
         QCOMPARE(rig.speech.spokenVoices.first(), 1);
 
-        p.lstBuddies.pick(p.lstBuddies.indexOf(QStringLiteral("bob")));
+        p.buddyList.pick(p.buddyList.indexOf(QStringLiteral("bob")));
         p.toggleMute();
         rig.post(QStringLiteral("Signal"), QStringLiteral("bob"), QStringLiteral("three"));
         rig.post(QStringLiteral("Signal"), QStringLiteral("ann"), QStringLiteral("four"));
@@ -277,7 +277,7 @@ private Q_SLOTS:
         QCOMPARE(rig.speech.spoken.size(), 1);
         QVERIFY(rig.speech.spoken[0].startsWith(QStringLiteral("WORD WORD")));
         QVERIFY(rig.speech.spoken[0].size() <= NotificationQueue::TextLimit);
-        QCOMPARE(rig.program->lstBuddies.text(0).size(), NotificationReader::SenderLength);
+        QCOMPARE(rig.program->buddyList.text(0).size(), NotificationReader::SenderLength);
     }
 
     void whatArrivesWhileStoppedIsDropped()
@@ -318,9 +318,9 @@ private Q_SLOTS:
         rig.pass();
         QVERIFY(rig.speech.spoken.isEmpty());
 
-        p.lstBuddies.append(QStringLiteral("left over"));
+        p.buddyList.append(QStringLiteral("left over"));
         p.chooseSource(Source);
-        QCOMPARE(p.lstBuddies.count(), 0);
+        QCOMPARE(p.buddyList.count(), 0);
         QCOMPARE(rig.store.values.value(QStringLiteral("TB")), Source);
         rig.pass();
         QVERIFY(rig.notifications.watching);

@@ -17,8 +17,8 @@ const QString Pidgin = QStringLiteral("Pidgin");
 QStringList listedRows(Program &p)
 {
     QStringList rows;
-    for (int i = 0; i < p.lstBuddies.count(); ++i)
-        rows << p.lstBuddies.text(i);
+    for (int i = 0; i < p.buddyList.count(); ++i)
+        rows << p.buddyList.text(i);
     return rows;
 }
 

@@ -114,7 +114,7 @@ private Q_SLOTS:
         NotificationRig n({"AnnounceSender=2"});
         n.post(QStringLiteral("bob"), QStringLiteral("one"));
         Program &p = *n.p;
-        p.lstBuddies.setCurrentIndex(p.lstBuddies.indexOf(QStringLiteral("bob")));
+        p.buddyList.setCurrentIndex(p.buddyList.indexOf(QStringLiteral("bob")));
 
         n.rig.prompts.inputs << QStringLiteral(" Robert ");
         p.voices().askSpokenName();

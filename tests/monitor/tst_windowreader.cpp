@@ -60,7 +60,7 @@ struct ReaderRig : ProgramRig
     }
     BuddyProfile &profileOf(const QString &sender)
     {
-        return *program->buddyProfiles().at(program->lstBuddies.indexOf(row(sender)));
+        return *program->buddyProfiles().at(program->buddyList.indexOf(row(sender)));
     }
     void pass() { program->pollSource(); }
 };
@@ -192,12 +192,12 @@ private Q_SLOTS:
         Conversation c = rig.open(Bob);
         rig.say(c, Bob, QStringLiteral("said before the start"));
         Program &p = rig.begin();
-        p.lstBuddies.setCurrentIndex(-1);
+        p.buddyList.setCurrentIndex(-1);
         rig.pass();
         QVERIFY(rig.speech.spoken.isEmpty());
         QVERIFY(!rig.profileOf(Bob).lastText.isEmpty());
         // Remembering moves nothing: no row is chosen, the engine is untouched.
-        QCOMPARE(p.lstBuddies.currentIndex(), -1);
+        QCOMPARE(p.buddyList.currentIndex(), -1);
         QVERIFY(rig.speech.calls.isEmpty());
 
         rig.say(c, Bob, QStringLiteral("said after it"));
@@ -373,8 +373,8 @@ private Q_SLOTS:
         rig.pass();
         QCOMPARE(rig.speech.spoken, QStringList({"FROM BOB", "FROM DAN"}));
         // Dan's row was added, trimmed; nobody else's.
-        QCOMPARE(rig.program->lstBuddies.count(), 3);
-        QCOMPARE(rig.program->lstBuddies.text(2), QStringLiteral("Dan"));
+        QCOMPARE(rig.program->buddyList.count(), 3);
+        QCOMPARE(rig.program->buddyList.text(2), QStringLiteral("Dan"));
     }
 
     void msnSenderComesFromEitherTitle_data()
@@ -426,17 +426,17 @@ private Q_SLOTS:
         Conversation c = rig.open(QStringLiteral("Zed"));
         rig.say(c, QStringLiteral("Zed"), QStringLiteral("hi"));
         rig.pass();
-        const int row = p.lstBuddies.indexOf(QStringLiteral("Zed"));
+        const int row = p.buddyList.indexOf(QStringLiteral("Zed"));
         QCOMPARE(row, 2);
-        QCOMPARE(p.lstBuddies.icon(row), picture);
+        QCOMPARE(p.buddyList.icon(row), picture);
         QCOMPARE(p.buddyProfiles().at(row)->voiceNumber, QString());
 
         rig.say(c, QStringLiteral("Zed"), QStringLiteral("there"));
         rig.pass();
         QCOMPARE(rig.speech.spoken, QStringList{"THERE"});
         QCOMPARE(rig.speech.spokenVoices, QList<int>{2});
-        QCOMPARE(p.lstBuddies.currentIndex(), row);
-        QCOMPARE(p.lstBuddies.count(), 3);
+        QCOMPARE(p.buddyList.currentIndex(), row);
+        QCOMPARE(p.buddyList.count(), 3);
     }
 
     void sendersSpeakInTheirStoredVoices_data() { addKinds(); }
@@ -456,7 +456,7 @@ private Q_SLOTS:
         QCOMPARE(rig.speech.spokenVoices, QList<int>{3});
         QCOMPARE(rig.speech.calls.mid(0, 3),
                  QStringList({"setCurrentVoice 3", "setSpeechSpeed 150", "setSpeechPitch 60"}));
-        QCOMPARE(p.lstBuddies.currentText(), rig.row(Bob));
+        QCOMPARE(p.buddyList.currentText(), rig.row(Bob));
     }
 
     void mutedSenderIsDropped_data()
@@ -477,18 +477,18 @@ private Q_SLOTS:
         rig.say(ann, Ann, QStringLiteral("hello"));
         rig.pass();
 
-        p.lstBuddies.pick(p.lstBuddies.indexOf(Bob));
+        p.buddyList.pick(p.buddyList.indexOf(Bob));
         p.toggleMute();
-        p.lstBuddies.setCurrentIndex(-1);
+        p.buddyList.setCurrentIndex(-1);
         rig.say(bob, Bob, QStringLiteral("from bob"));
         rig.say(ann, Ann, QStringLiteral("from ann"));
         rig.pass();
         QCOMPARE(rig.speech.spoken, QStringList{"FROM ANN"});
         QCOMPARE(rig.speech.spokenVoices, QList<int>{3});
-        QCOMPARE(p.lstBuddies.currentText(), Ann);
+        QCOMPARE(p.buddyList.currentText(), Ann);
 
         // Bob's text was remembered while muted: unmuting speaks only what follows.
-        p.lstBuddies.pick(p.lstBuddies.indexOf(Bob));
+        p.buddyList.pick(p.buddyList.indexOf(Bob));
         p.toggleMute();
         rig.pass();
         rig.say(bob, Bob, QStringLiteral("again"));
@@ -589,9 +589,9 @@ private Q_SLOTS:
         ReaderRig rig(ClientKind::AolIm);
         rig.store.values.insert(QStringLiteral("Acronyms"), acronyms);
         Program &p = rig.begin();
-        p.lstAcro.append({QStringLiteral("LOL"), QStringLiteral("laughing out loud")});
-        p.lstTrans.append({QStringLiteral("HELLO"), QStringLiteral("AHOY")});
-        p.lstTrans.append({QStringLiteral("BOLD"), QStringLiteral("<b>STRONG</b>")});
+        p.acronyms.append({QStringLiteral("LOL"), QStringLiteral("laughing out loud")});
+        p.translations.append({QStringLiteral("HELLO"), QStringLiteral("AHOY")});
+        p.translations.append({QStringLiteral("BOLD"), QStringLiteral("<b>STRONG</b>")});
         Conversation c = rig.open(Bob);
         rig.say(c, Bob, QStringLiteral("first"));
         rig.pass();
@@ -719,7 +719,7 @@ private Q_SLOTS:
         rig.say(c, sender, QStringLiteral("two"));
         rig.pass();
         QCOMPARE(rig.speech.spoken, read ? QStringList{"TWO"} : QStringList());
-        QCOMPARE(p.lstBuddies.indexOf(sender) >= 0, read);
+        QCOMPARE(p.buddyList.indexOf(sender) >= 0, read);
     }
 
     void conversationOfSeveralMegabytes_data() { addKinds(); }
@@ -756,7 +756,7 @@ private Q_SLOTS:
         ReaderRig rig(kind, {trimmed});
         rig.store.values.insert(rig.storedKeyFor(trimmed), QStringLiteral("150/60/German"));
         Program &p = rig.begin();
-        QCOMPARE(p.lstBuddies.text(0), trimmed);
+        QCOMPARE(p.buddyList.text(0), trimmed);
         Conversation c = rig.open(odd);
         rig.say(c, trimmed, QStringLiteral("one"));
         rig.pass();
@@ -764,7 +764,7 @@ private Q_SLOTS:
         rig.pass();
         QCOMPARE(rig.speech.spoken, QStringList{"TWO"});
         QCOMPARE(rig.speech.spokenVoices, QList<int>{3});
-        QCOMPARE(p.lstBuddies.count(), 1);
+        QCOMPARE(p.buddyList.count(), 1);
     }
 
     // A window that goes away in the middle of a pass is skipped; the rest
@@ -834,7 +834,7 @@ private Q_SLOTS:
             buddies << QStringLiteral("buddy%1").arg(i);
         ReaderRig rig(ClientKind::AolIm, buddies);
         Program &p = rig.begin();
-        QCOMPARE(p.lstBuddies.count(), 300);
+        QCOMPARE(p.buddyList.count(), 300);
         QList<Conversation> windows;
         for (const int i : {10, 255, 256, 299})
             windows << rig.open(buddies[i]);
@@ -849,10 +849,10 @@ private Q_SLOTS:
         QCOMPARE(rig.speech.spoken,
                  QStringList({"NEWS FROM BUDDY10", "NEWS FROM BUDDY255", "NEWS FROM BUDDY256",
                               "NEWS FROM BUDDY299", "NEWS FROM NEWCOMER"}));
-        QCOMPARE(p.lstBuddies.indexOf(QStringLiteral("newcomer")), 300);
+        QCOMPARE(p.buddyList.indexOf(QStringLiteral("newcomer")), 300);
 
         // Choosing, muting and moving a slider for such a row keep to it.
-        p.lstBuddies.pick(299);
+        p.buddyList.pick(299);
         p.toggleMute();
         QVERIFY(p.voices().muteDown());
         p.speedSlider().userMove(300);

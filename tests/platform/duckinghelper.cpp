@@ -1,7 +1,7 @@
 // Lowers the other programs' sound as Vocalia does while it speaks, says so
 // on its output and then waits to be killed: a run that never puts the
 // sound back. Arguments: the server, the note file, the percentage.
-#include "platform/pulseducking.h"
+#include "platform/audio/pulseducking.h"
 
 #include <QCoreApplication>
 

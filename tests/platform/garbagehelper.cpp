@@ -3,7 +3,7 @@
 // its text "hello", its items "a" and "b"); "header" answers the text and
 // the items with a frame that is not an answer; "cut" answers them with a
 // result cut short.
-#include "platform/accessibilityhelperprotocol.h"
+#include "platform/accessibility/accessibilityhelperprotocol.h"
 
 #include <QByteArray>
 #include <QDataStream>

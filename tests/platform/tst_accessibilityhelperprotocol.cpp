@@ -2,7 +2,7 @@
 // socket pair: whole frames arrive whole, and a frame that is not one, a
 // side that hangs up and a side that says nothing end the read instead of
 // waiting or taking in a wrong frame.
-#include "platform/accessibilityhelperprotocol.h"
+#include "platform/accessibility/accessibilityhelperprotocol.h"
 
 #include <QIODevice>
 #include <QtEndian>

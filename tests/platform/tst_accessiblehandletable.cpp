@@ -1,7 +1,7 @@
 // The handle table with plain GObjects standing in for accessible objects:
 // it only holds references to them, so whether one is still alive shows
 // what the table holds.
-#include "platform/accessiblehandletable.h"
+#include "platform/accessibility/accessiblehandletable.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
 // Which accessible objects stand for the control classes the reader asks
 // for, and how their text is given.
-#include "platform/accessibleroles.h"
+#include "platform/accessibility/accessibleroles.h"
 
 #include <QTest>
 

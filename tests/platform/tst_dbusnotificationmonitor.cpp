@@ -2,7 +2,7 @@
 // dbus-daemon, Debian's notification-daemon answering the calls, and
 // notify-send (or a plain bus call) posting as chat programs do.
 #include "base/notificationqueue.h"
-#include "platform/dbusnotificationmonitor.h"
+#include "platform/dbus/dbusnotificationmonitor.h"
 #include "support/desktopsession.h"
 #include "support/notificationdaemon.h"
 

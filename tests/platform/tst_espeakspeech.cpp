@@ -3,7 +3,7 @@
 #include "support/pacedsink.h"
 #include "support/speechwait.h"
 
-#include "platform/espeakspeech.h"
+#include "platform/engines/espeakspeech.h"
 #include "support/memorysink.h"
 
 #include <QElapsedTimer>

@@ -1,4 +1,4 @@
-#include "platform/espeakvoicetable.h"
+#include "platform/engines/espeakvoicetable.h"
 
 #include <QRandomGenerator>
 #include <QTest>

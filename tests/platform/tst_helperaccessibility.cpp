@@ -2,7 +2,7 @@
 // answers garbage: the answer is taken for none (never for a text or a list
 // that is not there), the log says why, and a new helper is started that
 // answers.
-#include "platform/helperaccessibility.h"
+#include "platform/accessibility/helperaccessibility.h"
 
 #include <QtTest>
 

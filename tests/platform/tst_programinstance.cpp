@@ -1,8 +1,8 @@
 // Which copy of the program a start is, against the real thing: a lock file
 // in a folder of the test's own, and the program's name on a private
 // dbus-daemon (one that gives names, one that refuses the program's).
-#include "platform/dbusprograminstance.h"
-#include "platform/runtimelockinstance.h"
+#include "platform/dbus/dbusprograminstance.h"
+#include "platform/storage/runtimelockinstance.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>

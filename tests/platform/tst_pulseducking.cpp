@@ -2,7 +2,7 @@
 // test's own while another program (pacat) plays a tone: lowered to the
 // percentage asked, back to exactly the volume it had, and put back by the
 // next run after a run killed with SIGKILL while it was lowered.
-#include "platform/pulseducking.h"
+#include "platform/audio/pulseducking.h"
 #include "support/pulseserver.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "base/options.h"
 #include "base/settingskeys.h"
-#include "platform/inisettingsstore.h"
+#include "platform/storage/inisettingsstore.h"
 #include "support/memorysettingsstore.h"
 
 #include <QDir>

@@ -3,7 +3,7 @@
 #include "support/speechservice.h"
 #include "support/speechwait.h"
 
-#include "platform/speechdispatcherspeech.h"
+#include "platform/engines/speechdispatcherspeech.h"
 
 #include <QDeadlineTimer>
 #include <QLocale>

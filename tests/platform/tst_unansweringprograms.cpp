@@ -1,6 +1,6 @@
 // A slow program is held back a moment, one whose calls keep running out is
 // left alone for a growing while; on a clock the test moves.
-#include "platform/unansweringprograms.h"
+#include "platform/accessibility/unansweringprograms.h"
 
 #include <QTest>
 

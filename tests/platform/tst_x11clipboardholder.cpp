@@ -5,7 +5,7 @@
 #include "base/clipboard.h"
 #include "platform/platformfactory.h"
 #include "platform/qtclipboard.h"
-#include "platform/x11selectionprobe.h"
+#include "platform/x11/x11selectionprobe.h"
 #include "support/clipboardowner.h"
 #include "support/desktopsession.h"
 

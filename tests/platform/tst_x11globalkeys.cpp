@@ -2,8 +2,8 @@
 // with xdotool as a user would: a taken key reaches its command with Caps
 // Lock on too, a key given up no longer does, and a key another program
 // holds is refused with a message.
-#include "platform/x11globalkeys.h"
-#include "platform/xcbconnection.h"
+#include "platform/x11/x11globalkeys.h"
+#include "platform/x11/xcbconnection.h"
 #include "support/desktopsession.h"
 
 #include <QProcess>

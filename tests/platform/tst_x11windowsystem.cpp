@@ -1,9 +1,9 @@
 // The Linux window system against real programs on an X server of the
 // test's own, read through X11 and the accessibility bus.
 #include "base/transcript.h"
-#include "platform/atspiaccessibility.h"
-#include "platform/dbusmessengercontacts.h"
-#include "platform/x11windowsystem.h"
+#include "platform/accessibility/atspiaccessibility.h"
+#include "platform/dbus/dbusmessengercontacts.h"
+#include "platform/x11/x11windowsystem.h"
 #include "support/desktopsession.h"
 
 #include <QFile>

@@ -67,7 +67,7 @@ private Q_SLOTS:
         ProgramRig rig;
         Program &program = withDictionaries(rig);
         QCOMPARE(menuEntries(program), (QStringList{"None", "Names", "* Slang"}));
-        program.lstBuddies.append(QStringLiteral("Bob"));
+        program.buddyList.append(QStringLiteral("Bob"));
         BuddyProfile *bob = program.buddyProfiles().at(0);
         bob->lastText = QStringLiteral("brb");
         bob->seen = true;
@@ -75,7 +75,7 @@ private Q_SLOTS:
         program.chooseDictionary(entry);
         QCOMPARE(menuEntries(program), menu);
         QCOMPARE(rig.store.values.value(QStringLiteral("Dictionary")), stored);
-        QCOMPARE(program.lstTrans.count(), translations);
+        QCOMPARE(program.translations.count(), translations);
         // What was heard is forgotten: the conversation is read again
         // through the dictionary now in use.
         QVERIFY(bob->lastText.isEmpty());
@@ -105,8 +105,8 @@ private Q_SLOTS:
         QFETCH(int, acronyms);
         ProgramRig rig;
         Program &program = withDictionaries(rig);
-        QCOMPARE(program.lstTrans.count(), 2);
-        QCOMPARE(program.lstAcro.count(), 1);
+        QCOMPARE(program.translations.count(), 2);
+        QCOMPARE(program.acronyms.count(), 1);
 
         QStringList editedIn;
         program.editTranslations([&](const QString &folder) {
@@ -124,8 +124,8 @@ private Q_SLOTS:
         });
         QCOMPARE(editedIn, QStringList{rig.dictionaries.path()});
         QCOMPARE(menuEntries(program), menu);
-        QCOMPARE(program.lstTrans.count(), translations);
-        QCOMPARE(program.lstAcro.count(), acronyms);
+        QCOMPARE(program.translations.count(), translations);
+        QCOMPARE(program.acronyms.count(), acronyms);
     }
 };
 

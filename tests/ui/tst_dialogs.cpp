@@ -1,5 +1,5 @@
 #include "base/options.h"
-#include "platform/inisettingsstore.h"
+#include "platform/storage/inisettingsstore.h"
 #include "support/recordingopener.h"
 #include "support/scriptedprompts.h"
 #include "ui/aboutdialog.h"

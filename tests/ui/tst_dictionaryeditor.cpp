@@ -1,4 +1,4 @@
-#include "platform/espeakspeech.h"
+#include "platform/engines/espeakspeech.h"
 #include "support/memorysink.h"
 #include "support/programrig.h"
 #include "support/recordingspeech.h"
@@ -451,8 +451,8 @@ void TestDictionaryEditor::editTranslationsReloadsDictionaries()
                         folder.filePath(QStringLiteral("INTERNET CHAT ACRONYMS.IMT"))));
     rig.store.values.insert(QStringLiteral("Dictionary"), QStringLiteral("Slang"));
     program.dictionarySelection().buildDictionaryMenu();
-    QCOMPARE(program.lstTrans.count(), 1);
-    QCOMPARE(program.lstAcro.count(), 0); // not loaded yet, as after a failed engine set-up
+    QCOMPARE(program.translations.count(), 1);
+    QCOMPARE(program.acronyms.count(), 0); // not loaded yet, as after a failed engine set-up
 
     int seen = 0;
     whenModal<DictionaryEditor>(
@@ -476,12 +476,12 @@ void TestDictionaryEditor::editTranslationsReloadsDictionaries()
     });
 
     QCOMPARE(seen, 1);
-    QVERIFY(program.lstAcro.count() > 0);
+    QVERIFY(program.acronyms.count() > 0);
     QStringList entries;
     for (int i = 0; i < program.translateMenu().entryCount(); ++i)
         entries << program.translateMenu().entryText(i);
     QCOMPARE(entries, (QStringList{"None", "Fresh", "* Slang"}));
-    QCOMPARE(program.lstTrans.count(), 1);
+    QCOMPARE(program.translations.count(), 1);
 }
 
 void TestDictionaryEditor::speakerSpeaksTheBoxUnchanged()

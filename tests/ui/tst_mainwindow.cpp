@@ -74,15 +74,15 @@ private Q_SLOTS:
         QCOMPARE(frm.windowTitle(), QStringLiteral("Vocalia! v3.8"));
         QCOMPARE(frm.program().state().richEditClass, QStringLiteral("RichEdit20W"));
         QCOMPARE(rig.speech.spoken, QStringList{"Welcome to Vocalia"});
-        QCOMPARE(frm.program().lstVoice.count(), rig.speech.voices.size());
-        QCOMPARE(frm.program().lstVoice.currentIndex(), 0);
+        QCOMPARE(frm.program().voiceList.count(), rig.speech.voices.size());
+        QCOMPARE(frm.program().voiceList.currentIndex(), 0);
         // Half the span, not the middle of the range.
         QCOMPARE(rig.speech.speechSpeed(), 185);
         QCOMPARE(frm.program().speedSlider().value(), 185);
         QCOMPARE(frm.program().pitchSlider().value(), 50);
         QCOMPARE(frm.program().pollTimer().interval(), 250);
         QVERIFY(rig.prompts.messages.isEmpty());
-        QCOMPARE(frm.program().lstAcro.count(), 2);
+        QCOMPARE(frm.program().acronyms.count(), 2);
         QCOMPARE(frm.program().translateMenu().entryText(0), QStringLiteral("* None"));
 
         // 1000 x 1000 twips centred, then enlarged to the minimum size.
@@ -248,7 +248,7 @@ private Q_SLOTS:
         QVERIFY(frm.program().state().speechUnavailable);
         QVERIFY(rig.speech.spoken.isEmpty());
         // The settings loading ended there: no acronyms this run.
-        QCOMPARE(frm.program().lstAcro.count(), 0);
+        QCOMPARE(frm.program().acronyms.count(), 0);
     }
 
     void pickingAVoiceResetsToItsHalfSpans()
@@ -257,12 +257,12 @@ private Q_SLOTS:
         MainWindow &frm = rig.load();
         frm.program().speedSlider().userMove(300);
         QCOMPARE(rig.speech.speechSpeed(), 300);
-        frm.program().lstVoice.pick(2);
+        frm.program().voiceList.pick(2);
         QCOMPARE(rig.speech.currentVoice(), 3);
         QCOMPARE(rig.speech.speechSpeed(), 185);
         QCOMPARE(frm.program().speedSlider().value(), 185);
         // Choosing from code raises no click: the voice stays.
-        frm.program().lstVoice.setCurrentIndex(0);
+        frm.program().voiceList.setCurrentIndex(0);
         QCOMPARE(rig.speech.currentVoice(), 3);
     }
 
@@ -286,7 +286,7 @@ private Q_SLOTS:
 
         menu->actions()[1]->trigger();
         QCOMPARE(sourceButton->text(), QStringLiteral("AOL IM - Chat"));
-        QCOMPARE(frm.program().lstBuddies.text(0), QStringLiteral("AOL Chat Room"));
+        QCOMPARE(frm.program().buddyList.text(0), QStringLiteral("AOL Chat Room"));
         for (int i = 0; i < 7; ++i)
             QCOMPARE(menu->actions()[i]->isChecked(), i == 1);
 
@@ -300,16 +300,16 @@ private Q_SLOTS:
         // Pidgin: its senders join the list as they speak; the choice is kept.
         menu->actions()[4]->trigger();
         QCOMPARE(sourceButton->text(), QStringLiteral("Pidgin"));
-        QCOMPARE(frm.program().lstBuddies.count(), 0);
+        QCOMPARE(frm.program().buddyList.count(), 0);
         for (int i = 0; i < 7; ++i)
             QCOMPARE(menu->actions()[i]->isChecked(), i == 4);
         QCOMPARE(rig.store.values.value(QStringLiteral("TB")), QStringLiteral("Pidgin"));
 
         // Desktop notifications: senders join as they speak too.
-        frm.program().lstBuddies.append(QStringLiteral("bob"), QString(), 0);
+        frm.program().buddyList.append(QStringLiteral("bob"), QString(), 0);
         menu->actions()[6]->trigger();
         QCOMPARE(sourceButton->text(), QStringLiteral("Desktop notifications"));
-        QCOMPARE(frm.program().lstBuddies.count(), 0);
+        QCOMPARE(frm.program().buddyList.count(), 0);
         for (int i = 0; i < 7; ++i)
             QCOMPARE(menu->actions()[i]->isChecked(), i == 6);
         QCOMPARE(rig.store.values.value(QStringLiteral("TB")), QStringLiteral("Desktop notifications"));
@@ -368,8 +368,8 @@ private Q_SLOTS:
         auto *voices = frm.findChild<QListView *>(QStringLiteral("lstVoice"));
         QAction *mute = frm.findChild<QAction *>(QStringLiteral("menuMute"));
         QVERIFY(buddies && voices && mute);
-        program.lstBuddies.append(QStringLiteral("Bob"));
-        program.lstBuddies.append(QStringLiteral("Ann"));
+        program.buddyList.append(QStringLiteral("Bob"));
+        program.buddyList.append(QStringLiteral("Ann"));
         const int bob = 1;
         const int ann = 2;
         program.buddyProfiles().at(ann)->muted = true;
@@ -391,7 +391,7 @@ private Q_SLOTS:
 
         // Bob speaks: his row becomes current from code.
         QVERIFY(program.applySenderVoice(QStringLiteral("Bob")));
-        QCOMPARE(program.lstBuddies.currentIndex(), bob);
+        QCOMPARE(program.buddyList.currentIndex(), bob);
         QCOMPARE(buddies->currentIndex().row(), bob);
         chooseCurrent(buddies);
         QVERIFY(!mute->isChecked()); // now Bob's
@@ -424,7 +424,7 @@ private Q_SLOTS:
         Program &program = frm.program();
         auto *slider = frm.findChild<QSlider *>(QStringLiteral("sspeed"));
         QVERIFY(slider);
-        program.lstBuddies.setCurrentIndex(-1);
+        program.buddyList.setCurrentIndex(-1);
         const int before = rig.speech.speechSpeed();
 
         const auto act = [&] {
@@ -451,7 +451,7 @@ private Q_SLOTS:
         QVERIFY(rig.speech.speechSpeed() != before);
 
         // With a buddy the value goes into the buddy's profile.
-        program.lstBuddies.setCurrentIndex(0);
+        program.buddyList.setCurrentIndex(0);
         act();
         QTRY_COMPARE(program.buddyProfiles().at(0)->speed, slider->value());
         QCOMPARE(rig.prompts.messages.size(), 1);
@@ -664,7 +664,7 @@ private Q_SLOTS:
         if (when == QLatin1String("message"))
             QVERIFY(program.applySenderVoice(QStringLiteral("Ann")));
         else if (when == QLatin1String("click"))
-            program.lstBuddies.pick(1);
+            program.buddyList.pick(1);
         else if (when == QLatin1String("clipboard"))
             program.chooseSource(QStringLiteral("ClipBoard"));
         else if (when == QLatin1String("fetching"))
@@ -738,7 +738,7 @@ private Q_SLOTS:
 
         // With no buddy picked Mute only asks for one: the mark stays off.
         frm.program().chooseSource(QStringLiteral("AOL IM"));
-        frm.program().lstBuddies.setCurrentIndex(-1);
+        frm.program().buddyList.setCurrentIndex(-1);
         action("menuMute")->trigger();
         QCOMPARE(rig.prompts.texts().last(), QStringLiteral("Please select buddy first."));
     }

@@ -2,7 +2,7 @@
 // on disk and in force at once, and a pattern that does not compile is
 // refused and never stored.
 #include "base/options.h"
-#include "platform/inisettingsstore.h"
+#include "platform/storage/inisettingsstore.h"
 #include "support/scriptedprompts.h"
 #include "ui/setupdialog.h"
 

@@ -1,5 +1,5 @@
 #include "base/runstate.h"
-#include "platform/inisettingsstore.h"
+#include "platform/storage/inisettingsstore.h"
 #include "ui/textwindow.h"
 
 #include <QComboBox>

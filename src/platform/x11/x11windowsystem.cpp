@@ -1,0 +1,346 @@
+#include "platform/x11/x11windowsystem.h"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+#include <tuple>
+
+namespace vocalia {
+
+namespace {
+
+// Controls are the accessibility side's numbers with the top bit set; an X
+// window is its 32-bit number.
+constexpr std::uint64_t ControlFlag = std::uint64_t(1) << 63;
+constexpr int TitleMatched = 4096;
+constexpr int ItemsKeptMs = 2000;
+constexpr int FactsKeptMs = 2000;
+// A pass walks the windows within a few milliseconds of listing them: a
+// window on that fresh list is taken to exist unless an answer since said it
+// is gone, instead of asking the server again for each window on every tick.
+constexpr int WalkTrustedMs = 100;
+
+const QString DialogClass = QStringLiteral("#32770");
+
+// Which windows hold each kind of control. On this desktop nearly every
+// program's window has text objects, lists and tabs, so a control is looked
+// for only in the windows of the client that has it: a web page titled like
+// a conversation is not one.
+struct ControlHome
+{
+    const char *controlClass;
+    std::array<const char *, 3> windowClasses; // "#32770": any dialog window
+};
+constexpr ControlHome ControlHomes[] = {
+    {"WndAte32Class", {"AIM_IMessage", "AIM_ChatWnd", nullptr}},
+    {"RichEdit20A", {"IMWindowClass", nullptr, nullptr}},
+    {"RichEdit20W", {"IMWindowClass", nullptr, nullptr}},
+    {"_Oscar_TabGroup", {"_Oscar_BuddyListWin", nullptr, nullptr}},
+    {"_Oscar_Tree", {"_Oscar_BuddyListWin", "#32770", nullptr}},
+    {"#32770", {"_Oscar_BuddyListWin", "#32770", nullptr}},
+};
+
+// The clients that keep a view per conversation.
+constexpr const char *ViewClients[] = {"Pidgin", "konversation"};
+
+QString cut(QString text, int bufferSize)
+{
+    const qsizetype room = bufferSize > 0 ? bufferSize - 1 : 0;
+    if (text.size() > room)
+        text.truncate(room);
+    return text;
+}
+
+} // namespace
+
+X11WindowSystem::X11WindowSystem(const QByteArray &display, int accessibilityTimeoutMs, int controlsKept)
+    : m_x11(display), m_accessibility(accessibilityTimeoutMs, controlsKept)
+{
+}
+
+bool X11WindowSystem::isControl(WindowHandle h)
+{
+    return (static_cast<std::uint64_t>(h) & ControlFlag) != 0;
+}
+
+std::uint32_t X11WindowSystem::xid(WindowHandle h)
+{
+    return isControl(h) ? 0 : static_cast<std::uint32_t>(static_cast<std::uint64_t>(h));
+}
+
+HelperAccessibility::Id X11WindowSystem::controlId(WindowHandle h)
+{
+    return isControl(h) ? static_cast<std::uint64_t>(h) & ~ControlFlag : 0;
+}
+
+WindowHandle X11WindowSystem::controlHandle(HelperAccessibility::Id id)
+{
+    return id ? WindowHandle{ControlFlag | id} : NoWindow;
+}
+
+const X11WindowSystem::WindowFacts &X11WindowSystem::facts(std::uint32_t window) const
+{
+    WindowFacts &f = m_facts[window];
+    if (f.valid.hasExpired())
+        refreshFacts({window});
+    return f;
+}
+
+void X11WindowSystem::refreshFacts(const std::vector<std::uint32_t> &windows) const
+{
+    std::vector<std::uint32_t> stale;
+    for (const std::uint32_t w : windows) {
+        if (m_facts[w].valid.hasExpired())
+            stale.push_back(w);
+    }
+    if (stale.empty())
+        return;
+    // One wait for the server for all of them.
+    std::vector<X11Desktop::WindowFacts> found = m_x11.windowFacts(stale);
+    for (std::size_t i = 0; i < stale.size() && i < found.size(); ++i) {
+        WindowFacts &f = m_facts[stale[i]];
+        std::tie(f.instance, f.className) = std::move(found[i].windowClass);
+        f.pid = found[i].pid;
+        f.dialog = found[i].dialog;
+        f.valid = QDeadlineTimer(FactsKeptMs);
+    }
+}
+
+WindowHandle X11WindowSystem::findWindow(const QString &windowClass) const
+{
+    m_walk = m_x11.topLevelWindows();
+    m_walkFresh = QDeadlineTimer(WalkTrustedMs);
+    // Windows that are gone are forgotten, so that a number the server
+    // hands out again is never taken for the old window.
+    std::erase_if(m_facts, [this](const auto &entry) {
+        return std::find(m_walk.begin(), m_walk.end(), entry.first) == m_walk.end();
+    });
+    refreshFacts(m_walk);
+    for (const std::uint32_t w : m_walk) {
+        if (isOfClass(facts(w), windowClass))
+            return WindowHandle{w};
+    }
+    return NoWindow;
+}
+
+bool X11WindowSystem::isOfClass(const WindowFacts &f, const QString &windowClass)
+{
+    return f.instance == windowClass || f.className == windowClass ||
+           (windowClass == DialogClass && f.dialog);
+}
+
+bool X11WindowSystem::holds(const WindowFacts &f, const QString &controlClass)
+{
+    for (const ControlHome &home : ControlHomes) {
+        if (controlClass != QLatin1String(home.controlClass))
+            continue;
+        return std::any_of(home.windowClasses.begin(), home.windowClasses.end(),
+                           [&f](const char *windowClass) {
+                               return windowClass && isOfClass(f, QString::fromLatin1(windowClass));
+                           });
+    }
+    return false;
+}
+
+WindowHandle X11WindowSystem::nextWindow(WindowHandle window) const
+{
+    if (window == NoWindow)
+        return NoWindow;
+    if (isControl(window))
+        return controlHandle(m_accessibility.nextSibling(controlId(window)));
+    auto at = std::find(m_walk.begin(), m_walk.end(), xid(window));
+    // A window that has gone has no place in the order any more.
+    const bool listed = at != m_walk.end() && !m_walkFresh.hasExpired();
+    if (listed ? m_x11.knownGone(xid(window)) : !m_x11.exists(xid(window)))
+        return NoWindow;
+    if (at == m_walk.end()) {
+        m_walk = m_x11.topLevelWindows();
+        m_walkFresh = QDeadlineTimer(WalkTrustedMs);
+        at = std::find(m_walk.begin(), m_walk.end(), xid(window));
+    }
+    if (at == m_walk.end() || ++at == m_walk.end())
+        return NoWindow;
+    return WindowHandle{*at};
+}
+
+QString X11WindowSystem::windowTitle(WindowHandle window, int maxLength) const
+{
+    if (window == NoWindow || maxLength <= 0)
+        return QString();
+    if (isControl(window))
+        return m_accessibility.name(controlId(window)).left(maxLength);
+    return m_x11.title(xid(window), maxLength);
+}
+
+WindowHandle X11WindowSystem::findChildWindow(WindowHandle parent, const QString &windowClass,
+                                              const std::optional<QString> &title) const
+{
+    if (parent == NoWindow)
+        return NoWindow;
+    HelperAccessibility::Id from = controlId(parent);
+    if (!isControl(parent)) {
+        const std::uint32_t w = xid(parent);
+        const WindowFacts &f = facts(w);
+        if (!f.pid || !holds(f, windowClass))
+            return NoWindow;
+        from = m_accessibility.windowRoot(*f.pid, m_x11.title(w, TitleMatched), f.className);
+    }
+    return controlHandle(m_accessibility.findControl(from, windowClass, title));
+}
+
+std::optional<QString> X11WindowSystem::textOf(WindowHandle control) const
+{
+    if (control == NoWindow)
+        return std::nullopt;
+    if (!isControl(control))
+        return m_x11.title(xid(control), std::numeric_limits<int>::max() / 4);
+    // A program holding megabytes costs no more than LongestText to read
+    // and keep.
+    TextSince read = m_accessibility.textSince(controlId(control), QString(), -1, LongestText);
+    if (read.end < 0)
+        return std::nullopt;
+    return std::move(read.text);
+}
+
+TextSince X11WindowSystem::textSince(WindowHandle control, const QString &seen, qint64 seenEnd) const
+{
+    m_pendingControl = NoWindow;
+    m_pendingText.clear();
+    if (control == NoWindow || !isControl(control))
+        return WindowSystem::textSince(control, seen, seenEnd);
+    return m_accessibility.textSince(controlId(control), seen, seenEnd, MostCharactersRead);
+}
+
+int X11WindowSystem::textLength(WindowHandle control) const
+{
+    auto text = textOf(control);
+    if (!text || text->isEmpty()) {
+        m_pendingControl = NoWindow;
+        m_pendingText.clear();
+        return 0;
+    }
+    // Kept for the read that follows, and only for that.
+    m_pendingControl = control;
+    m_pendingText = std::move(*text);
+    return static_cast<int>(std::min<qsizetype>(m_pendingText.size(), std::numeric_limits<int>::max() - 1));
+}
+
+QString X11WindowSystem::text(WindowHandle control, int bufferSize) const
+{
+    QString text;
+    if (control != NoWindow && control == m_pendingControl) {
+        text = std::move(m_pendingText);
+    } else {
+        text = textOf(control).value_or(QString());
+    }
+    m_pendingControl = NoWindow;
+    m_pendingText.clear();
+    return cut(std::move(text), bufferSize);
+}
+
+const QStringList *X11WindowSystem::items(WindowHandle listBox, bool fresh) const
+{
+    if (!isControl(listBox))
+        return nullptr;
+    if (fresh || listBox != m_itemsList || m_itemsValid.hasExpired()) {
+        m_itemsList = NoWindow;
+        auto read = m_accessibility.listItems(controlId(listBox));
+        if (!read)
+            return nullptr;
+        m_items = std::move(*read);
+        m_itemsList = listBox;
+        m_itemsValid = QDeadlineTimer(ItemsKeptMs);
+    }
+    return &m_items;
+}
+
+int X11WindowSystem::listCount(WindowHandle listBox) const
+{
+    const QStringList *list = items(listBox, true);
+    return list ? static_cast<int>(list->size()) : 0;
+}
+
+int X11WindowSystem::listItemLength(WindowHandle listBox, int index) const
+{
+    const QStringList *list = items(listBox, false);
+    if (!list || index < 0 || index >= list->size())
+        return -1;
+    return static_cast<int>(list->at(index).size());
+}
+
+QString X11WindowSystem::listItemText(WindowHandle listBox, int index, int bufferSize) const
+{
+    const QStringList *list = items(listBox, false);
+    if (!list || index < 0 || index >= list->size())
+        return QString();
+    return cut(list->at(index), bufferSize);
+}
+
+bool X11WindowSystem::hasClass(WindowHandle window, const QString &windowClass) const
+{
+    return window != NoWindow && !isControl(window) && isOfClass(facts(xid(window)), windowClass);
+}
+
+QList<ConversationView> X11WindowSystem::conversationViews(WindowHandle window) const
+{
+    if (window == NoWindow || isControl(window) || !m_x11.exists(xid(window)))
+        return {};
+    const std::uint32_t w = xid(window);
+    const WindowFacts &f = facts(w);
+    const bool viewClient = std::any_of(std::begin(ViewClients), std::end(ViewClients),
+                                        [&f](const char *c) { return isOfClass(f, QString::fromLatin1(c)); });
+    if (!f.pid || !viewClient)
+        return {};
+    const HelperAccessibility::Id root =
+        m_accessibility.windowRoot(*f.pid, m_x11.title(w, TitleMatched), f.className);
+    QList<ConversationView> views;
+    for (HelperAccessibility::View &view : m_accessibility.conversationViews(root))
+        views.append({std::move(view.name), controlHandle(view.control)});
+    return views;
+}
+
+std::vector<AccessibleProgram> X11WindowSystem::programsWith(const QString &windowClass) const
+{
+    // Not through findWindow: a pass that is walking the windows may be
+    // waiting for speech while this runs.
+    std::vector<AccessibleProgram> programs;
+    const std::vector<std::uint32_t> windows = m_x11.topLevelWindows();
+    refreshFacts(windows);
+    for (const std::uint32_t w : windows) {
+        const WindowFacts &f = facts(w);
+        if (!f.pid || !isOfClass(f, windowClass) ||
+            std::any_of(programs.begin(), programs.end(),
+                        [&f](const AccessibleProgram &known) { return known.pid == *f.pid; }))
+            continue;
+        std::string busName = m_accessibility.busNameOf(*f.pid);
+        if (!busName.empty())
+            programs.push_back({std::move(busName), *f.pid});
+    }
+    return programs;
+}
+
+bool X11WindowSystem::watchChanges(const QString &windowClass, std::function<void()> changed)
+{
+    m_changeWatch.reset();
+    if (windowClass.isEmpty() || !changed || !m_x11.connected())
+        return false;
+    // A program that announces something answers again, if it stopped.
+    m_changeWatch = std::make_unique<AtspiChangeWatch>(
+        [this, windowClass] { return programsWith(windowClass); }, std::move(changed),
+        [this](std::uint32_t pid) { m_accessibility.heardFrom(pid); });
+    if (!m_changeWatch->listening())
+        m_changeWatch.reset();
+    return m_changeWatch != nullptr;
+}
+
+Announcing X11WindowSystem::announcing(WindowHandle window) const
+{
+    if (!m_changeWatch || !m_changeWatch->listening() || isControl(window) || window == NoWindow)
+        return Announcing::No;
+    const std::optional<std::uint32_t> pid = facts(xid(window)).pid;
+    if (!pid || !m_changeWatch->follows(*pid))
+        return Announcing::No;
+    return m_changeWatch->heardTextFrom(*pid) ? Announcing::Heard : Announcing::Followed;
+}
+
+} // namespace vocalia

@@ -1,0 +1,121 @@
+#pragma once
+
+#include "base/windowsystem.h"
+#include "platform/accessibility/atspichangewatch.h"
+#include "platform/accessibility/helperaccessibility.h"
+#include "platform/x11/x11desktop.h"
+
+#include <QDeadlineTimer>
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace vocalia {
+
+// The messaging clients' windows on a Linux desktop: top-level windows,
+// their classes, titles and stacking order from the X server, the controls
+// inside them from the accessibility bus.
+//
+// Window classes are X window classes: a window is of class C when either
+// part of its WM_CLASS (instance or class name) is exactly C, so a client
+// gives its conversation windows WM_CLASS "AIM_IMessage", "AIM_ChatWnd",
+// "IMWindowClass" and its buddy list "_Oscar_BuddyListWin". "#32770", the
+// plain dialog class, also matches windows whose _NET_WM_WINDOW_TYPE says
+// dialog. Titles are _NET_WM_NAME (else WM_NAME). The controls inside are
+// found as AtspiAccessibility describes (in a helper process: see
+// HelperAccessibility), in the accessible window of the same
+// process with the same title, and only in the windows of the client that has
+// them: "WndAte32Class" in "AIM_IMessage" and "AIM_ChatWnd" windows, the
+// "RichEdit20" classes in "IMWindowClass" windows, "_Oscar_TabGroup" in
+// "_Oscar_BuddyListWin" windows, "_Oscar_Tree" and the "#32770" pane in those
+// and in dialogs. Any other window (a web browser's page titled like a
+// conversation) has none of them.
+//
+// Windows of the clients that show each conversation in a view of its own,
+// "Pidgin" and "konversation", give their conversations as AtspiAccessibility
+// finds them; no other window gives any.
+//
+// A text's length is its exact length in UTF-16 units; reading it fetches the
+// text, which the following read of the same control uses instead of asking
+// again. textSince() reads a conversation view in ranges: only what was added
+// when the view still holds what was seen, and at most the last
+// MostCharactersRead of a history read whole. List items are read once per
+// listCount() and served from there.
+//
+// Between passes only what does not change while a window lives is kept: a
+// window's class, dialog type and process, for a couple of seconds and only
+// while it is on the desktop. A walk from findWindow() through nextWindow()
+// follows the stacking order findWindow() saw. Titles and texts are always
+// asked afresh.
+class X11WindowSystem : public WindowSystem
+{
+public:
+    explicit X11WindowSystem(const QByteArray &display = QByteArray(), int accessibilityTimeoutMs = 300,
+                             int controlsKept = 4096);
+
+    bool connected() const { return m_x11.connected(); }
+
+    // The most of a conversation view's text read whole: a longer history
+    // gives its last part (its beginning was seen long ago, if ever).
+    static constexpr qint64 MostCharactersRead = 1024 * 1024;
+
+    WindowHandle findWindow(const QString &windowClass) const override;
+    WindowHandle findChildWindow(WindowHandle parent, const QString &windowClass,
+                                 const std::optional<QString> &title) const override;
+    WindowHandle nextWindow(WindowHandle window) const override;
+    QString windowTitle(WindowHandle window, int maxLength) const override;
+    bool hasClass(WindowHandle window, const QString &windowClass) const override;
+    int textLength(WindowHandle control) const override;
+    QString text(WindowHandle control, int bufferSize) const override;
+    TextSince textSince(WindowHandle control, const QString &seen, qint64 seenEnd) const override;
+    int listCount(WindowHandle listBox) const override;
+    int listItemLength(WindowHandle listBox, int index) const override;
+    QString listItemText(WindowHandle listBox, int index, int bufferSize) const override;
+    QList<ConversationView> conversationViews(WindowHandle window) const override;
+    bool watchChanges(const QString &windowClass, std::function<void()> changed) override;
+    Announcing announcing(WindowHandle window) const override;
+
+private:
+    // The programs on the accessibility bus with a top-level window of that
+    // class.
+    std::vector<AccessibleProgram> programsWith(const QString &windowClass) const;
+    static bool isControl(WindowHandle h);
+    static std::uint32_t xid(WindowHandle h);
+    static HelperAccessibility::Id controlId(WindowHandle h);
+    static WindowHandle controlHandle(HelperAccessibility::Id id);
+    std::optional<QString> textOf(WindowHandle control) const;
+    struct WindowFacts
+    {
+        QString instance;
+        QString className;
+        std::optional<std::uint32_t> pid;
+        bool dialog = false;
+        QDeadlineTimer valid;
+    };
+    const WindowFacts &facts(std::uint32_t window) const;
+    // Reads again, all at once, the facts of those windows that are not
+    // known or have been kept long enough.
+    void refreshFacts(const std::vector<std::uint32_t> &windows) const;
+    static bool isOfClass(const WindowFacts &f, const QString &windowClass);
+    // Whether a window of this kind holds controls of that class.
+    static bool holds(const WindowFacts &f, const QString &controlClass);
+    const QStringList *items(WindowHandle listBox, bool fresh) const;
+
+    X11Desktop m_x11;
+    // Reading other programs changes nothing the interface shows; the
+    // handle table and caches behind it are bookkeeping.
+    mutable HelperAccessibility m_accessibility;
+    mutable WindowHandle m_pendingControl = NoWindow;
+    mutable QString m_pendingText;
+    mutable WindowHandle m_itemsList = NoWindow;
+    mutable QStringList m_items;
+    mutable QDeadlineTimer m_itemsValid;
+    mutable std::vector<std::uint32_t> m_walk;
+    // While the list above is this fresh, a window in it is taken to exist.
+    mutable QDeadlineTimer m_walkFresh;
+    mutable std::unordered_map<std::uint32_t, WindowFacts> m_facts;
+    std::unique_ptr<AtspiChangeWatch> m_changeWatch;
+};
+
+} // namespace vocalia
