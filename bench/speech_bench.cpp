@@ -10,9 +10,9 @@
 
 #include "benchmain.h"
 #include "platform/audio/audiosink.h"
+#include "platform/audio/pulseaudiosink.h"
 #include "platform/engines/espeakengine.h"
 #include "platform/engines/espeakspeech.h"
-#include "platform/audio/pulseaudiosink.h"
 #include "platform/engines/speechdispatcherspeech.h"
 
 #include <QCoreApplication>

@@ -2,9 +2,9 @@
 // to a WAV file, and lists the voices.
 
 #include "base/buildinfo.h"
-#include "platform/engines/espeakspeech.h"
 #include "platform/audio/pulseaudiosink.h"
 #include "platform/audio/wavfilesink.h"
+#include "platform/engines/espeakspeech.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -2,8 +2,8 @@
 #include "support/speechwait.h"
 #include "support/wavreader.h"
 
-#include "platform/engines/espeakspeech.h"
 #include "platform/audio/wavfilesink.h"
+#include "platform/engines/espeakspeech.h"
 #include "support/memorysink.h"
 
 #include <QTemporaryDir>

@@ -2,8 +2,8 @@
 #include "support/pulseserver.h"
 #include "support/speechwait.h"
 
-#include "platform/engines/espeakspeech.h"
 #include "platform/audio/pulseaudiosink.h"
+#include "platform/engines/espeakspeech.h"
 
 #include <QElapsedTimer>
 #include <QScopeGuard>
