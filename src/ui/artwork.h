@@ -21,4 +21,9 @@ enum class ToolbarPicture { Sources, Test, Stop, Save, Mute, Weather, Translate 
 // Drawn afresh for every size and density asked for; greyed when disabled.
 QIcon toolbarIcon(ToolbarPicture picture);
 
+// The picture of a buddy list row by the number the row carries (pictures in
+// buddies/currentsource.h), drawn afresh like the toolbar's; a null icon for
+// a number that has no picture, such as -1.
+QIcon buddyIcon(int picture);
+
 } // namespace vocalia

@@ -1,15 +1,49 @@
 #include "ui/listview.h"
 
 #include "buddies/picklistmodel.h"
+#include "ui/artwork.h"
 
+#include <QHash>
+#include <QIdentityProxyModel>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
 namespace vocalia {
 
-ListView::ListView(PickListModel &list, QWidget *parent) : QListView(parent), m_list(list)
+namespace {
+
+// The rows as the view shows them: a row's picture number becomes its icon.
+class PictureRows : public QIdentityProxyModel
 {
-    setModel(&list);
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (role != Qt::DecorationRole)
+            return QIdentityProxyModel::data(index, role);
+        const int picture = QIdentityProxyModel::data(index, PickListModel::IconRole).toInt();
+        auto icon = m_icons.constFind(picture);
+        if (icon == m_icons.cend())
+            icon = m_icons.insert(picture, buddyIcon(picture));
+        return icon->isNull() ? QVariant() : QVariant(*icon);
+    }
+
+private:
+    // One icon per picture number, not one per row drawn.
+    mutable QHash<int, QIcon> m_icons;
+};
+
+} // namespace
+
+ListView::ListView(PickListModel &list, QWidget *parent)
+    : QListView(parent), m_list(list), m_rows(new PictureRows(this))
+{
+    m_rows->setSourceModel(&list);
+    setModel(m_rows);
+    // Small, beside the name: as tall as a line of the list's text.
+    const int side = fontMetrics().height();
+    setIconSize(QSize(side, side));
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setUniformItemSizes(true);
@@ -68,7 +102,7 @@ void ListView::showCurrent(int row)
     if (row < 0)
         selectionModel()->clearSelection();
     else
-        selectionModel()->setCurrentIndex(m_list.index(row), QItemSelectionModel::ClearAndSelect);
+        selectionModel()->setCurrentIndex(m_rows->index(row, 0), QItemSelectionModel::ClearAndSelect);
     m_syncing = false;
 }
 

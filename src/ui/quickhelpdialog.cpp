@@ -56,6 +56,26 @@ QuickHelpDialog::QuickHelpDialog(SettingsStore &store, ExternalOpener &opener, U
     if (readSetting(store, keys::QuickHelpShown).isEmpty())
         writeSetting(store, keys::QuickHelpShown, QStringLiteral("1"));
 
+    QLayout *top = titleRow();
+    auto *line = new QFrame(this);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    QTabWidget *tabs = hintPages();
+    QLayout *bottom = supportRow();
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 8, 8, 8);
+    layout->addLayout(top);
+    layout->addWidget(line);
+    layout->addWidget(tabs, 1);
+    layout->addLayout(bottom);
+
+    fixSizeAndCentre(this, 6030, 5610);
+}
+
+// The banner: the program's mark and the title in the highlight colour.
+QLayout *QuickHelpDialog::titleRow()
+{
     auto *banner = new QLabel(this);
     banner->setPixmap(programIcon().pixmap(QSize(32, 32), devicePixelRatioF()));
     auto *title = new QLabel(QStringLiteral("Quick Help"), this);
@@ -69,10 +89,11 @@ QuickHelpDialog::QuickHelpDialog(SettingsStore &store, ExternalOpener &opener, U
     auto *top = new QHBoxLayout;
     top->addWidget(banner);
     top->addWidget(title, 1);
-    auto *line = new QFrame(this);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
+    return top;
+}
 
+QTabWidget *QuickHelpDialog::hintPages()
+{
     auto *tabs = new QTabWidget(this);
     tabs->setObjectName(QStringLiteral("SSTab1"));
     tabs->addTab(
@@ -106,7 +127,12 @@ QuickHelpDialog::QuickHelpDialog(SettingsStore &store, ExternalOpener &opener, U
         QStringLiteral("&Additional Features"));
     tabs->addTab(page({{QStringLiteral("Important (Regarding Sounds)"), soundsText()}}, true),
                  QStringLiteral("Disable Sounds"));
+    return tabs;
+}
 
+// "Need more help?" opens the support page; OK closes.
+QLayout *QuickHelpDialog::supportRow()
+{
     auto *supportLink = new QLabel(this);
     supportLink->setObjectName(QStringLiteral("Label8"));
     supportLink->setTextFormat(Qt::RichText);
@@ -125,15 +151,7 @@ QuickHelpDialog::QuickHelpDialog(SettingsStore &store, ExternalOpener &opener, U
     bottom->addWidget(supportLink);
     bottom->addStretch();
     bottom->addWidget(ok);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(8, 8, 8, 8);
-    layout->addLayout(top);
-    layout->addWidget(line);
-    layout->addWidget(tabs, 1);
-    layout->addLayout(bottom);
-
-    fixSizeAndCentre(this, 6030, 5610);
+    return bottom;
 }
 
 QWidget *QuickHelpDialog::page(const QList<std::pair<QString, QString>> &sections, bool warning)

@@ -3,6 +3,7 @@
 #include <QDialog>
 
 class QLabel;
+class QLayout;
 class QTabWidget;
 
 namespace vocalia {
@@ -25,6 +26,10 @@ public:
     static QString soundsText();
 
 private:
+    // The dialog's parts, top to bottom.
+    QLayout *titleRow();
+    QTabWidget *hintPages();
+    QLayout *supportRow();
     QWidget *page(const QList<std::pair<QString, QString>> &sections, bool warning = false);
     void openSupportPage();
 

@@ -26,10 +26,40 @@ ReadingPage::ReadingPage(Options &options, SettingsStore &store, ChooseKey choos
     auto *form = new QFormLayout(rules);
     form->setRowWrapPolicy(QFormLayout::WrapLongRows);
 
+    addFilterRules(form);
+    addShapingRules(form);
+    if (m_chooseKey)
+        addKeys(form);
+
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("scrReading"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(rules);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scroll);
+}
+
+// The rules on which messages are read at all.
+void ReadingPage::addFilterRules(QFormLayout *form)
+{
     textRule(form, "txtIgnoreNames", keys::IgnoreNames, QStringLiteral("Ignore senders"),
              QStringLiteral("Names separated by commas: their messages are never read and they are "
                             "not added to the buddy list."));
+    addPatternRule(form);
+    addPrefixRule(form);
+    textRule(form, "txtOnlyKeywords", keys::OnlyKeywords, QStringLiteral("Only messages with"),
+             QStringLiteral("Words separated by commas: when there are any, only messages holding one of "
+                            "them or one of your own names are read."));
+    numberRule(form, "spnMaxLength", keys::MaxLength, QStringLiteral("Longest message"),
+               QStringLiteral("In characters: a longer message is cut at a word and \"message shortened\" "
+                              "is said. 0 reads messages whole."));
+}
 
+// An ignore pattern, with the reason under it when it does not compile.
+void ReadingPage::addPatternRule(QFormLayout *form)
+{
     auto *pattern = new QWidget;
     auto *patternLayout = new QVBoxLayout(pattern);
     patternLayout->setContentsMargins(0, 0, 0, 0);
@@ -45,7 +75,11 @@ ReadingPage::ReadingPage(Options &options, SettingsStore &store, ChooseKey choos
     addRule(form, QStringLiteral("Ignore messages matching"), pattern,
             QStringLiteral("A regular expression: a message it matches is not read."));
     connect(m_pattern, &QLineEdit::editingFinished, this, &ReadingPage::takePattern);
+}
 
+// Bot commands: a switch and the characters that start them.
+void ReadingPage::addPrefixRule(QFormLayout *form)
+{
     auto *prefixes = new QWidget;
     auto *prefixLayout = new QHBoxLayout(prefixes);
     prefixLayout->setContentsMargins(0, 0, 0, 0);
@@ -62,14 +96,12 @@ ReadingPage::ReadingPage(Options &options, SettingsStore &store, ChooseKey choos
             QStringLiteral("A message that starts with one of these characters is not read."));
     connect(m_prefixesOn, &QCheckBox::toggled, this, &ReadingPage::takePrefixes);
     connect(m_prefixes, &QLineEdit::editingFinished, this, &ReadingPage::takePrefixes);
+}
 
-    textRule(form, "txtOnlyKeywords", keys::OnlyKeywords, QStringLiteral("Only messages with"),
-             QStringLiteral("Words separated by commas: when there are any, only messages holding one of "
-                            "them or one of your own names are read."));
-    numberRule(form, "spnMaxLength", keys::MaxLength, QStringLiteral("Longest message"),
-               QStringLiteral("In characters: a longer message is cut at a word and \"message shortened\" "
-                              "is said. 0 reads messages whole."));
-
+// The rules on how a message that is read is said, and on the other
+// programs' sound meanwhile.
+void ReadingPage::addShapingRules(QFormLayout *form)
+{
     auto *squeeze = new QCheckBox(QStringLiteral("Shorten repeats"));
     squeeze->setObjectName(QStringLiteral("chkSqueezeRepeats"));
     squeeze->setChecked(m_choices.value(keys::SqueezeRepeats).trimmed() == u"1");
@@ -95,22 +127,10 @@ ReadingPage::ReadingPage(Options &options, SettingsStore &store, ChooseKey choos
     numberRule(form, "spnBacklog", keys::Backlog, QStringLiteral("Many new messages"),
                QStringLiteral("When more than this many arrive at once in a conversation, how many is said "
                               "and only the newest three are read. 0 reads them all."));
-
     numberRule(form, "spnDuck", keys::Duck, QStringLiteral("Lower other sound"),
                QStringLiteral("In percent: while Vocalia speaks, the other programs' sound is lowered to "
                               "this share of its volume and put back afterwards. 0 leaves it alone."))
         ->setMaximum(99);
-    if (m_chooseKey)
-        addKeys(form);
-
-    auto *scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("scrReading"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(rules);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(scroll);
 }
 
 void ReadingPage::addRule(QFormLayout *form, const QString &title, QWidget *control,

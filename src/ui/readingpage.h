@@ -32,6 +32,10 @@ public:
     ReadingPage(Options &options, SettingsStore &store, ChooseKey chooseKey = {}, QWidget *parent = nullptr);
 
 private:
+    void addFilterRules(QFormLayout *form);
+    void addPatternRule(QFormLayout *form);
+    void addPrefixRule(QFormLayout *form);
+    void addShapingRules(QFormLayout *form);
     void addRule(QFormLayout *form, const QString &title, QWidget *control, const QString &explanation);
     QLineEdit *textRule(QFormLayout *form, const char *name, const SettingKey &key, const QString &title,
                         const QString &explanation);
