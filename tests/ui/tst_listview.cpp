@@ -97,7 +97,8 @@ private Q_SLOTS:
     }
 
     // Drawn for the screen's own pixels: at twice the density the picture
-    // is the one drawn twice as large, not a small one blown up.
+    // is the one drawn twice as large, not a small one blown up. The
+    // toolbar's pictures are drawn the same way.
     void sharpAtTheDisplayScale_data()
     {
         QTest::addColumn<qreal>("scale");
@@ -108,8 +109,13 @@ private Q_SLOTS:
     void sharpAtTheDisplayScale()
     {
         QFETCH(qreal, scale);
-        for (const int picture : RowPictures) {
-            const QIcon icon = buddyIcon(picture);
+        QList<QIcon> icons;
+        for (const int picture : RowPictures)
+            icons << buddyIcon(picture);
+        for (const ToolbarPicture picture :
+             {ToolbarPicture::Sources, ToolbarPicture::Stop, ToolbarPicture::Weather})
+            icons << toolbarIcon(picture);
+        for (const QIcon &icon : icons) {
             const QPixmap dense = icon.pixmap(QSize(16, 16), scale);
             QCOMPARE(dense.devicePixelRatio(), scale);
             const QSize pixels = QSize(16, 16) * scale;

@@ -2,11 +2,17 @@
 // be looked at: window_screenshots OUTDIR
 #include "base/options.h"
 #include "base/runstate.h"
+#include "buddies/currentsource.h"
+#include "platform/qteventpump.h"
+#include "support/memoryclipboard.h"
+#include "support/memorydesktop.h"
 #include "support/memorysettingsstore.h"
 #include "support/recordingopener.h"
+#include "support/recordingspeech.h"
 #include "support/scriptedprompts.h"
 #include "ui/aboutdialog.h"
 #include "ui/artwork.h"
+#include "ui/mainwindow.h"
 #include "ui/quickhelpdialog.h"
 #include "ui/setupdialog.h"
 #include "ui/textwindow.h"
@@ -61,8 +67,43 @@ void saveToolbarPictures()
     p.drawPixmap(x, 8, programIcon().pixmap(QSize(16, 16)));
     p.drawPixmap(x, 32, programIcon().pixmap(QSize(48, 48)));
     p.drawPixmap(x, 120, programIcon().pixmap(QSize(64, 64)));
+    // The buddy list's pictures along the bottom, small and at twice the density.
+    x = 8;
+    for (const int picture :
+         {pictures::AolBuddy, pictures::MsnContact, pictures::ClipBoardSource, pictures::PidginBuddy,
+          pictures::KonversationBuddy, pictures::NotificationSender}) {
+        p.drawPixmap(x, 250, buddyIcon(picture).pixmap(QSize(16, 16), 1.0));
+        p.drawPixmap(x, 280, buddyIcon(picture).pixmap(QSize(16, 16), 2.0));
+        p.drawPixmap(x + 24, 250, buddyIcon(picture).pixmap(QSize(48, 48), 1.0));
+        x += 88;
+    }
     p.end();
     sheet.save(QDir(outDir).filePath(QStringLiteral("toolbar-pictures.png")));
+}
+
+// The main window on the clipboard, with senders met from each program.
+void saveMainWindow()
+{
+    MemorySettingsStore store;
+    store.values.insert(QStringLiteral("QHShow"), QStringLiteral("1"));
+    RecordingSpeech speech;
+    speech.readsUntilDone = 1;
+    QtEventPump pump;
+    ScriptedPrompts prompts;
+    MemoryDesktop desktop;
+    MemoryClipboard clipboard;
+    MainWindow frm(store, speech, pump, prompts, Desktop{desktop, desktop, clipboard},
+                   VersionRecord{5, 1, 2});
+    frm.load();
+    Program &program = frm.program();
+    program.chooseSource(QString::fromUtf16(sources::ClipBoard));
+    for (const auto &[sender, picture] : {std::pair{"Alice", pictures::AolBuddy},
+                                          {"Bob", pictures::MsnContact},
+                                          {"Carol", pictures::PidginBuddy},
+                                          {"Dave", pictures::KonversationBuddy},
+                                          {"Erin", pictures::NotificationSender}})
+        program.voices().addSender(QString::fromLatin1(sender), picture);
+    save(frm, QStringLiteral("mainwindow-senders"));
 }
 } // namespace
 
@@ -91,5 +132,6 @@ int main(int argc, char **argv)
                                  "laughing out loud"));
     save(*text, QStringLiteral("textwindow"));
     saveToolbarPictures();
+    saveMainWindow();
     return 0;
 }
