@@ -18,9 +18,10 @@ const QList<int> RowPictures = {pictures::AolBuddy,          pictures::MsnContac
                                 pictures::ClipBoardSource,   pictures::PidginBuddy,
                                 pictures::KonversationBuddy, pictures::NotificationSender};
 
-QImage drawn(const QIcon &icon, QSize size = {16, 16}, qreal scale = 1.0)
+// The picture at size, for a screen of the usual density.
+QImage drawn(const QIcon &icon, QSize size = {16, 16})
 {
-    return icon.pixmap(size, scale).toImage().convertToFormat(QImage::Format_ARGB32);
+    return icon.pixmap(size, 1.0).toImage().convertToFormat(QImage::Format_ARGB32);
 }
 
 QImage drawnDecoration(const QAbstractItemModel &rows, int row)
