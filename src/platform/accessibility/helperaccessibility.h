@@ -2,13 +2,19 @@
 
 #include "platform/accessibility/accessibledesktop.h"
 
+#include <QByteArray>
 #include <QDeadlineTimer>
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 #include <set>
 
 namespace vocalia {
+
+namespace helperprotocol {
+enum class Question : quint8;
+}
 
 // The accessible desktop read by a helper process (vocalia-accessibility)
 // that answers each call with an AtspiAccessibility of its own.
@@ -75,6 +81,9 @@ private:
     // The answer's result, after the helper's word on its bus and what it
     // said; nothing when there is no helper or it failed.
     std::optional<QByteArray> ask(const Question &question);
+    // Asks kind about control alone; nothing, without asking, when control
+    // came from an earlier helper.
+    std::optional<QByteArray> askAbout(helperprotocol::Question kind, Id control);
     bool start();
     // Ends the helper; a new one may start after retryMs.
     void end(int retryMs);
@@ -83,6 +92,9 @@ private:
     // The result's values, in order; false (after garbled() when it does not
     // read as them) when there is none.
     template <typename... T> bool readAnswer(const std::optional<QByteArray> &result, T &...values);
+    // A value the helper says whether it could read: nothing when it could
+    // not, or when there is no answer.
+    template <typename T> std::optional<T> readIfRead(const std::optional<QByteArray> &result);
     std::uint32_t helperId(Id id) const;
     Id ours(std::uint32_t helperId) const;
     void say(const QString &key, const QString &text);
