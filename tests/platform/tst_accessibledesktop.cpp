@@ -176,14 +176,11 @@ private Q_SLOTS:
     void siblings()
     {
         QFETCH(Reader, reader);
-        QVERIFY2(m_aol.command({"open", "Sid"}) || m_aol.lastAnswer().contains("open"),
-                 qPrintable(m_aol.lastAnswer()));
         const std::unique_ptr<AccessibleDesktop> desktop = makeReader(reader);
-        Id root = 0;
-        QTRY_VERIFY((root = desktop->windowRoot(static_cast<std::uint32_t>(m_aol.pid()),
-                                                "Sid - Instant Message", "AIM_IMessage")) != 0);
-        const Id view = desktop->findControl(root, "WndAte32Class", QStringLiteral("AteWindow"));
-        QVERIFY(view != 0);
+        Id root = 0, view = 0;
+        openAolView(*desktop, "Sid", root, view);
+        if (QTest::currentTestFailed())
+            return;
         QList<Id> walk{view};
         for (Id c = desktop->nextSibling(view); c != 0 && walk.size() < 50; c = desktop->nextSibling(c))
             walk << c;
@@ -207,16 +204,11 @@ private Q_SLOTS:
     {
         QFETCH(Reader, reader);
         QFETCH(Id, offset);
-        QVERIFY2(m_aol.command({"open", "Nat"}) || m_aol.lastAnswer().contains("open"),
-                 qPrintable(m_aol.lastAnswer()));
-        QVERIFY(m_aol.command({"text", "Nat", "a text"}));
         const std::unique_ptr<AccessibleDesktop> desktop = makeReader(reader);
-        Id root = 0;
-        QTRY_VERIFY((root = desktop->windowRoot(static_cast<std::uint32_t>(m_aol.pid()),
-                                                "Nat - Instant Message", "AIM_IMessage")) != 0);
-        const Id view = desktop->findControl(root, "WndAte32Class", QStringLiteral("AteWindow"));
-        QVERIFY(view != 0);
-        QTRY_COMPARE(desktop->text(view), std::optional(QStringLiteral("a text")));
+        Id root = 0, view = 0;
+        openAolView(*desktop, "Nat", root, view);
+        if (QTest::currentTestFailed())
+            return;
         for (const Id given : {root, view}) {
             const Id forged = given + offset;
             QCOMPARE(desktop->name(forged), QString());
@@ -257,6 +249,20 @@ private Q_SLOTS:
     }
 
 private:
+    // Opens the aol client's conversation with name, holding "a text", and
+    // finds its window and view.
+    void openAolView(AccessibleDesktop &desktop, const QString &name, Id &root, Id &view)
+    {
+        QVERIFY2(m_aol.command({"open", name}) || m_aol.lastAnswer().contains("open"),
+                 qPrintable(m_aol.lastAnswer()));
+        QVERIFY(m_aol.command({"text", name, "a text"}));
+        QTRY_VERIFY((root = desktop.windowRoot(static_cast<std::uint32_t>(m_aol.pid()),
+                                               name + " - Instant Message", "AIM_IMessage")) != 0);
+        view = desktop.findControl(root, "WndAte32Class", QStringLiteral("AteWindow"));
+        QVERIFY(view != 0);
+        QTRY_COMPARE(desktop.text(view), std::optional(QStringLiteral("a text")));
+    }
+
     DesktopSession m_session;
     ClientProcess m_aol;
     ClientProcess m_msn;
