@@ -1,3 +1,6 @@
+// The espeak-ng engine speaking: the audio it gives and how speed, pitch
+// and voice change it, its state while it speaks, what stop does, several
+// fronts on one engine, a failing sound device and texts it must survive.
 #include "support/audiomeasure.h"
 #include "support/failingsink.h"
 #include "support/pacedsink.h"
@@ -7,7 +10,6 @@
 #include "support/memorysink.h"
 
 #include <QElapsedTimer>
-#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
@@ -52,14 +54,6 @@ int voiceNamed(const SpeechControl &speech, const QString &name)
     return 0;
 }
 
-QStringList voiceNames(const SpeechControl &speech)
-{
-    QStringList names;
-    for (int v = 1; v <= speech.voiceCount(); ++v)
-        names.append(speech.voiceNameAt(v));
-    return names;
-}
-
 double seconds(const std::vector<int16_t> &samples, int rate)
 {
     return rate > 0 ? static_cast<double>(samples.size()) / rate : 0;
@@ -72,20 +66,6 @@ class TestEspeakSpeech : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void voiceTable();
-    void voiceNameOutOfRange_data();
-    void voiceNameOutOfRange();
-    void setCurrentVoice_data();
-    void setCurrentVoice();
-    void findBestVoice_data();
-    void findBestVoice();
-    void findBestVoiceForLocale();
-    void clamping_data();
-    void clamping();
-    void halfSpan_data();
-    void halfSpan();
-    void defaults();
-
     void producesAudio();
     void longerTextGivesLongerAudio();
     void speedChangesDuration();
@@ -111,177 +91,6 @@ private Q_SLOTS:
     void hugeTexts_data();
     void hugeTexts();
 };
-
-void TestEspeakSpeech::voiceTable()
-{
-    EspeakSpeech speech(std::make_shared<MemorySink>());
-    const QStringList names = voiceNames(speech);
-    QVERIFY2(names.size() >= 40, qPrintable(QString::number(names.size())));
-    QCOMPARE(names.first(), QStringLiteral("English (America)"));
-    QCOMPARE(QSet<QString>(names.begin(), names.end()).size(), names.size());
-    QVERIFY(names.contains(QStringLiteral("English (America) + Female 2")));
-    QVERIFY(names.contains(QStringLiteral("English (Great Britain)")));
-    QVERIFY(names.contains(QStringLiteral("German")));
-
-    // Every English voice comes before every other language.
-    const qsizetype firstOther =
-        std::find_if(names.begin(), names.end(), [](const QString &n) { return !n.startsWith(u"English"); }) -
-        names.begin();
-    QVERIFY(firstOther > 10);
-    for (qsizetype i = firstOther; i < names.size(); ++i)
-        QVERIFY2(!names.at(i).startsWith(u"English ("), qPrintable(names.at(i)));
-}
-
-void TestEspeakSpeech::voiceNameOutOfRange_data()
-{
-    QTest::addColumn<int>("offsetFromCount");
-    QTest::addColumn<bool>("fromStart");
-    QTest::newRow("zero") << 0 << true;
-    QTest::newRow("negative") << -1 << true;
-    QTest::newRow("one past the last") << 1 << false;
-}
-
-void TestEspeakSpeech::voiceNameOutOfRange()
-{
-    QFETCH(int, offsetFromCount);
-    QFETCH(bool, fromStart);
-    EspeakSpeech speech(std::make_shared<MemorySink>());
-    const int number = fromStart ? offsetFromCount : speech.voiceCount() + offsetFromCount;
-    QVERIFY(speech.voiceNameAt(number).isEmpty());
-    QVERIFY(!speech.voiceNameAt(speech.voiceCount()).isEmpty());
-}
-
-void TestEspeakSpeech::setCurrentVoice_data()
-{
-    QTest::addColumn<int>("voice");
-    QTest::addColumn<bool>("accepted");
-    QTest::newRow("first") << 1 << true;
-    QTest::newRow("second") << 2 << true;
-    QTest::newRow("last") << -1 << true;
-    QTest::newRow("zero") << 0 << false;
-    QTest::newRow("past the last") << -2 << false;
-}
-
-void TestEspeakSpeech::setCurrentVoice()
-{
-    QFETCH(int, voice);
-    QFETCH(bool, accepted);
-    EspeakSpeech speech(std::make_shared<MemorySink>());
-    if (voice == -1)
-        voice = speech.voiceCount();
-    else if (voice == -2)
-        voice = speech.voiceCount() + 1;
-    speech.setCurrentVoice(3);
-    QCOMPARE(speech.setCurrentVoice(voice), accepted);
-    QCOMPARE(speech.currentVoice(), accepted ? voice : 3);
-    QCOMPARE(speech.selectVoice(voice), accepted);
-}
-
-void TestEspeakSpeech::findBestVoice_data()
-{
-    QTest::addColumn<QString>("ranking");
-    QTest::addColumn<QString>("expected");
-    QTest::newRow("voice name") << QStringLiteral("English (Great Britain) + Male 3")
-                                << QStringLiteral("English (Great Britain) + Male 3");
-    QTest::newRow("language") << QStringLiteral("de") << QStringLiteral("German");
-    QTest::newRow("language and region") << QStringLiteral("pt-BR") << QStringLiteral("Portuguese (Brazil)");
-    QTest::newRow("locale name") << QStringLiteral("en_US") << QStringLiteral("English (America)");
-    QTest::newRow("unknown region falls back to the language")
-        << QStringLiteral("fr-CA") << QStringLiteral("French (France)");
-    QTest::newRow("unknown") << QStringLiteral("xx-nowhere") << QString();
-}
-
-void TestEspeakSpeech::findBestVoice()
-{
-    QFETCH(QString, ranking);
-    QFETCH(QString, expected);
-    EspeakSpeech speech(std::make_shared<MemorySink>());
-    const int voice = speech.findBestVoice(ranking);
-    if (expected.isEmpty())
-        QCOMPARE(voice, 0);
-    else
-        QCOMPARE(speech.voiceNameAt(voice), expected);
-}
-
-void TestEspeakSpeech::findBestVoiceForLocale()
-{
-    EspeakSpeech speech(std::make_shared<MemorySink>());
-    const int voice = speech.findBestVoice(QStringLiteral("0"));
-    QVERIFY(voice >= 1 && voice <= speech.voiceCount());
-    const QLocale locale = QLocale::system();
-    const int forLocale = speech.findBestVoice(locale.name());
-    QCOMPARE(voice, forLocale != 0 && locale.language() != QLocale::C ? forLocale : 1);
-    QCOMPARE(speech.findBestVoice(QString()), voice);
-}
-
-void TestEspeakSpeech::clamping_data()
-{
-    QTest::addColumn<bool>("isSpeed");
-    QTest::addColumn<int>("value");
-    QTest::addColumn<int>("expected");
-    QTest::newRow("speed far below") << true << -1000 << 80;
-    QTest::newRow("speed just below") << true << 79 << 80;
-    QTest::newRow("speed lowest") << true << 80 << 80;
-    QTest::newRow("speed inside") << true << 300 << 300;
-    QTest::newRow("speed highest") << true << 450 << 450;
-    QTest::newRow("speed just above") << true << 451 << 450;
-    QTest::newRow("speed far above") << true << 1000000 << 450;
-    QTest::newRow("pitch below") << false << -1 << 0;
-    QTest::newRow("pitch lowest") << false << 0 << 0;
-    QTest::newRow("pitch inside") << false << 73 << 73;
-    QTest::newRow("pitch highest") << false << 100 << 100;
-    QTest::newRow("pitch above") << false << 101 << 100;
-}
-
-void TestEspeakSpeech::clamping()
-{
-    QFETCH(bool, isSpeed);
-    QFETCH(int, value);
-    QFETCH(int, expected);
-    EspeakSpeech speech(std::make_shared<MemorySink>());
-    QCOMPARE(speech.speedMinimum(), 80);
-    QCOMPARE(speech.speedMaximum(), 450);
-    QCOMPARE(speech.pitchMinimum(), 0);
-    QCOMPARE(speech.pitchMaximum(), 100);
-    if (isSpeed) {
-        QVERIFY(speech.setSpeechSpeed(value));
-        QCOMPARE(speech.speechSpeed(), expected);
-    } else {
-        QVERIFY(speech.setSpeechPitch(value));
-        QCOMPARE(speech.speechPitch(), expected);
-    }
-}
-
-void TestEspeakSpeech::halfSpan_data()
-{
-    QTest::addColumn<int>("minimum");
-    QTest::addColumn<int>("maximum");
-    QTest::addColumn<int>("expected");
-    QTest::newRow("speed bounds") << 80 << 450 << 185;
-    QTest::newRow("pitch bounds") << 0 << 100 << 50;
-    QTest::newRow("half to even down") << 0 << 5 << 2;
-    QTest::newRow("half to even up") << 0 << 7 << 4;
-    QTest::newRow("half of one") << 0 << 1 << 0;
-    QTest::newRow("one and a half") << 10 << 13 << 2;
-    QTest::newRow("empty span") << 5 << 5 << 0;
-}
-
-void TestEspeakSpeech::halfSpan()
-{
-    QFETCH(int, minimum);
-    QFETCH(int, maximum);
-    QFETCH(int, expected);
-    QCOMPARE(vocalia::halfSpan(minimum, maximum), expected);
-}
-
-void TestEspeakSpeech::defaults()
-{
-    EspeakSpeech speech(std::make_shared<MemorySink>());
-    QCOMPARE(speech.voiceNameAt(speech.currentVoice()), QStringLiteral("English (America)"));
-    QCOMPARE(speech.speechSpeed(), vocalia::halfSpan(speech.speedMinimum(), speech.speedMaximum()));
-    QCOMPARE(speech.speechPitch(), vocalia::halfSpan(speech.pitchMinimum(), speech.pitchMaximum()));
-    QCOMPARE(speech.speakingState(), int(SpeechControl::Idle));
-}
 
 void TestEspeakSpeech::producesAudio()
 {

@@ -2,6 +2,7 @@
 // test's own, read through X11 and the accessibility bus.
 #include "base/transcript.h"
 #include "platform/accessibility/atspiaccessibility.h"
+#include "platform/accessibility/helperaccessibility.h"
 #include "platform/dbus/dbusmessengercontacts.h"
 #include "platform/x11/x11windowsystem.h"
 #include "support/desktopsession.h"

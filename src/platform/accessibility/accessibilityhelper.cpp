@@ -9,16 +9,27 @@
 #include <QSocketNotifier>
 #include <QStringList>
 
+#include <limits>
+
 namespace vocalia {
 
 using helperprotocol::Question;
 
 namespace {
 
-// One question answered: its result written to out.
-void answer(AtspiAccessibility &a, Question question, QDataStream &in, QDataStream &out)
+// Controls go over the socket as 32-bit numbers, which is what the table
+// of handed-out controls in the helper counts in; one that does not fit
+// goes as none rather than as another control.
+using Id = quint32;
+
+Id onWire(AccessibleDesktop::Id id)
 {
-    using Id = AtspiAccessibility::Id;
+    return id <= std::numeric_limits<Id>::max() ? static_cast<Id>(id) : 0;
+}
+
+// One question answered: its result written to out.
+void answer(AccessibleDesktop &a, Question question, QDataStream &in, QDataStream &out)
+{
     switch (question) {
     case Question::Available:
         a.available();
@@ -27,7 +38,7 @@ void answer(AtspiAccessibility &a, Question question, QDataStream &in, QDataStre
         quint32 pid = 0;
         QString title, windowClass;
         in >> pid >> title >> windowClass;
-        out << a.windowRoot(pid, title, windowClass);
+        out << onWire(a.windowRoot(pid, title, windowClass));
         return;
     }
     case Question::FindControl: {
@@ -35,13 +46,14 @@ void answer(AtspiAccessibility &a, Question question, QDataStream &in, QDataStre
         QString controlClass, title;
         bool titled = false;
         in >> parent >> controlClass >> titled >> title;
-        out << a.findControl(parent, controlClass, titled ? std::optional<QString>(title) : std::nullopt);
+        out << onWire(
+            a.findControl(parent, controlClass, titled ? std::optional<QString>(title) : std::nullopt));
         return;
     }
     case Question::NextSibling: {
         Id control = 0;
         in >> control;
-        out << a.nextSibling(control);
+        out << onWire(a.nextSibling(control));
         return;
     }
     case Question::Name: {
@@ -82,10 +94,10 @@ void answer(AtspiAccessibility &a, Question question, QDataStream &in, QDataStre
     case Question::ConversationViews: {
         Id window = 0;
         in >> window;
-        const std::vector<AtspiAccessibility::View> views = a.conversationViews(window);
+        const std::vector<AccessibleDesktop::View> views = a.conversationViews(window);
         out << static_cast<quint32>(views.size());
-        for (const AtspiAccessibility::View &view : views)
-            out << view.name << view.control;
+        for (const AccessibleDesktop::View &view : views)
+            out << view.name << onWire(view.control);
         return;
     }
     }

@@ -22,7 +22,6 @@ namespace {
 
 using namespace atspidetail;
 
-constexpr int MaxListItems = 20000;
 constexpr qsizetype TitleCompared = 4096;
 constexpr int MissingGraceMs = 5000;
 
@@ -125,9 +124,17 @@ bool AtspiAccessibility::available()
     return m_busReady;
 }
 
+const AtspiAccessibility::Node *AtspiAccessibility::node(Id id) const
+{
+    return id <= std::numeric_limits<AccessibleHandleTable::Id>::max()
+               ? m_handles.node(static_cast<AccessibleHandleTable::Id>(id))
+               : nullptr;
+}
+
 void AtspiAccessibility::forget(Id id)
 {
-    m_handles.forget(id);
+    if (id <= std::numeric_limits<AccessibleHandleTable::Id>::max())
+        m_handles.forget(static_cast<AccessibleHandleTable::Id>(id));
     std::erase_if(m_found,
                   [id](const auto &entry) { return entry.second == id || std::get<0>(entry.first) == id; });
     std::erase_if(m_ranOut, [id](const auto &entry) { return std::get<0>(entry.first) == id; });
@@ -145,7 +152,7 @@ AtspiAccessibility::Id AtspiAccessibility::windowRoot(std::uint32_t pid, const Q
         // Still there? A window closed and opened again under the same title
         // is a new object.
         const Id id = it->second;
-        const Node *n = m_handles.node(id);
+        const Node *n = node(id);
         if (n) {
             atspi_accessible_get_index_in_parent(n->object.get(), call.out());
             if (!call.failed())
@@ -220,13 +227,13 @@ AtspiAccessibility::Id AtspiAccessibility::windowNamed(AtspiAccessible *app, std
 AtspiAccessibility::Id AtspiAccessibility::findControl(Id parent, const QString &controlClass,
                                                        const std::optional<QString> &title)
 {
-    const Node *from = m_handles.node(parent);
+    const Node *from = node(parent);
     if (!from || !m_unanswering.answering(from->pid))
         return 0;
     if (soughtFor(controlClass) == Sought::Pane)
         return parent;
     const auto key = std::make_tuple(parent, controlClass, title ? QLatin1Char('=') + *title : QString());
-    if (const auto it = m_found.find(key); it != m_found.end() && m_handles.node(it->second))
+    if (const auto it = m_found.find(key); it != m_found.end() && node(it->second))
         return it->second;
     // A search that looked at all it may found nothing there a moment ago:
     // every pass would pay for it again.
@@ -235,118 +242,18 @@ AtspiAccessibility::Id AtspiAccessibility::findControl(Id parent, const QString 
     // A copy: finding may start the node table afresh.
     const Node start = *from;
     const Id id = search(start, controlClass, title);
-    if (id && m_handles.node(parent))
+    if (id && node(parent))
         m_found[key] = id;
-    if (!id && m_searchRanOut && m_handles.node(parent))
+    if (!id && m_searchRanOut && node(parent))
         m_ranOut[key] = QDeadlineTimer(RanOutHeldMs);
     else
         m_ranOut.erase(key);
     return id;
 }
 
-AtspiAccessibility::Id AtspiAccessibility::search(const Node &from, const QString &controlClass,
-                                                  const std::optional<QString> &title)
-{
-    m_searchRanOut = false;
-    const Sought sought = soughtFor(controlClass);
-    if (sought == Sought::Nothing || sought == Sought::Pane)
-        return 0;
-    const bool matchAnyName = anyName(controlClass, title);
-    const std::uint32_t pid = from.pid;
-    // Parents are borrowed from from or from held, which keeps each object
-    // whose children wait on the stack: a window closing meanwhile must not
-    // free it under them.
-    struct Step
-    {
-        AtspiAccessible *parent;
-        int index;
-        int depth;
-    };
-    struct Candidate
-    {
-        Object object;
-        AtspiAccessible *parent = nullptr;
-        int index = -1;
-    };
-    Call call(*this, pid);
-    std::vector<Step> stack;
-    std::vector<Object> held;
-    int budget = SearchBudget;
-    // Children are pushed last first, so that they are visited in order;
-    // no more than the search can still look at, whatever a program claims.
-    auto pushChildren = [&](AtspiAccessible *object, int depth) {
-        const int count = atspi_accessible_get_child_count(object, call.out());
-        if (call.failed())
-            return;
-        for (int i = std::min(count, std::max(budget, 0)) - 1; i >= 0; --i)
-            stack.push_back({object, i, depth});
-    };
-    pushChildren(from.object.get(), 1);
-    Id found = 0;
-    // An editable text (the line typed into) is taken only when the window
-    // has no read-only one: the conversation view may come after it.
-    Candidate inputBox;
-    while (!stack.empty() && !found && budget-- > 0 && m_unanswering.answering(pid)) {
-        const Step step = stack.back();
-        stack.pop_back();
-        auto object = Object::adopt(atspi_accessible_get_child_at_index(step.parent, step.index, call.out()));
-        if (call.failed() || !object)
-            continue;
-        const AtspiRole role = atspi_accessible_get_role(object.get(), call.out());
-        if (call.failed())
-            continue;
-        auto nameMatches = [&] {
-            if (matchAnyName)
-                return true;
-            const QString name = takeUtf8(atspi_accessible_get_name(object.get(), call.out()));
-            return !call.failed() && name == *title;
-        };
-        const bool wanted = isSought(sought, role);
-        if (wanted && sought == Sought::Text) {
-            const auto text = GObjectRef<AtspiText>::adopt(atspi_accessible_get_text_iface(object.get()));
-            if (text && nameMatches()) {
-                if (!isEditable(object.get()))
-                    found = m_handles.remember(object.get(), step.parent, step.index, pid,
-                                               isRichEdit(controlClass));
-                else if (!inputBox.object)
-                    inputBox = {object, step.parent, step.index};
-            }
-        } else if (wanted && sought == Sought::List) {
-            if (nameMatches())
-                found = m_handles.remember(object.get(), step.parent, step.index, pid, false);
-        } else if (wanted) {
-            // GTK puts each page inside its tab; Qt keeps the pages beside the
-            // tab bar, in the tab widget that holds both.
-            const auto tab = Object::adopt(atspi_accessible_get_child_at_index(object.get(), 0, call.out()));
-            const bool pagesInTabs =
-                !call.failed() && tab && atspi_accessible_get_child_count(tab.get(), call.out()) > 0;
-            call.failed();
-            if (pagesInTabs) {
-                found = m_handles.remember(object.get(), step.parent, step.index, pid, false);
-            } else {
-                AtspiAccessible *holder = step.parent;
-                const bool start = holder == from.object.get();
-                const int index =
-                    start ? from.index : atspi_accessible_get_index_in_parent(holder, call.out());
-                call.failed();
-                found = m_handles.remember(holder, start ? from.parent.get() : nullptr, index, pid, false);
-            }
-        }
-        if (!found && step.depth < SearchDepth && searchesInside(role)) {
-            pushChildren(object.get(), step.depth + 1);
-            held.push_back(std::move(object));
-        }
-    }
-    if (!found && inputBox.object)
-        found = m_handles.remember(inputBox.object.get(), inputBox.parent, inputBox.index, pid,
-                                   isRichEdit(controlClass));
-    m_searchRanOut = budget < 0;
-    return found;
-}
-
 AtspiAccessibility::Id AtspiAccessibility::nextSibling(Id control)
 {
-    const Node *n = m_handles.node(control);
+    const Node *n = node(control);
     if (!n || !n->parent || !m_unanswering.answering(n->pid))
         return 0;
     // A copy: remembering the sibling may start the table afresh.
@@ -387,166 +294,12 @@ AtspiAccessibility::Id AtspiAccessibility::nextSibling(Id control)
 
 QString AtspiAccessibility::name(Id control)
 {
-    const Node *n = m_handles.node(control);
+    const Node *n = node(control);
     if (!n || !m_unanswering.answering(n->pid))
         return QString();
     Call call(*this, n->pid);
     QString name = takeUtf8(atspi_accessible_get_name(n->object.get(), call.out()));
     return call.failed() ? QString() : name;
-}
-
-QString AtspiAccessibility::textOf(AtspiAccessible *object, Call &call)
-{
-    const auto text = GObjectRef<AtspiText>::adopt(atspi_accessible_get_text_iface(object));
-    if (!text)
-        return QString();
-    QString s = takeTextRange(atspi_text_get_text(text.get(), 0, -1, call.out()));
-    return call.failed() ? QString() : s;
-}
-
-namespace {
-
-// A control's text read through the accessibility bus, range by range, each
-// range a call with its own time-out. Once one runs out, the program is not
-// asked again in the same read.
-class BusText : public RangedText
-{
-public:
-    BusText(AtspiText *text, AtspiAccessibility::Call &call, UnansweringPrograms &unanswering)
-        : m_text(text), m_call(call), m_unanswering(unanswering)
-    {
-    }
-    std::optional<qint64> characterCount() override
-    {
-        const int count = atspi_text_get_character_count(m_text, m_call.out());
-        if (m_call.failed() || count < 0)
-            return std::nullopt;
-        m_call.answered();
-        return count;
-    }
-    std::optional<QString> characters(qint64 start, qint64 end) override
-    {
-        if (!m_unanswering.answering(m_call.pid))
-            return std::nullopt;
-        constexpr qint64 Most = std::numeric_limits<int>::max();
-        QString s = takeTextRange(atspi_text_get_text(m_text, static_cast<int>(std::min(start, Most)),
-                                                      static_cast<int>(std::min(end, Most)), m_call.out()));
-        if (m_call.failed())
-            return std::nullopt;
-        m_call.answered();
-        return s;
-    }
-
-private:
-    AtspiText *m_text;
-    AtspiAccessibility::Call &m_call;
-    UnansweringPrograms &m_unanswering;
-};
-
-} // namespace
-
-std::optional<QString> AtspiAccessibility::text(Id control)
-{
-    const TextSince read = textSince(control, QString(), -1, std::numeric_limits<int>::max());
-    if (read.end < 0)
-        return std::nullopt;
-    return read.text;
-}
-
-TextSince AtspiAccessibility::textSince(Id control, const QString &seen, qint64 seenEnd,
-                                        qint64 mostCharacters)
-{
-    const Node *n = m_handles.node(control);
-    if (!n || !m_unanswering.answering(n->pid))
-        return {};
-    const auto text = GObjectRef<AtspiText>::adopt(atspi_accessible_get_text_iface(n->object.get()));
-    if (!text)
-        return {};
-    const bool crlf = n->crlf;
-    const std::uint32_t pid = n->pid;
-    Call call(*this, pid);
-    BusText busText(text.get(), call, m_unanswering);
-    // What reads of this program's texts found out about how it counts.
-    if (const auto known = m_textUnits.find(pid); known != m_textUnits.end())
-        busText.units = known->second;
-    // Controls that give their lines with CR LF are compared whole: their
-    // text is not the characters the bus counts.
-    TextSince read = crlf ? readTextSince(busText, QString(), -1, mostCharacters)
-                          : readTextSince(busText, seen, seenEnd, mostCharacters);
-    if (busText.units != TextUnits::CodePoints)
-        m_textUnits[pid] = busText.units;
-    if (read.end < 0) {
-        // Gone or hung: found afresh next time.
-        forget(control);
-        return {};
-    }
-    if (crlf)
-        read.text = lineEnds(std::move(read.text), true);
-    return read;
-}
-
-QString AtspiAccessibility::itemText(AtspiAccessible *item, std::uint32_t pid)
-{
-    Call call(*this, pid);
-    QString s = takeUtf8(atspi_accessible_get_name(item, call.out()));
-    if (call.failed())
-        return QString();
-    if (s.isEmpty())
-        s = textOf(item, call);
-    if (s.isEmpty()) {
-        // A row that shows its text in a label inside (GTK list boxes).
-        const auto label = Object::adopt(atspi_accessible_get_child_at_index(item, 0, call.out()));
-        if (!call.failed() && label) {
-            s = takeUtf8(atspi_accessible_get_name(label.get(), call.out()));
-            if (call.failed())
-                s.clear();
-            if (s.isEmpty())
-                s = textOf(label.get(), call);
-        }
-    }
-    return lineEnds(std::move(s), false);
-}
-
-std::optional<QStringList> AtspiAccessibility::listItems(Id list)
-{
-    const Node *n = m_handles.node(list);
-    if (!n || !m_unanswering.answering(n->pid))
-        return std::nullopt;
-    const Node current = *n;
-    QStringList items;
-    Call call(*this, current.pid);
-    if (const auto table =
-            GObjectRef<AtspiTable>::adopt(atspi_accessible_get_table_iface(current.object.get()))) {
-        const int rows = atspi_table_get_n_rows(table.get(), call.out());
-        if (call.failed()) {
-            forget(list);
-            return std::nullopt;
-        }
-        for (int r = 0; r < std::min(rows, MaxListItems) && m_unanswering.answering(current.pid); ++r) {
-            const auto cell = Object::adopt(atspi_table_get_accessible_at(table.get(), r, 0, call.out()));
-            if (call.failed() || !cell) {
-                items << QString();
-                continue;
-            }
-            items << itemText(cell.get(), current.pid);
-        }
-        return items;
-    }
-    const int count = atspi_accessible_get_child_count(current.object.get(), call.out());
-    if (call.failed()) {
-        forget(list);
-        return std::nullopt;
-    }
-    for (int i = 0; i < std::min(count, MaxListItems) && m_unanswering.answering(current.pid); ++i) {
-        const auto child =
-            Object::adopt(atspi_accessible_get_child_at_index(current.object.get(), i, call.out()));
-        if (call.failed() || !child)
-            continue;
-        const AtspiRole role = atspi_accessible_get_role(child.get(), call.out());
-        if (!call.failed() && !isHeaderOrBar(role))
-            items << itemText(child.get(), current.pid);
-    }
-    return items;
 }
 
 std::string AtspiAccessibility::busNameOf(std::uint32_t pid)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/accessibility/accessibleapplications.h"
+#include "platform/accessibility/accessibledesktop.h"
 #include "platform/accessibility/accessiblehandletable.h"
 #include "platform/accessibility/gobjectref.h"
 #include "platform/accessibility/unansweringprograms.h"
@@ -24,32 +25,9 @@ typedef struct _AtspiAccessible AtspiAccessible;
 
 namespace vocalia {
 
-// Other programs' controls, texts and list items through the accessibility
-// bus (AT-SPI). Controls are handed out as small numbers that stay the same
-// for the same control while it lives.
-//
-// How the control classes the reader asks for are found (a search through
-// the window's accessible objects, depth first, in their order):
-//   "WndAte32Class", "RichEdit20A", "RichEdit20W"
-//        the first object with a text role (text, document, entry, editbar,
-//        terminal, paragraph) that offers its text and is read-only; the
-//        first editable one (the line typed into) only when there is no
-//        read-only one. The clients' fixed titles ("AteWindow", the empty
-//        title) match any accessible name; another title must equal the
-//        name. Text of the RichEdit classes comes with CR LF line ends, as
-//        those controls give it.
-//   "_Oscar_TabGroup"
-//        the tabbed pane: a page tab list whose tabs hold their pages (GTK),
-//        or the parent of a tab bar whose pages are its siblings (Qt).
-//   "_Oscar_Tree"
-//        the first tree, tree table, table, list or list box.
-//   "#32770"
-//        the dialog pane: the object searched in itself.
-// A window is found from its X window: the application with the same
-// process id, then its top-level object named like the window's title.
-// nextSibling() goes on from where the control is now, and a walk from one
-// sibling to the next never gives a control twice, however the window's
-// children move meanwhile.
+// The accessible desktop read in this process through the accessibility
+// library (AT-SPI). Controls are the small numbers of a handle table (see
+// AccessibleHandleTable), so they fit in 32 bits.
 //
 // What programs announce (new children, states, names) is taken off the bus
 // before every call and, from the Qt loop, as it arrives.
@@ -59,23 +37,17 @@ namespace vocalia {
 // busy machine is slow, not hung. A program whose calls keep running out is
 // left alone for a growing while (see UnansweringPrograms), so a hung client
 // costs one time-out now and then, not one per call.
-class AtspiAccessibility
+class AtspiAccessibility : public AccessibleDesktop
 {
 public:
-    using Id = std::uint32_t; // 0: none
-
     // nodesKept: how many handed-out controls are kept before the table
     // starts afresh (handles given out before then find nothing).
     // ownProcess: the process whose windows are never read (it may be
     // waiting for this one's answer); this one when 0.
     explicit AtspiAccessibility(int timeoutMs = 300, int nodesKept = 4096, std::uint32_t ownProcess = 0);
-    ~AtspiAccessibility();
-    AtspiAccessibility(const AtspiAccessibility &) = delete;
-    AtspiAccessibility &operator=(const AtspiAccessibility &) = delete;
+    ~AtspiAccessibility() override;
 
-    // Whether the accessibility bus can be reached; says once in the log
-    // what to turn on when it cannot.
-    bool available();
+    bool available() override;
     // Whether the bus was reached and the connection still stands (no call).
     bool connected() const;
     // What is said goes to noted instead of the log: the key of a word said
@@ -84,39 +56,16 @@ public:
     {
         m_noted = std::move(noted);
     }
-    // The top-level object of process pid titled title. windowClass only
-    // names the window in the log.
-    Id windowRoot(std::uint32_t pid, const QString &title, const QString &windowClass);
-    Id findControl(Id parent, const QString &controlClass, const std::optional<QString> &title);
-    Id nextSibling(Id control);
-    QString name(Id control);
-    // The control's whole text; nothing when it has none or cannot be read.
-    std::optional<QString> text(Id control);
-    // The control's text for a caller that saw seen there, ending at seenEnd
-    // (see readTextSince); at most its last mostCharacters when read whole.
-    // Empty with end -1 when it cannot be read.
-    TextSince textSince(Id control, const QString &seen, qint64 seenEnd, qint64 mostCharacters);
-    // Process pid announced something itself: a program left alone for not
-    // answering is asked again at once.
-    void heardFrom(std::uint32_t pid) { m_unanswering.heardFrom(pid); }
-    // The name of process pid's connection to the accessibility bus; empty
-    // when it is not on the bus.
-    std::string busNameOf(std::uint32_t pid);
-    // The items of a list, tree or table, in order (the first column).
-    std::optional<QStringList> listItems(Id list);
-
-    // One conversation of a window that shows each in a view of its own.
-    struct View
-    {
-        QString name; // the name of its tab
-        Id control = 0;
-    };
-    // The window's first page tab list, tab by tab: each tab's name and the
-    // first read-only multi-line text of its page. GTK keeps each page inside
-    // its tab; Qt keeps the pages in a stack beside the tab bar, in the same
-    // order, and shows rich text as a label (one without a name of its own:
-    // a caption's name is its text). Hidden pages count too.
-    std::vector<View> conversationViews(Id window);
+    Id windowRoot(std::uint32_t pid, const QString &title, const QString &windowClass) override;
+    Id findControl(Id parent, const QString &controlClass, const std::optional<QString> &title) override;
+    Id nextSibling(Id control) override;
+    QString name(Id control) override;
+    std::optional<QString> text(Id control) override;
+    TextSince textSince(Id control, const QString &seen, qint64 seenEnd, qint64 mostCharacters) override;
+    void heardFrom(std::uint32_t pid) override { m_unanswering.heardFrom(pid); }
+    std::string busNameOf(std::uint32_t pid) override;
+    std::optional<QStringList> listItems(Id list) override;
+    std::vector<View> conversationViews(Id window) override;
 
     // The most seconds a program that does not answer is left alone at a
     // time (it starts at one and doubles while it does not answer).
@@ -139,17 +88,46 @@ public:
     struct Call;
 
 private:
+    using Object = GObjectRef<AtspiAccessible>;
+    // What one object of a walk below a control is looked at with: the
+    // object, its role, the parent it was found in and where, and the calls
+    // the walk makes. A handle ends the walk; 0 goes on.
+    using Visit =
+        std::function<Id(const Object &object, int role, const Object &parent, int index, Call &call)>;
+    // A tab of a page tab list, where it is in the list and its name.
+    struct PageTab
+    {
+        Object object;
+        int index;
+        QString name;
+    };
+
+    // The node a control's number holds; null for a number this table
+    // never gave out or no longer holds.
+    const Node *node(Id id) const;
     void forget(Id id);
     Id windowNamed(AtspiAccessible *app, std::uint32_t pid, const QString &wanted);
     QString textOf(AtspiAccessible *object, Call &call);
     QString itemText(AtspiAccessible *item, std::uint32_t pid);
     Id search(const Node &from, const QString &controlClass, const std::optional<QString> &title);
+    // The tabbed pane that the page tab list tabs (found in parent at index)
+    // stands for, as a handle.
+    Id tabbedPane(const Node &from, AtspiAccessible *tabs, const Object &parent, int index, Call &call);
+    // Visits the objects below from, depth first and in order, as long as
+    // the search's budget lasts; the handle the visit gave, else 0. ranOut,
+    // when given, tells whether the budget was spent.
+    Id walkBelow(const Object &from, std::uint32_t pid, const Visit &visit, bool *ranOut = nullptr);
     // The first object below from, depth first and in order, that fits, as
     // a handle; 0 when there is none within the search's budget.
-    Id firstBelow(const GObjectRef<AtspiAccessible> &from, std::uint32_t pid,
+    Id firstBelow(const Object &from, std::uint32_t pid,
                   const std::function<bool(AtspiAccessible *, int role, Call &)> &fits);
-    Id viewOfPage(const GObjectRef<AtspiAccessible> &page, std::uint32_t pid, bool labelsToo);
-    GObjectRef<AtspiAccessible> pagesBeside(const Node &tabs, int count);
+    // The window's first page tab list, kept with the window's handle.
+    Id pageTabList(Id window, const Node &root);
+    // The tabs of the list, without the scroll buttons a Qt tab bar has
+    // among them; nothing when the list cannot be read.
+    std::optional<std::vector<PageTab>> pageTabs(const Node &tabs, Call &call);
+    Id viewOfPage(const Object &page, std::uint32_t pid, bool labelsToo);
+    Object pagesBeside(const Node &tabs, int count);
     void noteOnce(const QString &key, const QString &text);
     void say(const QString &key, const QString &text);
     // Says that pid stopped answering, or answers again.

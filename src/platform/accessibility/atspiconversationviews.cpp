@@ -20,47 +20,6 @@ const QString ViewKey = QStringLiteral("#view");
 
 } // namespace
 
-AtspiAccessibility::Id
-AtspiAccessibility::firstBelow(const Object &from, std::uint32_t pid,
-                               const std::function<bool(AtspiAccessible *, int role, Call &)> &fits)
-{
-    struct Step
-    {
-        Object parent; // held: a window closing meanwhile must not free it
-        int index;
-        int depth;
-    };
-    Call call(*this, pid);
-    std::vector<Step> stack;
-    int budget = SearchBudget;
-    // No more children than the search can still look at, whatever a
-    // program claims.
-    auto pushChildren = [&](const Object &object, int depth) {
-        const int count = atspi_accessible_get_child_count(object.get(), call.out());
-        if (call.failed())
-            return;
-        for (int i = std::min(count, std::max(budget, 0)) - 1; i >= 0; --i)
-            stack.push_back({object, i, depth});
-    };
-    pushChildren(from, 1);
-    while (!stack.empty() && budget-- > 0 && m_unanswering.answering(pid)) {
-        const Step step = stack.back();
-        stack.pop_back();
-        auto object =
-            Object::adopt(atspi_accessible_get_child_at_index(step.parent.get(), step.index, call.out()));
-        if (call.failed() || !object)
-            continue;
-        const AtspiRole role = atspi_accessible_get_role(object.get(), call.out());
-        if (call.failed())
-            continue;
-        if (fits(object.get(), role, call))
-            return m_handles.remember(object.get(), step.parent.get(), step.index, pid, false);
-        if (step.depth < SearchDepth && searchesInside(role))
-            pushChildren(object, step.depth + 1);
-    }
-    return 0;
-}
-
 AtspiAccessibility::Id AtspiAccessibility::viewOfPage(const Object &page, std::uint32_t pid, bool labelsToo)
 {
     return firstBelow(page, pid, [this, labelsToo](AtspiAccessible *object, int role, Call &call) {
@@ -76,43 +35,27 @@ AtspiAccessibility::Id AtspiAccessibility::viewOfPage(const Object &page, std::u
     });
 }
 
-std::vector<AtspiAccessibility::View> AtspiAccessibility::conversationViews(Id window)
+AtspiAccessibility::Id AtspiAccessibility::pageTabList(Id window, const Node &root)
 {
-    const Node *n = m_handles.node(window);
-    if (!n || !m_unanswering.answering(n->pid))
-        return {};
-    const Node root = *n; // a copy: finding may start the table afresh
-    const std::uint32_t pid = root.pid;
     const auto tabsKey = std::make_tuple(window, TabListKey, QString());
-    Id tabsId = 0;
-    if (const auto it = m_found.find(tabsKey); it != m_found.end() && m_handles.node(it->second))
-        tabsId = it->second;
-    if (!tabsId) {
-        tabsId = firstBelow(root.object, pid,
-                            [](AtspiAccessible *, int role, Call &) { return isPageTabList(role); });
-        if (!tabsId || !m_handles.node(window))
-            return {};
-        m_found[tabsKey] = tabsId;
-    }
-    const Node *t = m_handles.node(tabsId);
-    if (!t)
-        return {};
-    const Node tabs = *t;
-    Call call(*this, pid);
+    if (const auto it = m_found.find(tabsKey); it != m_found.end() && node(it->second))
+        return it->second;
+    const Id tabsId = firstBelow(root.object, root.pid,
+                                 [](AtspiAccessible *, int role, Call &) { return isPageTabList(role); });
+    if (!tabsId || !node(window))
+        return 0;
+    m_found[tabsKey] = tabsId;
+    return tabsId;
+}
+
+std::optional<std::vector<AtspiAccessibility::PageTab>> AtspiAccessibility::pageTabs(const Node &tabs,
+                                                                                     Call &call)
+{
     const int count = atspi_accessible_get_child_count(tabs.object.get(), call.out());
-    if (call.failed()) {
-        forget(tabsId);
-        return {};
-    }
-    // The tabs, without the scroll buttons a Qt tab bar has among them.
-    struct Tab
-    {
-        Object object;
-        int index;
-        QString name;
-    };
-    std::vector<Tab> tabList;
-    for (int i = 0; i < count && tabList.size() < MaxViews && m_unanswering.answering(pid); ++i) {
+    if (call.failed())
+        return std::nullopt;
+    std::vector<PageTab> tabList;
+    for (int i = 0; i < count && tabList.size() < MaxViews && m_unanswering.answering(tabs.pid); ++i) {
         auto tab = Object::adopt(atspi_accessible_get_child_at_index(tabs.object.get(), i, call.out()));
         if (call.failed() || !tab)
             continue;
@@ -123,14 +66,35 @@ std::vector<AtspiAccessibility::View> AtspiAccessibility::conversationViews(Id w
         if (!call.failed())
             tabList.push_back({std::move(tab), i, std::move(name)});
     }
+    return tabList;
+}
+
+std::vector<AtspiAccessibility::View> AtspiAccessibility::conversationViews(Id window)
+{
+    const Node *n = node(window);
+    if (!n || !m_unanswering.answering(n->pid))
+        return {};
+    const Node root = *n; // a copy: finding may start the table afresh
+    const std::uint32_t pid = root.pid;
+    const Id tabsId = pageTabList(window, root);
+    const Node *t = tabsId ? node(tabsId) : nullptr;
+    if (!t)
+        return {};
+    const Node tabs = *t;
+    Call call(*this, pid);
+    std::optional<std::vector<PageTab>> tabList = pageTabs(tabs, call);
+    if (!tabList) {
+        forget(tabsId);
+        return {};
+    }
     std::vector<View> views;
     Object stack; // Qt: the pages beside the tab bar, found when first needed
     bool stackSought = false;
-    for (std::size_t page = 0; page < tabList.size() && m_unanswering.answering(pid); ++page) {
-        Tab &tab = tabList[page];
+    for (std::size_t page = 0; page < tabList->size() && m_unanswering.answering(pid); ++page) {
+        PageTab &tab = (*tabList)[page];
         const Id tabId = m_handles.remember(tab.object.get(), tabs.object.get(), tab.index, pid, false);
         const auto viewKey = std::make_tuple(tabId, ViewKey, QString());
-        if (const auto it = m_found.find(viewKey); it != m_found.end() && m_handles.node(it->second)) {
+        if (const auto it = m_found.find(viewKey); it != m_found.end() && node(it->second)) {
             views.push_back({std::move(tab.name), it->second});
             continue;
         }
@@ -142,7 +106,7 @@ std::vector<AtspiAccessibility::View> AtspiAccessibility::conversationViews(Id w
         } else {
             if (!stackSought) {
                 stackSought = true;
-                stack = pagesBeside(tabs, static_cast<int>(tabList.size()));
+                stack = pagesBeside(tabs, static_cast<int>(tabList->size()));
             }
             if (stack)
                 holder = Object::adopt(
@@ -153,7 +117,7 @@ std::vector<AtspiAccessibility::View> AtspiAccessibility::conversationViews(Id w
         if (!holder)
             continue;
         const Id control = viewOfPage(holder, pid, labelsToo);
-        if (control && m_handles.node(tabId)) {
+        if (control && node(tabId)) {
             m_found[viewKey] = control;
             views.push_back({std::move(tab.name), control});
         }
@@ -161,7 +125,7 @@ std::vector<AtspiAccessibility::View> AtspiAccessibility::conversationViews(Id w
     return views;
 }
 
-GObjectRef<AtspiAccessible> AtspiAccessibility::pagesBeside(const Node &tabs, int count)
+AtspiAccessibility::Object AtspiAccessibility::pagesBeside(const Node &tabs, int count)
 {
     // The first sibling of the tab bar with one child per tab.
     if (!tabs.parent)

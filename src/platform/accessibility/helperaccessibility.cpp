@@ -300,6 +300,26 @@ HelperAccessibility::Id HelperAccessibility::windowRoot(std::uint32_t pid, const
     return readAnswer(result, id) ? ours(id) : 0;
 }
 
+std::optional<QByteArray> HelperAccessibility::askAbout(helperprotocol::Question kind, Id control)
+{
+    const std::uint32_t id = helperId(control);
+    if (!id)
+        return std::nullopt;
+    Question question(kind);
+    question << id;
+    return ask(question);
+}
+
+template <typename T>
+std::optional<T> HelperAccessibility::readIfRead(const std::optional<QByteArray> &result)
+{
+    bool read = false;
+    T value;
+    if (!readAnswer(result, read, value) || !read)
+        return std::nullopt;
+    return value;
+}
+
 HelperAccessibility::Id HelperAccessibility::findControl(Id parent, const QString &controlClass,
                                                          const std::optional<QString> &title)
 {
@@ -315,39 +335,21 @@ HelperAccessibility::Id HelperAccessibility::findControl(Id parent, const QStrin
 
 HelperAccessibility::Id HelperAccessibility::nextSibling(Id control)
 {
-    const std::uint32_t from = helperId(control);
-    if (!from)
-        return 0;
-    Question question(helperprotocol::Question::NextSibling);
-    question << from;
-    const std::optional<QByteArray> result = ask(question);
+    const std::optional<QByteArray> result = askAbout(helperprotocol::Question::NextSibling, control);
     quint32 id = 0;
     return readAnswer(result, id) ? ours(id) : 0;
 }
 
 QString HelperAccessibility::name(Id control)
 {
-    const std::uint32_t id = helperId(control);
-    if (!id)
-        return QString();
-    Question question(helperprotocol::Question::Name);
-    question << id;
-    const std::optional<QByteArray> result = ask(question);
+    const std::optional<QByteArray> result = askAbout(helperprotocol::Question::Name, control);
     QString name;
     return readAnswer(result, name) ? name : QString();
 }
 
 std::optional<QString> HelperAccessibility::text(Id control)
 {
-    const std::uint32_t id = helperId(control);
-    if (!id)
-        return std::nullopt;
-    Question question(helperprotocol::Question::Text);
-    question << id;
-    const std::optional<QByteArray> result = ask(question);
-    bool read = false;
-    QString text;
-    return readAnswer(result, read, text) && read ? std::optional<QString>(std::move(text)) : std::nullopt;
+    return readIfRead<QString>(askAbout(helperprotocol::Question::Text, control));
 }
 
 TextSince HelperAccessibility::textSince(Id control, const QString &seen, qint64 seenEnd,
@@ -375,26 +377,12 @@ std::string HelperAccessibility::busNameOf(std::uint32_t pid)
 
 std::optional<QStringList> HelperAccessibility::listItems(Id list)
 {
-    const std::uint32_t id = helperId(list);
-    if (!id)
-        return std::nullopt;
-    Question question(helperprotocol::Question::ListItems);
-    question << id;
-    const std::optional<QByteArray> result = ask(question);
-    bool read = false;
-    QStringList items;
-    return readAnswer(result, read, items) && read ? std::optional<QStringList>(std::move(items))
-                                                   : std::nullopt;
+    return readIfRead<QStringList>(askAbout(helperprotocol::Question::ListItems, list));
 }
 
 std::vector<HelperAccessibility::View> HelperAccessibility::conversationViews(Id window)
 {
-    const std::uint32_t id = helperId(window);
-    if (!id)
-        return {};
-    Question question(helperprotocol::Question::ConversationViews);
-    question << id;
-    const std::optional<QByteArray> result = ask(question);
+    const std::optional<QByteArray> result = askAbout(helperprotocol::Question::ConversationViews, window);
     if (!result)
         return {};
     std::vector<View> views;

@@ -1,22 +1,23 @@
 #pragma once
 
-#include "base/textranges.h"
+#include "platform/accessibility/accessibledesktop.h"
 
+#include <QByteArray>
 #include <QDeadlineTimer>
 #include <QString>
-#include <QStringList>
 
 #include <cstdint>
 #include <optional>
 #include <set>
-#include <string>
-#include <vector>
 
 namespace vocalia {
 
-// Other programs' controls, texts and list items through the accessibility
-// bus, read by a helper process (vocalia-accessibility) that does what
-// AtspiAccessibility describes; the calls are the same.
+namespace helperprotocol {
+enum class Question : quint8;
+}
+
+// The accessible desktop read by a helper process (vocalia-accessibility)
+// that answers each call with an AtspiAccessibility of its own.
 //
 // The helper is started on the first call. The accessibility library cannot
 // connect again within a process once its bus went away, so when the bus
@@ -34,40 +35,32 @@ namespace vocalia {
 //
 // Used from one thread, which must outlive it: the helper ends when the
 // thread that started it ends (or this process does).
-class HelperAccessibility
+class HelperAccessibility : public AccessibleDesktop
 {
 public:
-    // The helper's numbers, with the helper they came from above them.
-    using Id = std::uint64_t; // 0: none
-
+    // Controls are the helper's numbers with the helper they came from in
+    // the upper half (kept clear of the top bit).
+    //
     // helper: the helper program; empty to find it (helperProgram()).
     // answerMs: how long an answer is waited for before the helper is taken
     // for stuck.
     explicit HelperAccessibility(int timeoutMs = 300, int nodesKept = 4096, QString helper = QString(),
                                  int answerMs = AnswerMs);
-    ~HelperAccessibility();
-    HelperAccessibility(const HelperAccessibility &) = delete;
-    HelperAccessibility &operator=(const HelperAccessibility &) = delete;
+    ~HelperAccessibility() override;
 
     // Whether the bus can be reached, through a helper started when needed.
-    bool available();
-    Id windowRoot(std::uint32_t pid, const QString &title, const QString &windowClass);
-    Id findControl(Id parent, const QString &controlClass, const std::optional<QString> &title);
-    Id nextSibling(Id control);
-    QString name(Id control);
-    std::optional<QString> text(Id control);
-    TextSince textSince(Id control, const QString &seen, qint64 seenEnd, qint64 mostCharacters);
+    bool available() override;
+    Id windowRoot(std::uint32_t pid, const QString &title, const QString &windowClass) override;
+    Id findControl(Id parent, const QString &controlClass, const std::optional<QString> &title) override;
+    Id nextSibling(Id control) override;
+    QString name(Id control) override;
+    std::optional<QString> text(Id control) override;
+    TextSince textSince(Id control, const QString &seen, qint64 seenEnd, qint64 mostCharacters) override;
     // Told to the helper with the next call.
-    void heardFrom(std::uint32_t pid) { m_heard.insert(pid); }
-    std::string busNameOf(std::uint32_t pid);
-    std::optional<QStringList> listItems(Id list);
-
-    struct View
-    {
-        QString name;
-        Id control = 0;
-    };
-    std::vector<View> conversationViews(Id window);
+    void heardFrom(std::uint32_t pid) override { m_heard.insert(pid); }
+    std::string busNameOf(std::uint32_t pid) override;
+    std::optional<QStringList> listItems(Id list) override;
+    std::vector<View> conversationViews(Id window) override;
 
     // The running helper's process id; 0 when none runs.
     qint64 helperProcess() const { return m_helper; }
@@ -88,6 +81,9 @@ private:
     // The answer's result, after the helper's word on its bus and what it
     // said; nothing when there is no helper or it failed.
     std::optional<QByteArray> ask(const Question &question);
+    // Asks kind about control alone; nothing, without asking, when control
+    // came from an earlier helper.
+    std::optional<QByteArray> askAbout(helperprotocol::Question kind, Id control);
     bool start();
     // Ends the helper; a new one may start after retryMs.
     void end(int retryMs);
@@ -96,6 +92,9 @@ private:
     // The result's values, in order; false (after garbled() when it does not
     // read as them) when there is none.
     template <typename... T> bool readAnswer(const std::optional<QByteArray> &result, T &...values);
+    // A value the helper says whether it could read: nothing when it could
+    // not, or when there is no answer.
+    template <typename T> std::optional<T> readIfRead(const std::optional<QByteArray> &result);
     std::uint32_t helperId(Id id) const;
     Id ours(std::uint32_t helperId) const;
     void say(const QString &key, const QString &text);

@@ -5,9 +5,7 @@
 #include "platform/x11/xcbconnection.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
-#include <memory>
 
 namespace vocalia {
 
@@ -17,20 +15,6 @@ constexpr int ClientKeptMs = 2000;
 constexpr std::uint32_t WindowListBytes = 4 * 65536;
 constexpr std::uint32_t ClassBytes = 1024;
 
-template <typename T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
-
-template <typename T> Reply<T> own(T *reply)
-{
-    return Reply<T>(reply, &std::free);
-}
-
-std::uint32_t intern(xcb_connection_t *c, const char *name)
-{
-    auto reply = own(xcb_intern_atom_reply(
-        c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr));
-    return reply ? reply->atom : std::uint32_t(XCB_ATOM_NONE);
-}
-
 } // namespace
 
 X11Desktop::X11Desktop(const QByteArray &display)
@@ -39,14 +23,14 @@ X11Desktop::X11Desktop(const QByteArray &display)
     if (!screen)
         return;
     m_root = screen->root;
-    m_atoms = {intern(m_connection, "_NET_CLIENT_LIST_STACKING"),
-               intern(m_connection, "_NET_SUPPORTING_WM_CHECK"),
-               intern(m_connection, "_NET_WM_NAME"),
-               intern(m_connection, "UTF8_STRING"),
-               intern(m_connection, "_NET_WM_PID"),
-               intern(m_connection, "_NET_WM_WINDOW_TYPE"),
-               intern(m_connection, "_NET_WM_WINDOW_TYPE_DIALOG"),
-               intern(m_connection, "WM_STATE")};
+    m_atoms = {internAtom(m_connection, "_NET_CLIENT_LIST_STACKING"),
+               internAtom(m_connection, "_NET_SUPPORTING_WM_CHECK"),
+               internAtom(m_connection, "_NET_WM_NAME"),
+               internAtom(m_connection, "UTF8_STRING"),
+               internAtom(m_connection, "_NET_WM_PID"),
+               internAtom(m_connection, "_NET_WM_WINDOW_TYPE"),
+               internAtom(m_connection, "_NET_WM_WINDOW_TYPE_DIALOG"),
+               internAtom(m_connection, "WM_STATE")};
 }
 
 X11Desktop::~X11Desktop()
@@ -74,8 +58,8 @@ std::optional<X11Desktop::Property> X11Desktop::takeProperty(std::uint32_t reque
     if (request == 0)
         return std::nullopt;
     xcb_generic_error_t *failed = nullptr;
-    auto reply = own(xcb_get_property_reply(m_connection, xcb_get_property_cookie_t{request}, &failed));
-    if (const auto error = own(failed); error && error->error_code == XCB_WINDOW)
+    auto reply = ownXcb(xcb_get_property_reply(m_connection, xcb_get_property_cookie_t{request}, &failed));
+    if (const auto error = ownXcb(failed); error && error->error_code == XCB_WINDOW)
         m_gone.insert(error->resource_id);
     if (!reply || reply->type == XCB_ATOM_NONE)
         return std::nullopt;
@@ -130,7 +114,7 @@ bool X11Desktop::managedByWindowManager(const std::vector<std::uint32_t> &check)
 std::vector<std::uint32_t> X11Desktop::rootChildren() const
 {
     std::vector<std::uint32_t> children;
-    auto tree = own(xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, m_root), nullptr));
+    auto tree = ownXcb(xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, m_root), nullptr));
     if (!tree)
         return children;
     const xcb_window_t *list = xcb_query_tree_children(tree.get());
@@ -141,8 +125,8 @@ std::vector<std::uint32_t> X11Desktop::rootChildren() const
     for (int i = 0; i < count; ++i)
         cookies.push_back(xcb_get_window_attributes(m_connection, list[i]));
     for (int i = 0; i < count; ++i) {
-        auto attributes =
-            own(xcb_get_window_attributes_reply(m_connection, cookies[static_cast<std::size_t>(i)], nullptr));
+        auto attributes = ownXcb(
+            xcb_get_window_attributes_reply(m_connection, cookies[static_cast<std::size_t>(i)], nullptr));
         if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE && !attributes->override_redirect)
             children.push_back(list[i]);
     }
@@ -155,7 +139,7 @@ std::optional<std::uint32_t> X11Desktop::clientInside(std::uint32_t frame, int d
         return frame;
     if (depth == 0)
         return std::nullopt;
-    auto tree = own(xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, frame), nullptr));
+    auto tree = ownXcb(xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, frame), nullptr));
     if (!tree)
         return std::nullopt;
     const xcb_window_t *list = xcb_query_tree_children(tree.get());
@@ -283,8 +267,8 @@ bool X11Desktop::exists(std::uint32_t window) const
 {
     if (!connected())
         return false;
-    return own(xcb_get_window_attributes_reply(m_connection, xcb_get_window_attributes(m_connection, window),
-                                               nullptr)) != nullptr;
+    return ownXcb(xcb_get_window_attributes_reply(
+               m_connection, xcb_get_window_attributes(m_connection, window), nullptr)) != nullptr;
 }
 
 std::optional<std::uint32_t> X11Desktop::processId(std::uint32_t window) const

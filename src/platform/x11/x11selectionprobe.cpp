@@ -6,29 +6,7 @@
 
 #include <poll.h>
 
-#include <cstdlib>
-#include <cstring>
-#include <memory>
-
 namespace vocalia {
-
-namespace {
-
-template <typename T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
-
-template <typename T> Reply<T> own(T *reply)
-{
-    return Reply<T>(reply, &std::free);
-}
-
-std::uint32_t intern(xcb_connection_t *c, const char *name)
-{
-    auto reply = own(xcb_intern_atom_reply(
-        c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr));
-    return reply ? reply->atom : std::uint32_t(XCB_ATOM_NONE);
-}
-
-} // namespace
 
 X11SelectionProbe::X11SelectionProbe(const QByteArray &display, int timeoutMs) : m_timeoutMs(timeoutMs)
 {
@@ -39,9 +17,9 @@ X11SelectionProbe::X11SelectionProbe(const QByteArray &display, int timeoutMs) :
     m_window = xcb_generate_id(m_connection);
     xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, screen->root, 0, 0, 1, 1, 0,
                       XCB_WINDOW_CLASS_INPUT_ONLY, screen->root_visual, 0, nullptr);
-    m_clipboard = intern(m_connection, "CLIPBOARD");
-    m_targets = intern(m_connection, "TARGETS");
-    m_property = intern(m_connection, "VOCALIA_SELECTION_PROBE");
+    m_clipboard = internAtom(m_connection, "CLIPBOARD");
+    m_targets = internAtom(m_connection, "TARGETS");
+    m_property = internAtom(m_connection, "VOCALIA_SELECTION_PROBE");
 }
 
 X11SelectionProbe::~X11SelectionProbe()
@@ -58,7 +36,7 @@ bool X11SelectionProbe::ownerAnswers()
 {
     if (!connected())
         return true;
-    auto owner = own(xcb_get_selection_owner_reply(
+    auto owner = ownXcb(xcb_get_selection_owner_reply(
         m_connection, xcb_get_selection_owner(m_connection, m_clipboard), nullptr));
     if (!owner || owner->owner == XCB_NONE)
         return true;
@@ -67,7 +45,7 @@ bool X11SelectionProbe::ownerAnswers()
     const QDeadlineTimer deadline(m_timeoutMs);
     pollfd wait{xcb_get_file_descriptor(m_connection), POLLIN, 0};
     while (true) {
-        while (auto event = own(xcb_poll_for_event(m_connection))) {
+        while (auto event = ownXcb(xcb_poll_for_event(m_connection))) {
             if ((event->response_type & 0x7f) != XCB_SELECTION_NOTIFY)
                 continue;
             const auto *notify = reinterpret_cast<const xcb_selection_notify_event_t *>(event.get());

@@ -1,5 +1,7 @@
 #include "platform/x11/x11windowsystem.h"
 
+#include "platform/accessibility/helperaccessibility.h"
+
 #include <algorithm>
 #include <array>
 #include <limits>
@@ -54,7 +56,12 @@ QString cut(QString text, int bufferSize)
 } // namespace
 
 X11WindowSystem::X11WindowSystem(const QByteArray &display, int accessibilityTimeoutMs, int controlsKept)
-    : m_x11(display), m_accessibility(accessibilityTimeoutMs, controlsKept)
+    : X11WindowSystem(display, std::make_unique<HelperAccessibility>(accessibilityTimeoutMs, controlsKept))
+{
+}
+
+X11WindowSystem::X11WindowSystem(const QByteArray &display, std::unique_ptr<AccessibleDesktop> accessibility)
+    : m_x11(display), m_accessibility(std::move(accessibility))
 {
 }
 
@@ -68,12 +75,12 @@ std::uint32_t X11WindowSystem::xid(WindowHandle h)
     return isControl(h) ? 0 : static_cast<std::uint32_t>(static_cast<std::uint64_t>(h));
 }
 
-HelperAccessibility::Id X11WindowSystem::controlId(WindowHandle h)
+AccessibleDesktop::Id X11WindowSystem::controlId(WindowHandle h)
 {
     return isControl(h) ? static_cast<std::uint64_t>(h) & ~ControlFlag : 0;
 }
 
-WindowHandle X11WindowSystem::controlHandle(HelperAccessibility::Id id)
+WindowHandle X11WindowSystem::controlHandle(AccessibleDesktop::Id id)
 {
     return id ? WindowHandle{ControlFlag | id} : NoWindow;
 }
@@ -147,7 +154,7 @@ WindowHandle X11WindowSystem::nextWindow(WindowHandle window) const
     if (window == NoWindow)
         return NoWindow;
     if (isControl(window))
-        return controlHandle(m_accessibility.nextSibling(controlId(window)));
+        return controlHandle(m_accessibility->nextSibling(controlId(window)));
     auto at = std::find(m_walk.begin(), m_walk.end(), xid(window));
     // A window that has gone has no place in the order any more.
     const bool listed = at != m_walk.end() && !m_walkFresh.hasExpired();
@@ -168,7 +175,7 @@ QString X11WindowSystem::windowTitle(WindowHandle window, int maxLength) const
     if (window == NoWindow || maxLength <= 0)
         return QString();
     if (isControl(window))
-        return m_accessibility.name(controlId(window)).left(maxLength);
+        return m_accessibility->name(controlId(window)).left(maxLength);
     return m_x11.title(xid(window), maxLength);
 }
 
@@ -177,15 +184,15 @@ WindowHandle X11WindowSystem::findChildWindow(WindowHandle parent, const QString
 {
     if (parent == NoWindow)
         return NoWindow;
-    HelperAccessibility::Id from = controlId(parent);
+    AccessibleDesktop::Id from = controlId(parent);
     if (!isControl(parent)) {
         const std::uint32_t w = xid(parent);
         const WindowFacts &f = facts(w);
         if (!f.pid || !holds(f, windowClass))
             return NoWindow;
-        from = m_accessibility.windowRoot(*f.pid, m_x11.title(w, TitleMatched), f.className);
+        from = m_accessibility->windowRoot(*f.pid, m_x11.title(w, TitleMatched), f.className);
     }
-    return controlHandle(m_accessibility.findControl(from, windowClass, title));
+    return controlHandle(m_accessibility->findControl(from, windowClass, title));
 }
 
 std::optional<QString> X11WindowSystem::textOf(WindowHandle control) const
@@ -196,7 +203,7 @@ std::optional<QString> X11WindowSystem::textOf(WindowHandle control) const
         return m_x11.title(xid(control), std::numeric_limits<int>::max() / 4);
     // A program holding megabytes costs no more than LongestText to read
     // and keep.
-    TextSince read = m_accessibility.textSince(controlId(control), QString(), -1, LongestText);
+    TextSince read = m_accessibility->textSince(controlId(control), QString(), -1, LongestText);
     if (read.end < 0)
         return std::nullopt;
     return std::move(read.text);
@@ -208,7 +215,7 @@ TextSince X11WindowSystem::textSince(WindowHandle control, const QString &seen, 
     m_pendingText.clear();
     if (control == NoWindow || !isControl(control))
         return WindowSystem::textSince(control, seen, seenEnd);
-    return m_accessibility.textSince(controlId(control), seen, seenEnd, MostCharactersRead);
+    return m_accessibility->textSince(controlId(control), seen, seenEnd, MostCharactersRead);
 }
 
 int X11WindowSystem::textLength(WindowHandle control) const
@@ -244,7 +251,7 @@ const QStringList *X11WindowSystem::items(WindowHandle listBox, bool fresh) cons
         return nullptr;
     if (fresh || listBox != m_itemsList || m_itemsValid.hasExpired()) {
         m_itemsList = NoWindow;
-        auto read = m_accessibility.listItems(controlId(listBox));
+        auto read = m_accessibility->listItems(controlId(listBox));
         if (!read)
             return nullptr;
         m_items = std::move(*read);
@@ -291,10 +298,10 @@ QList<ConversationView> X11WindowSystem::conversationViews(WindowHandle window) 
                                         [&f](const char *c) { return isOfClass(f, QString::fromLatin1(c)); });
     if (!f.pid || !viewClient)
         return {};
-    const HelperAccessibility::Id root =
-        m_accessibility.windowRoot(*f.pid, m_x11.title(w, TitleMatched), f.className);
+    const AccessibleDesktop::Id root =
+        m_accessibility->windowRoot(*f.pid, m_x11.title(w, TitleMatched), f.className);
     QList<ConversationView> views;
-    for (HelperAccessibility::View &view : m_accessibility.conversationViews(root))
+    for (AccessibleDesktop::View &view : m_accessibility->conversationViews(root))
         views.append({std::move(view.name), controlHandle(view.control)});
     return views;
 }
@@ -312,7 +319,7 @@ std::vector<AccessibleProgram> X11WindowSystem::programsWith(const QString &wind
             std::any_of(programs.begin(), programs.end(),
                         [&f](const AccessibleProgram &known) { return known.pid == *f.pid; }))
             continue;
-        std::string busName = m_accessibility.busNameOf(*f.pid);
+        std::string busName = m_accessibility->busNameOf(*f.pid);
         if (!busName.empty())
             programs.push_back({std::move(busName), *f.pid});
     }
@@ -327,7 +334,7 @@ bool X11WindowSystem::watchChanges(const QString &windowClass, std::function<voi
     // A program that announces something answers again, if it stopped.
     m_changeWatch = std::make_unique<AtspiChangeWatch>(
         [this, windowClass] { return programsWith(windowClass); }, std::move(changed),
-        [this](std::uint32_t pid) { m_accessibility.heardFrom(pid); });
+        [this](std::uint32_t pid) { m_accessibility->heardFrom(pid); });
     if (!m_changeWatch->listening())
         m_changeWatch.reset();
     return m_changeWatch != nullptr;

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "base/windowsystem.h"
+#include "platform/accessibility/accessibledesktop.h"
 #include "platform/accessibility/atspichangewatch.h"
-#include "platform/accessibility/helperaccessibility.h"
 #include "platform/x11/x11desktop.h"
 
 #include <QDeadlineTimer>
@@ -23,7 +23,7 @@ namespace vocalia {
 // "IMWindowClass" and its buddy list "_Oscar_BuddyListWin". "#32770", the
 // plain dialog class, also matches windows whose _NET_WM_WINDOW_TYPE says
 // dialog. Titles are _NET_WM_NAME (else WM_NAME). The controls inside are
-// found as AtspiAccessibility describes (in a helper process: see
+// found as AccessibleDesktop describes (by default in a helper process: see
 // HelperAccessibility), in the accessible window of the same
 // process with the same title, and only in the windows of the client that has
 // them: "WndAte32Class" in "AIM_IMessage" and "AIM_ChatWnd" windows, the
@@ -33,7 +33,7 @@ namespace vocalia {
 // conversation) has none of them.
 //
 // Windows of the clients that show each conversation in a view of its own,
-// "Pidgin" and "konversation", give their conversations as AtspiAccessibility
+// "Pidgin" and "konversation", give their conversations as AccessibleDesktop
 // finds them; no other window gives any.
 //
 // A text's length is its exact length in UTF-16 units; reading it fetches the
@@ -51,8 +51,11 @@ namespace vocalia {
 class X11WindowSystem : public WindowSystem
 {
 public:
+    // Reads the controls through the accessibility helper.
     explicit X11WindowSystem(const QByteArray &display = QByteArray(), int accessibilityTimeoutMs = 300,
                              int controlsKept = 4096);
+    // Reads the controls through accessibility.
+    X11WindowSystem(const QByteArray &display, std::unique_ptr<AccessibleDesktop> accessibility);
 
     bool connected() const { return m_x11.connected(); }
 
@@ -82,8 +85,8 @@ private:
     std::vector<AccessibleProgram> programsWith(const QString &windowClass) const;
     static bool isControl(WindowHandle h);
     static std::uint32_t xid(WindowHandle h);
-    static HelperAccessibility::Id controlId(WindowHandle h);
-    static WindowHandle controlHandle(HelperAccessibility::Id id);
+    static AccessibleDesktop::Id controlId(WindowHandle h);
+    static WindowHandle controlHandle(AccessibleDesktop::Id id);
     std::optional<QString> textOf(WindowHandle control) const;
     struct WindowFacts
     {
@@ -104,8 +107,9 @@ private:
 
     X11Desktop m_x11;
     // Reading other programs changes nothing the interface shows; the
-    // handle table and caches behind it are bookkeeping.
-    mutable HelperAccessibility m_accessibility;
+    // handle table and caches behind it are bookkeeping (the pointer lets
+    // the const calls through).
+    std::unique_ptr<AccessibleDesktop> m_accessibility;
     mutable WindowHandle m_pendingControl = NoWindow;
     mutable QString m_pendingText;
     mutable WindowHandle m_itemsList = NoWindow;

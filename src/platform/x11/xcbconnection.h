@@ -4,7 +4,9 @@
 
 #include <xcb/xcb.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 namespace vocalia {
@@ -15,6 +17,16 @@ template <typename T> using XcbReply = std::unique_ptr<T, decltype(&std::free)>;
 template <typename T> XcbReply<T> ownXcb(T *reply)
 {
     return XcbReply<T>(reply, &std::free);
+}
+
+// The atom of that name, made when the server has none yet; XCB_ATOM_NONE
+// when the server does not answer.
+inline std::uint32_t internAtom(xcb_connection_t *connection, const char *name)
+{
+    auto reply = ownXcb(xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
+        nullptr));
+    return reply ? reply->atom : std::uint32_t(XCB_ATOM_NONE);
 }
 
 // Connects to $DISPLAY (or the display given) into connection, which is
