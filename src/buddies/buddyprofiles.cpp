@@ -9,15 +9,26 @@
 
 namespace vocalia {
 
-BuddyProfile *BuddyProfiles::at(int row)
+QString BuddyProfiles::key(const QString &source, const QString &sender)
 {
-    if (row < 0)
-        return nullptr;
-    const auto index = static_cast<size_t>(row);
+    // The unit separator stands in no caption.
+    return source + u'\x1f' + sender;
+}
+
+BuddyProfile *BuddyProfiles::of(const QString &source, const QString &sender)
+{
+    const QString k = key(source, sender);
+    if (BuddyProfile *profile = m_bySender.value(k))
+        return profile;
     // Growing at the end keeps the records already handed out in place.
-    if (index >= m_records.size())
-        m_records.resize(index + 1);
-    return &m_records[index];
+    BuddyProfile *profile = &m_records.emplace_back();
+    m_bySender.insert(k, profile);
+    return profile;
+}
+
+const BuddyProfile *BuddyProfiles::find(const QString &source, const QString &sender) const
+{
+    return m_bySender.value(key(source, sender));
 }
 
 void BuddyProfiles::clearAll()

@@ -241,7 +241,7 @@ private Q_SLOTS:
         p.toggleMute();
         p.toggleMute();
         QVERIFY(!p.voices().muteDown());
-        QVERIFY(!p.buddyProfiles().at(1)->muted);
+        QVERIFY(!p.voices().rowProfile(1)->muted);
         QVERIFY(p.applySenderVoice(Ann));
         // Mute lives in memory only.
         QVERIFY(!rig.store.values.keys().join(u' ').contains(QStringLiteral("BuddyVoice")));
@@ -305,8 +305,8 @@ private Q_SLOTS:
         p.speedSlider().userClick();
         p.pitchSlider().userMove(90);
         p.pitchSlider().userClick();
-        QCOMPARE(p.buddyProfiles().at(1)->speed, 300);
-        QCOMPARE(p.buddyProfiles().at(1)->pitch, 90);
+        QCOMPARE(p.voices().rowProfile(1)->speed, 300);
+        QCOMPARE(p.voices().rowProfile(1)->pitch, 90);
         QCOMPARE(rig.store.writes, writes);
         QVERIFY(rig.prompts.messages.isEmpty());
     }
@@ -354,7 +354,7 @@ private Q_SLOTS:
         const int row = p.buddyList.indexOf(name);
         QCOMPARE(rig.store.values.value(key), QStringLiteral("150/0/German"));
         QCOMPARE(p.buddyList.subText(row), QStringLiteral("150/0/German"));
-        const BuddyProfile &profile = *p.buddyProfiles().at(row);
+        const BuddyProfile &profile = *p.voices().rowProfile(row);
         QCOMPARE(profile.voiceNumber, QStringLiteral("3"));
         QCOMPARE(profile.speed, 150);
         QCOMPARE(profile.pitch, 0);
@@ -373,11 +373,11 @@ private Q_SLOTS:
         rig.store.values.insert(QStringLiteral("BuddyVoice^M^Bob"),
                                 QStringLiteral("200/90/English (Great Britain)"));
         Program &p = startOnMsn(rig, {Bob});
-        QCOMPARE(p.buddyProfiles().at(0)->voiceNumber, QStringLiteral("2"));
-        QCOMPARE(p.buddyProfiles().at(0)->speed, 200);
+        QCOMPARE(p.voices().rowProfile(0)->voiceNumber, QStringLiteral("2"));
+        QCOMPARE(p.voices().rowProfile(0)->speed, 200);
         p.chooseSource(QStringLiteral("AOL IM"));
-        QCOMPARE(p.buddyProfiles().at(0)->voiceNumber, QStringLiteral("3"));
-        QCOMPARE(p.buddyProfiles().at(0)->speed, 100);
+        QCOMPARE(p.voices().rowProfile(0)->voiceNumber, QStringLiteral("3"));
+        QCOMPARE(p.voices().rowProfile(0)->speed, 100);
 
         p.buddyList.pick(0);
         p.speedSlider().userMove(333);
@@ -417,15 +417,15 @@ private Q_SLOTS:
         Program &p = rig.start();
         QCOMPARE(p.sourceName(), QStringLiteral("MSN"));
         for (int row = 0; row < 3; ++row) {
-            const BuddyProfile &profile = *p.buddyProfiles().at(row);
+            const BuddyProfile &profile = *p.voices().rowProfile(row);
             QCOMPARE(profile.voiceNumber, QString::number(row + 1));
             QCOMPARE(profile.speed, 100 + row);
             QCOMPARE(profile.pitch, 10 + row);
         }
         // Sam is not installed: speed and pitch, no voice.
-        QCOMPARE(p.buddyProfiles().at(3)->speed, 120);
-        QCOMPARE(p.buddyProfiles().at(3)->pitch, 80);
-        QCOMPARE(p.buddyProfiles().at(3)->voiceNumber, QString());
+        QCOMPARE(p.voices().rowProfile(3)->speed, 120);
+        QCOMPARE(p.voices().rowProfile(3)->pitch, 80);
+        QCOMPARE(p.voices().rowProfile(3)->voiceNumber, QString());
         // Rows filled from the store show no stored value.
         QCOMPARE(p.buddyList.subText(0), QString());
     }

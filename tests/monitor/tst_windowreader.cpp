@@ -60,7 +60,7 @@ struct ReaderRig : ProgramRig
     }
     BuddyProfile &profileOf(const QString &sender)
     {
-        return *program->buddyProfiles().at(program->buddyList.indexOf(row(sender)));
+        return *program->voices().rowProfile(program->buddyList.indexOf(row(sender)));
     }
     void pass() { program->pollSource(); }
 };
@@ -429,7 +429,7 @@ private Q_SLOTS:
         const int row = p.buddyList.indexOf(QStringLiteral("Zed"));
         QCOMPARE(row, 2);
         QCOMPARE(p.buddyList.icon(row), picture);
-        QCOMPARE(p.buddyProfiles().at(row)->voiceNumber, QString());
+        QCOMPARE(p.voices().rowProfile(row)->voiceNumber, QString());
 
         rig.say(c, QStringLiteral("Zed"), QStringLiteral("there"));
         rig.pass();
@@ -858,7 +858,7 @@ private Q_SLOTS:
         p.speedSlider().userMove(300);
         p.speedSlider().userClick();
         QVERIFY(rig.prompts.messages.isEmpty());
-        QCOMPARE(p.buddyProfiles().at(299)->speed, 300);
+        QCOMPARE(p.voices().rowProfile(299)->speed, 300);
         QVERIFY(!p.applySenderVoice(QStringLiteral("buddy299")));
         QVERIFY(p.applySenderVoice(QStringLiteral("buddy256")));
     }
