@@ -1,11 +1,14 @@
 // A message's whole way from a source to what the speech engine is handed:
 // a desktop notification read by the program (its sender listed, its voice
 // found, the rules and the speakable-text chain applied, spoken into a
-// recording engine), against a plain reference that calls the same text
-// functions in a loop and looks the sender's voice up in a hash. Messages
-// of a few typical sizes from a few senders.
+// recording engine); a message value through the message pipeline alone
+// into a sink that counts the utterances; and a plain reference that calls
+// the same text functions in a loop and looks the sender's voice up in a
+// hash. Messages of a few typical sizes from a few senders.
 #include "benchmain.h"
 #include "monitor/conversation.h"
+#include "monitor/messagepipeline.h"
+#include "speech/utterance.h"
 #include "support/programrig.h"
 #include "text/chatrules.h"
 
@@ -68,6 +71,42 @@ void BM_ProgramPath(benchmark::State &state)
     state.SetItemsProcessed(n);
 }
 BENCHMARK(BM_ProgramPath)->Arg(20)->Arg(200)->Arg(2000)->Unit(benchmark::kMicrosecond);
+
+struct CountingSink : UtteranceSink
+{
+    qsizetype count = 0;
+    void enqueue(Utterance utterance) override
+    {
+        benchmark::DoNotOptimize(utterance.text.size());
+        ++count;
+    }
+};
+
+void BM_Pipeline(benchmark::State &state)
+{
+    NotificationProgram program;
+    Program &p = *program.rig.program;
+    CountingSink sink;
+    monitor::MessagePipeline pipeline(p.state(), p.options(), p.pump(), p.voices(),
+                                      text::ChatDictionaries{p.acronyms, p.translations}, p.messages(), sink);
+    const qsizetype size = state.range(0);
+    int n = 0;
+    for (auto _ : state) {
+        monitor::Message message;
+        message.source = p.sourceName();
+        message.conversation = QStringLiteral("Signal");
+        message.sender = Senders.at(n % Senders.size());
+        message.text = chatMessage(size, n);
+        message.time = QDateTime::currentDateTime();
+        message.picture = 1;
+        pipeline.take({std::move(message)});
+        ++n;
+    }
+    if (sink.count != n)
+        state.SkipWithError("not every message was handed on");
+    state.SetItemsProcessed(n);
+}
+BENCHMARK(BM_Pipeline)->Arg(20)->Arg(200)->Arg(2000)->Unit(benchmark::kMicrosecond);
 
 // The same text functions as a reader calls them, in a plain loop, and the
 // voice looked up in a hash by sender.

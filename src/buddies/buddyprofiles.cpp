@@ -9,26 +9,19 @@
 
 namespace vocalia {
 
-QString BuddyProfiles::key(const QString &source, const QString &sender)
-{
-    // The unit separator stands in no caption.
-    return source + u'\x1f' + sender;
-}
-
 BuddyProfile *BuddyProfiles::of(const QString &source, const QString &sender)
 {
-    const QString k = key(source, sender);
-    if (BuddyProfile *profile = m_bySender.value(k))
-        return profile;
+    BuddyProfile *&profile = m_bySender[source][sender];
     // Growing at the end keeps the records already handed out in place.
-    BuddyProfile *profile = &m_records.emplace_back();
-    m_bySender.insert(k, profile);
+    if (!profile)
+        profile = &m_records.emplace_back();
     return profile;
 }
 
 const BuddyProfile *BuddyProfiles::find(const QString &source, const QString &sender) const
 {
-    return m_bySender.value(key(source, sender));
+    const auto senders = m_bySender.constFind(source);
+    return senders == m_bySender.cend() ? nullptr : senders->value(sender);
 }
 
 void BuddyProfiles::clearAll()

@@ -74,10 +74,9 @@ public:
     ConversationMemory &conversations() { return m_conversations; }
 
 private:
-    static QString key(const QString &source, const QString &sender);
-
     std::deque<BuddyProfile> m_records;
-    QHash<QString, BuddyProfile *> m_bySender;
+    // By source, then by sender.
+    QHash<QString, QHash<QString, BuddyProfile *>> m_bySender;
     ConversationMemory m_conversations;
 };
 

@@ -335,8 +335,8 @@ void ChatViewReader::speak(const QList<SpokenLine> &lines, int senderPicture, co
     QList<Message> messages;
     messages.reserve(lines.size());
     for (const SpokenLine &line : lines)
-        messages.append(
-            {m_source, conversation, line.sender, line.text, line.kind, MessageForm::Markup, found, senderPicture});
+        messages.append({m_source, conversation, line.sender, line.text, line.kind, MessageForm::Markup,
+                         found, senderPicture});
     m_pipeline.take(std::move(messages));
 }
 

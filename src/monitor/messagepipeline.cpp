@@ -44,16 +44,18 @@ QString MessagePipeline::spokenText(const Message &message, const QString &plain
 bool MessagePipeline::willSpeak(const Message &message) const
 {
     const QString &holder = message.voiceHolder();
-    if (!m_voices.listed(holder))
-        return message.picture >= 0;
-    return m_voices.senderVoice(holder).has_value();
+    return m_voices.senderVoice(holder) || (message.picture >= 0 && !m_voices.listed(holder));
 }
 
-QList<MessagePipeline::Heard> MessagePipeline::heardOf(const QList<Message> &messages) const
+QList<MessagePipeline::Heard> MessagePipeline::heardOf(const QList<Message> &messages,
+                                                       const QList<bool> &speaks) const
 {
     QList<Heard> heard;
     heard.reserve(messages.size());
-    for (const Message &message : messages) {
+    for (qsizetype i = 0; i < messages.size(); ++i) {
+        if (!speaks.at(i))
+            continue;
+        const Message &message = messages.at(i);
         QString plain = plainText(message);
         // Nothing to say (an empty line, markup alone) is nothing new.
         if (plain.isEmpty())
@@ -73,8 +75,9 @@ qsizetype MessagePipeline::spokenOfBacklog(const QList<Heard> &heard)
         return count;
     const Message &first = *heard.first().message;
     const QString &holder = first.voiceHolder();
-    const bool oneVoice = std::all_of(heard.cbegin(), heard.cend(),
-                                      [&holder](const Heard &h) { return h.message->voiceHolder() == holder; });
+    const bool oneVoice = std::all_of(heard.cbegin(), heard.cend(), [&holder](const Heard &h) {
+        return h.message->voiceHolder() == holder;
+    });
     Utterance said;
     said.source = first.source;
     if (oneVoice && !first.roomVoice)
@@ -98,13 +101,15 @@ bool MessagePipeline::speak(const Heard &heard)
 {
     const Message &message = *heard.message;
     const QString &holder = message.voiceHolder();
-    if (!m_voices.listed(holder) && message.picture >= 0)
+    std::optional<SenderVoice> voice = m_voices.senderVoice(holder);
+    if (!voice && message.picture >= 0 && !m_voices.listed(holder)) {
         m_voices.addSender(holder, message.picture);
-    const std::optional<SenderVoice> voice = m_voices.senderVoice(holder);
+        voice = m_voices.senderVoice(holder);
+    }
     if (!voice)
         return false;
     const QString said = m_messages.heard(message.source, message.conversation, message.sender,
-                                          spokenText(message, heard.plain));
+                                          spokenText(message, heard.plain), message.time);
     m_sink.enqueue({said, voice->voice, voice->speed, voice->pitch, message.source, holder});
     m_messages.spoken();
     return true;
@@ -113,15 +118,18 @@ bool MessagePipeline::speak(const Heard &heard)
 MessagePipeline::Outcome MessagePipeline::take(QList<Message> messages, qsizetype limit)
 {
     Outcome outcome;
+    QList<bool> speaks;
+    speaks.reserve(messages.size());
+    for (const Message &message : std::as_const(messages))
+        speaks.append(willSpeak(message));
     // Messages of muted or unlisted senders alone leave a pending stop as
     // it is: the reader's walk still ends.
-    if (std::none_of(messages.cbegin(), messages.cend(), [this](const Message &m) { return willSpeak(m); }))
+    if (!speaks.contains(true))
         return outcome;
     m_state.stopRequested = false;
-    QList<Heard> heard = heardOf(messages);
     // The backlog counts only what is spoken: what the rules let through,
     // from senders who are not muted.
-    heard.removeIf([this](const Heard &h) { return !willSpeak(*h.message); });
+    QList<Heard> heard = heardOf(messages, speaks);
     if (heard.isEmpty())
         return outcome;
     const qsizetype spoken = spokenOfBacklog(heard);

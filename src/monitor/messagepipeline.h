@@ -61,7 +61,8 @@ private:
         const Message *message;
         QString plain;
     };
-    QList<Heard> heardOf(const QList<Message> &messages) const;
+    // Those of messages whose sender speaks that the rules let through.
+    QList<Heard> heardOf(const QList<Message> &messages, const QList<bool> &speaks) const;
     // Whether the message's sender is spoken when its turn comes: listed and
     // not muted, or not listed yet and given a picture to join with.
     bool willSpeak(const Message &message) const;

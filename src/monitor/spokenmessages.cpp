@@ -32,12 +32,12 @@ QString SpokenMessages::spokenName(const QString &sender) const
 }
 
 QString SpokenMessages::heard(const QString &source, const QString &conversation, const QString &sender,
-                              const QString &text)
+                              const QString &text, const QDateTime &time)
 {
     const QString named = announcement(sender);
     const QString said = named.isEmpty() ? text : named + QStringLiteral(", ") + text;
-    m_history.add({QDateTime::currentDateTime(), source.isEmpty() ? m_source.caption() : source, conversation,
-                   sender, said});
+    m_history.add({time.isValid() ? time : QDateTime::currentDateTime(),
+                   source.isEmpty() ? m_source.caption() : source, conversation, sender, said});
     return said;
 }
 

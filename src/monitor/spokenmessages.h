@@ -34,11 +34,12 @@ public:
     void setClock(Clock clock) { m_clock = std::move(clock); }
 
     // What is said of text (the message as the rules shape it) from sender
-    // in conversation of source, kept in the history: the sender's
-    // announcement and the text. A text of no sender (the clipboard's) is
-    // never announced. source: empty for the current source.
+    // in conversation of source, kept in the history as heard at time: the
+    // sender's announcement and the text. A text of no sender (the
+    // clipboard's) is never announced. source: empty for the current
+    // source; time: invalid for now.
     QString heard(const QString &source, const QString &conversation, const QString &sender,
-                  const QString &text);
+                  const QString &text, const QDateTime &time = {});
     // What heard() returned has been spoken: the quiet minute counts from now.
     void spoken() { m_lastEndMs = now(); }
     // The words said before a message of sender, as the rules ask: empty

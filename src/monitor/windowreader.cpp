@@ -195,7 +195,12 @@ void WindowReader::readClipBoard(const QString &row)
     profile.seen = true;
     // A muted clipboard row, or text the reading rules silence: the text
     // counts as seen. The text is spoken as it was copied, markup and all.
-    const Message copied{row,          row, QString(), std::move(t), MessageKind::Line, MessageForm::Plain,
+    const Message copied{row,
+                         row,
+                         QString(),
+                         std::move(t),
+                         MessageKind::Line,
+                         MessageForm::Plain,
                          QDateTime::currentDateTime()};
     m_pipeline.take({std::move(copied)});
 }

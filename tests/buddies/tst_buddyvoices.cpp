@@ -429,6 +429,69 @@ private Q_SLOTS:
         // Rows filled from the store show no stored value.
         QCOMPARE(p.buddyList.subText(0), QString());
     }
+
+    // A sender's record is theirs under one source, whichever row shows
+    // them: a row put before theirs moves nothing, another source has
+    // records of its own, and a record stays in place when the table grows
+    // or is cleared.
+    void recordsAreKeptBySourceAndSender()
+    {
+        ProgramRig rig;
+        rig.store.values.insert(QStringLiteral("BuddyVoice^M^Ann"), QStringLiteral("150/60/German"));
+        Program &p = startOnMsn(rig);
+        const BuddyProfile *ann = p.voices().rowProfile(p.buddyList.indexOf(Ann));
+        QCOMPARE(ann->voiceNumber, QStringLiteral("3"));
+        p.buddyList.insert(0, QStringLiteral("Zed"));
+        QCOMPARE(p.buddyList.indexOf(Ann), 2);
+        QCOMPARE(p.voices().rowProfile(2), ann);
+        QCOMPARE(p.voices().rowProfile(0)->voiceNumber, QString());
+        QCOMPARE(p.voices().rowProfile(p.buddyList.count()), nullptr);
+        QCOMPARE(p.voices().rowProfile(-1), nullptr);
+
+        BuddyProfiles profiles;
+        QCOMPARE(profiles.find(QStringLiteral("MSN"), Ann), nullptr);
+        BuddyProfile *msnAnn = profiles.of(QStringLiteral("MSN"), Ann);
+        msnAnn->speed = 200;
+        BuddyProfile *pidginAnn = profiles.of(QStringLiteral("Pidgin"), Ann);
+        QVERIFY(pidginAnn != msnAnn);
+        QCOMPARE(pidginAnn->speed, 0);
+        for (int n = 0; n < 1000; ++n)
+            profiles.of(QStringLiteral("MSN"), QString::number(n));
+        QCOMPARE(profiles.of(QStringLiteral("MSN"), Ann), msnAnn);
+        QCOMPARE(profiles.find(QStringLiteral("MSN"), Ann), msnAnn);
+        profiles.clearAll();
+        QCOMPARE(profiles.of(QStringLiteral("MSN"), Ann), msnAnn);
+        QCOMPARE(msnAnn->speed, 0);
+    }
+
+    // What the pipeline asks: a listed sender's voice, changing nothing;
+    // none for a muted or unlisted one.
+    void senderVoiceChangesNothing()
+    {
+        ProgramRig rig;
+        rig.store.values.insert(QStringLiteral("BuddyVoice^M^Ann"), QStringLiteral("150/60/German"));
+        Program &p = startOnMsn(rig);
+        rig.speech.setCurrentVoice(1);
+        const std::optional<SenderVoice> ann = p.voices().senderVoice(Ann);
+        QVERIFY(ann);
+        QCOMPARE(ann->voice, 3);
+        QCOMPARE(ann->speed, 150);
+        QCOMPARE(ann->pitch, 60);
+        const std::optional<SenderVoice> bob = p.voices().senderVoice(Bob);
+        QVERIFY(bob);
+        QCOMPARE(bob->voice, 0);
+        QVERIFY(!p.voices().senderVoice(QStringLiteral("Zed")));
+        QCOMPARE(rig.speech.currentVoice(), 1);
+        QCOMPARE(p.buddyList.currentIndex(), -1);
+
+        p.buddyList.pick(p.buddyList.indexOf(Ann));
+        p.toggleMute();
+        QVERIFY(!p.voices().senderVoice(Ann));
+        p.buddyList.setCurrentIndex(-1);
+        p.voices().showSpeaker(Bob);
+        QCOMPARE(p.buddyList.currentText(), Bob);
+        QVERIFY(p.buddyList.isSelected(p.buddyList.indexOf(Bob)));
+    }
 };
 
 QTEST_MAIN(TestBuddyVoices)
