@@ -94,7 +94,7 @@ qsizetype MessagePipeline::spokenOfBacklog(const QList<Heard> &heard)
         said.sender = holder;
     }
     m_sink.enqueue(std::move(said));
-    return std::min<qsizetype>(count, SpokenMessages::BacklogSpoken);
+    return std::min<qsizetype>(count, BacklogSpoken);
 }
 
 bool MessagePipeline::speak(const Heard &heard)

@@ -31,6 +31,9 @@ class MessagePipeline
 {
 public:
     static constexpr qsizetype NoLimit = std::numeric_limits<qsizetype>::max();
+    // At most this many of a conversation's new messages are spoken after
+    // the backlog rule has said how many came.
+    static constexpr int BacklogSpoken = 3;
 
     MessagePipeline(RunState &state, const Options &options, EventPump &pump, BuddyVoices &voices,
                     text::ChatDictionaries dictionaries, SpokenMessages &messages, UtteranceSink &sink);

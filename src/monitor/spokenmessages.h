@@ -25,10 +25,6 @@ public:
     static constexpr qint64 QuietMs = 60'000;
     // Milliseconds from any fixed point, never going back.
     using Clock = std::function<qint64()>;
-    // At most this many of a conversation's new messages are spoken after
-    // the backlog rule has said how many came.
-    static constexpr int BacklogSpoken = 3;
-
     SpokenMessages(const Options &options, const CurrentSource &source, const BuddyVoices &voices);
 
     void setClock(Clock clock) { m_clock = std::move(clock); }

@@ -76,8 +76,8 @@ public:
     extras::QtHttpClient &httpClient() { return m_http; }
     extras::TimeAndTemperature &timeAndTemperature() { return m_timeTemp; }
     extras::TypeNSpeak &typeNSpeak() { return m_typeNSpeak; }
-    // Where the messages are spoken and kept: the sender announcements,
-    // the backlog rule and the history.
+    // What becomes of the messages spoken: the sender announcements and
+    // the history.
     monitor::SpokenMessages &messages() { return m_messages; }
     monitor::WindowReader &reader() { return m_reader; }
     // Where every reader's messages go on their way to be spoken.

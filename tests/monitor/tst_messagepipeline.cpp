@@ -3,6 +3,7 @@
 // looked up without touching the engine or the buddy list's selection, and
 // the utterances handed on in order.
 #include "buddies/buddyprofiles.h"
+#include "monitor/chatviewreader.h"
 #include "monitor/messagepipeline.h"
 #include "speech/utterance.h"
 #include "support/programrig.h"
@@ -288,6 +289,25 @@ private Q_SLOTS:
         QCOMPARE(heard.sender, QStringLiteral("bob"));
         QCOMPARE(heard.conversation, Room);
         QCOMPARE(heard.source, Source);
+    }
+
+    // What a chat view's line is travels with it: a line, an action, a
+    // notice, an arrival; a continuation stays what it continues.
+    void chatLinesKeepTheirKind()
+    {
+        QString lastSender;
+        const QList<SpokenLine> lines = linesToSpeak(QStringLiteral("(1:00) bob: hi\n"
+                                                                    "more\n"
+                                                                    "(1:01) ***bob waves\n"
+                                                                    "(1:02) bob: (notice) hey\n"
+                                                                    "(1:03) ann [~a@h] entered the room."),
+                                                     parsePidginLine, {}, true, lastSender);
+        QList<MessageKind> kinds;
+        for (const SpokenLine &line : lines)
+            kinds << line.kind;
+        QCOMPARE(kinds, QList<MessageKind>({MessageKind::Line, MessageKind::Action, MessageKind::Notice,
+                                            MessageKind::Arrival}));
+        QCOMPARE(lines.first().text, QStringLiteral("hi more"));
     }
 
     // A text of no sender is said in the source's own row's voice, never announced.
