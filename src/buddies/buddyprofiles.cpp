@@ -9,15 +9,19 @@
 
 namespace vocalia {
 
-BuddyProfile *BuddyProfiles::at(int row)
+BuddyProfile *BuddyProfiles::of(const QString &source, const QString &sender)
 {
-    if (row < 0)
-        return nullptr;
-    const auto index = static_cast<size_t>(row);
+    BuddyProfile *&profile = m_bySender[source][sender];
     // Growing at the end keeps the records already handed out in place.
-    if (index >= m_records.size())
-        m_records.resize(index + 1);
-    return &m_records[index];
+    if (!profile)
+        profile = &m_records.emplace_back();
+    return profile;
+}
+
+const BuddyProfile *BuddyProfiles::find(const QString &source, const QString &sender) const
+{
+    const auto senders = m_bySender.constFind(source);
+    return senders == m_bySender.cend() ? nullptr : senders->value(sender);
 }
 
 void BuddyProfiles::clearAll()

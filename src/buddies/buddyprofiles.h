@@ -52,16 +52,19 @@ struct ConversationMemory
     }
 };
 
-// The records of the buddy list's rows: record n belongs to row n of the
-// buddy list. The table grows as rows come, each new record cleared.
+// The senders' records, by source and sender: a sender keeps one record
+// under a source whichever row of the buddy list shows them (and also while
+// no row does). The table grows as senders come, each new record cleared.
 class BuddyProfiles
 {
 public:
-    // The record of a row, made when the row has none yet; nullptr for no
-    // row (a negative one). A record stays where it is for the whole run,
-    // also when the table grows or is cleared: a reader holds one while
-    // events run.
-    BuddyProfile *at(int row);
+    // The record of sender under the source of that caption, made when
+    // there is none yet. A record stays where it is for the whole run, also
+    // when the table grows or is cleared: a reader holds one while events
+    // run.
+    BuddyProfile *of(const QString &source, const QString &sender);
+    // The record if there is one; nullptr else.
+    const BuddyProfile *find(const QString &source, const QString &sender) const;
 
     void clearAll();
     void clearLastTexts();
@@ -72,6 +75,8 @@ public:
 
 private:
     std::deque<BuddyProfile> m_records;
+    // By source, then by sender.
+    QHash<QString, QHash<QString, BuddyProfile *>> m_bySender;
     ConversationMemory m_conversations;
 };
 

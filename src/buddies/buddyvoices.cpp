@@ -25,25 +25,64 @@ BuddyVoices::BuddyVoices(BuddyProfiles &profiles, const CurrentSource &source, P
     connect(&m_pitchSlider, &SliderModel::userClicked, this, &BuddyVoices::keepBuddyPitch);
 }
 
-bool BuddyVoices::applySenderVoice(const QString &sender)
+BuddyProfile *BuddyVoices::rowProfile(int row)
+{
+    if (row < 0 || row >= m_buddyList.count())
+        return nullptr;
+    return m_profiles.of(m_source.caption(), m_buddyList.text(row));
+}
+
+BuddyProfile &BuddyVoices::profileOf(const QString &sender)
+{
+    return *m_profiles.of(m_source.caption(), sender);
+}
+
+bool BuddyVoices::listed(const QString &sender) const
+{
+    return m_buddyList.indexOf(sender) != -1;
+}
+
+std::optional<SenderVoice> BuddyVoices::senderVoice(const QString &sender) const
+{
+    if (!listed(sender))
+        return std::nullopt;
+    // A listed sender without a record yet has a cleared one.
+    const BuddyProfile *profile = m_profiles.find(m_source.caption(), sender);
+    if (!profile)
+        return SenderVoice{};
+    if (profile->muted)
+        return std::nullopt;
+    if (profile->voiceNumber.isEmpty())
+        return SenderVoice{};
+    return SenderVoice{profile->voiceNumber.toInt(), profile->speed, profile->pitch};
+}
+
+void BuddyVoices::showSpeaker(const QString &sender)
 {
     const int n = m_buddyList.indexOf(sender);
-    const BuddyProfile *profile = m_profiles.at(n);
-    if (!profile || profile->muted)
-        return false;
+    if (n < 0)
+        return;
     m_buddyList.setSelected(n, true);
     m_buddyList.setCurrentIndex(n);
-    if (profile->voiceNumber.isEmpty())
+}
+
+bool BuddyVoices::applySenderVoice(const QString &sender)
+{
+    const std::optional<SenderVoice> voice = senderVoice(sender);
+    if (!voice)
+        return false;
+    showSpeaker(sender);
+    if (voice->voice <= 0)
         return true;
-    m_speech.setCurrentVoice(profile->voiceNumber.toInt());
-    m_speech.setSpeechSpeed(profile->speed);
-    m_speech.setSpeechPitch(profile->pitch);
+    m_speech.setCurrentVoice(voice->voice);
+    m_speech.setSpeechSpeed(voice->speed);
+    m_speech.setSpeechPitch(voice->pitch);
     return true;
 }
 
 void BuddyVoices::loadStoredVoice(int row)
 {
-    BuddyProfile *profile = m_profiles.at(row);
+    BuddyProfile *profile = rowProfile(row);
     if (!profile)
         return;
     const QString value = m_settings.readSetting(
@@ -52,21 +91,26 @@ void BuddyVoices::loadStoredVoice(int row)
         parseBuddyVoice(*profile, value, m_voiceList);
 }
 
-int BuddyVoices::addSender(const QString &sender, int icon)
+BuddyProfile &BuddyVoices::listSender(const QString &sender, int icon)
 {
     m_buddyList.append(sender, QString(), icon);
+    BuddyProfile &profile = profileOf(sender);
+    profile = BuddyProfile{};
+    return profile;
+}
+
+int BuddyVoices::addSender(const QString &sender, int icon)
+{
+    listSender(sender, icon);
     const int row = m_buddyList.indexOf(sender);
-    if (BuddyProfile *profile = m_profiles.at(row)) {
-        *profile = BuddyProfile{};
-        loadStoredVoice(row);
-    }
+    loadStoredVoice(row);
     return row;
 }
 
 void BuddyVoices::showBuddyProfile()
 {
     // With no row current there is no profile to show; the controls stay.
-    const BuddyProfile *profile = m_profiles.at(m_buddyList.currentIndex());
+    const BuddyProfile *profile = rowProfile(m_buddyList.currentIndex());
     if (!profile)
         return;
     // The button shows the buddy's mute also when no voice is assigned, so
@@ -103,7 +147,7 @@ void BuddyVoices::saveBuddyVoice()
         m_prompts.showMessage(QStringLiteral("Please Select Item First."), UserPrompts::Icon::Critical);
         return;
     }
-    if (BuddyProfile *profile = m_profiles.at(n)) {
+    if (BuddyProfile *profile = rowProfile(n)) {
         profile->voiceNumber = QString::number(m_speech.currentVoice());
         profile->pitch = m_speech.speechPitch();
         profile->speed = m_speech.speechSpeed();
@@ -151,7 +195,7 @@ void BuddyVoices::toggleMute()
 {
     if (!askForBuddy(m_buddyList.currentIndex() >= 0))
         return;
-    BuddyProfile *profile = m_profiles.at(m_buddyList.currentIndex());
+    BuddyProfile *profile = rowProfile(m_buddyList.currentIndex());
     setMuteDown(!m_muteDown);
     profile->muted = m_muteDown;
 }
@@ -166,7 +210,7 @@ void BuddyVoices::keepBuddySpeed()
 {
     if (!askForBuddy(m_buddyList.currentIndex() >= 0))
         return;
-    if (BuddyProfile *profile = m_profiles.at(m_buddyList.currentIndex()))
+    if (BuddyProfile *profile = rowProfile(m_buddyList.currentIndex()))
         profile->speed = m_speedSlider.value();
 }
 
@@ -174,7 +218,7 @@ void BuddyVoices::keepBuddyPitch()
 {
     if (!askForBuddy(m_buddyList.currentIndex() >= 0))
         return;
-    if (BuddyProfile *profile = m_profiles.at(m_buddyList.currentIndex()))
+    if (BuddyProfile *profile = rowProfile(m_buddyList.currentIndex()))
         profile->pitch = m_pitchSlider.value();
 }
 

@@ -3,8 +3,11 @@
 #include <QObject>
 #include <QString>
 
+#include <optional>
+
 namespace vocalia {
 
+struct BuddyProfile;
 class BuddyProfiles;
 class CurrentSource;
 class PickListModel;
@@ -13,6 +16,16 @@ class SliderModel;
 class SpeakRoutine;
 class SpeechControl;
 class UserPrompts;
+
+// The voice a sender's messages are said in: the engine's voice number
+// (from 1) with its speed and pitch; a voice of 0 (or below) leaves the
+// engine as it is set, speed and pitch with it.
+struct SenderVoice
+{
+    int voice = 0;
+    int speed = -1;
+    int pitch = -1;
+};
 
 // Each buddy's own voice, speed, pitch and mute: putting them on the engine
 // before a buddy's message, showing them when the user picks a buddy, and
@@ -26,11 +39,27 @@ public:
                 SpeechControl &speech, SettingsStore &settings, UserPrompts &prompts, SpeakRoutine &speaker,
                 QObject *parent = nullptr);
 
+    // The record of the buddy list's row under the current source; nullptr
+    // for no row.
+    BuddyProfile *rowProfile(int row);
+    // The sender's record under the current source, made when there is none.
+    BuddyProfile &profileOf(const QString &sender);
+    // Whether the sender has a row in the buddy list.
+    bool listed(const QString &sender) const;
+    // The voice stored for the sender under the current source, changing
+    // nothing; none when their messages are dropped (not listed, muted).
+    std::optional<SenderVoice> senderVoice(const QString &sender) const;
+    // The sender's row becomes the current and chosen one, as while their
+    // message is spoken.
+    void showSpeaker(const QString &sender);
     // Makes the sender's row current and puts the sender's voice on the
     // engine; false when the message must be dropped (not listed, muted).
     bool applySenderVoice(const QString &sender);
     // Loads the voice stored for the buddy of row under the current source.
     void loadStoredVoice(int row);
+    // A sender gets a row with that picture and a cleared record, no stored
+    // voice loaded (a chat window's sender not on the buddy list).
+    BuddyProfile &listSender(const QString &sender, int icon);
     // A sender met for the first time: a row of their own with the voice
     // stored for them. Returns the row.
     int addSender(const QString &sender, int icon);

@@ -5,7 +5,7 @@
 #include "base/transcript.h"
 #include "buddies/buddyprofiles.h"
 #include "monitor/conversation.h"
-#include "monitor/spokenmessages.h"
+#include "monitor/messagepipeline.h"
 
 #include <QDir>
 #include <QSet>
@@ -54,6 +54,21 @@ QString windowKey(WindowHandle window)
 QString conversationKey(WindowHandle window, WindowHandle control)
 {
     return windowKey(window) + u'/' + QString::number(static_cast<std::uint64_t>(control));
+}
+
+MessageKind messageKind(LineKind kind)
+{
+    switch (kind) {
+    case LineKind::Action:
+        return MessageKind::Action;
+    case LineKind::Notice:
+        return MessageKind::Notice;
+    case LineKind::Arrival:
+    case LineKind::Departure:
+        return MessageKind::Arrival;
+    default:
+        return MessageKind::Line;
+    }
 }
 
 } // namespace
@@ -114,7 +129,7 @@ QList<SpokenLine> linesToSpeak(const QString &arrived, ChatLine (*parseLine)(QSt
             if (open >= 0) {
                 spoken[open].text += u' ' + line.text.trimmed();
             } else {
-                spoken.append({lastSender, line.text.trimmed()});
+                spoken.append({lastSender, line.text.trimmed(), MessageKind::Line});
                 open = spoken.size() - 1;
             }
             break;
@@ -127,7 +142,7 @@ QList<SpokenLine> linesToSpeak(const QString &arrived, ChatLine (*parseLine)(QSt
             lastSender.clear();
             open = -1;
             if (announce && !isOwnName(line.sender, ownNames))
-                spoken.append({line.sender, line.text});
+                spoken.append({line.sender, line.text, MessageKind::Arrival});
             break;
         case LineKind::Message:
         case LineKind::Notice:
@@ -142,7 +157,7 @@ QList<SpokenLine> linesToSpeak(const QString &arrived, ChatLine (*parseLine)(QSt
                 line.text = line.sender + u' ' + line.text;
             if (line.text.trimmed().isEmpty())
                 break;
-            spoken.append({line.sender, line.text});
+            spoken.append({line.sender, line.text, messageKind(line.kind)});
             open = spoken.size() - 1;
             break;
         }
@@ -151,16 +166,14 @@ QList<SpokenLine> linesToSpeak(const QString &arrived, ChatLine (*parseLine)(QSt
 }
 
 ChatViewReader::ChatViewReader(RunState &state, const Options &options, WindowSystem &windows,
-                               EventPump &pump, PickListModel &buddyList, BuddyProfiles &profiles,
-                               BuddyVoices &voices, text::ChatDictionaries dictionaries,
-                               SpokenMessages &messages)
-    : m_state(state), m_options(options), m_windows(windows), m_profiles(profiles),
-      m_speaker(state, options, pump, buddyList, voices, dictionaries, messages), m_messages(messages)
+                               BuddyProfiles &profiles, MessagePipeline &pipeline)
+    : m_state(state), m_options(options), m_windows(windows), m_profiles(profiles), m_pipeline(pipeline)
 {
 }
 
-void ChatViewReader::read(const ViewClient &client, int senderPicture, Pass pass)
+void ChatViewReader::read(const ViewClient &client, const QString &source, int senderPicture, Pass pass)
 {
+    m_source = source;
     if (m_namesOf != &client) {
         m_namesOf = &client;
         m_configuredNames = client.configuredNames();
@@ -318,27 +331,13 @@ void ChatViewReader::speak(const QList<SpokenLine> &lines, int senderPicture, co
 {
     if (lines.isEmpty())
         return;
-    m_state.stopRequested = false;
-    if (m_options.readingRules.backlog <= 0) {
-        for (const SpokenLine &line : lines) {
-            m_speaker.speakAs(line.sender, line.text, senderPicture, conversation);
-            if (m_state.stopRequested)
-                break;
-        }
-        return;
-    }
-    // The backlog counts only what the other rules let through.
-    QList<SpokenLine> heard = lines;
-    heard.removeIf([this](const SpokenLine &line) { return !m_speaker.letsThrough(line.sender, line.text); });
-    if (heard.isEmpty())
-        return;
-    const QString &first = heard.first().sender;
-    const bool oneSender = std::all_of(heard.cbegin(), heard.cend(),
-                                       [&first](const SpokenLine &line) { return line.sender == first; });
-    const qsizetype spoken =
-        m_messages.spokenOfBacklog(heard.size(), first, oneSender ? QString() : conversation);
-    for (qsizetype i = heard.size() - spoken; i < heard.size() && !m_state.stopRequested; ++i)
-        m_speaker.speakAs(heard.at(i).sender, heard.at(i).text, senderPicture, conversation);
+    const QDateTime found = QDateTime::currentDateTime();
+    QList<Message> messages;
+    messages.reserve(lines.size());
+    for (const SpokenLine &line : lines)
+        messages.append({m_source, conversation, line.sender, line.text, line.kind, MessageForm::Markup,
+                         found, senderPicture});
+    m_pipeline.take(std::move(messages));
 }
 
 QStringList ChatViewReader::ownNames() const

@@ -2,8 +2,7 @@
 
 #include "base/windowsystem.h"
 #include "monitor/chatlines.h"
-#include "monitor/senderspeaker.h"
-#include "text/chatdictionaries.h"
+#include "monitor/message.h"
 
 #include <QList>
 #include <QString>
@@ -14,13 +13,12 @@ namespace vocalia {
 struct SeenConversation;
 
 class BuddyProfiles;
-class BuddyVoices;
-class EventPump;
-class PickListModel;
 struct Options;
 struct RunState;
 
 namespace monitor {
+
+class MessagePipeline;
 
 // A chat client that shows each conversation in a view of its own inside
 // one window (tabs, or views behind a tab bar), with many senders per
@@ -56,6 +54,7 @@ struct SpokenLine
 {
     QString sender;
     QString text;
+    MessageKind kind = MessageKind::Line;
 
     bool operator==(const SpokenLine &) const = default;
 };
@@ -74,17 +73,18 @@ QList<SpokenLine> linesToSpeak(const QString &arrived, ChatLine (*parseLine)(QSt
 
 // Reads every conversation of a view client's windows, hidden ones too: what
 // the first pass finds is remembered silently, what arrives later (also a
-// conversation opened later, but not the history it shows) is spoken in each
-// sender's voice, and senders join the buddy list as they speak.
+// conversation opened later, but not the history it shows) goes to the
+// message pipeline, its senders joining the buddy list as they speak.
 class ChatViewReader
 {
 public:
-    ChatViewReader(RunState &state, const Options &options, WindowSystem &windows, EventPump &pump,
-                   PickListModel &buddyList, BuddyProfiles &profiles, BuddyVoices &voices,
-                   text::ChatDictionaries dictionaries, SpokenMessages &messages);
+    // profiles: where the conversations seen are remembered.
+    ChatViewReader(RunState &state, const Options &options, WindowSystem &windows, BuddyProfiles &profiles,
+                   MessagePipeline &pipeline);
 
-    // senderPicture: the picture of a sender row the reader adds.
-    void read(const ViewClient &client, int senderPicture, Pass pass = Pass::Full);
+    // source: the caption of the source read; senderPicture: the picture of
+    // the row a sender met for the first time gets.
+    void read(const ViewClient &client, const QString &source, int senderPicture, Pass pass = Pass::Full);
 
 private:
     // Whether what the program showing window adds is announced as it comes.
@@ -107,8 +107,8 @@ private:
     const Options &m_options;
     WindowSystem &m_windows;
     BuddyProfiles &m_profiles;
-    SenderSpeaker m_speaker;
-    SpokenMessages &m_messages;
+    MessagePipeline &m_pipeline;
+    QString m_source; // the caption of the source of the pass going on
     // The names the client is set up with, read again when a conversation
     // appears (a new account may have come with it).
     QStringList m_configuredNames;

@@ -5,10 +5,9 @@
 #include "base/runstate.h"
 #include "base/transcript.h"
 #include "monitor/conversation.h"
-#include "monitor/spokenmessages.h"
+#include "monitor/messagepipeline.h"
 #include "text/stripmarkup.h"
 
-#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -88,15 +87,13 @@ std::optional<NotificationMessage> notificationMessage(const DesktopNotification
 }
 
 NotificationReader::NotificationReader(RunState &state, const Options &options, EventPump &pump,
-                                       PickListModel &buddyList, BuddyVoices &voices,
-                                       text::ChatDictionaries dictionaries, SpokenMessages &messages)
-    : m_state(state), m_options(options), m_pump(pump),
-      m_speaker(state, options, pump, buddyList, voices, dictionaries, messages), m_messages(messages)
+                                       MessagePipeline &pipeline)
+    : m_state(state), m_options(options), m_pump(pump), m_pipeline(pipeline)
 {
     m_clock.start();
 }
 
-void NotificationReader::read(int senderPicture)
+void NotificationReader::read(const QString &source, int senderPicture)
 {
     if (!m_watch)
         return;
@@ -106,40 +103,20 @@ void NotificationReader::read(int senderPicture)
     // arrives meanwhile is not kept for later.
     if (arrived.isEmpty() || m_state.stopRequested)
         return;
-    int spoken = 0;
-    // False once no more is spoken in this pass.
-    const auto speak = [&](const Arrival &heard) {
-        if (spoken == SpokenPerPass) {
-            noteFlood();
-            return false;
-        }
-        if (m_speaker.speakAs(heard.sender, heard.message, senderPicture, heard.app))
-            ++spoken;
-        return !m_state.stopRequested;
-    };
-    if (m_options.readingRules.backlog <= 0) {
-        for (const DesktopNotification &notification : arrived) {
-            if (!listedApp(notification.appName) || !firstHearing(notification))
-                continue;
-            const std::optional<Arrival> heard =
-                notificationMessage(notification, yieldHooks(m_state, m_pump));
-            if (heard && !speak(*heard))
-                break;
-        }
-        return;
-    }
-    QList<Arrival> arrivals;
+    const QDateTime found = QDateTime::currentDateTime();
+    QList<Message> messages;
     for (const DesktopNotification &notification : arrived) {
         if (!listedApp(notification.appName) || !firstHearing(notification))
             continue;
-        if (const std::optional<Arrival> heard =
+        if (const std::optional<NotificationMessage> heard =
                 notificationMessage(notification, yieldHooks(m_state, m_pump)))
-            arrivals.append(*heard);
+            messages.append({source, heard->app, heard->sender, heard->message, MessageKind::Line,
+                             MessageForm::Markup, found, senderPicture});
     }
-    for (const Arrival &heard : afterBacklog(std::move(arrivals))) {
-        if (!speak(heard))
-            break;
-    }
+    // The program's name is where they were written: a backlog from many
+    // senders is counted in it.
+    if (m_pipeline.take(std::move(messages), SpokenPerPass).cut)
+        noteFlood();
 }
 
 void NotificationReader::noteFlood()
@@ -149,21 +126,6 @@ void NotificationReader::noteFlood()
     m_floodNoted = true;
     Transcript::instance().note(
         QStringLiteral("Desktop notifications arrive faster than they can be spoken; some were skipped."));
-}
-
-QList<NotificationReader::Arrival> NotificationReader::afterBacklog(QList<Arrival> arrivals)
-{
-    // The backlog counts only what the other rules let through.
-    arrivals.removeIf(
-        [this](const Arrival &heard) { return !m_speaker.letsThrough(heard.sender, heard.message); });
-    if (arrivals.isEmpty())
-        return arrivals;
-    const QString &first = arrivals.first().sender;
-    const bool oneSender = std::all_of(arrivals.cbegin(), arrivals.cend(),
-                                       [&first](const Arrival &heard) { return heard.sender == first; });
-    const qsizetype spoken =
-        m_messages.spokenOfBacklog(arrivals.size(), first, oneSender ? QString() : arrivals.first().app);
-    return arrivals.sliced(arrivals.size() - spoken);
 }
 
 void NotificationReader::stop()

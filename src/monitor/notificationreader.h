@@ -1,8 +1,6 @@
 #pragma once
 
 #include "base/notificationwatch.h"
-#include "monitor/senderspeaker.h"
-#include "text/chatdictionaries.h"
 #include "text/yieldhooks.h"
 
 #include <QElapsedTimer>
@@ -13,13 +11,13 @@
 
 namespace vocalia {
 
-class BuddyVoices;
 class EventPump;
-class PickListModel;
 struct Options;
 struct RunState;
 
 namespace monitor {
+
+class MessagePipeline;
 
 // A notification as it is spoken: its sender (the summary, else the
 // program's name, cut to NotificationReader::SenderLength) and its body as
@@ -47,35 +45,29 @@ public:
     // The longest sender name kept (the summary is free text).
     static constexpr int SenderLength = 100;
 
-    NotificationReader(RunState &state, const Options &options, EventPump &pump, PickListModel &buddyList,
-                       BuddyVoices &voices, text::ChatDictionaries dictionaries, SpokenMessages &messages);
+    NotificationReader(RunState &state, const Options &options, EventPump &pump, MessagePipeline &pipeline);
 
     // No watch: nothing is read.
     void setWatch(NotificationWatch *watch) { m_watch = watch; }
     // One pass: starts watching if need be and speaks what arrived since the
     // last. What arrives while a stop is pending is dropped, so that nothing
     // stale is spoken once reading goes on.
-    // senderPicture: the picture of a sender row the reader adds.
-    void read(int senderPicture);
+    // source: the caption of the source; senderPicture: the picture of the
+    // row a sender met for the first time gets.
+    void read(const QString &source, int senderPicture);
     // The source is left (or the program closes): watching ends.
     void stop();
 
 private:
-    using Arrival = NotificationMessage;
-
     bool listedApp(const QString &appName) const;
     // Remembers the notification; false when it was heard already.
     bool firstHearing(const DesktopNotification &notification);
-    // What the backlog rule leaves of one pass's arrivals, said to be cut
-    // down when it is.
-    QList<Arrival> afterBacklog(QList<Arrival> arrivals);
     void noteFlood();
 
     RunState &m_state;
     const Options &m_options;
     EventPump &m_pump;
-    SenderSpeaker m_speaker;
-    SpokenMessages &m_messages;
+    MessagePipeline &m_pipeline;
     NotificationWatch *m_watch = nullptr;
 
     struct Heard

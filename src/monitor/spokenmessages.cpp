@@ -3,13 +3,11 @@
 #include "base/options.h"
 #include "buddies/buddyvoices.h"
 #include "buddies/currentsource.h"
-#include "speech/speakroutine.h"
 
 namespace vocalia::monitor {
 
-SpokenMessages::SpokenMessages(const Options &options, const CurrentSource &source, const BuddyVoices &voices,
-                               SpeakRoutine &speaker)
-    : m_options(options), m_source(source), m_voices(voices), m_speaker(speaker)
+SpokenMessages::SpokenMessages(const Options &options, const CurrentSource &source, const BuddyVoices &voices)
+    : m_options(options), m_source(source), m_voices(voices)
 {
     m_elapsed.start();
 }
@@ -28,24 +26,19 @@ QString SpokenMessages::announcement(const QString &sender)
     return words.replace(QStringLiteral("%1"), m_voices.spokenName(sender));
 }
 
-void SpokenMessages::speak(const QString &conversation, const QString &sender, const QString &text)
+QString SpokenMessages::spokenName(const QString &sender) const
+{
+    return m_voices.spokenName(sender);
+}
+
+QString SpokenMessages::heard(const QString &source, const QString &conversation, const QString &sender,
+                              const QString &text, const QDateTime &time)
 {
     const QString named = announcement(sender);
     const QString said = named.isEmpty() ? text : named + QStringLiteral(", ") + text;
-    m_history.add({QDateTime::currentDateTime(), m_source.caption(), conversation, sender, said});
-    m_speaker.speakOut(said, true);
-    m_lastEndMs = now();
-}
-
-qsizetype SpokenMessages::spokenOfBacklog(qsizetype count, const QString &sender, const QString &room)
-{
-    const int backlog = m_options.readingRules.backlog;
-    if (backlog <= 0 || count <= backlog)
-        return count;
-    const QString where =
-        room.isEmpty() ? QStringLiteral("from ") + m_voices.spokenName(sender) : QStringLiteral("in ") + room;
-    m_speaker.speakOut(QStringLiteral("%1 new messages %2").arg(QString::number(count), where), true);
-    return std::min<qsizetype>(count, BacklogSpoken);
+    m_history.add({time.isValid() ? time : QDateTime::currentDateTime(),
+                   source.isEmpty() ? m_source.caption() : source, conversation, sender, said});
+    return said;
 }
 
 } // namespace vocalia::monitor

@@ -5,12 +5,10 @@
 #include "base/runstate.h"
 #include "buddies/buddyprofiles.h"
 #include "buddies/buddyvoices.h"
-#include "buddies/picklistmodel.h"
 #include "buddies/sourceprofile.h"
 #include "monitor/conversation.h"
-#include "monitor/spokenmessages.h"
+#include "monitor/messagepipeline.h"
 #include "text/chatrules.h"
-#include "text/speakabletext.h"
 #include "text/textcase.h"
 
 namespace vocalia::monitor {
@@ -20,6 +18,8 @@ namespace {
 constexpr int TitleLength = 255;
 constexpr QStringView ConversationMarker = u"- Conversation";
 constexpr QStringView InstantMessageMarker = u"- Instant Message";
+// The one sender a chat room's window is read as.
+constexpr QStringView ChatRoomSender = u"AOL Chat Room";
 
 } // namespace
 
@@ -41,14 +41,11 @@ QString readerKindFor(const QString &sourceCaption)
 }
 
 WindowReader::WindowReader(RunState &state, const Options &options, WindowSystem &windows,
-                           Clipboard &clipboard, EventPump &pump, PickListModel &buddyList,
-                           QStringList &piecesToSpeak, BuddyProfiles &profiles, BuddyVoices &voices,
-                           text::ChatDictionaries dictionaries, SpokenMessages &messages)
+                           Clipboard &clipboard, EventPump &pump, QStringList &piecesToSpeak,
+                           BuddyProfiles &profiles, BuddyVoices &voices, MessagePipeline &pipeline)
     : m_state(state), m_options(options), m_windows(windows), m_clipboard(clipboard), m_pump(pump),
-      m_buddyList(buddyList), m_piecesToSpeak(piecesToSpeak), m_profiles(profiles), m_voices(voices),
-      m_dictionaries(dictionaries), m_messages(messages),
-      m_views(state, options, windows, pump, buddyList, profiles, voices, dictionaries, messages),
-      m_notifications(state, options, pump, buddyList, voices, dictionaries, messages)
+      m_piecesToSpeak(piecesToSpeak), m_voices(voices), m_pipeline(pipeline),
+      m_views(state, options, windows, profiles, pipeline), m_notifications(state, options, pump, pipeline)
 {
     m_elapsed.start();
 }
@@ -77,18 +74,18 @@ void WindowReader::readSource(const SourceProfile &source, Pass pass)
         readClipBoard(source.caption.toString());
         break;
     case Reading::Notifications:
-        m_notifications.read(source.senderPicture);
+        m_notifications.read(source.caption.toString(), source.senderPicture);
         break;
     case Reading::ConversationViews:
         if (const ViewClient *views = viewClientFor(source.readerKind))
-            m_views.read(*views, source.senderPicture, pass);
+            m_views.read(*views, source.caption.toString(), source.senderPicture, pass);
         break;
     case Reading::ConversationWindows:
         if (const Client *client = clientFor(source.readerKind)) {
             const QString windowClass = source.readerKind.toString();
             for (WindowHandle w = m_windows.findWindow(windowClass); w != NoWindow && !m_state.stopRequested;
                  w = m_windows.nextWindow(w))
-                readWindow(*client, w, source.senderPicture);
+                readWindow(*client, w, source);
         }
         break;
     }
@@ -109,7 +106,7 @@ std::optional<QString> WindowReader::conversationText(const Client &client, Wind
     return QString();
 }
 
-void WindowReader::readWindow(const Client &client, WindowHandle window, int senderPicture)
+void WindowReader::readWindow(const Client &client, WindowHandle window, const SourceProfile &source)
 {
     const QString title = m_windows.windowTitle(window, TitleLength);
     if (!title.contains(client.titleMarker) && !title.contains(ConversationMarker))
@@ -124,8 +121,8 @@ void WindowReader::readWindow(const Client &client, WindowHandle window, int sen
     QString sender;
     BuddyProfile *profile = nullptr;
     if (client.chatRoom) {
-        sender = QStringLiteral("AOL Chat Room");
-        profile = m_profiles.at(0);
+        sender = ChatRoomSender.toString();
+        profile = &m_voices.profileOf(sender);
     } else {
         qsizetype cut = client.msn ? title.indexOf(ConversationMarker) : -1;
         if (cut < 0)
@@ -136,17 +133,8 @@ void WindowReader::readWindow(const Client &client, WindowHandle window, int sen
         // An ignored sender's window is left alone and never listed.
         if (text::ignoresSender(m_options.readingRules, sender))
             return;
-        int row = m_buddyList.indexOf(sender);
-        const bool added = row == -1;
-        if (added) {
-            m_buddyList.append(sender, QString(), senderPicture);
-            row = m_buddyList.indexOf(sender);
-        }
-        profile = m_profiles.at(row);
-        if (!profile)
-            return;
-        if (added)
-            *profile = BuddyProfile{};
+        profile = m_voices.listed(sender) ? &m_voices.profileOf(sender)
+                                          : &m_voices.listSender(sender, source.senderPicture);
     }
 
     if (text.isEmpty()) {
@@ -184,56 +172,37 @@ void WindowReader::readWindow(const Client &client, WindowHandle window, int sen
 
     splitNewText(client.windowClass.toString(), fresh, sender, m_state.myScreenName,
                  m_options.announceChatArrivals, m_state, m_pump, m_piecesToSpeak);
-    speakPieces(sender, title, client.chatRoom);
-    // Pieces of a muted or unlisted sender are dropped, never carried on.
+    // A window whose title names no one has no voice to speak in.
+    if (!sender.isEmpty()) {
+        const QDateTime found = QDateTime::currentDateTime();
+        QList<Message> messages;
+        messages.reserve(m_piecesToSpeak.size());
+        for (const QString &piece : std::as_const(m_piecesToSpeak))
+            messages.append({source.caption.toString(), title, sender, piece, MessageKind::Line,
+                             MessageForm::Markup, found, -1, client.chatRoom});
+        m_pipeline.take(std::move(messages));
+    }
     m_piecesToSpeak.clear();
-}
-
-void WindowReader::speakPieces(const QString &sender, const QString &title, bool room)
-{
-    if (m_piecesToSpeak.isEmpty() || sender.isEmpty() || !m_voices.applySenderVoice(sender))
-        return;
-    m_state.stopRequested = false;
-    const text::YieldHooks hooks = yieldHooks(m_state, m_pump);
-    const ReadingRules &rules = m_options.readingRules;
-    qsizetype skipped = 0;
-    if (rules.backlog > 0) {
-        // The backlog counts only what the other rules let through.
-        m_piecesToSpeak.removeIf([&](const QString &piece) {
-            return !text::letsThrough(rules, sender, plainPiece(piece, hooks));
-        });
-        skipped = m_piecesToSpeak.size() -
-                  m_messages.spokenOfBacklog(m_piecesToSpeak.size(), sender, room ? title : QString());
-    }
-    // Speaking lets events run, so each piece is taken afresh from the list.
-    for (qsizetype i = skipped; i < m_piecesToSpeak.size(); ++i) {
-        const QString plain = plainPiece(m_piecesToSpeak.at(i), hooks);
-        if (!text::letsThrough(rules, sender, plain))
-            continue;
-        m_messages.speak(title, sender,
-                         spokenPiece(plain, rules, m_dictionaries, m_options.acronymsEnabled != 0, hooks));
-        if (m_state.stopRequested)
-            break;
-    }
 }
 
 void WindowReader::readClipBoard(const QString &row)
 {
-    BuddyProfile &profile = *m_profiles.at(0);
+    BuddyProfile &profile = m_voices.profileOf(row);
     QString t = m_clipboard.text();
     if (t == profile.lastText)
         return;
     profile.lastText = t;
     profile.seen = true;
     // A muted clipboard row, or text the reading rules silence: the text
-    // counts as seen.
-    const ReadingRules &rules = m_options.readingRules;
-    if (!text::letsThrough(rules, row, t) || !m_voices.applySenderVoice(row))
-        return;
-    m_messages.speak(
-        row, QString(),
-        text::shapeForSpeech(rules, text::speakableText(t, m_dictionaries, m_options.acronymsEnabled != 0,
-                                                        m_state.stopRequested)));
+    // counts as seen. The text is spoken as it was copied, markup and all.
+    const Message copied{row,
+                         row,
+                         QString(),
+                         std::move(t),
+                         MessageKind::Line,
+                         MessageForm::Plain,
+                         QDateTime::currentDateTime()};
+    m_pipeline.take({std::move(copied)});
 }
 
 const WindowReader::Client *WindowReader::clientFor(QStringView kind)

@@ -3,7 +3,6 @@
 #include "base/windowsystem.h"
 #include "monitor/chatviewreader.h"
 #include "monitor/notificationreader.h"
-#include "text/chatdictionaries.h"
 
 #include <QElapsedTimer>
 #include <QString>
@@ -18,12 +17,13 @@ class BuddyProfiles;
 class BuddyVoices;
 class Clipboard;
 class EventPump;
-class PickListModel;
 struct SourceProfile;
 struct Options;
 struct RunState;
 
 namespace monitor {
+
+class MessagePipeline;
 
 // What the reader looks for when a source's caption is current: a window
 // class, "ClipBoard", "Notifications", or empty for a caption that is no
@@ -32,14 +32,15 @@ QString readerKindFor(const QString &sourceCaption);
 
 // One pass over a source: walks the client's conversation windows (or looks
 // at the clipboard), tells what arrived since the last pass from what was
-// already seen and speaks it in the sender's voice.
+// already seen and hands it to the message pipeline.
 class WindowReader
 {
 public:
+    // profiles: where the view clients' conversations are remembered;
+    // voices: the senders' records and rows.
     WindowReader(RunState &state, const Options &options, WindowSystem &windows, Clipboard &clipboard,
-                 EventPump &pump, PickListModel &buddyList, QStringList &piecesToSpeak,
-                 BuddyProfiles &profiles, BuddyVoices &voices, text::ChatDictionaries dictionaries,
-                 SpokenMessages &messages);
+                 EventPump &pump, QStringList &piecesToSpeak, BuddyProfiles &profiles, BuddyVoices &voices,
+                 MessagePipeline &pipeline);
 
     // kind: a conversation window class, "ClipBoard" or "Notifications".
     // Returns at once while another pass is running. A light pass reads in
@@ -63,12 +64,10 @@ private:
     static const Client *clientFor(QStringView kind);
     void readSource(const SourceProfile &source, Pass pass);
     qint64 now() const { return m_clock ? m_clock() : m_elapsed.elapsed(); }
-    void readWindow(const Client &client, WindowHandle window, int senderPicture);
+    void readWindow(const Client &client, WindowHandle window, const SourceProfile &source);
     // The first non-empty text of the window's conversation controls; empty
     // when they are all empty, nothing when the window has no such control.
     std::optional<QString> conversationText(const Client &client, WindowHandle window) const;
-    // title: the window's; room: whether the window is a chat room's.
-    void speakPieces(const QString &sender, const QString &title, bool room);
     // row: the clipboard's row in the buddy list.
     void readClipBoard(const QString &row);
 
@@ -77,12 +76,9 @@ private:
     WindowSystem &m_windows;
     Clipboard &m_clipboard;
     EventPump &m_pump;
-    PickListModel &m_buddyList;
     QStringList &m_piecesToSpeak;
-    BuddyProfiles &m_profiles;
     BuddyVoices &m_voices;
-    text::ChatDictionaries m_dictionaries;
-    SpokenMessages &m_messages;
+    MessagePipeline &m_pipeline;
     ChatViewReader m_views;
     NotificationReader m_notifications;
     Clock m_clock;

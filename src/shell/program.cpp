@@ -30,9 +30,10 @@ Program::Program(SettingsStore &settings, SpeechControl &speech, EventPump &pump
       m_sources(m_source, m_buddyProfiles, m_voices, buddyList, voiceList, desktop.windows, desktop.contacts,
                 desktop.clipboard, settings, prompts, m_state,
                 [this](int position) { m_dictionaries.chooseDictionary(position); }),
-      m_messages(m_options, m_source, m_voices, m_speaker),
-      m_reader(m_state, m_options, desktop.windows, desktop.clipboard, pump, buddyList, piecesToSpeak,
-               m_buddyProfiles, m_voices, {acronyms, translations}, m_messages),
+      m_messages(m_options, m_source, m_voices), m_utterances(speech, m_voices, m_speaker),
+      m_pipeline(m_state, m_options, pump, m_voices, {acronyms, translations}, m_messages, m_utterances),
+      m_reader(m_state, m_options, desktop.windows, desktop.clipboard, pump, piecesToSpeak, m_buddyProfiles,
+               m_voices, m_pipeline),
       m_timeTemp(m_state, settings, prompts, pump, m_speaker, reportSentences, m_http),
       m_typeNSpeak(m_state, m_options, prompts, m_speaker, {acronyms, translations})
 {

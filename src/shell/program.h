@@ -15,8 +15,10 @@
 #include "extras/qthttpclient.h"
 #include "extras/timeandtemperature.h"
 #include "extras/typenspeak.h"
+#include "monitor/messagepipeline.h"
 #include "monitor/spokenmessages.h"
 #include "monitor/windowreader.h"
+#include "shell/speakroutinesink.h"
 #include "shell/speechducking.h"
 #include "speech/speakroutine.h"
 #include "text/dictionarystore.h"
@@ -66,7 +68,7 @@ public:
     // The "Translate" drop-down and the dictionaries in use.
     dictionaries::DictionaryMenuModel &translateMenu() { return m_translateMenu; }
     dictionaries::DictionarySelection &dictionarySelection() { return m_dictionaries; }
-    // Record n belongs to row n of buddyList.
+    // The senders' records, by source and sender.
     BuddyProfiles &buddyProfiles() { return m_buddyProfiles; }
     CurrentSource &currentSource() { return m_source; }
     // The weather page's HTTP client, the time and temperature report and
@@ -74,10 +76,12 @@ public:
     extras::QtHttpClient &httpClient() { return m_http; }
     extras::TimeAndTemperature &timeAndTemperature() { return m_timeTemp; }
     extras::TypeNSpeak &typeNSpeak() { return m_typeNSpeak; }
-    // Where the messages are spoken and kept: the sender announcements,
-    // the backlog rule and the history.
+    // What becomes of the messages spoken: the sender announcements and
+    // the history.
     monitor::SpokenMessages &messages() { return m_messages; }
     monitor::WindowReader &reader() { return m_reader; }
+    // Where every reader's messages go on their way to be spoken.
+    monitor::MessagePipeline &pipeline() { return m_pipeline; }
 
     // The speech engine check runs against this registry at start, opening
     // the download page through opener; without them it is skipped.
@@ -224,6 +228,8 @@ private:
     BuddyVoices m_voices;
     SourceSwitch m_sources;
     monitor::SpokenMessages m_messages;
+    SpeakRoutineSink m_utterances;
+    monitor::MessagePipeline m_pipeline;
     monitor::WindowReader m_reader;
     Registry *m_registry = nullptr;
     ExternalOpener *m_opener = nullptr;

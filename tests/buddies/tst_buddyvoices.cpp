@@ -241,7 +241,7 @@ private Q_SLOTS:
         p.toggleMute();
         p.toggleMute();
         QVERIFY(!p.voices().muteDown());
-        QVERIFY(!p.buddyProfiles().at(1)->muted);
+        QVERIFY(!p.voices().rowProfile(1)->muted);
         QVERIFY(p.applySenderVoice(Ann));
         // Mute lives in memory only.
         QVERIFY(!rig.store.values.keys().join(u' ').contains(QStringLiteral("BuddyVoice")));
@@ -305,8 +305,8 @@ private Q_SLOTS:
         p.speedSlider().userClick();
         p.pitchSlider().userMove(90);
         p.pitchSlider().userClick();
-        QCOMPARE(p.buddyProfiles().at(1)->speed, 300);
-        QCOMPARE(p.buddyProfiles().at(1)->pitch, 90);
+        QCOMPARE(p.voices().rowProfile(1)->speed, 300);
+        QCOMPARE(p.voices().rowProfile(1)->pitch, 90);
         QCOMPARE(rig.store.writes, writes);
         QVERIFY(rig.prompts.messages.isEmpty());
     }
@@ -354,7 +354,7 @@ private Q_SLOTS:
         const int row = p.buddyList.indexOf(name);
         QCOMPARE(rig.store.values.value(key), QStringLiteral("150/0/German"));
         QCOMPARE(p.buddyList.subText(row), QStringLiteral("150/0/German"));
-        const BuddyProfile &profile = *p.buddyProfiles().at(row);
+        const BuddyProfile &profile = *p.voices().rowProfile(row);
         QCOMPARE(profile.voiceNumber, QStringLiteral("3"));
         QCOMPARE(profile.speed, 150);
         QCOMPARE(profile.pitch, 0);
@@ -373,11 +373,11 @@ private Q_SLOTS:
         rig.store.values.insert(QStringLiteral("BuddyVoice^M^Bob"),
                                 QStringLiteral("200/90/English (Great Britain)"));
         Program &p = startOnMsn(rig, {Bob});
-        QCOMPARE(p.buddyProfiles().at(0)->voiceNumber, QStringLiteral("2"));
-        QCOMPARE(p.buddyProfiles().at(0)->speed, 200);
+        QCOMPARE(p.voices().rowProfile(0)->voiceNumber, QStringLiteral("2"));
+        QCOMPARE(p.voices().rowProfile(0)->speed, 200);
         p.chooseSource(QStringLiteral("AOL IM"));
-        QCOMPARE(p.buddyProfiles().at(0)->voiceNumber, QStringLiteral("3"));
-        QCOMPARE(p.buddyProfiles().at(0)->speed, 100);
+        QCOMPARE(p.voices().rowProfile(0)->voiceNumber, QStringLiteral("3"));
+        QCOMPARE(p.voices().rowProfile(0)->speed, 100);
 
         p.buddyList.pick(0);
         p.speedSlider().userMove(333);
@@ -417,17 +417,80 @@ private Q_SLOTS:
         Program &p = rig.start();
         QCOMPARE(p.sourceName(), QStringLiteral("MSN"));
         for (int row = 0; row < 3; ++row) {
-            const BuddyProfile &profile = *p.buddyProfiles().at(row);
+            const BuddyProfile &profile = *p.voices().rowProfile(row);
             QCOMPARE(profile.voiceNumber, QString::number(row + 1));
             QCOMPARE(profile.speed, 100 + row);
             QCOMPARE(profile.pitch, 10 + row);
         }
         // Sam is not installed: speed and pitch, no voice.
-        QCOMPARE(p.buddyProfiles().at(3)->speed, 120);
-        QCOMPARE(p.buddyProfiles().at(3)->pitch, 80);
-        QCOMPARE(p.buddyProfiles().at(3)->voiceNumber, QString());
+        QCOMPARE(p.voices().rowProfile(3)->speed, 120);
+        QCOMPARE(p.voices().rowProfile(3)->pitch, 80);
+        QCOMPARE(p.voices().rowProfile(3)->voiceNumber, QString());
         // Rows filled from the store show no stored value.
         QCOMPARE(p.buddyList.subText(0), QString());
+    }
+
+    // A sender's record is theirs under one source, whichever row shows
+    // them: a row put before theirs moves nothing, another source has
+    // records of its own, and a record stays in place when the table grows
+    // or is cleared.
+    void recordsAreKeptBySourceAndSender()
+    {
+        ProgramRig rig;
+        rig.store.values.insert(QStringLiteral("BuddyVoice^M^Ann"), QStringLiteral("150/60/German"));
+        Program &p = startOnMsn(rig);
+        const BuddyProfile *ann = p.voices().rowProfile(p.buddyList.indexOf(Ann));
+        QCOMPARE(ann->voiceNumber, QStringLiteral("3"));
+        p.buddyList.insert(0, QStringLiteral("Zed"));
+        QCOMPARE(p.buddyList.indexOf(Ann), 2);
+        QCOMPARE(p.voices().rowProfile(2), ann);
+        QCOMPARE(p.voices().rowProfile(0)->voiceNumber, QString());
+        QCOMPARE(p.voices().rowProfile(p.buddyList.count()), nullptr);
+        QCOMPARE(p.voices().rowProfile(-1), nullptr);
+
+        BuddyProfiles profiles;
+        QCOMPARE(profiles.find(QStringLiteral("MSN"), Ann), nullptr);
+        BuddyProfile *msnAnn = profiles.of(QStringLiteral("MSN"), Ann);
+        msnAnn->speed = 200;
+        BuddyProfile *pidginAnn = profiles.of(QStringLiteral("Pidgin"), Ann);
+        QVERIFY(pidginAnn != msnAnn);
+        QCOMPARE(pidginAnn->speed, 0);
+        for (int n = 0; n < 1000; ++n)
+            profiles.of(QStringLiteral("MSN"), QString::number(n));
+        QCOMPARE(profiles.of(QStringLiteral("MSN"), Ann), msnAnn);
+        QCOMPARE(profiles.find(QStringLiteral("MSN"), Ann), msnAnn);
+        profiles.clearAll();
+        QCOMPARE(profiles.of(QStringLiteral("MSN"), Ann), msnAnn);
+        QCOMPARE(msnAnn->speed, 0);
+    }
+
+    // What the pipeline asks: a listed sender's voice, changing nothing;
+    // none for a muted or unlisted one.
+    void senderVoiceChangesNothing()
+    {
+        ProgramRig rig;
+        rig.store.values.insert(QStringLiteral("BuddyVoice^M^Ann"), QStringLiteral("150/60/German"));
+        Program &p = startOnMsn(rig);
+        rig.speech.setCurrentVoice(1);
+        const std::optional<SenderVoice> ann = p.voices().senderVoice(Ann);
+        QVERIFY(ann);
+        QCOMPARE(ann->voice, 3);
+        QCOMPARE(ann->speed, 150);
+        QCOMPARE(ann->pitch, 60);
+        const std::optional<SenderVoice> bob = p.voices().senderVoice(Bob);
+        QVERIFY(bob);
+        QCOMPARE(bob->voice, 0);
+        QVERIFY(!p.voices().senderVoice(QStringLiteral("Zed")));
+        QCOMPARE(rig.speech.currentVoice(), 1);
+        QCOMPARE(p.buddyList.currentIndex(), -1);
+
+        p.buddyList.pick(p.buddyList.indexOf(Ann));
+        p.toggleMute();
+        QVERIFY(!p.voices().senderVoice(Ann));
+        p.buddyList.setCurrentIndex(-1);
+        p.voices().showSpeaker(Bob);
+        QCOMPARE(p.buddyList.currentText(), Bob);
+        QVERIFY(p.buddyList.isSelected(p.buddyList.indexOf(Bob)));
     }
 };
 

@@ -102,12 +102,12 @@ private Q_SLOTS:
         ProgramRig rig;
         rig.store.values.insert(QStringLiteral("BuddyVoice^B^ClipBoard"), QStringLiteral("150/60/German"));
         Program &p = rig.start();
-        p.buddyProfiles().at(0)->lastText = QStringLiteral("seen");
+        p.voices().rowProfile(0)->lastText = QStringLiteral("seen");
         p.switchSource(QString(), 0);
         QCOMPARE(p.sourceName(), QStringLiteral("ClipBoard"));
         QCOMPARE(rows(p.buddyList), QStringList{"ClipBoard"});
-        QCOMPARE(p.buddyProfiles().at(0)->lastText, QString());
-        QCOMPARE(p.buddyProfiles().at(0)->voiceNumber, QStringLiteral("3"));
+        QCOMPARE(p.voices().rowProfile(0)->lastText, QString());
+        QCOMPARE(p.voices().rowProfile(0)->voiceNumber, QStringLiteral("3"));
     }
 
     void aolBuddyList_data()
@@ -145,7 +145,7 @@ private Q_SLOTS:
         QCOMPARE(p.buddyList.currentIndex(), -1);
         QVERIFY(rig.prompts.messages.isEmpty());
         const int ann = p.buddyList.indexOf(QStringLiteral("Ann"));
-        QCOMPARE(p.buddyProfiles().at(ann < 0 ? 0 : ann)->voiceNumber,
+        QCOMPARE(p.voices().rowProfile(ann < 0 ? 0 : ann)->voiceNumber,
                  ann < 0 ? QString() : QStringLiteral("3"));
     }
 
@@ -218,8 +218,8 @@ private Q_SLOTS:
         QCOMPARE(p.sourceName(), QStringLiteral("MSN"));
         QCOMPARE(p.currentSource().picture(), 8);
         QCOMPARE(rig.store.values.value(QStringLiteral("TB")), QStringLiteral("MSN"));
-        QCOMPARE(p.buddyProfiles().at(1)->voiceNumber, QStringLiteral("3"));
-        QCOMPARE(p.buddyProfiles().at(0)->voiceNumber, QString());
+        QCOMPARE(p.voices().rowProfile(1)->voiceNumber, QStringLiteral("3"));
+        QCOMPARE(p.voices().rowProfile(0)->voiceNumber, QString());
         QCOMPARE(p.buddyList.currentIndex(), -1);
     }
 
@@ -253,9 +253,9 @@ private Q_SLOTS:
         p.speedSlider().userClick();
         rig.clipboard.heldText = QStringLiteral("x");
         p.pollSource();
-        QCOMPARE(p.buddyProfiles().at(0)->speed, 300);
+        QCOMPARE(p.voices().rowProfile(0)->speed, 300);
         p.chooseSource(QStringLiteral("ClipBoard"));
-        const BuddyProfile &profile = *p.buddyProfiles().at(0);
+        const BuddyProfile &profile = *p.voices().rowProfile(0);
         QCOMPARE(profile.speed, 150);
         QVERIFY(!profile.muted);
         QVERIFY(!p.voices().muteDown());
@@ -280,7 +280,7 @@ private Q_SLOTS:
         QCOMPARE(p.translateMenu().entryText(1), QStringLiteral("Pirate"));
         p.buddyList.pick(1);
         p.toggleMute();
-        p.buddyProfiles().at(0)->lastText = QStringLiteral("seen");
+        p.voices().rowProfile(0)->lastText = QStringLiteral("seen");
 
         p.switchSource(QStringLiteral("Pirate"), 2);
         QCOMPARE(p.translateMenu().entryText(1), QStringLiteral("* Pirate"));
@@ -288,10 +288,10 @@ private Q_SLOTS:
         QCOMPARE(rig.store.values.value(QStringLiteral("Dictionary")), QStringLiteral("Pirate"));
         QCOMPARE(p.sourceName(), QStringLiteral("MSN"));
         QCOMPARE(rows(p.buddyList), QStringList({"Bob", "Ann"}));
-        QCOMPARE(p.buddyProfiles().at(0)->voiceNumber, QStringLiteral("3"));
-        QCOMPARE(p.buddyProfiles().at(0)->speed, 150);
-        QCOMPARE(p.buddyProfiles().at(0)->lastText, QString());
-        QVERIFY(p.buddyProfiles().at(1)->muted);
+        QCOMPARE(p.voices().rowProfile(0)->voiceNumber, QStringLiteral("3"));
+        QCOMPARE(p.voices().rowProfile(0)->speed, 150);
+        QCOMPARE(p.voices().rowProfile(0)->lastText, QString());
+        QVERIFY(p.voices().rowProfile(1)->muted);
         QVERIFY(!p.applySenderVoice(QStringLiteral("Ann")));
     }
 

@@ -68,7 +68,7 @@ private Q_SLOTS:
         Program &program = withDictionaries(rig);
         QCOMPARE(menuEntries(program), (QStringList{"None", "Names", "* Slang"}));
         program.buddyList.append(QStringLiteral("Bob"));
-        BuddyProfile *bob = program.buddyProfiles().at(0);
+        BuddyProfile *bob = program.voices().rowProfile(0);
         bob->lastText = QStringLiteral("brb");
         bob->seen = true;
 

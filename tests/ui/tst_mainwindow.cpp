@@ -372,7 +372,7 @@ private Q_SLOTS:
         program.buddyList.append(QStringLiteral("Ann"));
         const int bob = 1;
         const int ann = 2;
-        program.buddyProfiles().at(ann)->muted = true;
+        program.voices().rowProfile(ann)->muted = true;
 
         const auto click = [](QListView *view, int row) {
             const QRect r = view->visualRect(view->model()->index(row, 0));
@@ -396,8 +396,8 @@ private Q_SLOTS:
         chooseCurrent(buddies);
         QVERIFY(!mute->isChecked()); // now Bob's
         mute->trigger();
-        QVERIFY(program.buddyProfiles().at(bob)->muted);
-        QVERIFY(program.buddyProfiles().at(ann)->muted);
+        QVERIFY(program.voices().rowProfile(bob)->muted);
+        QVERIFY(program.voices().rowProfile(ann)->muted);
 
         // The same for the current voice: choosing it again resets speed and
         // pitch to its half spans.
@@ -453,7 +453,7 @@ private Q_SLOTS:
         // With a buddy the value goes into the buddy's profile.
         program.buddyList.setCurrentIndex(0);
         act();
-        QTRY_COMPARE(program.buddyProfiles().at(0)->speed, slider->value());
+        QTRY_COMPARE(program.voices().rowProfile(0)->speed, slider->value());
         QCOMPARE(rig.prompts.messages.size(), 1);
     }
 
@@ -728,7 +728,7 @@ private Q_SLOTS:
 
         action("menuMute")->trigger();
         QVERIFY(action("menuMute")->isChecked());
-        QVERIFY(frm.program().buddyProfiles().at(0)->muted);
+        QVERIFY(frm.program().voices().rowProfile(0)->muted);
         action("menuSave")->trigger();
         QCOMPARE(rig.store.values.value(QStringLiteral("BuddyVoice^B^ClipBoard")),
                  QStringLiteral("185/50/English (America)"));
