@@ -10,9 +10,9 @@ class CurrentSource;
 class PickListModel;
 class SettingsStore;
 class SliderModel;
-class SpeakRoutine;
 class SpeechControl;
 class UserPrompts;
+class UtteranceSink;
 
 // Each buddy's own voice, speed, pitch and mute: putting them on the engine
 // before a buddy's message, showing them when the user picks a buddy, and
@@ -23,7 +23,7 @@ class BuddyVoices : public QObject
 public:
     BuddyVoices(BuddyProfiles &profiles, const CurrentSource &source, PickListModel &buddyList,
                 PickListModel &voiceList, SliderModel &speedSlider, SliderModel &pitchSlider,
-                SpeechControl &speech, SettingsStore &settings, UserPrompts &prompts, SpeakRoutine &speaker,
+                SpeechControl &speech, SettingsStore &settings, UserPrompts &prompts, UtteranceSink &spoken,
                 QObject *parent = nullptr);
 
     // Makes the sender's row current and puts the sender's voice on the
@@ -78,7 +78,7 @@ private:
     SpeechControl &m_speech;
     SettingsStore &m_settings;
     UserPrompts &m_prompts;
-    SpeakRoutine &m_speaker;
+    UtteranceSink &m_spoken;
     bool m_muteDown = false;
     bool m_buddyButtonsEnabled = false;
 };

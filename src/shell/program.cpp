@@ -24,17 +24,17 @@ Program::Program(SettingsStore &settings, SpeechControl &speech, EventPump &pump
       m_dictionaries(dictionaryFolder.isEmpty() ? dictionaries::dictionaryFolder() : dictionaryFolder,
                      settings, m_translateMenu, translations, acronyms),
       m_settings(settings), m_speech(speech), m_pump(pump), m_prompts(prompts), m_view(view),
-      m_speaker(m_state, speech, pump, prompts, view), m_ducking(speech, settings),
+      m_queue(m_state, speech, prompts, view), m_speaker(m_state, m_queue, pump), m_ducking(speech, settings),
       m_voices(m_buddyProfiles, m_source, buddyList, voiceList, m_speedSlider, m_pitchSlider, speech,
-               settings, prompts, m_speaker),
+               settings, prompts, m_queue),
       m_sources(m_source, m_buddyProfiles, m_voices, buddyList, voiceList, desktop.windows, desktop.contacts,
                 desktop.clipboard, settings, prompts, m_state,
                 [this](int position) { m_dictionaries.chooseDictionary(position); }),
       m_messages(m_options, m_source, m_voices, m_speaker),
       m_reader(m_state, m_options, desktop.windows, desktop.clipboard, pump, buddyList, piecesToSpeak,
                m_buddyProfiles, m_voices, {acronyms, translations}, m_messages),
-      m_timeTemp(m_state, settings, prompts, pump, m_speaker, reportSentences, m_http),
-      m_typeNSpeak(m_state, m_options, prompts, m_speaker, {acronyms, translations})
+      m_timeTemp(m_state, settings, prompts, m_queue, reportSentences, m_http),
+      m_typeNSpeak(m_state, m_options, prompts, m_queue, {acronyms, translations})
 {
     m_pollTimer.setInterval(500);
     connect(&m_pollTimer, &QTimer::timeout, this, &Program::pollTick);
@@ -137,7 +137,7 @@ void Program::runGlobalCommand(GlobalCommand command)
         stopSpeaking();
         break;
     case GlobalCommand::Repeat:
-        m_speaker.menuRepeat();
+        m_queue.repeat();
         break;
     case GlobalCommand::PauseReading:
         togglePauseReading();
@@ -150,9 +150,8 @@ void Program::togglePauseReading()
     const bool paused = !m_state.readingPaused;
     m_state.readingPaused = paused;
     if (paused)
-        m_speech.stopSpeaking();
-    m_speaker.speakOut(paused ? QStringLiteral("Reading paused.") : QStringLiteral("Reading resumed."),
-                       false);
+        m_queue.stop();
+    m_queue.enqueue(plainUtterance(paused ? QStringLiteral("Reading paused.") : QStringLiteral("Reading resumed.")));
     // A pass going on ends after its message; speaking cleared the request.
     if (paused)
         m_state.stopRequested = true;
@@ -203,6 +202,8 @@ bool Program::setUpVoices()
     m_pitchSlider.setMin(m_speech.pitchMinimum());
     m_pitchSlider.setMax(m_speech.pitchMaximum());
     m_pitchSlider.setValue(m_speech.speechPitch());
+    // Start-up waits for the greeting, as the user hears it: the source is
+    // read only after it, and a close while it is said ends the start-up.
     m_speaker.speakOut(QStringLiteral("Welcome to Vocalia"), true);
     return true;
 }
@@ -230,25 +231,31 @@ void Program::showSliders()
 void Program::stopSpeaking()
 {
     m_state.stopRequested = true;
-    m_speech.stopSpeaking();
+    m_queue.stop();
     m_ducking.restore();
 }
 
 void Program::skipMessage()
 {
-    m_speech.stopSpeaking();
+    m_queue.skip();
+}
+
+void Program::sayAgain(const QString &text)
+{
+    // Said with the busy pointer, as the user asked for it and waits to hear it.
+    m_queue.enqueue(plainUtterance(text), [](bool) {});
 }
 
 void Program::previousMessage()
 {
     const monitor::HeardMessage *message = m_messages.history().previous();
-    m_speaker.speakOut(message ? message->text : QStringLiteral("No earlier message."), true);
+    sayAgain(message ? message->text : QStringLiteral("No earlier message."));
 }
 
 void Program::nextMessage()
 {
     const monitor::HeardMessage *message = m_messages.history().next();
-    m_speaker.speakOut(message ? message->text : QStringLiteral("No later message."), true);
+    sayAgain(message ? message->text : QStringLiteral("No later message."));
 }
 
 void Program::speakHistoryMessage(qsizetype i)
@@ -257,7 +264,7 @@ void Program::speakHistoryMessage(qsizetype i)
     if (i < 0 || i >= history.size())
         return;
     history.setPlace(i);
-    m_speaker.speakOut(history.at(i).text, true);
+    sayAgain(history.at(i).text);
 }
 
 void Program::pollSource()
@@ -344,13 +351,12 @@ void Program::beginClose()
 {
     m_state.mainClosing = true;
     m_state.stopRequested = true;
-    m_speech.stopSpeaking();
+    m_queue.stop();
     m_ducking.restore();
 }
 
 void Program::stopTimers()
 {
-    m_speaker.stopTimer1();
     stopPolling();
     m_burstTimer.stop();
     m_windows.watchChanges(QString(), nullptr);
