@@ -34,7 +34,8 @@ class TimeAndTemperature : public QObject
 public:
     // weatherServer: scheme and host of the weather page server; empty for
     // the keyless weather service.
-    TimeAndTemperature(RunState &state, SettingsStore &settings, UserPrompts &prompts, UtteranceSink &spoken, QStringList &sentences, HttpClient &http,
+    TimeAndTemperature(RunState &state, SettingsStore &settings, UserPrompts &prompts, UtteranceSink &spoken,
+                       QStringList &sentences, HttpClient &http,
                        QString weatherServer = QString::fromUtf16(buildinfo::WeatherServer),
                        QObject *parent = nullptr);
 

@@ -23,8 +23,8 @@ void TypeNSpeak::run()
                                                 QStringLiteral("Type-n-text"), QString());
         if (typed.isEmpty())
             return;
-        m_spoken.enqueue(plainUtterance(
-            text::speakableText(typed, m_dictionaries, m_options.acronymsEnabled != 0, m_state.stopRequested)));
+        m_spoken.enqueue(plainUtterance(text::speakableText(
+            typed, m_dictionaries, m_options.acronymsEnabled != 0, m_state.stopRequested)));
     }
 }
 

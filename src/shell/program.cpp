@@ -151,7 +151,8 @@ void Program::togglePauseReading()
     m_state.readingPaused = paused;
     if (paused)
         m_queue.stop();
-    m_queue.enqueue(plainUtterance(paused ? QStringLiteral("Reading paused.") : QStringLiteral("Reading resumed.")));
+    m_queue.enqueue(
+        plainUtterance(paused ? QStringLiteral("Reading paused.") : QStringLiteral("Reading resumed.")));
     // A pass going on ends after its message; speaking cleared the request.
     if (paused)
         m_state.stopRequested = true;

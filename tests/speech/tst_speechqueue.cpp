@@ -29,7 +29,8 @@ struct Rig
     {
         QObject::connect(&queue, &SpeechQueue::utteranceStarted,
                          [this](const Utterance &u) { started << u.text; });
-        QObject::connect(&queue, &SpeechQueue::utteranceEnded, [this](const Utterance &u) { ended << u.text; });
+        QObject::connect(&queue, &SpeechQueue::utteranceEnded,
+                         [this](const Utterance &u) { ended << u.text; });
         QObject::connect(&queue, &SpeechQueue::emptied, [this] { ++emptied; });
         QObject::connect(&queue, &SpeechQueue::speechFailed, [this] { ++failed; });
         // No bound unless a case asks for one: the engine alone ends speech.
