@@ -64,7 +64,7 @@ void Program::setNotificationWatch(NotificationWatch *watch)
 void Program::loadSettings()
 {
     if (m_registry && m_opener)
-        EngineCheck(*m_registry, m_pump, m_prompts, *m_opener, m_state, makerSite()).rearrangeRegistry();
+        EngineCheck(*m_registry, m_prompts, *m_opener, m_state, makerSite()).rearrangeRegistry();
     extras::applyProxySettings(m_http, m_options.currentProxyHost, m_options.currentProxyPort);
     m_view.setTextWindowWanted(readSetting(m_settings, keys::TextWindowShown) == QLatin1String("1"));
     m_textWindowMarkLoaded = true;

@@ -733,7 +733,6 @@ private Q_SLOTS:
         QCOMPARE(rig.store.values.value(QStringLiteral("BuddyVoice^B^ClipBoard")),
                  QStringLiteral("185/50/English (America)"));
         action("menuTest")->trigger();
-        // Test waits its turn in the speech queue behind the confirmation.
         QTRY_COMPARE(rig.speech.spoken.mid(1),
                      QStringList({"Voice Assigned to ClipBoard", "testing testing one two three"}));
 
