@@ -139,8 +139,11 @@ void TimeAndTemperature::fetchEnded(bool byItself)
 void TimeAndTemperature::speakReport()
 {
     m_stage = Stage::Idle;
-    for (const QString &sentence : std::as_const(m_sentences))
-        m_spoken.enqueue(plainUtterance(sentence));
+    // A close ended the fetch: nothing more is said.
+    if (!m_state.mainClosing) {
+        for (const QString &sentence : std::as_const(m_sentences))
+            m_spoken.enqueue(plainUtterance(sentence));
+    }
     Q_EMIT timeTempEnabled(true);
 }
 

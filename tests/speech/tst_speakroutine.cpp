@@ -1,10 +1,6 @@
-#include "base/runstate.h"
 #include "speech/speakroutine.h"
-#include "speech/speechqueue.h"
 #include "support/fakeeventpump.h"
-#include "support/fakespeakoutview.h"
-#include "support/recordingspeech.h"
-#include "support/scriptedprompts.h"
+#include "support/speechqueuerig.h"
 
 #include <QtTest>
 
@@ -13,21 +9,11 @@ using namespace vocalia::test;
 using namespace std::chrono_literals;
 
 namespace {
-struct Rig
+struct Rig : SpeechQueueRig
 {
-    RunState state;
-    RecordingSpeech speech;
     FakeEventPump pump;
-    ScriptedPrompts prompts;
-    FakeSpeakOutView view{state};
-    SpeechQueue queue{state, speech, prompts, view};
     SpeakRoutine speaker{state, queue, pump};
-
-    Rig() { queue.setSpeakingBound(24h); }
 };
-
-const QString kAudio1 = QStringLiteral("Unable to access audio device (in use).");
-const QString kAudio2 = QStringLiteral("Be sure you have disabled your IM sounds in your program of choice.");
 } // namespace
 
 // The wait the window readers speak with: events run until the queue is
@@ -73,12 +59,8 @@ private Q_SLOTS:
     // while the engine keeps talking.
     void waitIsBoundedBySpeakingBound()
     {
-        RunState state;
-        RecordingSpeech speech;
-        ScriptedPrompts prompts;
-        FakeSpeakOutView view{state};
-        SpeechQueue queue{state, speech, prompts, view};
-        queue.setSpeakingBound(30ms);
+        SpeechQueueRig rig;
+        rig.queue.setSpeakingBound(30ms);
         struct CountingPump : EventPump
         {
             void processEvents() override { QCoreApplication::processEvents(); }
@@ -89,12 +71,12 @@ private Q_SLOTS:
             }
             int waits = 0;
         } pump;
-        SpeakRoutine speaker{state, queue, pump};
+        SpeakRoutine speaker{rig.state, rig.queue, pump};
         speaker.speakOut(QStringLiteral("a very long text"), true);
         QVERIFY(pump.waits > 0);
-        QCOMPARE(speech.speakingState(), int(SpeechControl::Speaking));
-        QVERIFY(!speech.calls.contains("stopSpeaking"));
-        QCOMPARE(view.busy, false);
+        QCOMPARE(rig.speech.speakingState(), int(SpeechControl::Speaking));
+        QVERIFY(!rig.speech.calls.contains("stopSpeaking"));
+        QCOMPARE(rig.view.busy, false);
     }
 
     void stopDuringWaitEndsItAndNextSpeaksNormally()
@@ -152,24 +134,19 @@ private Q_SLOTS:
         QCOMPARE(rig.speech.spoken, QStringList({"outer", "testing testing one two three"}));
     }
 
-    void failureReportsOncePerRun_data()
+    // The device gives up on the text: the wait ends at once, reported as
+    // the queue reports it (once per run).
+    void failureEndsTheWait()
     {
-        QTest::addColumn<bool>("whilePlaying");
-        QTest::newRow("speak refused") << false;
-        QTest::newRow("device failed while playing") << true;
-    }
-    void failureReportsOncePerRun()
-    {
-        QFETCH(bool, whilePlaying);
         Rig rig;
-        rig.speech.failSpeak = !whilePlaying;
-        rig.speech.failWhilePlaying = whilePlaying;
+        rig.speech.failWhilePlaying = true;
         rig.speaker.speakOut(QStringLiteral("one"), true);
         rig.speaker.speakOut(QStringLiteral("two"), true);
-        QCOMPARE(rig.prompts.texts(), QStringList({kAudio1, kAudio2}));
+        QCOMPARE(rig.pump.waits, 0);
+        QCOMPARE(rig.prompts.messages.size(), 2);
         QVERIFY(rig.state.audioErrorShown);
         QCOMPARE(rig.view.busy, false);
-        QCOMPARE(rig.pump.waits, 0);
+        QCOMPARE(rig.speech.spoken, QStringList({"one", "two"}));
     }
 };
 

@@ -1,8 +1,4 @@
-#include "base/runstate.h"
-#include "speech/speechqueue.h"
-#include "support/fakespeakoutview.h"
-#include "support/recordingspeech.h"
-#include "support/scriptedprompts.h"
+#include "support/speechqueuerig.h"
 
 #include <QtTest>
 
@@ -11,13 +7,8 @@ using namespace vocalia::test;
 using namespace std::chrono_literals;
 
 namespace {
-struct Rig
+struct Rig : SpeechQueueRig
 {
-    RunState state;
-    RecordingSpeech speech;
-    ScriptedPrompts prompts;
-    FakeSpeakOutView view{state};
-    SpeechQueue queue{state, speech, prompts, view};
     QStringList started;
     QStringList ended;
     int emptied = 0;
@@ -33,8 +24,6 @@ struct Rig
                          [this](const Utterance &u) { ended << u.text; });
         QObject::connect(&queue, &SpeechQueue::emptied, [this] { ++emptied; });
         QObject::connect(&queue, &SpeechQueue::speechFailed, [this] { ++failed; });
-        // No bound unless a case asks for one: the engine alone ends speech.
-        queue.setSpeakingBound(24h);
     }
 
     void say(const QString &text) { queue.enqueue(plainUtterance(text)); }
@@ -43,12 +32,6 @@ struct Rig
         queue.enqueue(plainUtterance(text), [this, text](bool stopped) {
             told << (stopped ? text + QStringLiteral(" stopped") : text);
         });
-    }
-    // The engine is done with what it says and tells so.
-    void engineDone()
-    {
-        speech.finish();
-        Q_EMIT speech.stateChanged();
     }
 };
 
