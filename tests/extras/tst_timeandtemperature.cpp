@@ -125,6 +125,7 @@ class TestTimeAndTemperature : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void fullRun();
+    void runGoesOnFromTheEventLoop();
     void zipAskedAndEncoded();
     void zipCancelled();
     void throughProxy();
@@ -151,6 +152,26 @@ void TestTimeAndTemperature::fullRun()
     QCOMPARE(rig.reportSentences, timeSentences.mid(1) + weatherSentences(QStringLiteral("Springfield")));
     QCOMPARE(rig.buttonStates, (QList<bool>{false, true}));
     QVERIFY(!rig.http.isBusy());
+}
+
+// Nothing waits inside the call: "one moment" is said while the page is
+// fetched, and a second press during the run starts no second run.
+void TestTimeAndTemperature::runGoesOnFromTheEventLoop()
+{
+    TestWebServer server;
+    server.body = weatherPage(QStringLiteral("Springfield, IL")).toUtf8();
+    Rig rig(serverAddress(server));
+
+    rig.routine.speakTimeAndTemperature();
+    QVERIFY(rig.routine.isRunning());
+    QCOMPARE(rig.speech.spoken, QStringList{QStringLiteral("one moment")});
+    QCOMPARE(rig.buttonStates, QList<bool>{false});
+    rig.routine.speakTimeAndTemperature();
+    rig.run();
+
+    QCOMPARE(rig.speech.spoken, asSpoken(timeSentences + weatherSentences(QStringLiteral("Springfield"))));
+    QCOMPARE(server.targets.size(), 1);
+    QCOMPARE(rig.buttonStates, (QList<bool>{false, true}));
 }
 
 void TestTimeAndTemperature::zipAskedAndEncoded()
