@@ -1,12 +1,14 @@
-// What the speak routine's wait costs while speech plays: the processor time
-// used by speakOut(text, true) over one second of "speech", against a plain
-// polling wait that lets events run in a loop without blocking.
+// What the readers' wait on the speech queue costs while speech plays: the
+// processor time used by speakOut(text, true) over half a second of
+// "speech", against a plain polling wait that lets events run in a loop
+// without blocking.
 #include "base/runstate.h"
 #include "base/speechcontrol.h"
 #include "base/userprompts.h"
 #include "platform/qteventpump.h"
 #include "speech/speakoutview.h"
 #include "speech/speakroutine.h"
+#include "speech/speechqueue.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -91,8 +93,8 @@ void BM_SpeakOutWait(benchmark::State &state)
     QtEventPump pump;
     NoPrompts prompts;
     NoView view;
-    SpeakRoutine speaker(run, speech, pump, prompts, view);
-    speaker.startTimer1();
+    SpeechQueue queue(run, speech, prompts, view);
+    SpeakRoutine speaker(run, queue, pump);
     double cpu = 0, wall = 0;
     for (auto _ : state) {
         QElapsedTimer clock;

@@ -15,8 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString text = fuzz::TextFrom(data, size);
     RunState state;
     IdlePump pump;
-    text::YieldClock everyTag(std::chrono::nanoseconds(0));
-    fuzz::ExpectSame(text::stripMarkup(text, monitor::yieldHooks(state, pump), everyTag) ==
+    fuzz::ExpectSame(text::stripMarkup(text, monitor::yieldHooks(state, pump)) ==
                          transcription::StripMarkup(text, state, pump),
                      "StripMarkup");
     return 0;

@@ -2,17 +2,14 @@
 
 #include <QString>
 
-#include <cstdint>
-
 namespace vocalia {
 
-// Program-wide run state shared by the speak routine, the window reader and
+// Program-wide run state shared by the speech queue, the window reader and
 // the windows. One instance lives for the whole run.
 struct RunState
 {
-    bool stopRequested = false;   // the user asked to stop; cleared by the next speak
+    bool stopRequested = false;   // the user asked to stop; cleared when the next text is spoken
     bool textWindowOpen = false;  // the text window is showing
-    int32_t secondsCounter = 0;   // advanced once a second; bounds the speak wait
     bool mainClosing = false;     // the main window is being closed
     bool audioErrorShown = false; // the audio failure messages were shown this run
     bool readerBusy = false;      // a reader pass is in progress

@@ -8,17 +8,17 @@
 #include "buddies/currentsource.h"
 #include "buddies/picklistmodel.h"
 #include "buddies/slidermodel.h"
-#include "speech/speakroutine.h"
+#include "speech/utterance.h"
 
 namespace vocalia {
 
 BuddyVoices::BuddyVoices(BuddyProfiles &profiles, const CurrentSource &source, PickListModel &buddyList,
                          PickListModel &voiceList, SliderModel &speedSlider, SliderModel &pitchSlider,
                          SpeechControl &speech, SettingsStore &settings, UserPrompts &prompts,
-                         SpeakRoutine &speaker, QObject *parent)
+                         UtteranceSink &spoken, QObject *parent)
     : QObject(parent), m_profiles(profiles), m_source(source), m_buddyList(buddyList), m_voiceList(voiceList),
       m_speedSlider(speedSlider), m_pitchSlider(pitchSlider), m_speech(speech), m_settings(settings),
-      m_prompts(prompts), m_speaker(speaker)
+      m_prompts(prompts), m_spoken(spoken)
 {
     connect(&m_buddyList, &PickListModel::picked, this, &BuddyVoices::showPickedBuddy);
     connect(&m_speedSlider, &SliderModel::userClicked, this, &BuddyVoices::keepBuddySpeed);
@@ -157,7 +157,7 @@ void BuddyVoices::saveBuddyVoice()
     m_buddyList.setSubText(n, value);
     const QString name = m_buddyList.currentText();
     m_settings.writeSetting(buddyVoiceKey(sourceLetter(m_source.caption()), name), value);
-    m_speaker.speakOut(QStringLiteral("Voice Assigned to ") + name, false);
+    m_spoken.enqueue(plainUtterance(QStringLiteral("Voice Assigned to ") + name));
 }
 
 QString BuddyVoices::spokenName(const QString &sender) const
@@ -203,7 +203,7 @@ void BuddyVoices::toggleMute()
 void BuddyVoices::testVoice()
 {
     if (askForBuddy(m_buddyList.selectedCount() > 0))
-        m_speaker.speakOut(QStringLiteral("testing testing one two three"), false);
+        m_spoken.enqueue(plainUtterance(QStringLiteral("testing testing one two three")));
 }
 
 void BuddyVoices::keepBuddySpeed()

@@ -13,9 +13,9 @@ class CurrentSource;
 class PickListModel;
 class SettingsStore;
 class SliderModel;
-class SpeakRoutine;
 class SpeechControl;
 class UserPrompts;
+class UtteranceSink;
 
 // The voice a sender's messages are said in: the engine's voice number
 // (from 1) with its speed and pitch; a voice of 0 (or below) leaves the
@@ -36,7 +36,7 @@ class BuddyVoices : public QObject
 public:
     BuddyVoices(BuddyProfiles &profiles, const CurrentSource &source, PickListModel &buddyList,
                 PickListModel &voiceList, SliderModel &speedSlider, SliderModel &pitchSlider,
-                SpeechControl &speech, SettingsStore &settings, UserPrompts &prompts, SpeakRoutine &speaker,
+                SpeechControl &speech, SettingsStore &settings, UserPrompts &prompts, UtteranceSink &spoken,
                 QObject *parent = nullptr);
 
     // The record of the buddy list's row under the current source; nullptr
@@ -107,7 +107,7 @@ private:
     SpeechControl &m_speech;
     SettingsStore &m_settings;
     UserPrompts &m_prompts;
-    SpeakRoutine &m_speaker;
+    UtteranceSink &m_spoken;
     bool m_muteDown = false;
     bool m_buddyButtonsEnabled = false;
 };

@@ -1,6 +1,5 @@
 #include "buddies/enginecheck.h"
 
-#include "base/eventpump.h"
 #include "base/externalopener.h"
 #include "base/makersite.h"
 #include "base/runstate.h"
@@ -13,9 +12,9 @@ const QString keyPath = QString::fromUtf16(engines::KeyPath);
 const QString engineName = QString::fromUtf16(engines::EngineName);
 } // namespace
 
-EngineCheck::EngineCheck(Registry &registry, EventPump &pump, UserPrompts &prompts, ExternalOpener &opener,
-                         RunState &state, QString makerSite)
-    : m_registry(registry), m_pump(pump), m_prompts(prompts), m_opener(opener), m_state(state),
+EngineCheck::EngineCheck(Registry &registry, UserPrompts &prompts, ExternalOpener &opener, RunState &state,
+                         QString makerSite)
+    : m_registry(registry), m_prompts(prompts), m_opener(opener), m_state(state),
       m_makerSite(std::move(makerSite))
 {
 }
@@ -46,7 +45,6 @@ void EngineCheck::rearrangeRegistry()
         // so data that is not text or is long comes back unchanged.
         m_valuesRead.append({value->name, readRegistryText(m_registry, engines::Root, keyPath, value->name)});
         m_values.append(*value);
-        m_pump.processEvents();
     }
 
     if (engine)

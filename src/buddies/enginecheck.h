@@ -7,7 +7,6 @@
 
 namespace vocalia {
 
-class EventPump;
 class ExternalOpener;
 class UserPrompts;
 struct RunState;
@@ -26,8 +25,8 @@ public:
         QString text;
     };
 
-    EngineCheck(Registry &registry, EventPump &pump, UserPrompts &prompts, ExternalOpener &opener,
-                RunState &state, QString makerSite);
+    EngineCheck(Registry &registry, UserPrompts &prompts, ExternalOpener &opener, RunState &state,
+                QString makerSite);
 
     void rearrangeRegistry();
     // Every value read by the last check, in the key's order.
@@ -38,7 +37,6 @@ private:
     void moveEngineFirst(const RegistryValue &engine);
 
     Registry &m_registry;
-    EventPump &m_pump;
     UserPrompts &m_prompts;
     ExternalOpener &m_opener;
     RunState &m_state;

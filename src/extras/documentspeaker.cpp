@@ -4,10 +4,10 @@
 #include "base/userprompts.h"
 #include "extras/commafieldreader.h"
 #include "extras/textwindowwriter.h"
-#include "speech/speakroutine.h"
+#include "speech/speechqueue.h"
 
-#include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 
 namespace vocalia::extras {
 
@@ -23,11 +23,13 @@ bool looksBinary(QFile &file)
 
 } // namespace
 
-DocumentSpeaker::DocumentSpeaker(RunState &state, UserPrompts &prompts, SpeakRoutine &speaker,
-                                 TextWindowWriter &textWindow)
-    : m_state(state), m_prompts(prompts), m_speaker(speaker), m_textWindow(textWindow)
+DocumentSpeaker::DocumentSpeaker(RunState &state, UserPrompts &prompts, SpeechQueue &queue,
+                                 TextWindowWriter &textWindow, QObject *parent)
+    : QObject(parent), m_state(state), m_prompts(prompts), m_queue(queue), m_textWindow(textWindow)
 {
 }
+
+DocumentSpeaker::~DocumentSpeaker() = default;
 
 void DocumentSpeaker::speakDocument()
 {
@@ -39,28 +41,55 @@ void DocumentSpeaker::speakDocument()
 
 void DocumentSpeaker::speakFile(const QString &path)
 {
+    if (isReading())
+        finish();
     m_state.stopRequested = false;
     // Only a plain file: a pipe or a device could block the reading forever.
     if (!QFileInfo(path).isFile())
         return;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    m_file.setFileName(path);
+    if (!m_file.open(QIODevice::ReadOnly))
         return;
-    if (looksBinary(file)) {
+    if (looksBinary(m_file)) {
+        m_file.close();
         m_prompts.showMessage(QStringLiteral("%1 is not a text document, so it cannot be read aloud.")
                                   .arg(QFileInfo(path).fileName()),
                               UserPrompts::Icon::Critical);
         return;
     }
+    m_reader = std::make_unique<CommaFieldReader>(m_file);
+    ++m_reading;
+    speakNextField();
+}
 
-    CommaFieldReader reader(file);
-    while (!reader.atEnd() && !m_state.stopRequested && !m_state.mainClosing) {
-        const QString field = reader.nextField();
-        if (reader.hasError())
-            break;
-        m_textWindow.writeWords(field);
-        m_speaker.speakOut(field, true);
+void DocumentSpeaker::speakNextField()
+{
+    if (m_reader->atEnd() || m_state.stopRequested || m_state.mainClosing) {
+        finish();
+        return;
     }
+    const QString field = m_reader->nextField();
+    if (m_reader->hasError()) {
+        finish();
+        return;
+    }
+    m_textWindow.writeWords(field);
+    m_queue.enqueue(plainUtterance(field), [self = QPointer(this), reading = m_reading](bool stopped) {
+        if (!self || reading != self->m_reading)
+            return;
+        if (stopped)
+            self->finish();
+        else
+            self->speakNextField();
+    });
+}
+
+void DocumentSpeaker::finish()
+{
+    ++m_reading;
+    m_reader.reset();
+    m_file.close();
+    Q_EMIT finished();
 }
 
 } // namespace vocalia::extras

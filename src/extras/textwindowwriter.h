@@ -12,7 +12,7 @@ public:
 
     // Puts text into the text window's txtWords, replacing what it showed.
     // When the window does not exist this creates it without showing it
-    // (which sets textWindowOpen), so the speak routine finds it open and
+    // (which sets textWindowOpen), so the speech queue finds it open and
     // leaves it hidden too.
     virtual void writeWords(const QString &text) = 0;
 };

@@ -1,6 +1,5 @@
 #include "extras/timeandtemperature.h"
 
-#include "base/eventpump.h"
 #include "base/httpclient.h"
 #include "base/runstate.h"
 #include "base/settingskeys.h"
@@ -8,8 +7,7 @@
 #include "base/userprompts.h"
 #include "extras/clocktext.h"
 #include "extras/weatherpage.h"
-#include "extras/weatherservice.h"
-#include "speech/speakroutine.h"
+#include "speech/utterance.h"
 
 #include <QTimer>
 #include <QUrl>
@@ -17,13 +15,22 @@
 namespace vocalia::extras {
 
 TimeAndTemperature::TimeAndTemperature(RunState &state, SettingsStore &settings, UserPrompts &prompts,
-                                       EventPump &pump, SpeakRoutine &speaker, QStringList &sentences,
-                                       HttpClient &http, QString weatherServer, QObject *parent)
-    : QObject(parent), m_state(state), m_settings(settings), m_prompts(prompts), m_pump(pump),
-      m_speaker(speaker), m_sentences(sentences), m_http(http), m_weatherServer(std::move(weatherServer)),
+                                       UtteranceSink &spoken, QStringList &sentences, HttpClient &http,
+                                       QString weatherServer, QObject *parent)
+    : QObject(parent), m_state(state), m_settings(settings), m_prompts(prompts), m_spoken(spoken),
+      m_sentences(sentences), m_http(http), m_weatherServer(std::move(weatherServer)),
       m_now([] { return QDateTime::currentDateTime(); }), m_locale(QLocale::system())
 {
     connect(&m_http, &HttpClient::documentOutput, this, &TimeAndTemperature::onDocumentOutput);
+    connect(&m_http, &HttpClient::busyChanged, this, &TimeAndTemperature::lookAtFetch);
+    m_fetchTimeout.setSingleShot(true);
+    // Ending the transfer at the time-out ends the fetch.
+    connect(&m_fetchTimeout, &QTimer::timeout, this, [this] {
+        m_timedOut = true;
+        m_http.cancel();
+    });
+    m_stopPoll.setInterval(100);
+    connect(&m_stopPoll, &QTimer::timeout, this, &TimeAndTemperature::lookAtFetch);
 }
 
 QString TimeAndTemperature::weatherUrl(const QString &weatherServer, const QString &zip)
@@ -34,12 +41,18 @@ QString TimeAndTemperature::weatherUrl(const QString &weatherServer, const QStri
 
 void TimeAndTemperature::onDocumentOutput(int outputState, const QString &text)
 {
+    if (m_stage == Stage::Idle)
+        return;
     if (outputState == HttpClient::Data)
         m_weatherPage += text;
+    // A stop pressed while this piece was handled is seen right after it.
+    QTimer::singleShot(0, this, &TimeAndTemperature::lookAtFetch);
 }
 
 void TimeAndTemperature::speakTimeAndTemperature()
 {
+    if (isRunning())
+        return;
     Q_EMIT timeTempEnabled(false);
     m_sentences.clear();
 
@@ -53,74 +66,85 @@ void TimeAndTemperature::speakTimeAndTemperature()
     }
 
     m_settings.writeSetting(keys::ZipCode.key(), zip);
-    m_speaker.speakOut(QStringLiteral("one moment"), false);
+    m_spoken.enqueue(plainUtterance(QStringLiteral("one moment")));
 
     const QDateTime now = m_now();
     m_sentences.append(weekdaySentence(now.date()));
     m_sentences.append(dateSentence(now.date(), m_locale));
     m_sentences.append(timeSentence(now.time(), m_locale));
 
-    if (m_weatherServer.isEmpty()) {
-        for (const QString &sentence : askWeatherService(zip))
-            m_sentences.append(sentence);
-    } else {
-        fetchWeather(zip);
-        if (!m_weatherPage.isEmpty()) {
-            for (const QString &sentence : cutWeatherPage(m_weatherPage))
-                m_sentences.append(sentence);
-        }
-    }
-    m_pump.processEvents();
-    // Speaking lets events run, so each sentence is taken afresh from the list.
-    for (qsizetype i = 0; i < m_sentences.size(); ++i) {
-        const QString sentence = m_sentences.at(i);
-        m_speaker.speakOut(sentence, false);
-    }
-
-    Q_EMIT timeTempEnabled(true);
-}
-
-void TimeAndTemperature::fetchWeather(const QString &zip)
-{
     // The weather page server is waited for as long as it sends.
-    fetch(weatherUrl(m_weatherServer, zip), -1);
+    if (m_weatherServer.isEmpty())
+        fetch(Stage::PlaceSearch, placeSearchUrl(m_geocodingService, zip), m_serviceTimeoutMs);
+    else
+        fetch(Stage::WeatherPage, weatherUrl(m_weatherServer, zip), -1);
 }
 
-QStringList TimeAndTemperature::askWeatherService(const QString &zip)
+void TimeAndTemperature::fetch(Stage stage, const QString &url, int timeoutMs)
 {
-    // Two answers, each whole or not at all: a cut-short one is no JSON.
-    if (!fetch(placeSearchUrl(m_geocodingService, zip), m_serviceTimeoutMs))
-        return {};
-    const std::optional<WeatherPlace> place = placeFromSearch(m_weatherPage);
-    if (!place || !fetch(currentWeatherUrl(m_forecastService, *place), m_serviceTimeoutMs))
-        return {};
-    return currentWeatherSentences(*place, m_weatherPage);
-}
-
-bool TimeAndTemperature::fetch(const QString &url, int timeoutMs)
-{
+    m_stage = stage;
     m_weatherPage.clear();
-    if (!m_http.getDocument(url))
-        return false;
-    // Ending the transfer at the time-out wakes the wait below.
-    bool timedOut = false;
-    QTimer timeout;
-    timeout.setSingleShot(true);
-    connect(&timeout, &QTimer::timeout, &m_http, [this, &timedOut] {
-        timedOut = true;
-        m_http.cancel();
-    });
+    m_timedOut = false;
+    if (!m_http.getDocument(url)) {
+        fetchEnded(false);
+        return;
+    }
     if (timeoutMs >= 0)
-        timeout.start(timeoutMs);
-    // The client posts an event whenever data arrives or the transfer ends,
-    // so this sleeps until there is something to look at.
-    while (m_http.isBusy() && !m_state.stopRequested && !m_state.mainClosing)
-        m_pump.waitForEvents();
-    // A stopped fetch ends here; what arrived so far is used.
-    const bool ended = !m_http.isBusy() && !timedOut;
+        m_fetchTimeout.start(timeoutMs);
+    m_stopPoll.start();
+}
+
+void TimeAndTemperature::lookAtFetch()
+{
+    if (m_stage == Stage::Idle || !m_stopPoll.isActive())
+        return;
+    if (m_http.isBusy() && !m_state.stopRequested && !m_state.mainClosing)
+        return;
+    m_stopPoll.stop();
+    m_fetchTimeout.stop();
+    const bool byItself = !m_http.isBusy() && !m_timedOut;
     if (m_http.isBusy())
         m_http.cancel();
-    return ended;
+    fetchEnded(byItself);
+}
+
+void TimeAndTemperature::fetchEnded(bool byItself)
+{
+    // The keyless service's two answers count whole or not at all: a
+    // cut-short one is no JSON.
+    switch (m_stage) {
+    case Stage::Idle:
+        return;
+    case Stage::WeatherPage:
+        if (!m_weatherPage.isEmpty())
+            m_sentences.append(cutWeatherPage(m_weatherPage));
+        break;
+    case Stage::PlaceSearch:
+        if (byItself) {
+            if (const std::optional<WeatherPlace> place = placeFromSearch(m_weatherPage)) {
+                m_place = *place;
+                fetch(Stage::Forecast, currentWeatherUrl(m_forecastService, m_place), m_serviceTimeoutMs);
+                return;
+            }
+        }
+        break;
+    case Stage::Forecast:
+        if (byItself)
+            m_sentences.append(currentWeatherSentences(m_place, m_weatherPage));
+        break;
+    }
+    speakReport();
+}
+
+void TimeAndTemperature::speakReport()
+{
+    m_stage = Stage::Idle;
+    // A close ended the fetch: nothing more is said.
+    if (!m_state.mainClosing) {
+        for (const QString &sentence : std::as_const(m_sentences))
+            m_spoken.enqueue(plainUtterance(sentence));
+    }
+    Q_EMIT timeTempEnabled(true);
 }
 
 } // namespace vocalia::extras

@@ -5,8 +5,8 @@
 namespace vocalia {
 struct Options;
 struct RunState;
-class SpeakRoutine;
 class UserPrompts;
+class UtteranceSink;
 } // namespace vocalia
 
 namespace vocalia::extras {
@@ -16,17 +16,18 @@ namespace vocalia::extras {
 class TypeNSpeak
 {
 public:
-    TypeNSpeak(RunState &state, const Options &options, UserPrompts &prompts, SpeakRoutine &speaker,
+    TypeNSpeak(RunState &state, const Options &options, UserPrompts &prompts, UtteranceSink &spoken,
                text::ChatDictionaries dictionaries);
 
-    // menuType (F3): runs until a box is cancelled or confirmed empty.
+    // menuType (F3): runs until a box is cancelled or confirmed empty. Each
+    // text is queued and the next box comes up while it is spoken.
     void run();
 
 private:
     RunState &m_state;
     const Options &m_options;
     UserPrompts &m_prompts;
-    SpeakRoutine &m_speaker;
+    UtteranceSink &m_spoken;
     text::ChatDictionaries m_dictionaries;
 };
 

@@ -90,22 +90,18 @@ void handleAolLine(const QString &line, bool oneToOne, const QString &sender, co
 void splitAol(const QString &text, bool oneToOne, const QString &sender, const QString &ownScreenName,
               int announce, const RunState &state, EventPump &pump, QStringList &pieces)
 {
-    // One clock for all the lines, so a long text with many short lines
-    // still lets events run while its markup is stripped.
-    text::YieldClock clock;
     const text::YieldHooks hooks = yieldHooks(state, pump);
     const QString upperOwnLabel = text::upperCase(ownScreenName) + u':';
     const QStringView view(text);
     qsizetype from = 0;
     for (qsizetype br = view.indexOf(u"<BR>"); br >= 0; br = view.indexOf(u"<BR>", from)) {
         const QString line = view.sliced(from, br + 4 - from).toString();
-        handleAolLine(text::stripMarkup(line, hooks, clock), oneToOne, sender, upperOwnLabel, announce,
-                      pieces);
+        handleAolLine(text::stripMarkup(line, hooks), oneToOne, sender, upperOwnLabel, announce, pieces);
         from = br + 4;
     }
     pump.processEvents();
-    handleAolLine(text::stripMarkup(view.sliced(from).toString(), hooks, clock), oneToOne, sender,
-                  upperOwnLabel, announce, pieces);
+    handleAolLine(text::stripMarkup(view.sliced(from).toString(), hooks), oneToOne, sender, upperOwnLabel,
+                  announce, pieces);
 }
 
 } // namespace
@@ -177,9 +173,11 @@ QString spokenPiece(const QString &plain, const ReadingRules &rules,
                                  hooks));
 }
 
-text::YieldHooks yieldHooks(const RunState &state, EventPump &pump)
+// The markup loop is linear and lets no events run; it only ends early on
+// a stop.
+text::YieldHooks yieldHooks(const RunState &state, EventPump &)
 {
-    return {[&state] { return state.stopRequested; }, [&pump] { pump.processEvents(); }};
+    return {[&state] { return state.stopRequested; }};
 }
 
 QString controlText(const WindowSystem &windows, WindowHandle control)

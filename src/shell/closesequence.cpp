@@ -1,6 +1,5 @@
 #include "shell/closesequence.h"
 
-#include "base/eventpump.h"
 #include "shell/closeview.h"
 #include "shell/program.h"
 #include "shell/startupsequence.h"
@@ -23,11 +22,10 @@ void CloseSequence::run(CloseView &view)
     if (m_hasRun)
         return;
     m_hasRun = true;
+    // Stopping the speech queue ends what waits on it at once: the
+    // continuations are told before this returns.
     m_program.beginClose();
     step(QStringLiteral("stop speech"));
-    // Lets the waits that are running see the close and end.
-    for (int i = 0; i < 3; ++i)
-        m_program.pump().processEvents();
     m_program.stopTimers();
     step(QStringLiteral("stop timers"));
     view.closeTextWindow();
@@ -44,7 +42,6 @@ void CloseSequence::writeBack(CloseView &view)
     const Placement normal = view.placement();
     view.showNormalState();
     view.closeDialogs();
-    m_program.pump().processEvents();
     if (m_startUp.placementLoaded())
         saveMainWindowPlacement(m_program.settings(), normal);
     step(QStringLiteral("write placement"));

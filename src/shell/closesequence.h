@@ -10,11 +10,12 @@ class CloseView;
 class Program;
 class StartUpSequence;
 
-// Closing the main window, in order: speech stops, pending waits end, the
-// timers stop, the other windows close, and the placement, the proxy and the
-// text window mark are written back, each only if start-up had loaded it, so
-// that a close during start-up never writes placeholders over stored values.
-// The close is never cancelled and runs once.
+// Closing the main window, in order: speech stops (which ends whatever waits
+// on the speech queue), the timers stop, the other windows close, and the
+// placement, the proxy and the text window mark are written back, each only
+// if start-up had loaded it, so that a close during start-up never writes
+// placeholders over stored values. The close is never cancelled and runs
+// once.
 class CloseSequence
 {
 public:

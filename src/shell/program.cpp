@@ -24,9 +24,9 @@ Program::Program(SettingsStore &settings, SpeechControl &speech, EventPump &pump
       m_dictionaries(dictionaryFolder.isEmpty() ? dictionaries::dictionaryFolder() : dictionaryFolder,
                      settings, m_translateMenu, translations, acronyms),
       m_settings(settings), m_speech(speech), m_pump(pump), m_prompts(prompts), m_view(view),
-      m_speaker(m_state, speech, pump, prompts, view), m_ducking(speech, settings),
+      m_queue(m_state, speech, prompts, view), m_speaker(m_state, m_queue, pump), m_ducking(speech, settings),
       m_voices(m_buddyProfiles, m_source, buddyList, voiceList, m_speedSlider, m_pitchSlider, speech,
-               settings, prompts, m_speaker),
+               settings, prompts, m_queue),
       m_sources(m_source, m_buddyProfiles, m_voices, buddyList, voiceList, desktop.windows, desktop.contacts,
                 desktop.clipboard, settings, prompts, m_state,
                 [this](int position) { m_dictionaries.chooseDictionary(position); }),
@@ -34,8 +34,8 @@ Program::Program(SettingsStore &settings, SpeechControl &speech, EventPump &pump
       m_pipeline(m_state, m_options, pump, m_voices, {acronyms, translations}, m_messages, m_utterances),
       m_reader(m_state, m_options, desktop.windows, desktop.clipboard, pump, piecesToSpeak, m_buddyProfiles,
                m_voices, m_pipeline),
-      m_timeTemp(m_state, settings, prompts, pump, m_speaker, reportSentences, m_http),
-      m_typeNSpeak(m_state, m_options, prompts, m_speaker, {acronyms, translations})
+      m_timeTemp(m_state, settings, prompts, m_queue, reportSentences, m_http),
+      m_typeNSpeak(m_state, m_options, prompts, m_queue, {acronyms, translations})
 {
     m_pollTimer.setInterval(500);
     connect(&m_pollTimer, &QTimer::timeout, this, &Program::pollTick);
@@ -65,7 +65,7 @@ void Program::setNotificationWatch(NotificationWatch *watch)
 void Program::loadSettings()
 {
     if (m_registry && m_opener)
-        EngineCheck(*m_registry, m_pump, m_prompts, *m_opener, m_state, makerSite()).rearrangeRegistry();
+        EngineCheck(*m_registry, m_prompts, *m_opener, m_state, makerSite()).rearrangeRegistry();
     extras::applyProxySettings(m_http, m_options.currentProxyHost, m_options.currentProxyPort);
     m_view.setTextWindowWanted(readSetting(m_settings, keys::TextWindowShown) == QLatin1String("1"));
     m_textWindowMarkLoaded = true;
@@ -138,7 +138,7 @@ void Program::runGlobalCommand(GlobalCommand command)
         stopSpeaking();
         break;
     case GlobalCommand::Repeat:
-        m_speaker.menuRepeat();
+        m_queue.repeat();
         break;
     case GlobalCommand::PauseReading:
         togglePauseReading();
@@ -151,9 +151,9 @@ void Program::togglePauseReading()
     const bool paused = !m_state.readingPaused;
     m_state.readingPaused = paused;
     if (paused)
-        m_speech.stopSpeaking();
-    m_speaker.speakOut(paused ? QStringLiteral("Reading paused.") : QStringLiteral("Reading resumed."),
-                       false);
+        m_queue.stop();
+    m_queue.enqueue(
+        plainUtterance(paused ? QStringLiteral("Reading paused.") : QStringLiteral("Reading resumed.")));
     // A pass going on ends after its message; speaking cleared the request.
     if (paused)
         m_state.stopRequested = true;
@@ -204,6 +204,8 @@ bool Program::setUpVoices()
     m_pitchSlider.setMin(m_speech.pitchMinimum());
     m_pitchSlider.setMax(m_speech.pitchMaximum());
     m_pitchSlider.setValue(m_speech.speechPitch());
+    // Start-up waits for the greeting, as the user hears it: the source is
+    // read only after it, and a close while it is said ends the start-up.
     m_speaker.speakOut(QStringLiteral("Welcome to Vocalia"), true);
     return true;
 }
@@ -231,25 +233,31 @@ void Program::showSliders()
 void Program::stopSpeaking()
 {
     m_state.stopRequested = true;
-    m_speech.stopSpeaking();
+    m_queue.stop();
     m_ducking.restore();
 }
 
 void Program::skipMessage()
 {
-    m_speech.stopSpeaking();
+    m_queue.skip();
+}
+
+void Program::sayAgain(const QString &text)
+{
+    // Said with the busy pointer, as the user asked for it and waits to hear it.
+    m_queue.enqueue(plainUtterance(text), [](bool) {});
 }
 
 void Program::previousMessage()
 {
     const monitor::HeardMessage *message = m_messages.history().previous();
-    m_speaker.speakOut(message ? message->text : QStringLiteral("No earlier message."), true);
+    sayAgain(message ? message->text : QStringLiteral("No earlier message."));
 }
 
 void Program::nextMessage()
 {
     const monitor::HeardMessage *message = m_messages.history().next();
-    m_speaker.speakOut(message ? message->text : QStringLiteral("No later message."), true);
+    sayAgain(message ? message->text : QStringLiteral("No later message."));
 }
 
 void Program::speakHistoryMessage(qsizetype i)
@@ -258,7 +266,7 @@ void Program::speakHistoryMessage(qsizetype i)
     if (i < 0 || i >= history.size())
         return;
     history.setPlace(i);
-    m_speaker.speakOut(history.at(i).text, true);
+    sayAgain(history.at(i).text);
 }
 
 void Program::pollSource()
@@ -345,13 +353,12 @@ void Program::beginClose()
 {
     m_state.mainClosing = true;
     m_state.stopRequested = true;
-    m_speech.stopSpeaking();
+    m_queue.stop();
     m_ducking.restore();
 }
 
 void Program::stopTimers()
 {
-    m_speaker.stopTimer1();
     stopPolling();
     m_burstTimer.stop();
     m_windows.watchChanges(QString(), nullptr);

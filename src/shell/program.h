@@ -21,6 +21,7 @@
 #include "shell/speakroutinesink.h"
 #include "shell/speechducking.h"
 #include "speech/speakroutine.h"
+#include "speech/speechqueue.h"
 #include "text/dictionarystore.h"
 
 #include <QObject>
@@ -41,7 +42,7 @@ class SpeechControl;
 class UserPrompts;
 
 // The state and rules behind the main window: the run state, the option
-// mirrors, the lists, the sliders, the timers, the speak routine, the buddy
+// mirrors, the lists, the sliders, the timers, the speech queue, the buddy
 // voices, the current source and the reader that watches it. The main
 // window shows it and forwards the user's commands to it.
 class Program : public QObject
@@ -57,6 +58,9 @@ public:
     SpeechControl &speech() { return m_speech; }
     EventPump &pump() { return m_pump; }
     UserPrompts &prompts() { return m_prompts; }
+    // Everything the program says goes through the queue; the readers
+    // still speak through the speaker, which waits on the queue.
+    SpeechQueue &speechQueue() { return m_queue; }
     SpeakRoutine &speaker() { return m_speaker; }
     BuddyVoices &voices() { return m_voices; }
     RunState &state() { return m_state; }
@@ -117,10 +121,13 @@ public:
     bool setUpVoices();
     // The user picked a voice in the voice list.
     void chooseVoice();
-    // Stop: ends waits and loops and silences the engine.
+    // Stop: ends waits and loops, drops what waits to be said and silences
+    // the engine.
     void stopSpeaking();
-    // Skip: ends the message being spoken; the reader goes on with the next.
+    // Skip: ends the message being spoken; the next goes on.
     void skipMessage();
+    // Repeat Last Text Spoken.
+    void repeatLastText() { m_queue.repeat(); }
     // Previous message, Next message: speak the message before or after the
     // one last heard from the history (or say there is none).
     void previousMessage();
@@ -203,6 +210,7 @@ private:
     // is said in a message.
     void applyGlobalKeys();
     void runGlobalCommand(GlobalCommand command);
+    void sayAgain(const QString &text);
 
     RunState m_state;
     Options m_options;
@@ -223,6 +231,7 @@ private:
     EventPump &m_pump;
     UserPrompts &m_prompts;
     SpeakOutView &m_view;
+    SpeechQueue m_queue;
     SpeakRoutine m_speaker;
     SpeechDucking m_ducking;
     BuddyVoices m_voices;

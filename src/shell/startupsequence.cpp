@@ -54,7 +54,6 @@ void StartUpSequence::runStartUp(StartUpView &view)
     view.placeWindow(placeMainWindow(m_program.settings(), view.placement(), screen.width(), screen.height()),
                      MainLayout::MinimumWidth, MainLayout::MinimumHeight);
     m_placementLoaded = true;
-    m_program.speaker().startTimer1();
     m_program.loadSettings();
 }
 

@@ -4,7 +4,7 @@
 
 namespace vocalia {
 
-// What the speak routine needs from the windows: the text window and the
+// What the speech queue needs from the windows: the text window and the
 // mouse pointer.
 class SpeakOutView
 {

@@ -1,54 +1,30 @@
 #pragma once
 
-#include <QObject>
 #include <QString>
-#include <QTimer>
 
 namespace vocalia {
 
 struct RunState;
 class EventPump;
-class SpeakOutView;
-class SpeechControl;
-class UserPrompts;
+class SpeechQueue;
 
-// The one routine through which the program speaks, and the one-second
-// counter that bounds its wait.
-class SpeakRoutine : public QObject
+// Speaking for the window readers, which speak a piece and wait for it
+// before they read on: each text goes through the speech queue, and a wait
+// lets events run until the queue is done with it.
+class SpeakRoutine
 {
-    Q_OBJECT
 public:
-    SpeakRoutine(RunState &state, SpeechControl &speech, EventPump &pump, UserPrompts &prompts,
-                 SpeakOutView &view, QObject *parent = nullptr);
+    SpeakRoutine(RunState &state, SpeechQueue &queue, EventPump &pump);
 
-    // Remembers the text for Repeat, shows it, speaks it and, when asked,
-    // waits up to about five seconds for it to end while events run.
+    // Queues the text (remembered for Repeat as the queue does) and, when
+    // asked, waits until the queue is done with it: spoken, at the speaking
+    // bound, stopped or failed; a pending stop or a close ends the wait too.
     void speakOut(const QString &text, bool waitUntilDone);
-    // Repeat Last Text Spoken.
-    void menuRepeat();
-
-    // Timer1: advances secondsCounter once a second.
-    void startTimer1();
-    void stopTimer1();
-    void timer1Tick();
-
-    // Line breaks become spaces and runs of spaces single spaces; the runs
-    // are left alone while a stop is pending.
-    static QString cleanWhitespace(QString text, const RunState &state);
 
 private:
-    void reportFailure();
-    // Speech not waited for (Test, a Save's confirmation, typed text, the
-    // time) fails later, on the engine's side: reported the same way.
-    void onSpeechStateChanged();
-
     RunState &m_state;
-    SpeechControl &m_speech;
+    SpeechQueue &m_queue;
     EventPump &m_pump;
-    UserPrompts &m_prompts;
-    SpeakOutView &m_view;
-    QTimer m_timer1;
-    bool m_waiting = false;
 };
 
 } // namespace vocalia

@@ -19,6 +19,14 @@ struct Utterance
     QString sender;
 };
 
+// Text of no sender, said in the voice the engine is set to.
+inline Utterance plainUtterance(QString text)
+{
+    Utterance utterance;
+    utterance.text = std::move(text);
+    return utterance;
+}
+
 // Where utterances go to be spoken, one at a time, in the order they came.
 class UtteranceSink
 {

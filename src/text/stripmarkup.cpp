@@ -2,16 +2,10 @@
 
 namespace vocalia::text {
 
-QString stripMarkup(const QString &text, const YieldHooks &hooks)
-{
-    YieldClock clock;
-    return stripMarkup(text, hooks, clock);
-}
-
 // Removing the first tag never leaves a "<" or ">" before the cut, so the
 // next first tag is found by searching on from the cut: one pass over the
 // text instead of one rescan per tag.
-QString stripMarkup(const QString &text, const YieldHooks &hooks, YieldClock &clock)
+QString stripMarkup(const QString &text, const YieldHooks &hooks)
 {
     const QStringView view(text);
     qsizetype from = 0;
@@ -27,8 +21,6 @@ QString stripMarkup(const QString &text, const YieldHooks &hooks, YieldClock &cl
         from = gt + 1;
         lt = view.indexOf(u'<', from);
         gt = lt < 0 ? -1 : view.indexOf(u'>', from);
-        if (clock.stepDone())
-            hooks.processEvents();
     }
     out.append(view.sliced(from));
     return out;

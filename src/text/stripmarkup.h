@@ -1,6 +1,5 @@
 #pragma once
 
-#include "text/yieldclock.h"
 #include "text/yieldhooks.h"
 
 #include <QString>
@@ -9,9 +8,8 @@ namespace vocalia::text {
 
 // Cuts every markup tag (a "<" through the first ">") out of the text, tag
 // after tag from the front, joining what stood around it. Stops at the first
-// ">" that comes before the next "<", and when a stop is requested; lets
-// events run between removals as the clock says.
+// ">" that comes before the next "<", and when a stop is requested (looked
+// at before each tag).
 QString stripMarkup(const QString &text, const YieldHooks &hooks);
-QString stripMarkup(const QString &text, const YieldHooks &hooks, YieldClock &clock);
 
 } // namespace vocalia::text

@@ -5,12 +5,12 @@
 namespace vocalia::text {
 
 // What a long text loop asks of the program around it: whether the user has
-// asked it to stop, and to let pending events run (where a stop is asked
-// for). The defaults never stop and have no events to run.
+// asked it to stop. The default never stops. The loops are linear (ten
+// megabytes go through the whole chain in a small fraction of a second), so
+// none of them lets events run.
 struct YieldHooks
 {
     std::function<bool()> stopRequested = [] { return false; };
-    std::function<void()> processEvents = [] {};
 };
 
 } // namespace vocalia::text

@@ -42,7 +42,7 @@ MainWindow::MainWindow(SettingsStore &settings, SpeechControl &speech, EventPump
     : QMainWindow(parent), m_prompts(prompts),
       m_program(std::make_unique<Program>(settings, speech, pump, prompts, *this, desktop, dictionaryFolder)),
       m_startUp(*m_program, version), m_close(*m_program, m_startUp),
-      m_documentSpeaker(m_program->state(), prompts, m_program->speaker(), *this)
+      m_documentSpeaker(m_program->state(), prompts, m_program->speechQueue(), *this)
 {
     m_program->setEngineCheck(nullptr, &m_opener);
     setObjectName(QStringLiteral("frmMain"));
@@ -96,7 +96,7 @@ void MainWindow::buildCommands()
     makeAction(C::Save,                    "menuSave",          "&Save",                        ctrl(Qt::Key_S), [&p] { p.saveBuddyVoice(); },                                  ToolbarButton{"Save", P::Save});
     makeAction(C::Mute,                    "menuMute",          "&Mute",                        ctrl(Qt::Key_M), [&p] { p.toggleMute(); },                                      ToolbarButton{"Mute", P::Mute});
     makeAction(C::ShowTextWindow,          "menutext",          "Show Text &Window",            {},              [this] { showTextWindow(action(C::ShowTextWindow)->isChecked()); });
-    makeAction(C::RepeatLastText,          "menuRepeat",        "Repeat Last Text Spoken",      Qt::Key_F5,      [&p] { p.speaker().menuRepeat(); });
+    makeAction(C::RepeatLastText,          "menuRepeat",        "Repeat Last Text Spoken",      Qt::Key_F5,      [&p] { p.repeatLastText(); });
     makeAction(C::PreviousMessage,         "menuPrevious",      "&Previous Message",            alt(Qt::Key_Left),  [&p] { p.previousMessage(); });
     makeAction(C::NextMessage,             "menuNext",          "&Next Message",                alt(Qt::Key_Right), [&p] { p.nextMessage(); });
     makeAction(C::History,                 "menuHistory",       "&History",                     {},              [this] { HistoryWindow::showFor(m_historyWindow, *m_program, this); });

@@ -2,7 +2,6 @@
 #include "buddies/enginecheck.h"
 #include "platform/registryfactory.h"
 #include "platform/storage/registryfile.h"
-#include "support/fakeeventpump.h"
 #include "support/recordingopener.h"
 #include "support/scriptedprompts.h"
 
@@ -37,7 +36,6 @@ struct Rig
     QString fileName = dir.filePath(QStringLiteral("registry.json"));
     // What the last check() read from the key, with the texts.
     QList<EngineCheck::ReadValue> valuesRead;
-    FakeEventPump pump;
     ScriptedPrompts prompts;
     RecordingOpener opener;
     RunState state;
@@ -52,7 +50,7 @@ struct Rig
     void check()
     {
         RegistryFile registry(fileName);
-        EngineCheck check(registry, pump, prompts, opener, state, site);
+        EngineCheck check(registry, prompts, opener, state, site);
         check.rearrangeRegistry();
         valuesRead = check.valuesRead();
     }
@@ -157,7 +155,7 @@ private Q_SLOTS:
     {
         Rig rig;
         RegistryFile registry(rig.fileName);
-        EngineCheck(registry, rig.pump, rig.prompts, rig.opener, rig.state,
+        EngineCheck(registry, rig.prompts, rig.opener, rig.state,
                     QStringLiteral("file:///opt/vocalia/bin/site"))
             .rearrangeRegistry();
         QVERIFY(rig.prompts.texts().value(0).endsWith(QStringLiteral("download from /opt/vocalia/bin/site")));
@@ -278,7 +276,7 @@ private Q_SLOTS:
         QCOMPARE(copy.readAll(), content);
         // A fresh key lists the installed engine; the check says what happened
         // and then passes.
-        EngineCheck(*registry, rig.pump, rig.prompts, rig.opener, rig.state, site).rearrangeRegistry();
+        EngineCheck(*registry, rig.prompts, rig.opener, rig.state, site).rearrangeRegistry();
         QCOMPARE(rig.prompts.messages.size(), 1);
         QCOMPARE(rig.prompts.messages[0].icon, UserPrompts::Icon::Exclamation);
         QVERIFY(!rig.state.speechUnavailable);
@@ -298,7 +296,6 @@ private Q_SLOTS:
         QCOMPARE(after.size(), 10001);
         QCOMPARE(after.first(), before.last());
         QCOMPARE(after.mid(1), before.mid(0, 10000));
-        QCOMPARE(rig.pump.calls, 10001); // the window stays responsive throughout
         QCOMPARE(rig.prompts.texts(), QStringList{restartMessage});
     }
 
@@ -311,7 +308,7 @@ private Q_SLOTS:
         const QString moved = rig.fileName + QStringLiteral(".moved");
         QVERIFY(QFile::rename(rig.fileName, moved));
         QVERIFY(QDir().mkdir(rig.fileName)); // a folder where the file was
-        EngineCheck(registry, rig.pump, rig.prompts, rig.opener, rig.state, site).rearrangeRegistry();
+        EngineCheck(registry, rig.prompts, rig.opener, rig.state, site).rearrangeRegistry();
         QCOMPARE(rig.prompts.messages.size(), 1);
         QCOMPARE(rig.prompts.messages[0].icon, UserPrompts::Icon::Critical);
         QVERIFY(rig.prompts.messages[0].text.startsWith(
@@ -351,7 +348,7 @@ private Q_SLOTS:
         if (!before.isEmpty())
             rig.write(before);
         auto registry = createRegistry(rig.fileName, installed);
-        EngineCheck(*registry, rig.pump, rig.prompts, rig.opener, rig.state, site).rearrangeRegistry();
+        EngineCheck(*registry, rig.prompts, rig.opener, rig.state, site).rearrangeRegistry();
         QCOMPARE(rig.names(), after);
         QCOMPARE(rig.state.speechUnavailable, speechUnavailable);
         if (!speechUnavailable)

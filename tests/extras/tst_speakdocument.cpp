@@ -6,14 +6,15 @@
 #include "platform/audio/wavfilesink.h"
 #include "platform/engines/espeakspeech.h"
 #include "platform/qteventpump.h"
-#include "speech/speakroutine.h"
-#include "support/fakeeventpump.h"
+#include "speech/speechqueue.h"
 #include "support/fakespeakoutview.h"
 #include "support/recordingspeech.h"
 #include "support/scriptedprompts.h"
 #include "text/dictionarystore.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -47,15 +48,21 @@ struct Rig
 {
     RunState state;
     test::ScriptedPrompts prompts;
-    test::FakeEventPump pump;
     test::RecordingSpeech speech;
     test::FakeSpeakOutView view{state};
-    SpeakRoutine speaker{state, speech, pump, prompts, view};
+    SpeechQueue queue{state, speech, prompts, view};
     FakeTextWindow textWindow{state};
-    DocumentSpeaker reader{state, prompts, speaker, textWindow};
+    DocumentSpeaker reader{state, prompts, queue, textWindow};
     QTemporaryDir folder;
 
     Rig() { speech.readsUntilDone = 1; }
+
+    // The fields follow one another from the event loop.
+    void readToTheEnd()
+    {
+        QTRY_VERIFY(!reader.isReading());
+        QVERIFY(queue.isIdle());
+    }
 
     QString document(const QByteArray &content)
     {
@@ -112,6 +119,7 @@ void TestSpeakDocument::fieldsSpokenInTurn()
     rig.state.stopRequested = true;
 
     rig.reader.speakDocument();
+    rig.readToTheEnd();
 
     QCOMPARE(rig.speech.spoken, spoken);
     QVERIFY(rig.prompts.messages.isEmpty());
@@ -121,6 +129,7 @@ void TestSpeakDocument::cancelledDialogSpeaksNothing()
 {
     Rig rig;
     rig.reader.speakDocument();
+    QVERIFY(!rig.reader.isReading());
     QVERIFY(rig.speech.spoken.isEmpty());
     QVERIFY(rig.textWindow.written.isEmpty());
 }
@@ -130,18 +139,20 @@ void TestSpeakDocument::stopEndsTheReading()
     Rig rig;
     rig.speech.readsUntilDone = 0; // speaks until stopped
     rig.prompts.files = {rig.document("first, second, third\nfourth\n")};
-    // The user presses Stop while the second field is being spoken.
-    rig.pump.onCall = [&rig](int) {
-        if (rig.speech.spoken.size() == 2) {
-            rig.state.stopRequested = true;
-            rig.speech.stopSpeaking();
-        } else {
-            rig.speech.finish();
-        }
-    };
+    QSignalSpy finished(&rig.reader, &DocumentSpeaker::finished);
 
     rig.reader.speakDocument();
+    QCOMPARE(rig.speech.spoken, QStringList{"first"});
+    rig.speech.finish();
+    Q_EMIT rig.speech.stateChanged();
+    QCOMPARE(rig.speech.spoken, (QStringList{"first", "second"}));
+    // The user presses Stop while the second field is being spoken.
+    rig.state.stopRequested = true;
+    rig.queue.stop();
 
+    QCOMPARE(finished.size(), 1);
+    QVERIFY(!rig.reader.isReading());
+    QVERIFY(rig.queue.isIdle());
     QCOMPARE(rig.speech.spoken, (QStringList{"first", "second"}));
 }
 
@@ -152,6 +163,7 @@ void TestSpeakDocument::textWindowCreatedHiddenStaysHidden()
     rig.prompts.files = {rig.document("one, two, three")};
 
     rig.reader.speakDocument();
+    rig.readToTheEnd();
 
     QCOMPARE(rig.textWindow.createdHidden, 1);
     QCOMPARE(rig.view.opened, 0);
@@ -183,6 +195,7 @@ void TestSpeakDocument::missingDocumentEndsSilently()
     rig.prompts.files = {rig.folder.filePath(QStringLiteral("gone.txt"))};
     rig.state.stopRequested = true;
     rig.reader.speakDocument();
+    QVERIFY(!rig.reader.isReading());
     QVERIFY(rig.speech.spoken.isEmpty());
     QVERIFY(rig.prompts.messages.isEmpty());
     // The reading began: the stop of an earlier command no longer stands.
@@ -196,21 +209,28 @@ void TestSpeakDocument::realEngineIntoWavFile()
     auto speakInto = [&folder, &written](const QByteArray &content, const QString &wavName) {
         RunState state;
         test::ScriptedPrompts prompts;
-        QtEventPump pump;
         const QString wav = folder.filePath(wavName);
         auto sink = std::make_shared<WavFileSink>(wav);
         {
             EspeakSpeech speech(sink);
             test::FakeSpeakOutView view(state);
-            SpeakRoutine speaker(state, speech, pump, prompts, view);
+            SpeechQueue queue(state, speech, prompts, view);
             FakeTextWindow textWindow(state);
-            DocumentSpeaker reader(state, prompts, speaker, textWindow);
+            DocumentSpeaker reader(state, prompts, queue, textWindow);
             const QString path = folder.filePath(wavName + QStringLiteral(".txt"));
             QFile file(path);
             if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
                 qFatal("cannot write the document");
             file.close();
             reader.speakFile(path);
+            // Every field spoken to its end, however long the machine takes.
+            const QDeadlineTimer deadline(std::chrono::minutes(2));
+            while (reader.isReading() || !queue.isIdle() ||
+                   speech.speakingState() == SpeechControl::Speaking) {
+                if (deadline.hasExpired())
+                    qFatal("the document was not spoken in time");
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+            }
             written = textWindow.written;
         }
         sink->close();
@@ -232,12 +252,14 @@ void TestSpeakDocument::typeNSpeak_data()
     QTest::addColumn<QStringList>("typed");
     QTest::addColumn<bool>("acronyms");
     QTest::addColumn<QStringList>("spoken");
-    QTest::newRow("first box cancelled") << QStringList{} << true << QStringList{};
-    QTest::newRow("acronym spoken expanded") << QStringList{"brb"} << true << QStringList{"be right back"};
-    QTest::newRow("acronyms off") << QStringList{"brb"} << false << QStringList{"BRB"};
+    QTest::addColumn<int>("boxes");
+    QTest::newRow("first box cancelled") << QStringList{} << true << QStringList{} << 1;
+    QTest::newRow("acronym spoken expanded")
+        << QStringList{"brb"} << true << QStringList{"be right back"} << 2;
+    QTest::newRow("acronyms off") << QStringList{"brb"} << false << QStringList{"BRB"} << 2;
     QTest::newRow("translation applied, shorthand expanded, until an empty box")
         << QStringList{"hi", "23/M/CA", "", "never asked"} << false
-        << QStringList{"HELLO THERE", "23 YEAR OLD MALE FROM CALIFORNIA"};
+        << QStringList{"HELLO THERE", "23 YEAR OLD MALE FROM CALIFORNIA"} << 3;
 }
 
 void TestSpeakDocument::typeNSpeak()
@@ -245,26 +267,32 @@ void TestSpeakDocument::typeNSpeak()
     QFETCH(QStringList, typed);
     QFETCH(bool, acronyms);
     QFETCH(QStringList, spoken);
+    QFETCH(int, boxes);
     RunState state;
     test::ScriptedPrompts prompts;
-    test::FakeEventPump pump;
     test::RecordingSpeech speech;
     test::FakeSpeakOutView view(state);
-    SpeakRoutine speaker(state, speech, pump, prompts, view);
+    SpeechQueue queue(state, speech, prompts, view);
     Options options;
     options.acronymsEnabled = acronyms ? 1 : 0;
     const text::DictionaryStore acronymStore({{QStringLiteral("BRB"), QStringLiteral("be right back")}});
     const text::DictionaryStore translations({{QStringLiteral("HI"), QStringLiteral("HELLO THERE")}});
     prompts.inputs = typed;
-    TypeNSpeak typeNSpeak(state, options, prompts, speaker, {acronymStore, translations});
+    TypeNSpeak typeNSpeak(state, options, prompts, queue, {acronymStore, translations});
 
     typeNSpeak.run();
 
-    QCOMPARE(speech.spoken, spoken);
     QVERIFY(!prompts.prompts.isEmpty());
     QCOMPARE(prompts.prompts.first(), QStringLiteral("Enter text to speak"));
-    // Nothing waited for the speech: the next box came up at once.
-    QCOMPARE(pump.calls, 0);
+    // Nothing waited for the speech: every box came up while the first
+    // text was still being spoken (the engine here speaks until told).
+    QCOMPARE(prompts.prompts.size(), boxes);
+    QCOMPARE(speech.spoken, spoken.mid(0, 1));
+    while (!queue.isIdle()) {
+        speech.finish();
+        Q_EMIT speech.stateChanged();
+    }
+    QCOMPARE(speech.spoken, spoken);
 }
 
 QTEST_GUILESS_MAIN(TestSpeakDocument)

@@ -3,8 +3,7 @@
 #include "base/runstate.h"
 #include "extras/qthttpclient.h"
 #include "extras/timeandtemperature.h"
-#include "platform/qteventpump.h"
-#include "speech/speakroutine.h"
+#include "speech/speechqueue.h"
 #include "support/fakespeakoutview.h"
 #include "support/memorysettingsstore.h"
 #include "support/recordingspeech.h"
@@ -33,7 +32,7 @@ QStringList weatherSentences(const QString &town)
             QStringLiteral("with Partly Cloudy skies")};
 }
 
-// The speak routine hands each text to the engine with single blanks.
+// The speech queue hands each text to the engine with single blanks.
 QStringList asSpoken(QStringList texts)
 {
     for (QString &text : texts) {
@@ -46,30 +45,39 @@ QStringList asSpoken(QStringList texts)
 const QStringList timeSentences{QStringLiteral("one moment"), QStringLiteral("Today is Wednesday"),
                                 QStringLiteral("03/05/2003,"), QStringLiteral("The time is 1:04:05 PM")};
 
-// The routine on the real HTTP client and event loop, speaking into a
-// recording engine, on the fifth of March 2003 at 13:04:05 in the US.
+// The routine on the real HTTP client and event loop, speaking through the
+// speech queue into a recording engine whose speech ends as soon as it is
+// looked at, on the fifth of March 2003 at 13:04:05 in the US.
 struct Rig
 {
     RunState state;
     test::MemorySettingsStore settings;
     test::ScriptedPrompts prompts;
-    QtEventPump pump;
     test::RecordingSpeech speech;
     test::FakeSpeakOutView view{state};
-    SpeakRoutine speaker{state, speech, pump, prompts, view};
+    SpeechQueue queue{state, speech, prompts, view};
     QStringList reportSentences;
     QtHttpClient http;
     TimeAndTemperature routine;
     QList<bool> buttonStates;
 
     explicit Rig(const QString &server)
-        : routine(state, settings, prompts, pump, speaker, reportSentences, http, server)
+        : routine(state, settings, prompts, queue, reportSentences, http, server)
     {
+        speech.readsUntilDone = 1;
         routine.setClock([] { return QDateTime(QDate(2003, 3, 5), QTime(13, 4, 5)); });
         routine.setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
         QObject::connect(&routine, &TimeAndTemperature::timeTempEnabled,
                          [this](bool enabled) { buttonStates << enabled; });
         settings.values.insert(QStringLiteral("Zip"), QStringLiteral("62701"));
+    }
+
+    // A run goes on from the event loop until the report is queued.
+    void run()
+    {
+        routine.speakTimeAndTemperature();
+        QTRY_VERIFY_WITH_TIMEOUT(!routine.isRunning(), 120'000);
+        QTRY_VERIFY(queue.isIdle());
     }
 };
 
@@ -117,6 +125,7 @@ class TestTimeAndTemperature : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void fullRun();
+    void runGoesOnFromTheEventLoop();
     void zipAskedAndEncoded();
     void zipCancelled();
     void throughProxy();
@@ -135,7 +144,7 @@ void TestTimeAndTemperature::fullRun()
     server.body = weatherPage(QStringLiteral("Springfield, IL")).toUtf8();
     Rig rig(serverAddress(server));
 
-    rig.routine.speakTimeAndTemperature();
+    rig.run();
 
     QCOMPARE(rig.speech.spoken, asSpoken(timeSentences + weatherSentences(QStringLiteral("Springfield"))));
     QCOMPARE(server.targets, QStringList{QStringLiteral("/forecast.cgi?Name=62701")});
@@ -143,6 +152,26 @@ void TestTimeAndTemperature::fullRun()
     QCOMPARE(rig.reportSentences, timeSentences.mid(1) + weatherSentences(QStringLiteral("Springfield")));
     QCOMPARE(rig.buttonStates, (QList<bool>{false, true}));
     QVERIFY(!rig.http.isBusy());
+}
+
+// Nothing waits inside the call: "one moment" is said while the page is
+// fetched, and a second press during the run starts no second run.
+void TestTimeAndTemperature::runGoesOnFromTheEventLoop()
+{
+    TestWebServer server;
+    server.body = weatherPage(QStringLiteral("Springfield, IL")).toUtf8();
+    Rig rig(serverAddress(server));
+
+    rig.routine.speakTimeAndTemperature();
+    QVERIFY(rig.routine.isRunning());
+    QCOMPARE(rig.speech.spoken, QStringList{QStringLiteral("one moment")});
+    QCOMPARE(rig.buttonStates, QList<bool>{false});
+    rig.routine.speakTimeAndTemperature();
+    rig.run();
+
+    QCOMPARE(rig.speech.spoken, asSpoken(timeSentences + weatherSentences(QStringLiteral("Springfield"))));
+    QCOMPARE(server.targets.size(), 1);
+    QCOMPARE(rig.buttonStates, (QList<bool>{false, true}));
 }
 
 void TestTimeAndTemperature::zipAskedAndEncoded()
@@ -153,7 +182,7 @@ void TestTimeAndTemperature::zipAskedAndEncoded()
     rig.settings.values.clear();
     rig.prompts.inputs = {QStringLiteral("627 01&Name=x")};
 
-    rig.routine.speakTimeAndTemperature();
+    rig.run();
 
     QCOMPARE(rig.prompts.prompts, QStringList{QStringLiteral("Enter Zip Code for Weather")});
     QCOMPARE(rig.settings.values.value(QStringLiteral("Zip")), QStringLiteral("627 01&Name=x"));
@@ -167,7 +196,7 @@ void TestTimeAndTemperature::zipCancelled()
     Rig rig(serverAddress(server));
     rig.settings.values.clear();
 
-    rig.routine.speakTimeAndTemperature();
+    rig.run();
 
     QCOMPARE(rig.prompts.prompts.size(), 1);
     QVERIFY(rig.speech.spoken.isEmpty());
@@ -184,7 +213,7 @@ void TestTimeAndTemperature::throughProxy()
     Rig rig(serverAddress(server));
     applyProxySettings(rig.http, QStringLiteral("127.0.0.1"), proxy.serverPort());
 
-    rig.routine.speakTimeAndTemperature();
+    rig.run();
 
     QCOMPARE(
         proxy.requestLines,
@@ -271,7 +300,7 @@ void TestTimeAndTemperature::troublesome()
     }
     }
 
-    rig.routine.speakTimeAndTemperature();
+    rig.run();
 
     QCOMPARE(rig.speech.spoken, asSpoken(timeSentences + weather));
     QCOMPARE(rig.reportSentences, timeSentences.mid(1) + weather);
@@ -287,7 +316,7 @@ void TestTimeAndTemperature::hugePageIsCapped()
     server.streamBytes = 50 * 1024 * 1024;
     Rig rig(serverAddress(server));
 
-    rig.routine.speakTimeAndTemperature();
+    rig.run();
 
     QCOMPARE(rig.speech.spoken, asSpoken(timeSentences + weatherSentences(QStringLiteral("Springfield"))));
     QCOMPARE(rig.http.receivedBytes(), QtHttpClient::DefaultPageLimit);
@@ -309,7 +338,7 @@ void TestTimeAndTemperature::stopDuringFetch()
             rig.state.stopRequested = true;
     });
 
-    rig.routine.speakTimeAndTemperature();
+    rig.run();
 
     const QStringList partial{QStringLiteral("The Weather in Troy, is as follows"),
                               QStringLiteral("5 degrees fahrenheit"), QStringLiteral("with  skies")};
@@ -321,7 +350,7 @@ void TestTimeAndTemperature::keylessService()
 {
     ServiceRig s;
 
-    s.rig.routine.speakTimeAndTemperature();
+    s.rig.run();
 
     // The same sentences as the weather page gives, in the same order.
     QCOMPARE(s.rig.speech.spoken, asSpoken(timeSentences + weatherSentences(QStringLiteral("Springfield"))));
@@ -391,7 +420,7 @@ void TestTimeAndTemperature::keylessServiceTrouble()
         break;
     }
 
-    s.rig.routine.speakTimeAndTemperature();
+    s.rig.run();
 
     QCOMPARE(s.rig.speech.spoken, asSpoken(timeSentences));
     QCOMPARE(s.rig.reportSentences, timeSentences.mid(1));

@@ -36,7 +36,7 @@ struct NotifyRig : ProgramRig
 
 text::YieldHooks noHooks()
 {
-    return {[] { return false; }, [] {}};
+    return {[] { return false; }};
 }
 
 } // namespace

@@ -1,4 +1,3 @@
-#include "support/fakeeventpump.h"
 #include "text/stripmarkup.h"
 
 #include <QTest>
@@ -7,10 +6,11 @@ using namespace vocalia;
 
 namespace {
 
-// Hooks that stop once stop is set and let events run through the pump.
-text::YieldHooks hooksOn(const bool &stop, test::FakeEventPump &pump)
+// Hooks whose stop comes once the given number of tags have gone: the stop
+// is looked at once before the work and once before each tag.
+text::YieldHooks stopAfterTags(int tags)
 {
-    return {[&stop] { return stop; }, [&pump] { pump.processEvents(); }};
+    return {[looks = std::make_shared<int>(0), tags] { return ++*looks > tags + 1; }};
 }
 
 } // namespace
@@ -69,59 +69,37 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(QString, expected);
         QFETCH(int, removed);
-        bool stop = false;
-        test::FakeEventPump pump;
-        text::YieldClock everyTag(std::chrono::nanoseconds(0));
-        QCOMPARE(text::stripMarkup(text, hooksOn(stop, pump), everyTag), expected);
-        // Letting events run once per removed tag is the slowest schedule;
-        // the count shows how many tags went.
-        QCOMPARE(pump.calls, removed);
-        QCOMPARE(text::stripMarkup(text, hooksOn(stop, pump)), expected);
+        QCOMPARE(text::stripMarkup(text, text::YieldHooks()), expected);
+        // A stop that comes once the tags counted have gone changes
+        // nothing; one a tag earlier leaves that tag.
+        QCOMPARE(text::stripMarkup(text, stopAfterTags(removed)), expected);
+        if (removed > 0)
+            QVERIFY(text::stripMarkup(text, stopAfterTags(removed - 1)) != expected);
     }
 
     void stopBeforeCallReturnsTextUnchanged()
     {
-        const bool stop = true;
-        test::FakeEventPump pump;
-        QCOMPARE(text::stripMarkup(QStringLiteral("hi <B>there</B>"), hooksOn(stop, pump)),
+        const text::YieldHooks stopped{[] { return true; }};
+        QCOMPARE(text::stripMarkup(QStringLiteral("hi <B>there</B>"), stopped),
                  QStringLiteral("hi <B>there</B>"));
-        QCOMPARE(pump.calls, 0);
     }
 
-    void stopDuringYieldEndsAtNextTag_data()
+    void stopEndsAtNextTag_data()
     {
-        QTest::addColumn<int>("stopAtYield");
+        QTest::addColumn<int>("tagsBeforeStop");
         QTest::addColumn<QString>("expected");
         QTest::newRow("first") << 1 << "a b</B><I>c</I><U>d</U>";
         QTest::newRow("second") << 2 << "a b<I>c</I><U>d</U>";
         QTest::newRow("fourth") << 4 << "a bc<U>d</U>";
     }
 
-    void stopDuringYieldEndsAtNextTag()
+    void stopEndsAtNextTag()
     {
-        QFETCH(int, stopAtYield);
+        QFETCH(int, tagsBeforeStop);
         QFETCH(QString, expected);
-        bool stop = false;
-        test::FakeEventPump pump;
-        pump.onCall = [&](int call) {
-            if (call == stopAtYield)
-                stop = true;
-        };
-        text::YieldClock everyTag(std::chrono::nanoseconds(0));
         QCOMPARE(
-            text::stripMarkup(QStringLiteral("a <B>b</B><I>c</I><U>d</U>"), hooksOn(stop, pump), everyTag),
+            text::stripMarkup(QStringLiteral("a <B>b</B><I>c</I><U>d</U>"), stopAfterTags(tagsBeforeStop)),
             expected);
-        QCOMPARE(pump.calls, stopAtYield);
-    }
-
-    void longIntervalLetsNoEventsRunOnSmallText()
-    {
-        bool stop = false;
-        test::FakeEventPump pump;
-        text::YieldClock rarely(std::chrono::hours(1));
-        QCOMPARE(text::stripMarkup(QStringLiteral("<B>x</B>"), hooksOn(stop, pump), rarely),
-                 QStringLiteral("x"));
-        QCOMPARE(pump.calls, 0);
     }
 
     void largeTextWithManyTags()
@@ -134,9 +112,7 @@ private Q_SLOTS:
             text += QStringLiteral("<B>word %1 is here and long enough</B> ").arg(i);
             expected += QStringLiteral("word %1 is here and long enough ").arg(i);
         }
-        bool stop = false;
-        test::FakeEventPump pump;
-        QCOMPARE(text::stripMarkup(text, hooksOn(stop, pump)), expected);
+        QCOMPARE(text::stripMarkup(text, text::YieldHooks()), expected);
     }
 };
 

@@ -60,12 +60,13 @@ private Q_SLOTS:
             RunState state;
             test::FakeEventPump fast;
             test::FakeEventPump slow;
-            text::YieldClock everyTag(std::chrono::nanoseconds(0));
-            const QString got = text::stripMarkup(text, monitor::yieldHooks(state, fast), everyTag);
+            const QString got = text::stripMarkup(text, monitor::yieldHooks(state, fast));
             const QString want = transcription::StripMarkup(text, state, slow);
             QVERIFY2(got == want,
                      qPrintable(shown(text) + " gave " + shown(got) + ", expected " + shown(want)));
-            QCOMPARE(fast.calls, slow.calls);
+            // The step-by-step rule let events run after each tag; the fast
+            // one is linear and needs none.
+            QCOMPARE(fast.calls, 0);
         }
     }
 
@@ -204,7 +205,6 @@ private Q_SLOTS:
             RunState state;
             test::FakeEventPump fast;
             test::FakeEventPump slow;
-            text::YieldClock clock;
             const QStringList got =
                 monitor::splitNewText(windowClass, text, sender, own, announce, state, fast);
             const QStringList want =

@@ -733,8 +733,8 @@ private Q_SLOTS:
         QCOMPARE(rig.store.values.value(QStringLiteral("BuddyVoice^B^ClipBoard")),
                  QStringLiteral("185/50/English (America)"));
         action("menuTest")->trigger();
-        QCOMPARE(rig.speech.spoken.mid(1),
-                 QStringList({"Voice Assigned to ClipBoard", "testing testing one two three"}));
+        QTRY_COMPARE(rig.speech.spoken.mid(1),
+                     QStringList({"Voice Assigned to ClipBoard", "testing testing one two three"}));
 
         // With no buddy picked Mute only asks for one: the mark stays off.
         frm.program().chooseSource(QStringLiteral("AOL IM"));

@@ -18,7 +18,7 @@ namespace vocalia {
 // When no server can be reached, open fails at once: a server is never
 // autospawned and the connection attempt gives up after half a second at
 // most. The speech worker then drops the utterance and the speech control's
-// speakingState() turns Failed, which the speak routine reports as an
+// speakingState() turns Failed, which the speech queue reports as an
 // unusable audio device.
 class PulseAudioSink : public AudioSink
 {

@@ -19,7 +19,7 @@ class EspeakEngine;
 // playing shows afterwards: speakingState() turns Failed (and stateChanged()
 // is emitted) as soon as the worker reaches the utterance, which with no audio
 // server is a few milliseconds later. Failed stays until the next speakText()
-// or stopSpeaking(). The speak routine treats speakText() == false or
+// or stopSpeaking(). The speech queue treats speakText() == false or
 // speakingState() == Failed after a speak as an unusable audio device.
 class EspeakSpeech : public RangedSpeechControl
 {
