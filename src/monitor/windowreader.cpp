@@ -6,9 +6,9 @@
 #include "buddies/buddyprofiles.h"
 #include "buddies/buddyvoices.h"
 #include "buddies/picklistmodel.h"
-#include "buddies/sourceprofile.h"
 #include "monitor/conversation.h"
 #include "monitor/spokenmessages.h"
+#include "sources/sourcelist.h"
 #include "text/chatrules.h"
 #include "text/speakabletext.h"
 #include "text/textcase.h"
@@ -23,21 +23,10 @@ constexpr QStringView InstantMessageMarker = u"- Instant Message";
 
 } // namespace
 
-// How one client's conversation windows look.
-struct WindowReader::Client
-{
-    QStringView windowClass;
-    QStringView titleMarker; // the title must contain it (or "- Conversation")
-    QStringView textClass;   // empty: the MSN control class of this system
-    QStringView textTitle;
-    bool chatRoom = false; // one sender, profile 0, no list lookup
-    bool msn = false;
-};
-
 QString readerKindFor(const QString &sourceCaption)
 {
-    const SourceProfile *profile = sourceProfile(sourceCaption);
-    return profile ? profile->readerKind.toString() : QString();
+    const SourceDescriptor *source = sourceDescriptor(sourceCaption);
+    return source ? source->readerKind.toString() : QString();
 }
 
 WindowReader::WindowReader(RunState &state, const Options &options, WindowSystem &windows,
@@ -65,12 +54,12 @@ void WindowReader::readSource(const QString &kind, Pass pass)
         m_lastFullPass = at;
     m_state.readerBusy = true;
     m_piecesToSpeak.clear();
-    if (const SourceProfile *source = sourceProfileReading(kind))
+    if (const SourceDescriptor *source = sourceReadingKind(kind))
         readSource(*source, pass);
     m_state.readerBusy = false;
 }
 
-void WindowReader::readSource(const SourceProfile &source, Pass pass)
+void WindowReader::readSource(const SourceDescriptor &source, Pass pass)
 {
     switch (source.reading) {
     case Reading::ClipBoard:
@@ -80,11 +69,11 @@ void WindowReader::readSource(const SourceProfile &source, Pass pass)
         m_notifications.read(source.senderPicture);
         break;
     case Reading::ConversationViews:
-        if (const ViewClient *views = viewClientFor(source.readerKind))
-            m_views.read(*views, source.senderPicture, pass);
+        if (source.views)
+            m_views.read(*source.views, source.senderPicture, pass);
         break;
     case Reading::ConversationWindows:
-        if (const Client *client = clientFor(source.readerKind)) {
+        if (const WindowClient *client = source.windows) {
             const QString windowClass = source.readerKind.toString();
             for (WindowHandle w = m_windows.findWindow(windowClass); w != NoWindow && !m_state.stopRequested;
                  w = m_windows.nextWindow(w))
@@ -94,9 +83,9 @@ void WindowReader::readSource(const SourceProfile &source, Pass pass)
     }
 }
 
-std::optional<QString> WindowReader::conversationText(const Client &client, WindowHandle window) const
+std::optional<QString> WindowReader::conversationText(const WindowClient &client, WindowHandle window) const
 {
-    const QString textClass = client.msn ? m_state.richEditClass : client.textClass.toString();
+    const QString textClass = client.textClass.isEmpty() ? m_state.richEditClass : client.textClass.toString();
     WindowHandle control = m_windows.findChildWindow(window, textClass, client.textTitle.toString());
     if (control == NoWindow)
         return std::nullopt;
@@ -109,7 +98,7 @@ std::optional<QString> WindowReader::conversationText(const Client &client, Wind
     return QString();
 }
 
-void WindowReader::readWindow(const Client &client, WindowHandle window, int senderPicture)
+void WindowReader::readWindow(const WindowClient &client, WindowHandle window, int senderPicture)
 {
     const QString title = m_windows.windowTitle(window, TitleLength);
     if (!title.contains(client.titleMarker) && !title.contains(ConversationMarker))
@@ -123,11 +112,12 @@ void WindowReader::readWindow(const Client &client, WindowHandle window, int sen
 
     QString sender;
     BuddyProfile *profile = nullptr;
-    if (client.chatRoom) {
-        sender = QStringLiteral("AOL Chat Room");
+    const bool chatRoom = !client.roomSender.isEmpty();
+    if (chatRoom) {
+        sender = client.roomSender.toString();
         profile = m_profiles.at(0);
     } else {
-        qsizetype cut = client.msn ? title.indexOf(ConversationMarker) : -1;
+        qsizetype cut = client.senderBeforeConversation ? title.indexOf(ConversationMarker) : -1;
         if (cut < 0)
             cut = title.indexOf(InstantMessageMarker);
         if (cut < 0)
@@ -159,7 +149,7 @@ void WindowReader::readWindow(const Client &client, WindowHandle window, int sen
 
     // Only the end of a longer text was read: it moves on as the text grows.
     const bool endOnly = text.size() >= WindowSystem::LongestText;
-    if (!client.msn) {
+    if (client.trim) {
         std::optional<QString> trimmed =
             trimConversation(text, client.windowClass.toString(), m_state, m_pump);
         if (!trimmed)
@@ -184,7 +174,7 @@ void WindowReader::readWindow(const Client &client, WindowHandle window, int sen
 
     splitNewText(client.windowClass.toString(), fresh, sender, m_state.myScreenName,
                  m_options.announceChatArrivals, m_state, m_pump, m_piecesToSpeak);
-    speakPieces(sender, title, client.chatRoom);
+    speakPieces(sender, title, chatRoom);
     // Pieces of a muted or unlisted sender are dropped, never carried on.
     m_piecesToSpeak.clear();
 }
@@ -234,20 +224,6 @@ void WindowReader::readClipBoard(const QString &row)
         row, QString(),
         text::shapeForSpeech(rules, text::speakableText(t, m_dictionaries, m_options.acronymsEnabled != 0,
                                                         m_state.stopRequested)));
-}
-
-const WindowReader::Client *WindowReader::clientFor(QStringView kind)
-{
-    static const Client clients[] = {
-        {AolMessageClass, InstantMessageMarker, u"WndAte32Class", u"AteWindow", false, false},
-        {AolChatClass, u"Chat Room", u"WndAte32Class", u"AteWindow", true, false},
-        {MsnClass, InstantMessageMarker, u"", u"", false, true},
-    };
-    for (const Client &client : clients) {
-        if (client.windowClass == kind)
-            return &client;
-    }
-    return nullptr;
 }
 
 } // namespace vocalia::monitor

@@ -19,7 +19,8 @@ class BuddyVoices;
 class Clipboard;
 class EventPump;
 class PickListModel;
-struct SourceProfile;
+struct SourceDescriptor;
+struct WindowClient;
 struct Options;
 struct RunState;
 
@@ -59,14 +60,12 @@ public:
     void stopNotifications() { m_notifications.stop(); }
 
 private:
-    struct Client;
-    static const Client *clientFor(QStringView kind);
-    void readSource(const SourceProfile &source, Pass pass);
+    void readSource(const SourceDescriptor &source, Pass pass);
     qint64 now() const { return m_clock ? m_clock() : m_elapsed.elapsed(); }
-    void readWindow(const Client &client, WindowHandle window, int senderPicture);
+    void readWindow(const WindowClient &client, WindowHandle window, int senderPicture);
     // The first non-empty text of the window's conversation controls; empty
     // when they are all empty, nothing when the window has no such control.
-    std::optional<QString> conversationText(const Client &client, WindowHandle window) const;
+    std::optional<QString> conversationText(const WindowClient &client, WindowHandle window) const;
     // title: the window's; room: whether the window is a chat room's.
     void speakPieces(const QString &sender, const QString &title, bool room);
     // row: the clipboard's row in the buddy list.

@@ -3,6 +3,7 @@
 // buddy of the test's own talking to them, and what Vocalia spoke checked in
 // its spoken-text log and in the recorded audio.
 #include "platform/x11/x11windowsystem.h"
+#include "sources/sourcelist.h"
 #include "support/desktopsession.h"
 #include "support/ircserver.h"
 #include "support/pulseserver.h"
@@ -28,7 +29,7 @@ const QString Channel = QStringLiteral("#test");
 // read as Vocalia reads it.
 bool shows(const QString &windowClass, const QString &fragment)
 {
-    X11WindowSystem windows;
+    X11WindowSystem windows(clientWindows());
     for (WindowHandle w = windows.findWindow(windowClass); w != NoWindow; w = windows.nextWindow(w)) {
         for (const ConversationView &view : windows.conversationViews(w)) {
             if (fragment.isEmpty())

@@ -4,6 +4,7 @@
 #include "platform/accessibility/atspiaccessibility.h"
 #include "platform/dbus/dbusmessengercontacts.h"
 #include "platform/x11/x11windowsystem.h"
+#include "sources/sourcelist.h"
 #include "support/desktopsession.h"
 
 #include <QFile>
@@ -50,7 +51,7 @@ private Q_SLOTS:
             return;
         QVERIFY(m_aol.start(AolClient, m_session.environment()));
         QVERIFY(m_msn.start(MsnClient, m_session.environment()));
-        m_x11 = std::make_unique<X11WindowSystem>(QByteArray(), 400);
+        m_x11 = std::make_unique<X11WindowSystem>(clientWindows(), QByteArray(), 400);
         m_windows = m_x11.get();
         QVERIFY(m_x11->connected());
     }
@@ -274,7 +275,7 @@ private Q_SLOTS:
     // again and again, in the middle of walks too; every answer stays right.
     void fewControlsKept()
     {
-        X11WindowSystem small(QByteArray(), 400, 3);
+        X11WindowSystem small(clientWindows(), QByteArray(), 400, 3);
         QVERIFY(m_aol.command({"open", "Kim"}));
         QVERIFY(m_aol.command({"say", "Kim", "Kim", "a short memory"}));
         const WindowHandle window = windowTitled("Kim");
@@ -515,7 +516,7 @@ private Q_SLOTS:
     // turn, so once one has heard, the other has had its chance.
     void announcedChanges()
     {
-        X11WindowSystem aolWatcher(QByteArray(), 400);
+        X11WindowSystem aolWatcher(clientWindows(), QByteArray(), 400);
         int aolHeard = 0;
         int msnHeard = 0;
         QVERIFY(aolWatcher.watchChanges(QStringLiteral("AIM_IMessage"), [&] { ++aolHeard; }));

@@ -96,6 +96,7 @@ void answer(AtspiAccessibility &a, Question question, QDataStream &in, QDataStre
 int serveAccessibility(int socket, const AccessibilityHelperOptions &options)
 {
     AtspiAccessibility accessibility(options.timeoutMs, options.nodesKept, options.ownProcess);
+    accessibility.setTurnOnAdvice(options.turnOnAdvice);
     // What it says goes back with the next answer.
     QStringList said;
     accessibility.sayTo([&said](const QString &key, const QString &text) { said << key << text; });
