@@ -115,7 +115,8 @@ void expectClass(const QString &windowClass, WindowRule rule)
 {
     const SourceDescriptor *source = sourceReadingKind(windowClass);
     const WindowClient *client = source ? source->windows : nullptr;
-    const bool known = client && (rule == WindowRule::Trim ? client->trim != nullptr : client->split != nullptr);
+    const bool known =
+        client && (rule == WindowRule::Trim ? client->trim != nullptr : client->split != nullptr);
     if (!known)
         throw UsageError{QStringLiteral("unknown window class ") + windowClass};
 }

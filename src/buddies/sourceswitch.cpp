@@ -103,7 +103,7 @@ void SourceSwitch::fillBuddyList(const SourceDescriptor &source)
     } else if (source.buddies == BuddyListFill::AolBuddyList ||
                source.buddies == BuddyListFill::MessengerContacts) {
         const bool filled = source.buddies == BuddyListFill::AolBuddyList ? fillFromBuddyListWindow(source)
-                                                                         : fillFromMessenger(source);
+                                                                          : fillFromMessenger(source);
         if (!filled) {
             for (QStringView message : source.unfilled)
                 m_prompts.showMessage(message.toString(), UserPrompts::Icon::Critical);

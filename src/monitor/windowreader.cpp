@@ -85,7 +85,8 @@ void WindowReader::readSource(const SourceDescriptor &source, Pass pass)
 
 std::optional<QString> WindowReader::conversationText(const WindowClient &client, WindowHandle window) const
 {
-    const QString textClass = client.textClass.isEmpty() ? m_state.richEditClass : client.textClass.toString();
+    const QString textClass =
+        client.textClass.isEmpty() ? m_state.richEditClass : client.textClass.toString();
     WindowHandle control = m_windows.findChildWindow(window, textClass, client.textTitle.toString());
     if (control == NoWindow)
         return std::nullopt;

@@ -17,17 +17,11 @@ namespace {
 // The toolbar's drop-down lists the sources in this order; the menu in the
 // order of their menu positions.
 const SourceDescriptor *const Sources[] = {
-    &AolImSource,
-    &AolChatSource,
-    &MsnSource,
-    &ClipBoardSource,
-    &PidginSource,
-    &KonversationSource,
-    &NotificationsSource,
+    &AolImSource,  &AolChatSource,      &MsnSource,           &ClipBoardSource,
+    &PidginSource, &KonversationSource, &NotificationsSource,
 };
 
-template<typename Wanted>
-const SourceDescriptor *findSource(Wanted wanted)
+template <typename Wanted> const SourceDescriptor *findSource(Wanted wanted)
 {
     const auto found = std::find_if(std::begin(Sources), std::end(Sources),
                                     [&wanted](const SourceDescriptor *source) { return wanted(*source); });
@@ -37,8 +31,9 @@ const SourceDescriptor *findSource(Wanted wanted)
 void addHome(QList<ControlHome> &homes, const HeldControl &held)
 {
     const QString controlClass = held.controlClass.toString();
-    auto home = std::find_if(homes.begin(), homes.end(),
-                             [&controlClass](const ControlHome &h) { return h.controlClass == controlClass; });
+    auto home = std::find_if(homes.begin(), homes.end(), [&controlClass](const ControlHome &h) {
+        return h.controlClass == controlClass;
+    });
     if (home == homes.end())
         home = homes.insert(homes.end(), ControlHome{controlClass, {}});
     for (QStringView windowClass : held.windowClasses) {

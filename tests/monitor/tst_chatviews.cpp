@@ -28,7 +28,8 @@ private Q_SLOTS:
             const ViewRig rig(source->caption.toString());
             QCOMPARE(rig.windowClass, source->readerKind);
             QVERIFY2(!messageFormat(source->caption).isEmpty(), qPrintable(source->caption.toString()));
-            const ChatLine parsed = source->views->parseLine(rig.line(QStringLiteral("bob"), QStringLiteral("hi")));
+            const ChatLine parsed =
+                source->views->parseLine(rig.line(QStringLiteral("bob"), QStringLiteral("hi")));
             QCOMPARE(parsed.kind, LineKind::Message);
             QCOMPARE(parsed.sender, QStringLiteral("bob"));
             QCOMPARE(parsed.text, QStringLiteral("hi"));

@@ -18,8 +18,8 @@ private Q_SLOTS:
         QStringList captions;
         for (const SourceDescriptor *source : sourceDescriptors())
             captions << source->caption.toString();
-        QCOMPARE(captions, QStringList({"AOL IM", "AOL IM - Chat", "MSN", "ClipBoard", "Pidgin", "Konversation",
-                                        "Desktop notifications"}));
+        QCOMPARE(captions, QStringList({"AOL IM", "AOL IM - Chat", "MSN", "ClipBoard", "Pidgin",
+                                        "Konversation", "Desktop notifications"}));
     }
 
     // Stored voices are keyed by letter, the menu and the reader by caption
@@ -58,8 +58,8 @@ private Q_SLOTS:
                 QCOMPARE(source->windows->windowClass, source->readerKind);
             if (source->views)
                 QCOMPARE(source->views->windowClass, source->readerKind);
-            const bool singleRow =
-                source->buddies == BuddyListFill::ChatRoomRow || source->buddies == BuddyListFill::ClipBoardRow;
+            const bool singleRow = source->buddies == BuddyListFill::ChatRoomRow ||
+                                   source->buddies == BuddyListFill::ClipBoardRow;
             QCOMPARE(!source->row.name.isEmpty(), singleRow);
         }
     }

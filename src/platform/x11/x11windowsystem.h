@@ -49,8 +49,7 @@ class X11WindowSystem : public WindowSystem
 public:
     // clients: what is known of the clients whose windows are read.
     explicit X11WindowSystem(ClientWindows clients, const QByteArray &display = QByteArray(),
-                             int accessibilityTimeoutMs = 300,
-                             int controlsKept = 4096);
+                             int accessibilityTimeoutMs = 300, int controlsKept = 4096);
 
     bool connected() const { return m_x11.connected(); }
 

@@ -98,7 +98,8 @@ private Q_SLOTS:
     void eventsRunOnceAfterTheLines()
     {
         WindowRulesRig rig(*AolChatSource.windows);
-        rig.split(QStringLiteral("Bob: a<BR>Bob: b<BR>Bob: c"), QStringLiteral("Bob"), QStringLiteral("me"), 0);
+        rig.split(QStringLiteral("Bob: a<BR>Bob: b<BR>Bob: c"), QStringLiteral("Bob"), QStringLiteral("me"),
+                  0);
         QCOMPARE(rig.pump.calls, 1);
     }
 };

@@ -42,13 +42,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("hasMarker");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("closing tags go") << "<HTML><BODY>Bob: <B>hi</B></FONT></BODY></HTML>" << true
-                                         << "<HTML><BODY>Bob: <B>hi";
-        QTest::newRow("ends with text") << "hi <B>x</B> there</FONT></BODY></HTML>" << true
-                                        << "hi <B>x</B> there";
+        QTest::newRow("closing tags go")
+            << "<HTML><BODY>Bob: <B>hi</B></FONT></BODY></HTML>" << true << "<HTML><BODY>Bob: <B>hi";
+        QTest::newRow("ends with text")
+            << "hi <B>x</B> there</FONT></BODY></HTML>" << true << "hi <B>x</B> there";
         QTest::newRow("no end marker") << "<HTML><BODY>Bob: hi" << false << "";
-        QTest::newRow("chat marker is not the message marker") << "<HTML><BODY>Bob: hi</BODY></HTML>" << false
-                                                               << "";
+        QTest::newRow("chat marker is not the message marker")
+            << "<HTML><BODY>Bob: hi</BODY></HTML>" << false << "";
         QTest::newRow("only the marker") << "</FONT></BODY></HTML>" << true << "";
         QTest::newRow("empty") << "" << false << "";
     }
@@ -91,10 +91,10 @@ private Q_SLOTS:
         QTest::newRow("without sender label cuts its length") << "Robert: hi"
                                                               << "Bob"
                                                               << "me2" << 0 << QStringList{"rt: hi"};
-        QTest::newRow("announcement in a one-to-one window kept") << "Bob has left the room."
-                                                                  << "Bob"
-                                                                  << "me2" << 1
-                                                                  << QStringList{"Bob has left the room."};
+        QTest::newRow("announcement in a one-to-one window kept")
+            << "Bob has left the room."
+            << "Bob"
+            << "me2" << 1 << QStringList{"Bob has left the room."};
         QTest::newRow("announcement in a one-to-one window dropped") << "Bob has left the room.<BR>Bob: bye"
                                                                      << "Bob"
                                                                      << "me2" << 0 << QStringList{"bye"};
@@ -121,7 +121,8 @@ private Q_SLOTS:
     void eventsRunOnceAfterTheLines()
     {
         WindowRulesRig rig(*AolImSource.windows);
-        rig.split(QStringLiteral("Bob: a<BR>Bob: b<BR>Bob: c"), QStringLiteral("Bob"), QStringLiteral("me"), 0);
+        rig.split(QStringLiteral("Bob: a<BR>Bob: b<BR>Bob: c"), QStringLiteral("Bob"), QStringLiteral("me"),
+                  0);
         QCOMPARE(rig.pump.calls, 1);
     }
 
@@ -129,8 +130,9 @@ private Q_SLOTS:
     {
         WindowRulesRig rig(*AolImSource.windows);
         rig.state.stopRequested = true;
-        QCOMPARE(rig.split(QStringLiteral("<B>Bob</B>: hi<BR>x"), QStringLiteral("Bob"), QStringLiteral("me"), 0),
-                 QStringList({QStringLiteral("ob</B>: hi<BR>"), QStringLiteral("")}));
+        QCOMPARE(
+            rig.split(QStringLiteral("<B>Bob</B>: hi<BR>x"), QStringLiteral("Bob"), QStringLiteral("me"), 0),
+            QStringList({QStringLiteral("ob</B>: hi<BR>"), QStringLiteral("")}));
     }
 };
 

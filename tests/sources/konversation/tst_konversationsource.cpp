@@ -76,9 +76,9 @@ private Q_SLOTS:
         QTest::newRow("quit") << "[01:36] <-- bob (~bob@127.0.0.1) has left this server (\"bye\")."
                               << L::Departure << "bob"
                               << "bob has left this server.";
-        QTest::newRow("history join") << "[10:20:53 UTC]|Join| bob (~bob@127.0.0.1) has joined this channel."
-                                      << L::Arrival << "bob"
-                                      << "bob has joined this channel.";
+        QTest::newRow("history join")
+            << "[10:20:53 UTC]|Join| bob (~bob@127.0.0.1) has joined this channel." << L::Arrival << "bob"
+            << "bob has joined this channel.";
         QTest::newRow("own join") << "[01:36] --> You (~carol@127.0.0.1) have joined the channel #test."
                                   << L::Other << ""
                                   << "";

@@ -59,8 +59,9 @@ private Q_SLOTS:
             << "Bob" << QStringList{"line1"};
         QTest::newRow("notice only") << notice + "\r\n"
                                      << "Bob" << QStringList{};
-        QTest::newRow("notice and six characters dropped") << "old\r\n" + notice + "\r\n\r\n\r\nBob says:\r\nhi\r\n"
-                                                           << "Bob" << QStringList{"hi"};
+        QTest::newRow("notice and six characters dropped")
+            << "old\r\n" + notice + "\r\n\r\n\r\nBob says:\r\nhi\r\n"
+            << "Bob" << QStringList{"hi"};
         QTest::newRow("notice drops part of the next line") << notice + "\r\nBob says:\r\nhi\r\n"
                                                             << "Bob" << QStringList{};
         QTest::newRow("leading line break dropped") << "\r\nBob says:\r\nhi\r\n"

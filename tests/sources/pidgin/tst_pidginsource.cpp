@@ -73,9 +73,9 @@ private Q_SLOTS:
                                 << "server going down";
         QTest::newRow("join") << "(01:32:42) bob [~bob@127.0.0.1] entered the room." << L::Arrival << "bob"
                               << "bob entered the room.";
-        QTest::newRow("leave with reason") << "(01:32:42) bob left the room (quit: \"bye\")." << L::Departure
-                                           << "bob"
-                                           << "bob left the room.";
+        QTest::newRow("leave with reason")
+            << "(01:32:42) bob left the room (quit: \"bye\")." << L::Departure << "bob"
+            << "bob left the room.";
         QTest::newRow("a message saying it") << "(01:32:42) bob: I entered the room." << L::Message << "bob"
                                              << "I entered the room.";
         QTest::newRow("topic") << "(01:32:42) The topic for #test is: plans" << L::Other << ""
