@@ -15,11 +15,18 @@ namespace vocalia {
 namespace {
 
 // The toolbar's drop-down lists the sources in this order; the menu in the
-// order of their menu positions.
+// order of their menu positions. One line a source.
+// clang-format off
 const SourceDescriptor *const Sources[] = {
-    &AolImSource,  &AolChatSource,      &MsnSource,           &ClipBoardSource,
-    &PidginSource, &KonversationSource, &NotificationsSource,
+    &AolImSource,
+    &AolChatSource,
+    &MsnSource,
+    &ClipBoardSource,
+    &PidginSource,
+    &KonversationSource,
+    &NotificationsSource,
 };
+// clang-format on
 
 template <typename Wanted> const SourceDescriptor *findSource(Wanted wanted)
 {
