@@ -1,6 +1,5 @@
 // The Linux window system reading clients that change as it reads: a GTK
-// client, one that keeps changing its widgets, and the changes clients
-// announce on the accessibility bus.
+// client, and one that keeps changing its widgets.
 #include "platform/x11clients.h"
 
 #include <QTimer>
@@ -156,41 +155,6 @@ private Q_SLOTS:
         QVERIFY(gtk.command({"close", gtkName}));
         QVERIFY(m_aol.command({"close", qtName}));
 #endif
-    }
-
-    // A client showing a new line announces it on the accessibility bus:
-    // the watch of its window class hears it at once, a watch of another
-    // class does not. Both watches hear the same announcements in the same
-    // turn, so once one has heard, the other has had its chance.
-    void announcedChanges()
-    {
-        X11WindowSystem aolWatcher(clientWindows(), QByteArray(), 400);
-        int aolHeard = 0;
-        int msnHeard = 0;
-        QVERIFY(aolWatcher.watchChanges(QStringLiteral("AIM_IMessage"), [&] { ++aolHeard; }));
-        QVERIFY(m_x11->watchChanges(QStringLiteral("IMWindowClass"), [&] { ++msnHeard; }));
-        QVERIFY(m_aol.command({"open", "Jo"}));
-        QVERIFY(m_msn.command({"open", "Kim"}));
-        QTRY_VERIFY_WITH_TIMEOUT(aolHeard > 0 && msnHeard > 0, 20000);
-
-        aolHeard = 0;
-        msnHeard = 0;
-        QVERIFY(m_aol.command({"say", "Jo", "Jo", "are you there"}));
-        QTRY_VERIFY_WITH_TIMEOUT(aolHeard > 0, 20000);
-        QCoreApplication::processEvents();
-        QCOMPARE(msnHeard, 0);
-        QVERIFY(m_msn.command({"say", "Kim", "Kim", "over here"}));
-        QTRY_VERIFY_WITH_TIMEOUT(msnHeard > 0, 20000);
-
-        // No watch, nothing heard.
-        QVERIFY(!m_x11->watchChanges(QString(), nullptr));
-        QVERIFY(!aolWatcher.watchChanges(QString(), nullptr));
-        msnHeard = 0;
-        QVERIFY(m_msn.command({"say", "Kim", "Kim", "anyone?"}));
-        QVERIFY(m_aol.command({"close", "Jo"}));
-        QVERIFY(m_msn.command({"close", "Kim"}));
-        QCoreApplication::processEvents();
-        QCOMPARE(msnHeard, 0);
     }
 };
 

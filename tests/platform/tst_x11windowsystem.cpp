@@ -1,6 +1,6 @@
 // The Linux window system against real programs on an X server of the
 // test's own, read through X11 and the accessibility bus: the windows, the
-// controls in them and their text.
+// controls in them, their text and the changes they announce.
 #include "platform/accessibility/atspiaccessibility.h"
 #include "platform/x11clients.h"
 
@@ -349,6 +349,41 @@ private Q_SLOTS:
         ::kill(static_cast<pid_t>(m_msn.pid()), SIGCONT);
         QTRY_VERIFY_WITH_TIMEOUT(readConversation(window, "RichEdit20A", "").contains("still here"),
                                  (AtspiAccessibility::QuietSeconds + 10) * 1000);
+    }
+
+    // A client showing a new line announces it on the accessibility bus:
+    // the watch of its window class hears it at once, a watch of another
+    // class does not. Both watches hear the same announcements in the same
+    // turn, so once one has heard, the other has had its chance.
+    void announcedChanges()
+    {
+        X11WindowSystem aolWatcher(clientWindows(), QByteArray(), 400);
+        int aolHeard = 0;
+        int msnHeard = 0;
+        QVERIFY(aolWatcher.watchChanges(QStringLiteral("AIM_IMessage"), [&] { ++aolHeard; }));
+        QVERIFY(m_x11->watchChanges(QStringLiteral("IMWindowClass"), [&] { ++msnHeard; }));
+        QVERIFY(m_aol.command({"open", "Jo"}));
+        QVERIFY(m_msn.command({"open", "Kim"}));
+        QTRY_VERIFY_WITH_TIMEOUT(aolHeard > 0 && msnHeard > 0, 20000);
+
+        aolHeard = 0;
+        msnHeard = 0;
+        QVERIFY(m_aol.command({"say", "Jo", "Jo", "are you there"}));
+        QTRY_VERIFY_WITH_TIMEOUT(aolHeard > 0, 20000);
+        QCoreApplication::processEvents();
+        QCOMPARE(msnHeard, 0);
+        QVERIFY(m_msn.command({"say", "Kim", "Kim", "over here"}));
+        QTRY_VERIFY_WITH_TIMEOUT(msnHeard > 0, 20000);
+
+        // No watch, nothing heard.
+        QVERIFY(!m_x11->watchChanges(QString(), nullptr));
+        QVERIFY(!aolWatcher.watchChanges(QString(), nullptr));
+        msnHeard = 0;
+        QVERIFY(m_msn.command({"say", "Kim", "Kim", "anyone?"}));
+        QVERIFY(m_aol.command({"close", "Jo"}));
+        QVERIFY(m_msn.command({"close", "Kim"}));
+        QCoreApplication::processEvents();
+        QCOMPARE(msnHeard, 0);
     }
 };
 
