@@ -15,6 +15,7 @@
 #include "platform/platformfactory.h"
 #include "platform/registryfactory.h"
 #include "shell/onlycopy.h"
+#include "sources/sourcelist.h"
 #include "ui/mainwindow.h"
 #include "ui/qtprompts.h"
 
@@ -88,7 +89,8 @@ int main(int argc, char *argv[])
     auto pump = vocalia::createEventPump();
     QString speechFallback;
     auto speech = vocalia::createChosenSpeechControl(*settings, &speechFallback);
-    auto windows = vocalia::createWindowSystem();
+    // The window system is told what it needs of the sources the program reads.
+    auto windows = vocalia::createWindowSystem(vocalia::clientWindows());
     auto contacts = vocalia::createMessengerContacts();
     auto clipboard = vocalia::createClipboard();
     auto notifications = vocalia::createNotificationWatch();

@@ -39,6 +39,7 @@
 #include "platform/audio/pulseaudiosink.h"
 #include "platform/engines/espeakspeech.h"
 #include "platform/x11/x11windowsystem.h"
+#include "sources/sourcelist.h"
 #include "support/desktopsession.h"
 #include "support/ircserver.h"
 #include "support/pulseserver.h"
@@ -191,7 +192,7 @@ struct AudioDesktop : ProgramOnDesktop
         if (ircUp && pidginWanted)
             startClient(pidgin, Client::Pidgin);
         session.turnAccessibilityOn();
-        windows = std::make_unique<X11WindowSystem>();
+        windows = std::make_unique<X11WindowSystem>(clientWindows());
         if (!ircUp)
             return;
         if (pidginWanted && readable(pidgin, Client::Pidgin))

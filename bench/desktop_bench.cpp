@@ -19,6 +19,7 @@
 #include "platform/audio/audiosink.h"
 #include "platform/engines/espeakspeech.h"
 #include "platform/x11/x11windowsystem.h"
+#include "sources/sourcelist.h"
 #include "support/desktopsession.h"
 
 #include <QCoreApplication>
@@ -112,7 +113,7 @@ struct RealDesktop : ProgramOnDesktop
             ok = ok && aol.command({QStringLiteral("open"), buddy}) &&
                  aol.command({QStringLiteral("say"), buddy, buddy, QStringLiteral("an old line")});
         }
-        windows = std::make_unique<X11WindowSystem>();
+        windows = std::make_unique<X11WindowSystem>(clientWindows());
         if (!ok || !windows->connected()) {
             failure = QStringLiteral("the client's windows cannot be set up");
             return;

@@ -1,6 +1,7 @@
 #include "idlechatclients.h"
 
 #include "platform/x11/x11windowsystem.h"
+#include "sources/sourcelist.h"
 #include "support/desktopsession.h"
 
 #include <QCoreApplication>
@@ -94,7 +95,7 @@ QString IdleChatClients::start()
     }
     if (!m_session.turnAccessibilityOn())
         return QStringLiteral("the accessibility bus does not answer");
-    m_windows = std::make_unique<X11WindowSystem>();
+    m_windows = std::make_unique<X11WindowSystem>(clientWindows());
     if (!readable(Kind::Pidgin))
         return QStringLiteral("Pidgin's conversations never appeared on the accessibility bus");
     for (int attempt = 1; !readable(Kind::Konversation); ++attempt) {

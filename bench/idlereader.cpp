@@ -2,6 +2,7 @@
 
 #include "benchprogram.h"
 #include "platform/x11/x11windowsystem.h"
+#include "sources/sourcelist.h"
 #include "support/recordingspeech.h"
 
 #include <QCoreApplication>
@@ -20,7 +21,7 @@ int RunReader(int argc, char **argv)
     }
     QCoreApplication app(argc, argv);
     const QString source = QString::fromLocal8Bit(argv[2]);
-    X11WindowSystem windows;
+    X11WindowSystem windows(clientWindows());
     RecordingSpeech speech;
     speech.readsUntilDone = 1; // nothing plays: speech ends at once
     ProgramOnDesktop reader;

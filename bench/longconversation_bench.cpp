@@ -11,6 +11,7 @@
 // TwentyUnchangedWholeRead.
 #include "benchmain.h"
 #include "platform/x11/x11windowsystem.h"
+#include "sources/sourcelist.h"
 #include "support/desktopsession.h"
 
 #include <QCoreApplication>
@@ -69,7 +70,7 @@ struct LongDesktop
             failure = QStringLiteral("the imitation client does not start");
             return;
         }
-        windows = std::make_unique<X11WindowSystem>();
+        windows = std::make_unique<X11WindowSystem>(clientWindows());
         for (int i = 0; i < Conversations; ++i) {
             const QString name = QStringLiteral("Buddy%1").arg(i);
             if (!aol.command({QStringLiteral("open"), name}) ||

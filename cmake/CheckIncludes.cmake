@@ -1,5 +1,10 @@
 # Checks that includes in src/ only run down the layers:
-#   base → text → dictionaries → speech → buddies → monitor → extras → shell → ui → app
+#   base → text → sources → dictionaries → speech → buddies → monitor → extras → shell → ui → app
+# sources (what the program knows of each source: its descriptor and its
+# line rules) needs only base's values and text's helpers (markup, letter
+# case); everything that asks about a source stands above it: the buddy
+# list fill and the profiles' letters (buddies), the readers (monitor), the
+# shell and the ui.
 # with platform beside them, implementing base's interfaces (it includes base
 # and itself only, and only app includes it). Inside platform, one folder per
 # outside system, in the order
@@ -13,7 +18,7 @@
 #   -DQT_WIDGETS_HEADERS=... -P CheckIncludes.cmake
 # TARGETS_FILE lists "target=path" lines, one per source file of the libraries.
 
-set(order base text dictionaries speech buddies monitor extras shell ui app)
+set(order base text sources dictionaries speech buddies monitor extras shell ui app)
 set(platform_order storage audio engines dbus accessibility x11)
 
 file(STRINGS "${TARGETS_FILE}" target_lines)

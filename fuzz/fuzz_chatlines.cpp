@@ -1,7 +1,8 @@
 #include "fuzzinput.h"
 
-#include "monitor/chatlines.h"
 #include "monitor/chatviewreader.h"
+#include "sources/konversation/konversationlines.h"
+#include "sources/pidgin/pidginlines.h"
 
 using namespace vocalia;
 using namespace vocalia::monitor;

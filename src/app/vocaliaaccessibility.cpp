@@ -4,6 +4,7 @@
 // away and came back, or it stopped answering). Not meant to be run by hand.
 
 #include "platform/accessibility/accessibilityhelper.h"
+#include "sources/sourcelist.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -74,5 +75,6 @@ int main(int argc, char *argv[])
     options.timeoutMs = static_cast<int>(timeoutMs);
     options.nodesKept = static_cast<int>(kept);
     options.ownProcess = static_cast<std::uint32_t>(owner);
+    options.turnOnAdvice = clientWindows().turnOnAdvice;
     return serveAccessibility(QuestionSocket, options);
 }

@@ -6,6 +6,7 @@
 #include "base/runstate.h"
 #include "dictionaries/dictionaryfile.h"
 #include "monitor/conversation.h"
+#include "sources/sourcelist.h"
 #include "text/profileshorthand.h"
 #include "text/rewritetext.h"
 #include "text/speakabletext.h"
@@ -106,11 +107,17 @@ text::DictionaryStore loadDictionary(const QString &path)
     return text::DictionaryStore(std::move(entries));
 }
 
-void expectClass(const QString &windowClass, bool msnAllowed)
+// The conversation window class must be one whose client has the rule
+// asked for: trimming its text, or cutting it into messages.
+enum class WindowRule { Trim, Split };
+
+void expectClass(const QString &windowClass, WindowRule rule)
 {
-    const bool aol = windowClass == QStringView(AolMessageClass) || windowClass == QStringView(AolChatClass);
-    const bool msn = msnAllowed && windowClass == QStringView(MsnClass);
-    if (!aol && !msn)
+    const SourceDescriptor *source = sourceReadingKind(windowClass);
+    const WindowClient *client = source ? source->windows : nullptr;
+    const bool known =
+        client && (rule == WindowRule::Trim ? client->trim != nullptr : client->split != nullptr);
+    if (!known)
         throw UsageError{QStringLiteral("unknown window class ") + windowClass};
 }
 
@@ -136,7 +143,7 @@ int run(const QStringList &args)
     if (command == u"trim") {
         const Options options(rest, {}, {});
         options.expectPositional(1, "window class");
-        expectClass(options.positional()[0], false);
+        expectClass(options.positional()[0], WindowRule::Trim);
         const std::optional<QString> trimmed =
             monitor::trimConversation(readInput(), options.positional()[0], state, pump);
         if (!trimmed)
@@ -147,7 +154,7 @@ int run(const QStringList &args)
     if (command == u"split") {
         const Options options(rest, {QStringLiteral("--announce")}, {QStringLiteral("--me")});
         options.expectPositional(2, "window class and sender");
-        expectClass(options.positional()[0], true);
+        expectClass(options.positional()[0], WindowRule::Split);
         const QStringList pieces =
             monitor::splitNewText(options.positional()[0], readInput(), options.positional()[1],
                                   options.value(QStringLiteral("--me")),

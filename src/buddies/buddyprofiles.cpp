@@ -1,9 +1,8 @@
 #include "buddies/buddyprofiles.h"
 
 #include "base/settingskeys.h"
-#include "buddies/currentsource.h"
 #include "buddies/picklistmodel.h"
-#include "buddies/sourceprofile.h"
+#include "sources/sourcelist.h"
 
 #include <algorithm>
 
@@ -41,8 +40,8 @@ void BuddyProfiles::clearLastTexts()
 
 QString sourceLetter(const QString &caption)
 {
-    const SourceProfile *profile = sourceProfile(caption);
-    return profile ? profile->letter.toString() : QString();
+    const SourceDescriptor *source = sourceDescriptor(caption);
+    return source ? source->letter.toString() : QString();
 }
 
 namespace {

@@ -80,9 +80,8 @@ private:
     ConversationMemory m_conversations;
 };
 
-// The letter a source's profiles are stored under: "A", "C", "M", "B", "P"
-// (Pidgin), "K" (Konversation) or "N" (desktop notifications); empty for a
-// caption that is no source.
+// The letter a source's profiles are stored under (its descriptor's);
+// empty for a caption that is no source.
 QString sourceLetter(const QString &caption);
 
 // Loads a stored "speed/pitch/voice name" into a record. A part that is not

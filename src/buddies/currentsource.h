@@ -5,34 +5,8 @@
 
 namespace vocalia {
 
-// The sources' captions, as the first toolbar button shows them.
-namespace sources {
-inline constexpr char16_t AolIm[] = u"AOL IM";
-inline constexpr char16_t AolChat[] = u"AOL IM - Chat";
-inline constexpr char16_t Msn[] = u"MSN";
-inline constexpr char16_t ClipBoard[] = u"ClipBoard";
-inline constexpr char16_t Pidgin[] = u"Pidgin";
-inline constexpr char16_t Konversation[] = u"Konversation";
-inline constexpr char16_t Notifications[] = u"Desktop notifications";
 // Shown until the settings have chosen a source; it is no source.
-inline constexpr char16_t NoSource[] = u"IM Program";
-} // namespace sources
-
-// Pictures of the toolbar's image list that the source button shows, and of
-// the buddy image list for the rows.
-namespace pictures {
-inline constexpr int AolBuddy = 1;
-inline constexpr int MsnContact = 3;
-inline constexpr int AolSource = 7;
-inline constexpr int MsnSource = 8;
-inline constexpr int ClipBoardSource = 11;
-inline constexpr int PidginSource = 12;
-inline constexpr int KonversationSource = 13;
-inline constexpr int PidginBuddy = 14;
-inline constexpr int KonversationBuddy = 15;
-inline constexpr int NotificationsSource = 16;
-inline constexpr int NotificationSender = 17;
-} // namespace pictures
+inline constexpr char16_t NoSourceCaption[] = u"IM Program";
 
 // The source messages are read from: the caption and picture of the first
 // toolbar button, and which "Choose Program" entry carries the check mark.
@@ -60,7 +34,7 @@ Q_SIGNALS:
     void checkedMenuChanged(const QString &source);
 
 private:
-    QString m_caption = QString::fromUtf16(sources::NoSource);
+    QString m_caption = QString::fromUtf16(NoSourceCaption);
     int m_picture = -1;
     QString m_checkedMenu;
 };

@@ -8,19 +8,19 @@ namespace vocalia {
 
 class BuddyProfiles;
 class BuddyVoices;
-enum class BuddyListFill;
 class Clipboard;
 class CurrentSource;
 class PickListModel;
 class MessengerContacts;
 class SettingsStore;
 class UserPrompts;
+struct SourceDescriptor;
 class WindowSystem;
 struct RunState;
 
 // Switching between the sources messages are read from, and filling the
-// buddy list for the new one: from the AOL client's buddy list window, from
-// MSN Messenger's contacts, or with the chat room's or the clipboard's
+// buddy list for the new one as its descriptor says: from the client's
+// buddy list window, from the messenger's contacts, or with the source's
 // single row; then each listed buddy's stored voice is loaded.
 class SourceSwitch
 {
@@ -37,17 +37,18 @@ public:
     // A "Choose Program" entry: it alone carries the check mark, then the
     // source is switched.
     void chooseSourceMenu(const QString &source);
-    // Tags "wAOL", "wAOLC", "wMicro", "wClipBoard".
+    // A source's fill tag ("wAOL"…): the buddy list filled as that
+    // source's is; any other tag empties it.
     void fillBuddyList(const QString &tag);
-    // The user's own AOL screen name, from the title of the client's buddy
-    // list window; looked for only while it is unknown.
-    void findMyScreenName();
 
 private:
-    void fillBuddyList(BuddyListFill fill);
-    bool fillFromAolBuddyList();
-    bool fillFromMessenger();
-    void fillSingleRow(const QString &name, const QString &subText, int icon);
+    void fillBuddyList(const SourceDescriptor &source);
+    bool fillFromBuddyListWindow(const SourceDescriptor &source);
+    bool fillFromMessenger(const SourceDescriptor &source);
+    void fillSingleRow(const SourceDescriptor &source);
+    // The user's own screen name in the source's client, looked for only
+    // while it is unknown.
+    void findMyScreenName(const SourceDescriptor &source);
     void loadStoredVoices();
     void fallBackToClipBoard();
 

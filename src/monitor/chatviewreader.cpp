@@ -6,10 +6,9 @@
 #include "buddies/buddyprofiles.h"
 #include "monitor/conversation.h"
 #include "monitor/messagepipeline.h"
+#include "sources/sourcelist.h"
 
-#include <QDir>
 #include <QSet>
-#include <QStandardPaths>
 #include <algorithm>
 
 namespace vocalia::monitor {
@@ -33,17 +32,6 @@ void keepTail(QString &text)
         return;
     const qsizetype lineStart = text.indexOf(u'\n', text.size() - KeptCharacters);
     text.remove(0, lineStart < 0 ? text.size() - KeptCharacters : lineStart + 1);
-}
-
-QStringList pidginNames()
-{
-    return pidginOwnNames(QDir::homePath() + QStringLiteral("/.purple/accounts.xml"));
-}
-
-QStringList konversationNames()
-{
-    return konversationOwnNames(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-                                QStringLiteral("/konversationrc"));
 }
 
 QString windowKey(WindowHandle window)
@@ -75,15 +63,8 @@ MessageKind messageKind(LineKind kind)
 
 const ViewClient *viewClientFor(QStringView windowClass)
 {
-    static const ViewClient clients[] = {
-        {PidginClass, parsePidginLine, pidginNames, true},
-        {KonversationClass, parseKonversationLine, konversationNames, true},
-    };
-    for (const ViewClient &client : clients) {
-        if (client.windowClass == windowClass)
-            return &client;
-    }
-    return nullptr;
+    const SourceDescriptor *source = sourceReadingKind(windowClass);
+    return source ? source->views : nullptr;
 }
 
 QString arrivedText(const QString &seen, const QString &now)

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "base/windowsystem.h"
-#include "monitor/chatlines.h"
 #include "monitor/message.h"
+#include "sources/sourcedescriptor.h"
 
 #include <QList>
 #include <QString>
@@ -19,20 +19,6 @@ struct RunState;
 namespace monitor {
 
 class MessagePipeline;
-
-// A chat client that shows each conversation in a view of its own inside
-// one window (tabs, or views behind a tab bar), with many senders per
-// conversation and each line naming its sender.
-struct ViewClient
-{
-    QStringView windowClass;
-    ChatLine (*parseLine)(QStringView line);
-    QStringList (*configuredNames)(); // the user's names as the client is set up
-    // Whether the client announces every text it adds to a conversation
-    // (on the accessibility bus), before it has been heard doing so.
-    bool announcesText = false;
-};
-
 // What a pass over a view client's windows reads.
 enum class Pass {
     Full,  // every conversation's text

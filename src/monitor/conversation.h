@@ -1,7 +1,6 @@
 #pragma once
 
 #include "base/windowsystem.h"
-#include "buddies/sourceprofile.h"
 #include "text/chatdictionaries.h"
 #include "text/yieldhooks.h"
 
@@ -18,16 +17,17 @@ struct RunState;
 
 namespace vocalia::monitor {
 
-// Cuts an AOL conversation's HTML down to the conversation: everything from
-// the class's end marker on goes, then the closing tags at the end. No value
-// when the text has no end marker yet (the window is still being built) or
-// the class is not an AOL class. Lets events run once.
+// Cuts a conversation window's text down to the conversation, by the rules
+// of the client whose windows are of that class. No value when the text is
+// not whole yet (the window is still being built) or the client has no such
+// rule.
 std::optional<QString> trimConversation(const QString &text, const QString &windowClass,
                                         const RunState &state, EventPump &pump);
 
-// Cuts newly arrived conversation text into one piece per message, without
-// the user's own lines, the client's notices and the senders' names; chat
-// room arrivals are kept when announce is 1.
+// Cuts newly arrived conversation text into one piece per message by the
+// rules of the client whose windows are of that class, without the user's
+// own lines, the client's notices and the senders' names; chat room
+// arrivals are kept when announce is 1. Nothing for a class no client has.
 QStringList splitNewText(const QString &windowClass, const QString &newText, const QString &sender,
                          const QString &ownScreenName, int announce, const RunState &state, EventPump &pump);
 // The same, appending the pieces to pieces.

@@ -5,9 +5,9 @@
 #include "base/runstate.h"
 #include "buddies/buddyprofiles.h"
 #include "buddies/buddyvoices.h"
-#include "buddies/sourceprofile.h"
 #include "monitor/conversation.h"
 #include "monitor/messagepipeline.h"
+#include "sources/sourcelist.h"
 #include "text/chatrules.h"
 #include "text/textcase.h"
 
@@ -18,26 +18,13 @@ namespace {
 constexpr int TitleLength = 255;
 constexpr QStringView ConversationMarker = u"- Conversation";
 constexpr QStringView InstantMessageMarker = u"- Instant Message";
-// The one sender a chat room's window is read as.
-constexpr QStringView ChatRoomSender = u"AOL Chat Room";
 
 } // namespace
 
-// How one client's conversation windows look.
-struct WindowReader::Client
-{
-    QStringView windowClass;
-    QStringView titleMarker; // the title must contain it (or "- Conversation")
-    QStringView textClass;   // empty: the MSN control class of this system
-    QStringView textTitle;
-    bool chatRoom = false; // one sender, profile 0, no list lookup
-    bool msn = false;
-};
-
 QString readerKindFor(const QString &sourceCaption)
 {
-    const SourceProfile *profile = sourceProfile(sourceCaption);
-    return profile ? profile->readerKind.toString() : QString();
+    const SourceDescriptor *source = sourceDescriptor(sourceCaption);
+    return source ? source->readerKind.toString() : QString();
 }
 
 WindowReader::WindowReader(RunState &state, const Options &options, WindowSystem &windows,
@@ -62,12 +49,12 @@ void WindowReader::readSource(const QString &kind, Pass pass)
         m_lastFullPass = at;
     m_state.readerBusy = true;
     m_piecesToSpeak.clear();
-    if (const SourceProfile *source = sourceProfileReading(kind))
+    if (const SourceDescriptor *source = sourceReadingKind(kind))
         readSource(*source, pass);
     m_state.readerBusy = false;
 }
 
-void WindowReader::readSource(const SourceProfile &source, Pass pass)
+void WindowReader::readSource(const SourceDescriptor &source, Pass pass)
 {
     switch (source.reading) {
     case Reading::ClipBoard:
@@ -77,11 +64,11 @@ void WindowReader::readSource(const SourceProfile &source, Pass pass)
         m_notifications.read(source.caption.toString(), source.senderPicture);
         break;
     case Reading::ConversationViews:
-        if (const ViewClient *views = viewClientFor(source.readerKind))
-            m_views.read(*views, source.caption.toString(), source.senderPicture, pass);
+        if (source.views)
+            m_views.read(*source.views, source.caption.toString(), source.senderPicture, pass);
         break;
     case Reading::ConversationWindows:
-        if (const Client *client = clientFor(source.readerKind)) {
+        if (const WindowClient *client = source.windows) {
             const QString windowClass = source.readerKind.toString();
             for (WindowHandle w = m_windows.findWindow(windowClass); w != NoWindow && !m_state.stopRequested;
                  w = m_windows.nextWindow(w))
@@ -91,9 +78,10 @@ void WindowReader::readSource(const SourceProfile &source, Pass pass)
     }
 }
 
-std::optional<QString> WindowReader::conversationText(const Client &client, WindowHandle window) const
+std::optional<QString> WindowReader::conversationText(const WindowClient &client, WindowHandle window) const
 {
-    const QString textClass = client.msn ? m_state.richEditClass : client.textClass.toString();
+    const QString textClass =
+        client.textClass.isEmpty() ? m_state.richEditClass : client.textClass.toString();
     WindowHandle control = m_windows.findChildWindow(window, textClass, client.textTitle.toString());
     if (control == NoWindow)
         return std::nullopt;
@@ -106,7 +94,7 @@ std::optional<QString> WindowReader::conversationText(const Client &client, Wind
     return QString();
 }
 
-void WindowReader::readWindow(const Client &client, WindowHandle window, const SourceProfile &source)
+void WindowReader::readWindow(const WindowClient &client, WindowHandle window, const SourceDescriptor &source)
 {
     const QString title = m_windows.windowTitle(window, TitleLength);
     if (!title.contains(client.titleMarker) && !title.contains(ConversationMarker))
@@ -120,11 +108,12 @@ void WindowReader::readWindow(const Client &client, WindowHandle window, const S
 
     QString sender;
     BuddyProfile *profile = nullptr;
-    if (client.chatRoom) {
-        sender = ChatRoomSender.toString();
+    const bool chatRoom = !client.roomSender.isEmpty();
+    if (chatRoom) {
+        sender = client.roomSender.toString();
         profile = &m_voices.profileOf(sender);
     } else {
-        qsizetype cut = client.msn ? title.indexOf(ConversationMarker) : -1;
+        qsizetype cut = client.senderBeforeConversation ? title.indexOf(ConversationMarker) : -1;
         if (cut < 0)
             cut = title.indexOf(InstantMessageMarker);
         if (cut < 0)
@@ -147,7 +136,7 @@ void WindowReader::readWindow(const Client &client, WindowHandle window, const S
 
     // Only the end of a longer text was read: it moves on as the text grows.
     const bool endOnly = text.size() >= WindowSystem::LongestText;
-    if (!client.msn) {
+    if (client.trim) {
         std::optional<QString> trimmed =
             trimConversation(text, client.windowClass.toString(), m_state, m_pump);
         if (!trimmed)
@@ -179,7 +168,7 @@ void WindowReader::readWindow(const Client &client, WindowHandle window, const S
         messages.reserve(m_piecesToSpeak.size());
         for (const QString &piece : std::as_const(m_piecesToSpeak))
             messages.append({source.caption.toString(), title, sender, piece, MessageKind::Line,
-                             MessageForm::Markup, found, -1, client.chatRoom});
+                             MessageForm::Markup, found, -1, chatRoom});
         m_pipeline.take(std::move(messages));
     }
     m_piecesToSpeak.clear();
@@ -203,20 +192,6 @@ void WindowReader::readClipBoard(const QString &row)
                          MessageForm::Plain,
                          QDateTime::currentDateTime()};
     m_pipeline.take({std::move(copied)});
-}
-
-const WindowReader::Client *WindowReader::clientFor(QStringView kind)
-{
-    static const Client clients[] = {
-        {AolMessageClass, InstantMessageMarker, u"WndAte32Class", u"AteWindow", false, false},
-        {AolChatClass, u"Chat Room", u"WndAte32Class", u"AteWindow", true, false},
-        {MsnClass, InstantMessageMarker, u"", u"", false, true},
-    };
-    for (const Client &client : clients) {
-        if (client.windowClass == kind)
-            return &client;
-    }
-    return nullptr;
 }
 
 } // namespace vocalia::monitor

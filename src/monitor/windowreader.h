@@ -17,7 +17,8 @@ class BuddyProfiles;
 class BuddyVoices;
 class Clipboard;
 class EventPump;
-struct SourceProfile;
+struct SourceDescriptor;
+struct WindowClient;
 struct Options;
 struct RunState;
 
@@ -60,14 +61,12 @@ public:
     void stopNotifications() { m_notifications.stop(); }
 
 private:
-    struct Client;
-    static const Client *clientFor(QStringView kind);
-    void readSource(const SourceProfile &source, Pass pass);
+    void readSource(const SourceDescriptor &source, Pass pass);
     qint64 now() const { return m_clock ? m_clock() : m_elapsed.elapsed(); }
-    void readWindow(const Client &client, WindowHandle window, const SourceProfile &source);
+    void readWindow(const WindowClient &client, WindowHandle window, const SourceDescriptor &source);
     // The first non-empty text of the window's conversation controls; empty
     // when they are all empty, nothing when the window has no such control.
-    std::optional<QString> conversationText(const Client &client, WindowHandle window) const;
+    std::optional<QString> conversationText(const WindowClient &client, WindowHandle window) const;
     // row: the clipboard's row in the buddy list.
     void readClipBoard(const QString &row);
 

@@ -112,9 +112,9 @@ std::unique_ptr<EventPump> createEventPump()
     return std::make_unique<QtEventPump>();
 }
 
-std::unique_ptr<WindowSystem> createWindowSystem()
+std::unique_ptr<WindowSystem> createWindowSystem(const ClientWindows &clients)
 {
-    auto x11 = std::make_unique<X11WindowSystem>();
+    auto x11 = std::make_unique<X11WindowSystem>(clients);
     if (x11->connected())
         return x11;
     // No X server (a Wayland session without Xwayland): no client windows.

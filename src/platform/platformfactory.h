@@ -9,6 +9,7 @@
 namespace vocalia {
 
 class Clipboard;
+struct ClientWindows;
 class EventPump;
 class GlobalKeys;
 class MessengerContacts;
@@ -41,9 +42,9 @@ std::unique_ptr<SpeechControl> createChosenSpeechControl(const SettingsStore &se
                                                          QString *fallbackMessage, QObject *parent = nullptr);
 std::unique_ptr<EventPump> createEventPump();
 // The messaging clients' windows: X11 for the top-level windows, the
-// accessibility bus for their controls (X11WindowSystem); no windows at all
-// when there is no X server.
-std::unique_ptr<WindowSystem> createWindowSystem();
+// accessibility bus for their controls (X11WindowSystem), knowing of the
+// clients what clients says; no windows at all when there is no X server.
+std::unique_ptr<WindowSystem> createWindowSystem(const ClientWindows &clients);
 // MSN Messenger's contacts, from the messenger's service on the session bus
 // (DbusMessengerContacts); connecting fails while no such service runs.
 std::unique_ptr<MessengerContacts> createMessengerContacts();

@@ -10,8 +10,8 @@
 #include "base/userprompts.h"
 #include "base/windowsystem.h"
 #include "buddies/enginecheck.h"
-#include "buddies/sourceprofile.h"
 #include "dictionaries/dictionaryfolder.h"
+#include "sources/sourcelist.h"
 #include "speech/speakoutview.h"
 
 #include <utility>
@@ -46,7 +46,8 @@ Program::Program(SettingsStore &settings, SpeechControl &speech, EventPump &pump
     connect(&voiceList, &PickListModel::picked, this, &Program::chooseVoice);
     // Notifications are watched only while they are the source.
     connect(&m_source, &CurrentSource::captionChanged, this, [this](const QString &caption) {
-        if (caption != QStringView(sources::Notifications))
+        const SourceDescriptor *source = sourceDescriptor(caption);
+        if (!source || source->reading != Reading::Notifications)
             m_reader.stopNotifications();
     });
     connect(&m_speedSlider, &SliderModel::userMoved, this,
@@ -304,7 +305,7 @@ void Program::passSoon()
 
 void Program::watchSourceChanges(const QString &caption)
 {
-    const SourceProfile *source = sourceProfile(caption);
+    const SourceDescriptor *source = sourceDescriptor(caption);
     const auto readsBy = [source](Reading reading) { return source && source->reading == reading; };
     const bool windows = readsBy(Reading::ConversationWindows) || readsBy(Reading::ConversationViews);
     const bool clipboard = readsBy(Reading::ClipBoard);

@@ -301,21 +301,30 @@ void drawNotificationSenderPicture(QPainter &p, qreal u)
     p.drawPath(bell);
 }
 
-// The buddy list's pictures by the number a row carries.
+// The buddy list's pictures by the number a row carries (the sources'
+// descriptors give each source's number).
 UnitPicture buddyPicture(int picture)
 {
+    enum : int {
+        YellowPerson = 1,
+        GreenPerson = 3,
+        Clipboard = 11,
+        PurplePerson = 14,
+        BluePerson = 15,
+        Bell = 17
+    };
     switch (picture) {
-    case pictures::AolBuddy:
+    case YellowPerson:
         return drawAolBuddyPicture;
-    case pictures::MsnContact:
+    case GreenPerson:
         return drawMsnContactPicture;
-    case pictures::ClipBoardSource:
+    case Clipboard:
         return drawClipBoardPicture;
-    case pictures::PidginBuddy:
+    case PurplePerson:
         return drawPidginBuddyPicture;
-    case pictures::KonversationBuddy:
+    case BluePerson:
         return drawKonversationBuddyPicture;
-    case pictures::NotificationSender:
+    case Bell:
         return drawNotificationSenderPicture;
     default:
         return nullptr;

@@ -4,8 +4,8 @@
 #include "base/makersite.h"
 #include "base/transcript.h"
 #include "base/userprompts.h"
-#include "buddies/sourceprofile.h"
 #include "shell/mainlayout.h"
+#include "sources/sourcelist.h"
 #include "ui/aboutdialog.h"
 #include "ui/dictionaryeditor.h"
 #include "ui/historywindow.h"
@@ -183,13 +183,12 @@ void MainWindow::buildSourceMenu()
 {
     QMenu *menu = menuBar()->addMenu(QStringLiteral("Choose &Program"));
     menu->setObjectName(QStringLiteral("menuChooseProgram"));
-    std::vector<const SourceProfile *> entries;
-    for (const SourceProfile &profile : sourceProfiles())
-        entries.push_back(&profile);
-    std::ranges::sort(entries, {}, &SourceProfile::menuPosition);
-    for (const SourceProfile *profile : entries) {
-        QAction *entry = menu->addAction(profile->menuLabel.toString());
-        const QString source = profile->caption.toString();
+    const auto sources = sourceDescriptors();
+    std::vector<const SourceDescriptor *> entries(sources.begin(), sources.end());
+    std::ranges::sort(entries, {}, &SourceDescriptor::menuPosition);
+    for (const SourceDescriptor *descriptor : entries) {
+        QAction *entry = menu->addAction(descriptor->menuLabel.toString());
+        const QString source = descriptor->caption.toString();
         entry->setObjectName(source);
         entry->setCheckable(true);
         const auto showCheck = [entry, source](const QString &checked) {

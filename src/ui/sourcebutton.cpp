@@ -1,7 +1,7 @@
 #include "ui/sourcebutton.h"
 
-#include "buddies/sourceprofile.h"
 #include "shell/program.h"
+#include "sources/sourcelist.h"
 #include "ui/artwork.h"
 
 #include <QMenu>
@@ -16,8 +16,8 @@ SourceButton::SourceButton(Program &program, QWidget *parent) : QToolButton(pare
     setPopupMode(QToolButton::InstantPopup);
     setText(program.currentSource().caption());
     auto *sourceMenu = new QMenu(this);
-    for (const SourceProfile &source : sourceProfiles()) {
-        const QString name = source.caption.toString();
+    for (const SourceDescriptor *source : sourceDescriptors()) {
+        const QString name = source->caption.toString();
         connect(sourceMenu->addAction(name), &QAction::triggered, this,
                 [&program, name] { program.chooseSource(name); });
     }

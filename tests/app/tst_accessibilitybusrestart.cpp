@@ -5,6 +5,7 @@
 // (A client that was running stays on the old bus: Qt's bridge, like GTK's,
 // does not move to a new one, so nobody can read it until it starts again.)
 #include "platform/x11/x11windowsystem.h"
+#include "sources/sourcelist.h"
 #include "support/desktopsession.h"
 #include "support/pulseserver.h"
 #include "support/vocaliarun.h"
@@ -113,7 +114,7 @@ private Q_SLOTS:
 private:
     static bool clientShowsConversation()
     {
-        X11WindowSystem windows;
+        X11WindowSystem windows(vocalia::clientWindows());
         for (WindowHandle w = windows.findWindow(QStringLiteral("AIM_IMessage")); w != NoWindow;
              w = windows.nextWindow(w)) {
             const WindowHandle c =

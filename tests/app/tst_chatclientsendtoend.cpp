@@ -3,6 +3,7 @@
 // buddy of the test's own talking to them, and what Vocalia spoke checked in
 // its spoken-text log and in the recorded audio.
 #include "platform/x11/x11windowsystem.h"
+#include "sources/sourcelist.h"
 #include "support/desktopsession.h"
 #include "support/ircserver.h"
 #include "support/pulseserver.h"
@@ -28,7 +29,7 @@ const QString Channel = QStringLiteral("#test");
 // read as Vocalia reads it.
 bool shows(const QString &windowClass, const QString &fragment)
 {
-    X11WindowSystem windows;
+    X11WindowSystem windows(clientWindows());
     for (WindowHandle w = windows.findWindow(windowClass); w != NoWindow; w = windows.nextWindow(w)) {
         for (const ConversationView &view : windows.conversationViews(w)) {
             if (fragment.isEmpty())
@@ -130,87 +131,34 @@ private Q_SLOTS:
         // The poll's tick would come only after a minute: everything below
         // is read because the client announced it.
         VocaliaRun vocalia(m_session.environment(), m_pulse, client.homePath());
-        const QString started =
-            vocalia.start(client.source(), {{QStringLiteral("MTimer"), QStringLiteral("60000")}});
-        QVERIFY2(started.isEmpty(), qPrintable(started));
-        // The first pass has seen the channel.
-        QVERIFY2(waitUntil([&] { return vocalia.log().contains(QStringLiteral("Reading the conversation")); },
-                           30000),
-                 qPrintable(vocalia.log()));
-        const QString tag = QString::fromLatin1(QTest::currentDataTag());
-        m_session.screenshot(QStringLiteral("chat-%1-started.png").arg(tag));
-
+        startReading(vocalia, client, {{QStringLiteral("MTimer"), QStringLiteral("60000")}});
+        if (QTest::currentTestFailed())
+            return;
+        m_session.screenshot(
+            QStringLiteral("chat-%1-started.png").arg(QString::fromLatin1(QTest::currentDataTag())));
         vocalia.startRecording();
-        bob.say(nick, QStringLiteral("psst a private word"));
-        QVERIFY2(waitUntil([&] { return vocalia.spoken().contains(QStringLiteral("PSST A PRIVATE WORD")); },
-                           30000),
-                 qPrintable(vocalia.log()));
-        bob.say(Channel, QStringLiteral("hello channel"));
-        bob.act(Channel, QStringLiteral("waves"));
-        QVERIFY(typeInto(client, QStringLiteral("my own line")));
-        m_session.screenshot(QStringLiteral("chat-%1-typed.png").arg(tag));
-        QVERIFY2(bob.waitFor(QStringLiteral("my own line")),
-                 "the client's own line never reached the server");
         IrcBot dave;
-        QVERIFY(dave.connectAs(m_irc.port(), QStringLiteral("dave")));
-        QVERIFY(dave.join(Channel));
-        bob.say(Channel, QStringLiteral("last words"));
-        QVERIFY2(waitUntil([&] { return vocalia.spoken().contains(QStringLiteral("LAST WORDS")); }, 30000),
-                 qPrintable(vocalia.log()));
-        m_session.screenshot(QStringLiteral("chat-%1-spoken.png").arg(tag));
-        const QStringList spoken = vocalia.spoken();
-        for (const char *heard : {"HELLO CHANNEL", "BOB WAVES"})
-            QVERIFY2(spoken.count(QString::fromLatin1(heard)) == 1, qPrintable(vocalia.log()));
-        for (const char *notHeard : {"THIS IS OLD NEWS", "MY OWN LINE"})
-            QVERIFY2(!spoken.contains(QString::fromLatin1(notHeard)), qPrintable(vocalia.log()));
-        QVERIFY2(!spoken.contains(joined), qPrintable(vocalia.log()));
-        QCOMPARE(spoken.count(QStringLiteral("PSST A PRIVATE WORD")), 1);
-
-        // The client stops answering: Vocalia still answers its keys at
-        // once (F5 repeats the last text), and reads on when it wakes.
-        ::kill(static_cast<pid_t>(client.pid()), SIGSTOP);
-        QTest::qWait(500);
-        const qsizetype before = vocalia.spoken().size();
-        QVERIFY2(vocalia.pressKey(QStringLiteral("F5")), "xdotool could not reach the main window");
-        QVERIFY2(waitUntil([&] { return vocalia.spoken().size() > before; }, 10000),
-                 qPrintable(vocalia.log()));
-        ::kill(static_cast<pid_t>(client.pid()), SIGCONT);
-        bob.say(Channel, QStringLiteral("after the pause"));
-        QVERIFY2(
-            waitUntil([&] { return vocalia.spoken().contains(QStringLiteral("AFTER THE PAUSE")); }, 30000),
-            qPrintable(vocalia.log()));
-        QCOMPARE(vocalia.spoken().count(QStringLiteral("HELLO CHANNEL")), 1);
-
-        // A burst (the server lets it through a few lines a second, the
-        // client shows them as they come): every line is spoken once.
-        // The server holds a flooding connection back, quitting too: a bot
-        // of its own, so that bob's name is free for the next client.
+        speaksWhatArrives(vocalia, client, bob, dave, nick, joined);
+        if (QTest::currentTestFailed())
+            return;
+        readsOnAfterAHang(vocalia, client, bob);
+        if (QTest::currentTestFailed())
+            return;
+        // A bot of its own for the burst, in the channel to the end.
         IrcBot fred;
-        QVERIFY(fred.connectAs(m_irc.port(), QStringLiteral("fred")));
-        QVERIFY(fred.join(Channel));
-        constexpr int BurstLines = 40;
-        for (int i = 1; i <= BurstLines; ++i)
-            fred.say(Channel, QStringLiteral("burst %1").arg(i));
-        const QString lastOfBurst = QStringLiteral("BURST %1").arg(BurstLines);
-        QVERIFY2(waitUntil([&] { return vocalia.spoken().contains(lastOfBurst); }, 120000),
-                 qPrintable(vocalia.log()));
-        const QStringList afterBurst = vocalia.spoken();
-        for (int i = 1; i <= BurstLines; ++i)
-            QVERIFY2(afterBurst.count(QStringLiteral("BURST %1").arg(i)) == 1, qPrintable(vocalia.log()));
+        speaksABurstOnce(vocalia, fred);
+        if (QTest::currentTestFailed())
+            return;
         const double audible = vocalia.stopRecording();
         QVERIFY2(audible > 1 && audible < 180, qPrintable(QString::number(audible)));
         QVERIFY(vocalia.stop());
 
         // Announcements on: someone coming in is spoken.
         VocaliaRun announcing(m_session.environment(), m_pulse, client.homePath());
-        const QString again =
-            announcing.start(client.source(), {{QStringLiteral("MTimer"), QStringLiteral("100")},
-                                               {QStringLiteral("Announce"), "1"}});
-        QVERIFY2(again.isEmpty(), qPrintable(again));
-        QVERIFY2(
-            waitUntil([&] { return announcing.log().contains(QStringLiteral("Reading the conversation")); },
-                      30000),
-            qPrintable(announcing.log()));
+        startReading(announcing, client,
+                     {{QStringLiteral("MTimer"), QStringLiteral("100")}, {QStringLiteral("Announce"), "1"}});
+        if (QTest::currentTestFailed())
+            return;
         dave.quit();
         IrcBot dave2;
         QVERIFY(dave2.connectAs(m_irc.port(), QStringLiteral("dave")));
@@ -255,6 +203,85 @@ private Q_SLOTS:
     }
 
 private:
+    // Starts Vocalia reading the client's source and waits until its first
+    // pass has seen the channel.
+    void startReading(VocaliaRun &vocalia, const RealChatClient &client, const VocaliaRun::Settings &settings)
+    {
+        const QString started = vocalia.start(client.source(), settings);
+        QVERIFY2(started.isEmpty(), qPrintable(started));
+        QVERIFY2(waitUntil([&] { return vocalia.log().contains(QStringLiteral("Reading the conversation")); },
+                           30000),
+                 qPrintable(vocalia.log()));
+    }
+
+    // A private word, a channel message and "/me" are spoken once; the
+    // old news, the user's own line and dave joining are not.
+    void speaksWhatArrives(VocaliaRun &vocalia, RealChatClient &client, IrcBot &bob, IrcBot &dave,
+                           const QString &nick, const QString &joined)
+    {
+        const QString tag = QString::fromLatin1(QTest::currentDataTag());
+        bob.say(nick, QStringLiteral("psst a private word"));
+        QVERIFY2(waitUntil([&] { return vocalia.spoken().contains(QStringLiteral("PSST A PRIVATE WORD")); },
+                           30000),
+                 qPrintable(vocalia.log()));
+        bob.say(Channel, QStringLiteral("hello channel"));
+        bob.act(Channel, QStringLiteral("waves"));
+        QVERIFY(typeInto(client, QStringLiteral("my own line")));
+        m_session.screenshot(QStringLiteral("chat-%1-typed.png").arg(tag));
+        QVERIFY2(bob.waitFor(QStringLiteral("my own line")),
+                 "the client's own line never reached the server");
+        QVERIFY(dave.connectAs(m_irc.port(), QStringLiteral("dave")));
+        QVERIFY(dave.join(Channel));
+        bob.say(Channel, QStringLiteral("last words"));
+        QVERIFY2(waitUntil([&] { return vocalia.spoken().contains(QStringLiteral("LAST WORDS")); }, 30000),
+                 qPrintable(vocalia.log()));
+        m_session.screenshot(QStringLiteral("chat-%1-spoken.png").arg(tag));
+        const QStringList spoken = vocalia.spoken();
+        for (const char *heard : {"HELLO CHANNEL", "BOB WAVES"})
+            QVERIFY2(spoken.count(QString::fromLatin1(heard)) == 1, qPrintable(vocalia.log()));
+        for (const char *notHeard : {"THIS IS OLD NEWS", "MY OWN LINE"})
+            QVERIFY2(!spoken.contains(QString::fromLatin1(notHeard)), qPrintable(vocalia.log()));
+        QVERIFY2(!spoken.contains(joined), qPrintable(vocalia.log()));
+        QCOMPARE(spoken.count(QStringLiteral("PSST A PRIVATE WORD")), 1);
+    }
+
+    // The client stops answering: Vocalia still answers its keys at once
+    // (F5 repeats the last text), and reads on when it wakes.
+    void readsOnAfterAHang(VocaliaRun &vocalia, const RealChatClient &client, IrcBot &bob)
+    {
+        ::kill(static_cast<pid_t>(client.pid()), SIGSTOP);
+        QTest::qWait(500);
+        const qsizetype before = vocalia.spoken().size();
+        QVERIFY2(vocalia.pressKey(QStringLiteral("F5")), "xdotool could not reach the main window");
+        QVERIFY2(waitUntil([&] { return vocalia.spoken().size() > before; }, 10000),
+                 qPrintable(vocalia.log()));
+        ::kill(static_cast<pid_t>(client.pid()), SIGCONT);
+        bob.say(Channel, QStringLiteral("after the pause"));
+        QVERIFY2(
+            waitUntil([&] { return vocalia.spoken().contains(QStringLiteral("AFTER THE PAUSE")); }, 30000),
+            qPrintable(vocalia.log()));
+        QCOMPARE(vocalia.spoken().count(QStringLiteral("HELLO CHANNEL")), 1);
+    }
+
+    // A burst (the server lets it through a few lines a second, the client
+    // shows them as they come): every line is spoken once. The server holds
+    // a flooding connection back, quitting too: a bot of its own, so that
+    // bob's name is free for the next client.
+    void speaksABurstOnce(VocaliaRun &vocalia, IrcBot &fred)
+    {
+        QVERIFY(fred.connectAs(m_irc.port(), QStringLiteral("fred")));
+        QVERIFY(fred.join(Channel));
+        constexpr int BurstLines = 40;
+        for (int i = 1; i <= BurstLines; ++i)
+            fred.say(Channel, QStringLiteral("burst %1").arg(i));
+        const QString lastOfBurst = QStringLiteral("BURST %1").arg(BurstLines);
+        QVERIFY2(waitUntil([&] { return vocalia.spoken().contains(lastOfBurst); }, 120000),
+                 qPrintable(vocalia.log()));
+        const QStringList afterBurst = vocalia.spoken();
+        for (int i = 1; i <= BurstLines; ++i)
+            QVERIFY2(afterBurst.count(QStringLiteral("BURST %1").arg(i)) == 1, qPrintable(vocalia.log()));
+    }
+
     // Starts the client and waits until it is in the channel and its
     // conversations can be read. A Qt 5 program started after the
     // accessibility bus sometimes misses it; it is started again then.

@@ -2,7 +2,6 @@
 // engine, showing a picked buddy, Save, Mute, Test and slider clicks, and the
 // stored profiles round-tripping through the real settings file.
 #include "buddies/buddyprofiles.h"
-#include "buddies/sourceprofile.h"
 #include "platform/storage/inisettingsstore.h"
 #include "support/chatclients.h"
 #include "support/programrig.h"
@@ -62,30 +61,6 @@ private Q_SLOTS:
         QFETCH(QString, caption);
         QFETCH(QString, letter);
         QCOMPARE(vocalia::sourceLetter(caption), letter);
-    }
-
-    // Stored voices are keyed by letter, the menu and the reader by caption
-    // and kind: two sources sharing one would mix up their buddies.
-    void everySourceHasItsOwnLetterCaptionKindAndMenuPlace()
-    {
-        QSet<QStringView> letters, captions, kinds;
-        QSet<int> places;
-        for (const SourceProfile &source : sourceProfiles()) {
-            QVERIFY(!source.letter.isEmpty());
-            letters.insert(source.letter);
-            captions.insert(source.caption);
-            kinds.insert(source.readerKind);
-            places.insert(source.menuPosition);
-            QCOMPARE(sourceProfile(source.caption), &source);
-            QCOMPARE(sourceProfileReading(source.readerKind), &source);
-        }
-        const qsizetype count = sourceProfiles().size();
-        QCOMPARE(letters.size(), count);
-        QCOMPARE(captions.size(), count);
-        QCOMPARE(kinds.size(), count);
-        QCOMPARE(places.size(), count);
-        QVERIFY(*std::min_element(places.begin(), places.end()) == 0);
-        QVERIFY(*std::max_element(places.begin(), places.end()) == count - 1);
     }
 
     // The record starts at speed 11, pitch 22, voice "2", with text seen.

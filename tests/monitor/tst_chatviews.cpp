@@ -1,9 +1,9 @@
-// The clients that show many conversations in one window (Pidgin,
-// Konversation): their lines as the clients write them, what counts as
-// arrived in a view, which lines are spoken in whose voice, and the reader
-// on an in-memory desktop.
+// The clients that show many conversations in one window (each client's
+// own lines are with its source): what counts as arrived in a view, which
+// lines are spoken in whose voice, and the reader on an in-memory desktop.
 #include "monitor/chatviewreader.h"
 #include "monitor/windowreader.h"
+#include "sources/pidgin/pidginlines.h"
 #include "support/viewrig.h"
 
 #include <QtTest>
@@ -15,146 +15,25 @@ using namespace vocalia;
 using namespace vocalia::monitor;
 using namespace vocalia::test;
 
-Q_DECLARE_METATYPE(vocalia::monitor::LineKind)
-
-namespace {
-
-using Parser = ChatLine (*)(QStringView);
-
-void writeFile(const QString &path, const QByteArray &content)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(content);
-}
-
-} // namespace
-
 class TestChatViews : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    // Lines as the clients write them
-
-    void linesOfBothClients_data()
+    // The rig writes each view client's messages as the client's own line
+    // rules read them.
+    void everyViewSourceHasItsLinesInTheRig()
     {
-        QTest::addColumn<bool>("pidgin");
-        QTest::addColumn<QString>("line");
-        QTest::addColumn<LineKind>("kind");
-        QTest::addColumn<QString>("sender");
-        QTest::addColumn<QString>("text");
-        const bool P = true;
-        const bool K = false;
-        using L = LineKind;
-        QTest::newRow("P message") << P << "(01:42:56) bob: hello" << L::Message << "bob"
-                                   << "hello";
-        QTest::newRow("P AM/PM stamp") << P << "(01:42:56 PM) bob: hi" << L::Message << "bob"
-                                       << "hi";
-        QTest::newRow("P stamp with a date") << P << "(12/15/2026 01:42:56 PM) bob: hi" << L::Message << "bob"
-                                             << "hi";
-        QTest::newRow("P sender with blanks")
-            << P << "(01:42:56) Bob Smith: hi there" << L::Message << "Bob Smith"
-            << "hi there";
-        QTest::newRow("P colon in the sender") << P << "(01:42:56) bob:x: a: b" << L::Message << "bob:x"
-                                               << "a: b";
-        QTest::newRow("P non-ASCII") << P << "(01:42:56) Zoë 李: ça va? 你好" << L::Message << "Zoë 李"
-                                     << "ça va? 你好";
-        QTest::newRow("P markup shown as typed") << P << "(01:42:56) bob: <b>bold</b>" << L::Message << "bob"
-                                                 << "<b>bold</b>";
-        QTest::newRow("P empty message") << P << "(01:42:56) bob:" << L::Message << "bob"
-                                         << "";
-        QTest::newRow("P action") << P << "(01:32:42) ***bob waves at you" << L::Action << "bob"
-                                  << "waves at you";
-        QTest::newRow("P notice") << P << "(01:32:42) bob: (notice) server going down" << L::Notice << "bob"
-                                  << "server going down";
-        QTest::newRow("P join") << P << "(01:32:42) bob [~bob@127.0.0.1] entered the room." << L::Arrival
-                                << "bob"
-                                << "bob entered the room.";
-        QTest::newRow("P leave with reason")
-            << P << "(01:32:42) bob left the room (quit: \"bye\")." << L::Departure << "bob"
-            << "bob left the room.";
-        QTest::newRow("P a message saying it")
-            << P << "(01:32:42) bob: I entered the room." << L::Message << "bob"
-            << "I entered the room.";
-        QTest::newRow("P topic") << P << "(01:32:42) The topic for #test is: plans" << L::Other << ""
-                                 << "";
-        QTest::newRow("P topic change") << P << "(01:32:42) bob has changed the topic to: x" << L::Other << ""
-                                        << "";
-        QTest::newRow("P nick change") << P << "(01:32:42) bob is now known as bobby" << L::Other << ""
-                                       << "";
-        QTest::newRow("P no time stamp") << P << "and a second line" << L::Continuation << ""
-                                         << "and a second line";
-        QTest::newRow("P CR at the end") << P << "(01:42:56) bob: hello\r" << L::Message << "bob"
-                                         << "hello";
-
-        QTest::newRow("K message") << K << "[01:36] <bob> hello" << L::Message << "bob"
-                                   << "hello";
-        QTest::newRow("K operator") << K << "[01:36] <@bob> hi" << L::Message << "bob"
-                                    << "hi";
-        QTest::newRow("K brackets in the nick") << K << "[01:36] <[bob]> a > b" << L::Message << "[bob]"
-                                                << "a > b";
-        QTest::newRow("K non-ASCII") << K << "[01:36] <Zoë> ça va" << L::Message << "Zoë"
-                                     << "ça va";
-        QTest::newRow("K no time stamp") << K << "<bob> hello" << L::Message << "bob"
-                                         << "hello";
-        QTest::newRow("K history") << K << "[Wednesday, 16 December 2026] [10:20:53 UTC]<bob> hello channel"
-                                   << L::Message << "bob"
-                                   << "hello channel";
-        QTest::newRow("K action") << K << "[01:36] \u00a0* bob waves" << L::Action << "bob"
-                                  << "waves";
-        QTest::newRow("K notice") << K << "[01:36] [Notice] -bob- a notice" << L::Notice << "bob"
-                                  << "a notice";
-        QTest::newRow("K channel notice")
-            << K << "[01:36] [Notice] -bob to #test- hi all" << L::Notice << "bob"
-            << "hi all";
-        QTest::newRow("K join") << K << "[01:36] --> bob (~bob@127.0.0.1) has joined this channel."
-                                << L::Arrival << "bob"
-                                << "bob has joined this channel.";
-        QTest::newRow("K quit") << K << "[01:36] <-- bob (~bob@127.0.0.1) has left this server (\"bye\")."
-                                << L::Departure << "bob"
-                                << "bob has left this server.";
-        QTest::newRow("K history join")
-            << K << "[10:20:53 UTC]|Join| bob (~bob@127.0.0.1) has joined this channel." << L::Arrival
-            << "bob"
-            << "bob has joined this channel.";
-        QTest::newRow("K own join") << K
-                                    << "[01:36] --> You (~carol@127.0.0.1) have joined the channel #test."
-                                    << L::Other << ""
-                                    << "";
-        QTest::newRow("K info") << K << "[01:36] [Info] Looking for server 127.0.0.1 (port 16667)..."
-                                << L::Other << ""
-                                << "";
-        QTest::newRow("K wrapped line") << K << "  and more of it" << L::Continuation << ""
-                                        << "  and more of it";
-    }
-    void linesOfBothClients()
-    {
-        QFETCH(bool, pidgin);
-        QFETCH(QString, line);
-        const ChatLine parsed = pidgin ? parsePidginLine(line) : parseKonversationLine(line);
-        QTEST(parsed.kind, "kind");
-        QTEST(parsed.sender, "sender");
-        QTEST(parsed.text, "text");
-    }
-
-    void historyLinesAreDated_data()
-    {
-        QTest::addColumn<bool>("pidgin");
-        QTest::addColumn<QString>("line");
-        QTest::addColumn<bool>("history");
-        QTest::newRow("P today") << true << "(01:42:56 PM) bob: hi" << false;
-        QTest::newRow("P another day") << true << "(12/15/2026 01:42:56 PM) bob: hi" << true;
-        QTest::newRow("P ISO date") << true << "(2026-12-15 13:42:56) bob: hi" << true;
-        QTest::newRow("K live") << false << "[01:36] <bob> hi" << false;
-        QTest::newRow("K history") << false << "[Wednesday, 16 December 2026] [10:20:53 UTC]<bob> hi" << true;
-    }
-    void historyLinesAreDated()
-    {
-        QFETCH(bool, pidgin);
-        QFETCH(QString, line);
-        const ChatLine parsed = pidgin ? parsePidginLine(line) : parseKonversationLine(line);
-        QCOMPARE(parsed.kind, LineKind::Message);
-        QTEST(parsed.history, "history");
+        QVERIFY(!viewSources().empty());
+        for (const SourceDescriptor *source : viewSources()) {
+            const ViewRig rig(source->caption.toString());
+            QCOMPARE(rig.windowClass, source->readerKind);
+            QVERIFY2(!messageFormat(source->caption).isEmpty(), qPrintable(source->caption.toString()));
+            const ChatLine parsed =
+                source->views->parseLine(rig.line(QStringLiteral("bob"), QStringLiteral("hi")));
+            QCOMPARE(parsed.kind, LineKind::Message);
+            QCOMPARE(parsed.sender, QStringLiteral("bob"));
+            QCOMPARE(parsed.text, QStringLiteral("hi"));
+        }
     }
 
     // What arrived in a view
@@ -242,43 +121,15 @@ private Q_SLOTS:
         QTEST(lastSender, "lastSenderAfter");
     }
 
-    // The user's names as the clients are set up
-
-    void ownNamesFromTheClientsSetUp()
-    {
-        QTemporaryDir dir;
-        const QString accounts = dir.filePath(QStringLiteral("accounts.xml"));
-        writeFile(accounts, "<?xml version='1.0' encoding='UTF-8' ?>\n<account version='1.0'>\n"
-                            " <account><protocol>prpl-irc</protocol><name>alice@127.0.0.1</name>\n"
-                            "  <settings><setting name='username' type='string'>nobody</setting></settings>\n"
-                            " </account>\n"
-                            " <account><protocol>prpl-jabber</protocol><name>zoë@example.org/Home</name>"
-                            "<alias>Zoë Z</alias></account>\n"
-                            "</account>\n");
-        QCOMPARE(pidginOwnNames(accounts),
-                 QStringList({"alice", "alice@127.0.0.1", "zoë", "zoë@example.org", "Zoë Z"}));
-
-        const QString rc = dir.filePath(QStringLiteral("konversationrc"));
-        writeFile(rc, "[General]\nNicknames=notme\n\n[Identity 0]\nName=Default\nNicknames=carol,carol_\n"
-                      "[Identity 1]\nNicknames= Carla \n[Server 0]\nNicknames=nope\n");
-        QCOMPARE(konversationOwnNames(rc), QStringList({"carol", "carol_", "Carla"}));
-
-        // Missing, broken or binary files give nothing, and are left alone.
-        QVERIFY(pidginOwnNames(dir.filePath(QStringLiteral("none.xml"))).isEmpty());
-        writeFile(accounts, QByteArray("<account><account><name>ok</name>\0\xff\xfe<<<", 30));
-        QVERIFY(pidginOwnNames(accounts).size() <= 1);
-        writeFile(rc, QByteArray(1000, '\0'));
-        QVERIFY(konversationOwnNames(rc).isEmpty());
-        QCOMPARE(QFileInfo(rc).size(), 1000);
-    }
-
     // The reader
 
     void firstSightingIsSilentThenEachSenderSpeaks_data()
     {
         QTest::addColumn<QString>("source");
-        QTest::newRow("Pidgin") << "Pidgin";
-        QTest::newRow("Konversation") << "Konversation";
+        for (const SourceDescriptor *source : viewSources()) {
+            const QString caption = source->caption.toString();
+            QTest::newRow(qPrintable(caption)) << caption;
+        }
     }
     void firstSightingIsSilentThenEachSenderSpeaks()
     {
@@ -287,8 +138,7 @@ private Q_SLOTS:
         const WindowHandle room = rig.view(QStringLiteral("#test"));
         rig.say(room, QStringLiteral("bob"), QStringLiteral("old news"));
         const WindowHandle hidden = rig.view(QStringLiteral("ann"));
-        rig.store.values.insert(QStringLiteral("BuddyVoice^") + (source == u"Pidgin" ? u'P' : u'K') +
-                                    QStringLiteral("^ann"),
+        rig.store.values.insert(QStringLiteral("BuddyVoice^") + rig.letter + QStringLiteral("^ann"),
                                 QStringLiteral("150/60/German"));
         Program &p = rig.start();
         QCOMPARE(p.sourceName(), source);

@@ -5,6 +5,7 @@
 #include "buddies/buddyprofiles.h"
 #include "monitor/chatviewreader.h"
 #include "monitor/messagepipeline.h"
+#include "sources/pidgin/pidginlines.h"
 #include "speech/utterance.h"
 #include "support/programrig.h"
 

@@ -1,69 +1,35 @@
 // The Linux window system against real programs on an X server of the
-// test's own, read through X11 and the accessibility bus.
-#include "base/transcript.h"
+// test's own, read through X11 and the accessibility bus: the windows, the
+// controls in them, their text and the changes they announce.
 #include "platform/accessibility/atspiaccessibility.h"
-#include "platform/accessibility/helperaccessibility.h"
-#include "platform/dbus/dbusmessengercontacts.h"
-#include "platform/x11/x11windowsystem.h"
-#include "support/desktopsession.h"
+#include "platform/x11clients.h"
 
-#include <QFile>
-#include <QRegularExpression>
-#include <QTemporaryDir>
-#include <QTimer>
 #include <QtTest>
 
 #include <csignal>
-#include <fstream>
-#include <memory>
 
 #include <unistd.h>
 
 using namespace vocalia;
-using vocalia::test::ClientProcess;
-using vocalia::test::DesktopSession;
+using namespace vocalia::test;
 
 namespace {
 
-const QString AolClient = QStringLiteral(VOCALIA_CLIENT_DIR "/vocalia-aolclient");
-const QString MsnClient = QStringLiteral(VOCALIA_CLIENT_DIR "/vocalia-msnclient");
 const QString Notice =
     QStringLiteral("Never give out your password or credit card number in an instant message conversation.");
 
-qint64 residentBytes()
-{
-    std::ifstream statm("/proc/self/statm");
-    qint64 pages = 0;
-    qint64 resident = 0;
-    statm >> pages >> resident;
-    return resident * ::sysconf(_SC_PAGESIZE);
-}
-
 } // namespace
 
-class TestX11WindowSystem : public QObject
+class TestX11WindowSystem : public QObject, public X11Clients
 {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase()
-    {
-        if (!m_session.startForTest())
-            return;
-        QVERIFY(m_aol.start(AolClient, m_session.environment()));
-        QVERIFY(m_msn.start(MsnClient, m_session.environment()));
-        m_x11 = std::make_unique<X11WindowSystem>(QByteArray(), 400);
-        m_windows = m_x11.get();
-        QVERIFY(m_x11->connected());
-    }
+    void initTestCase() { startClients(); }
 
     // A failed hung-client check must not leave the client stopped.
     void cleanup() { ::kill(static_cast<pid_t>(m_msn.pid()), SIGCONT); }
 
-    void cleanupTestCase()
-    {
-        m_aol.stop();
-        m_msn.stop();
-    }
+    void cleanupTestCase() { stopClients(); }
 
     // Windows are walked from the top down; a raised window comes first.
     void stackingOrderClassAndTitle()
@@ -275,7 +241,7 @@ private Q_SLOTS:
     // again and again, in the middle of walks too; every answer stays right.
     void fewControlsKept()
     {
-        X11WindowSystem small(QByteArray(), 400, 3);
+        X11WindowSystem small(clientWindows(), QByteArray(), 400, 3);
         QVERIFY(m_aol.command({"open", "Kim"}));
         QVERIFY(m_aol.command({"say", "Kim", "Kim", "a short memory"}));
         const WindowHandle window = windowTitled("Kim");
@@ -385,138 +351,13 @@ private Q_SLOTS:
                                  (AtspiAccessibility::QuietSeconds + 10) * 1000);
     }
 
-    // A GTK client: its tree table inside a notebook and its text view are
-    // found by the same classes as the Qt client's, with the same answers.
-    void gtkClient()
-    {
-#ifndef VOCALIA_GTK_CLIENT
-        QSKIP("built without GTK");
-#else
-        ClientProcess gtk;
-        QVERIFY(gtk.start(QStringLiteral(VOCALIA_GTK_CLIENT), m_session.environment()));
-        QVERIFY(gtk.command({"buddylist", "gtkme", "Buddies (2/5)", "Bob", "Ann", "Family (1/3)", "Mum"}));
-        WindowHandle list = NoWindow;
-        for (WindowHandle w = m_windows->findWindow("_Oscar_BuddyListWin"); w != NoWindow;
-             w = m_windows->nextWindow(w)) {
-            if (m_windows->windowTitle(w, 255) == QLatin1String("gtkme's Buddy List Window"))
-                list = w;
-        }
-        QVERIFY(list != NoWindow);
-        WindowHandle tree = NoWindow;
-        QTRY_VERIFY((tree = m_windows->findChildWindow(m_windows->findChildWindow(list, "_Oscar_TabGroup"),
-                                                       "_Oscar_Tree")) != NoWindow);
-        QStringList items;
-        const int count = m_windows->listCount(tree);
-        for (int i = 0; i < count; ++i)
-            items << m_windows->listItemText(tree, i, m_windows->listItemLength(tree, i) + 1);
-        QCOMPARE(items, QStringList({"Buddies (2/5)", "Bob", "Ann", "Family (1/3)", "Mum"}));
-
-        const QString text = QStringLiteral("<HTML><BODY><B>Gus</B>: first line\nsecond line</BODY></HTML>");
-        QVERIFY(gtk.command({"open", "Gus"}));
-        QVERIFY(gtk.command({"text", "Gus", text}));
-        const WindowHandle window = windowTitled("Gus");
-        QVERIFY(window != NoWindow);
-        QTRY_COMPARE(readConversation(window, "WndAte32Class", "AteWindow"), text);
-        m_session.screenshot(QStringLiteral("backend-gtk-client.png"));
-        QVERIFY(gtk.command({"close", "Gus"}));
-        QTRY_COMPARE(m_windows->windowTitle(window, 255), QString());
-        QCOMPARE(readConversation(window, "WndAte32Class", "AteWindow"), QString());
-#endif
-    }
-
-    void readsWhileAClientKeepsChanging_data()
-    {
-        QTest::addColumn<bool>("pollMeanwhile");
-        QTest::addColumn<QString>("gtkName");
-        QTest::addColumn<QString>("qtName");
-        QTest::newRow("passes meanwhile") << true << "Hal"
-                                          << "Ida";
-        QTest::newRow("no pass meanwhile") << false << "Hank"
-                                           << "Ivo";
-    }
-
-    // A GTK client changes its widgets thousands of times while reader
-    // passes run from a timer, as the program's poll runs them (or while
-    // the program waits, on another source): every read still gives the
-    // conversation, and what the client announces does not pile up in this
-    // process.
-    void readsWhileAClientKeepsChanging()
-    {
-#ifndef VOCALIA_GTK_CLIENT
-        QSKIP("built without GTK");
-#else
-        QFETCH(bool, pollMeanwhile);
-        QFETCH(QString, gtkName);
-        QFETCH(QString, qtName);
-        ClientProcess gtk;
-        QVERIFY(gtk.start(QStringLiteral(VOCALIA_GTK_CLIENT), m_session.environment()));
-        const QString text = QStringLiteral("<HTML><BODY><B>Hal</B>: still readable</BODY></HTML>");
-        QVERIFY(gtk.command({"open", gtkName}));
-        QVERIFY(gtk.command({"text", gtkName, text}));
-        // The new client's window may have the number a window of the
-        // client before had: what is known of that one is kept a moment.
-        WindowHandle window = NoWindow;
-        QTRY_VERIFY((window = windowTitled(gtkName)) != NoWindow);
-        QTRY_COMPARE(readConversation(window, "WndAte32Class", "AteWindow"), text);
-        // A Qt client's window is read in the same passes: Qt programs are
-        // asked over the accessibility bus itself, where the GTK client's
-        // announcements arrive.
-        QVERIFY(m_aol.command({"open", qtName}));
-        QVERIFY(m_aol.command({"say", qtName, qtName, "also readable"}));
-        const WindowHandle qtWindow = windowTitled(qtName);
-        QVERIFY(qtWindow != NoWindow);
-        QString qtText;
-        QTRY_VERIFY(
-            (qtText = readConversation(qtWindow, "WndAte32Class", "AteWindow")).contains("also readable"));
-
-        int passes = 0;
-        QStringList wrong;
-        QTimer poll;
-        poll.setInterval(20);
-        connect(&poll, &QTimer::timeout, this, [&] {
-            ++passes;
-            for (const auto &[w, expected] : {std::pair(window, text), std::pair(qtWindow, qtText)}) {
-                const QString read = readConversation(w, "WndAte32Class", "AteWindow");
-                if (read != expected)
-                    wrong << read.left(80);
-            }
-        });
-        poll.start();
-        QTRY_VERIFY(passes >= 10);
-        if (!pollMeanwhile)
-            poll.stop();
-        const qint64 before = residentBytes();
-        QVERIFY(gtk.command({"churn", gtkName, "20000"}));
-        QTRY_VERIFY_WITH_TIMEOUT(gtk.command({"churned", gtkName}), 120000);
-        // A few passes more, over what was announced last.
-        poll.start();
-        const int passesWhileChanging = passes;
-        QTRY_VERIFY(passes >= passesWhileChanging + 10);
-        poll.stop();
-        const qint64 growth = residentBytes() - before;
-        qInfo("%d passes, resident memory grew by %lld KB", passes, growth / 1024);
-        QVERIFY2(wrong.isEmpty(),
-                 qPrintable(QStringLiteral("%1 of %2 passes read something else, first: \"%3\"")
-                                .arg(wrong.size())
-                                .arg(passes)
-                                .arg(wrong.value(0))));
-#ifndef __SANITIZE_ADDRESS__
-        // AddressSanitizer keeps freed memory in quarantine (up to 256 MB):
-        // the resident size says nothing about leaks there.
-        QVERIFY2(growth < 24 * 1024 * 1024, qPrintable(QStringLiteral("grew by %1 KB").arg(growth / 1024)));
-#endif
-        QVERIFY(gtk.command({"close", gtkName}));
-        QVERIFY(m_aol.command({"close", qtName}));
-#endif
-    }
-
     // A client showing a new line announces it on the accessibility bus:
     // the watch of its window class hears it at once, a watch of another
     // class does not. Both watches hear the same announcements in the same
     // turn, so once one has heard, the other has had its chance.
     void announcedChanges()
     {
-        X11WindowSystem aolWatcher(QByteArray(), 400);
+        X11WindowSystem aolWatcher(clientWindows(), QByteArray(), 400);
         int aolHeard = 0;
         int msnHeard = 0;
         QVERIFY(aolWatcher.watchChanges(QStringLiteral("AIM_IMessage"), [&] { ++aolHeard; }));
@@ -544,229 +385,6 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         QCOMPARE(msnHeard, 0);
     }
-
-    // The contact list offered on the session bus.
-    void messengerContacts()
-    {
-        DbusMessengerContacts contacts;
-        QVERIFY(!contacts.connectToClient());
-        QCOMPARE(contacts.count(), 0);
-        QVERIFY(m_msn.command({"contacts", "Carl", "Dana", "Émile"}));
-        QVERIFY(m_msn.command({"signin"}));
-        QVERIFY(contacts.connectToClient());
-        QCOMPARE(contacts.count(), 3);
-        QCOMPARE(contacts.friendlyName(0), std::optional<QString>("Carl"));
-        QCOMPARE(contacts.friendlyName(2), std::optional<QString>("Émile"));
-        QCOMPARE(contacts.friendlyName(3), std::nullopt);
-        QVERIFY(m_msn.command({"signout"}));
-        QVERIFY(!contacts.connectToClient());
-        QCOMPARE(contacts.friendlyName(0), std::nullopt);
-    }
-
-    void messengerThatStopsAnswering_data()
-    {
-        QTest::addColumn<QString>("delay");
-        QTest::addColumn<int>("mostAsked");
-        // A call that gets no answer ends the listing.
-        QTest::newRow("hangs after the count") << "never" << 1;
-        // Names that come ever so slowly: no more than fit in the listing's
-        // time are asked for.
-        QTest::newRow("answers slowly") << "100" << messengerbus::ListingTimeoutMs / 100 + 1;
-    }
-
-    // The helper that reads for this program: one that ended is replaced
-    // by the next call, one that stopped answering is ended after the
-    // answer time and replaced too, and controls found by an earlier helper
-    // find nothing. Each is said in the log.
-    void helperEndedOrStuck_data()
-    {
-        QTest::addColumn<int>("signal");
-        QTest::addColumn<QString>("said");
-        QTest::newRow("ended") << int(SIGKILL) << "accessibility helper ended unexpectedly";
-        QTest::newRow("stuck") << int(SIGSTOP) << "accessibility helper did not answer within 1.5 seconds";
-    }
-
-    void helperEndedOrStuck()
-    {
-        QFETCH(int, signal);
-        QFETCH(QString, said);
-        QVERIFY2(m_aol.command({"open", "Hal"}) || m_aol.lastAnswer().contains("open"),
-                 qPrintable(m_aol.lastAnswer()));
-        QVERIFY(m_aol.command({"say", "Hal", "Hal", "read through the helper"}));
-        HelperAccessibility accessibility(400, 4096, QString(), 1500);
-        const auto conversation = [&] {
-            return accessibility.findControl(accessibility.windowRoot(static_cast<std::uint32_t>(m_aol.pid()),
-                                                                      QStringLiteral("Hal - Instant Message"),
-                                                                      QStringLiteral("AIM_IMessage")),
-                                             QStringLiteral("WndAte32Class"), QStringLiteral("AteWindow"));
-        };
-        HelperAccessibility::Id before = 0;
-        QTRY_VERIFY((before = conversation()) != 0);
-        const qint64 first = accessibility.helperProcess();
-        QVERIFY(first > 0);
-
-        QTemporaryDir dir;
-        const QString log = dir.filePath("transcript.log");
-        Transcript::instance().open(log);
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(said));
-        ::kill(static_cast<pid_t>(first), signal);
-        QVERIFY(!accessibility.text(before));
-        QCOMPARE(accessibility.helperProcess(), 0);
-        // Ended for good, not left behind.
-        QCOMPARE(::kill(static_cast<pid_t>(first), 0), -1);
-        HelperAccessibility::Id after = 0;
-        QTRY_VERIFY((after = conversation()) != 0);
-        Transcript::instance().open(QString());
-        QVERIFY(accessibility.helperProcess() > 0 && accessibility.helperProcess() != first);
-        QVERIFY(after != before);
-        QVERIFY(!accessibility.text(before));
-        QVERIFY(accessibility.text(after).value_or(QString()).contains("read through the helper"));
-        QFile file(log);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(QString::fromUtf8(file.readAll()).count(said), 1);
-    }
-
-    // Without its helper the program reads no window, says why once and
-    // does not try again at every call.
-    void helperMissing()
-    {
-        QTemporaryDir dir;
-        const QString log = dir.filePath("transcript.log");
-        Transcript::instance().open(log);
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("cannot start its accessibility helper"));
-        HelperAccessibility accessibility(400, 4096, dir.filePath("vocalia-accessibility"));
-        QVERIFY(!accessibility.available());
-        QCOMPARE(accessibility.windowRoot(static_cast<std::uint32_t>(m_aol.pid()),
-                                          QStringLiteral("Bob - Instant Message"),
-                                          QStringLiteral("AIM_IMessage")),
-                 HelperAccessibility::Id(0));
-        QVERIFY(accessibility.busNameOf(static_cast<std::uint32_t>(m_aol.pid())).empty());
-        Transcript::instance().open(QString());
-        QCOMPARE(accessibility.helperProcess(), 0);
-        QFile file(log);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        const QString written = QString::fromUtf8(file.readAll());
-        QCOMPARE(written.count("cannot start its accessibility helper"), 1);
-        QVERIFY2(written.contains(dir.filePath("vocalia-accessibility")), qPrintable(written));
-    }
-
-    // A messenger answers the count of its 200 contacts, then answers names
-    // late or not at all: the listing gives up after its time instead of
-    // waiting for every name, keeps the names it got, says once in the log
-    // that the messenger does not answer, and lists all once it answers.
-    void messengerThatStopsAnswering()
-    {
-        QFETCH(QString, delay);
-        QFETCH(int, mostAsked);
-        QStringList names;
-        for (int i = 0; i < 200; ++i)
-            names << QStringLiteral("Contact %1").arg(i);
-        QVERIFY(m_msn.command(QStringList{"contacts"} + names));
-        QVERIFY(m_msn.command({"signin"}));
-        QVERIFY(m_msn.command({"namedelay", delay}));
-        QVERIFY(m_msn.command({"namesasked"}));
-        QTemporaryDir dir;
-        const QString log = dir.filePath("transcript.log");
-        Transcript::instance().open(log);
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("MSN Messenger does not answer"));
-        QTest::failOnWarning(QRegularExpression("MSN Messenger does not answer"));
-
-        DbusMessengerContacts contacts;
-        QVERIFY(contacts.connectToClient());
-        QCOMPARE(contacts.count(), 200);
-        QStringList got;
-        for (int i = 0; i < 200; ++i) {
-            if (const auto name = contacts.friendlyName(i))
-                got << *name;
-        }
-        QVERIFY(m_msn.command({"namesasked"}));
-        const int asked = m_msn.lastAnswer().mid(3).toInt();
-        Transcript::instance().open(QString());
-        QVERIFY2(asked <= mostAsked, qPrintable(QStringLiteral("%1 names asked for").arg(asked)));
-        QVERIFY(got.size() < names.size());
-        QCOMPARE(got, names.mid(0, got.size()));
-        QFile file(log);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(QString::fromUtf8(file.readAll()).count("MSN Messenger does not answer"), 1);
-
-        QVERIFY(m_msn.command({"namedelay", "0"}));
-        QVERIFY(contacts.connectToClient());
-        QCOMPARE(contacts.count(), 200);
-        got.clear();
-        for (int i = 0; i < 200; ++i)
-            got << contacts.friendlyName(i).value_or(QString());
-        QCOMPARE(got, names);
-        QVERIFY(m_msn.command({"signout"}));
-    }
-
-private:
-    QStringList topTitles() const
-    {
-        QStringList titles;
-        for (WindowHandle top = firstWindow(); top != NoWindow; top = m_windows->nextWindow(top))
-            titles << m_windows->windowTitle(top, 255);
-        return titles;
-    }
-    WindowHandle firstWindow() const
-    {
-        for (const char *cls : {"IMWindowClass", "AIM_ChatWnd", "AIM_IMessage", "_Oscar_BuddyListWin"}) {
-            // The topmost of all is the one no other window of these is above.
-            const WindowHandle w = m_windows->findWindow(QString::fromLatin1(cls));
-            if (w == NoWindow)
-                continue;
-            bool below = false;
-            for (const char *other :
-                 {"IMWindowClass", "AIM_ChatWnd", "AIM_IMessage", "_Oscar_BuddyListWin"}) {
-                for (WindowHandle o = m_windows->findWindow(QString::fromLatin1(other)); o != NoWindow;
-                     o = m_windows->nextWindow(o)) {
-                    if (o == w && QString::fromLatin1(other) != QString::fromLatin1(cls))
-                        below = true;
-                }
-            }
-            if (!below)
-                return w;
-        }
-        return NoWindow;
-    }
-    WindowHandle windowTitled(const QString &name) const
-    {
-        for (const char *cls : {"AIM_IMessage", "AIM_ChatWnd", "IMWindowClass"}) {
-            for (WindowHandle w = m_windows->findWindow(QString::fromLatin1(cls)); w != NoWindow;
-                 w = m_windows->nextWindow(w)) {
-                if (m_windows->windowTitle(w, 255).startsWith(name + " - "))
-                    return w;
-            }
-        }
-        return NoWindow;
-    }
-    // Any window with that title, whatever its class.
-    WindowHandle windowTitledExactly(const QString &title) const
-    {
-        for (const char *cls : {"AIM_IMessage", "AIM_ChatWnd", "IMWindowClass", "WebBrowser"}) {
-            for (WindowHandle w = m_windows->findWindow(QString::fromLatin1(cls)); w != NoWindow;
-                 w = m_windows->nextWindow(w)) {
-                if (m_windows->windowTitle(w, 255) == title)
-                    return w;
-            }
-        }
-        return NoWindow;
-    }
-    QString readConversation(WindowHandle window, const QString &controlClass, const QString &title) const
-    {
-        WindowHandle c = m_windows->findChildWindow(window, controlClass, title);
-        for (int i = 0; c != NoWindow && i < 20; ++i, c = m_windows->nextWindow(c)) {
-            const int length = m_windows->textLength(c);
-            if (length > 0)
-                return m_windows->text(c, length + 1);
-        }
-        return QString();
-    }
-
-    DesktopSession m_session;
-    ClientProcess m_aol;
-    ClientProcess m_msn;
-    std::unique_ptr<X11WindowSystem> m_x11;
-    const WindowSystem *m_windows = nullptr;
 };
 
 QTEST_GUILESS_MAIN(TestX11WindowSystem)

@@ -1,5 +1,6 @@
 #include "support/realchatclients.h"
 
+#include "sources/sourcelist.h"
 #include "support/childprocess.h"
 
 #include <QDir>
@@ -71,7 +72,9 @@ bool RealChatClient::missing(Kind kind)
 
 QString RealChatClient::windowClass() const
 {
-    return m_kind == Kind::Pidgin ? QStringLiteral("Pidgin") : QStringLiteral("konversation");
+    // The class the source's reader looks for.
+    const SourceDescriptor *descriptor = sourceDescriptor(source());
+    return descriptor ? descriptor->readerKind.toString() : QString();
 }
 
 QString RealChatClient::source() const

@@ -1,5 +1,11 @@
 #include "buddies/currentsource.h"
 #include "buddies/picklistmodel.h"
+#include "sources/aolim/aolimsource.h"
+#include "sources/clipboard/clipboardsource.h"
+#include "sources/konversation/konversationsource.h"
+#include "sources/msn/msnsource.h"
+#include "sources/notifications/notificationssource.h"
+#include "sources/pidgin/pidginsource.h"
 #include "support/programrig.h"
 #include "ui/artwork.h"
 #include "ui/listview.h"
@@ -14,9 +20,9 @@ using namespace vocalia;
 namespace {
 
 // The numbers a buddy list row can carry, each with a picture of its own.
-const QList<int> RowPictures = {pictures::AolBuddy,          pictures::MsnContact,
-                                pictures::ClipBoardSource,   pictures::PidginBuddy,
-                                pictures::KonversationBuddy, pictures::NotificationSender};
+const QList<int> RowPictures = {AolImSource.senderPicture,        MsnSource.senderPicture,
+                                ClipBoardSource.picture,          PidginSource.senderPicture,
+                                KonversationSource.senderPicture, NotificationsSource.senderPicture};
 
 // The picture at size, for a screen of the usual density.
 QImage drawn(const QIcon &icon, QSize size = {16, 16})
@@ -83,8 +89,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("picture");
         QTest::newRow("none") << -1;
         QTest::newRow("zero") << 0;
-        QTest::newRow("a source's picture") << int(pictures::AolSource);
-        QTest::newRow("past the last") << pictures::NotificationSender + 1;
+        QTest::newRow("a source's picture") << int(AolImSource.picture);
+        QTest::newRow("past the last") << NotificationsSource.senderPicture + 1;
     }
     void numbersWithoutPicture()
     {
@@ -145,7 +151,7 @@ private Q_SLOTS:
     void pictureShownBesideTheName()
     {
         PickListModel list;
-        list.append(QStringLiteral("Alice"), QString(), pictures::MsnContact);
+        list.append(QStringLiteral("Alice"), QString(), MsnSource.senderPicture);
         list.append(QStringLiteral("Bob"));
         ListView view(list);
         view.resize(200, 120);
@@ -153,7 +159,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&view));
 
         const QImage shown = view.viewport()->grab().toImage();
-        const QRgb fill = mainColour(drawn(buddyIcon(pictures::MsnContact)));
+        const QRgb fill = mainColour(drawn(buddyIcon(MsnSource.senderPicture)));
         const QRect alice = view.visualRect(view.model()->index(0, 0));
         const QList<int> columns = columnsWith(shown, alice, fill);
         QVERIFY(columns.size() >= 10);
@@ -172,8 +178,8 @@ private Q_SLOTS:
     void picksReachTheList()
     {
         PickListModel list;
-        list.append(QStringLiteral("Alice"), QString(), pictures::AolBuddy);
-        list.append(QStringLiteral("Bob"), QString(), pictures::AolBuddy);
+        list.append(QStringLiteral("Alice"), QString(), AolImSource.senderPicture);
+        list.append(QStringLiteral("Bob"), QString(), AolImSource.senderPicture);
         ListView view(list);
         QSignalSpy picked(&list, &PickListModel::picked);
         list.setCurrentIndex(1);
@@ -195,13 +201,13 @@ private Q_SLOTS:
     {
         test::ProgramRig rig;
         Program &program = rig.start();
-        program.chooseSource(QString::fromUtf16(sources::ClipBoard));
+        program.chooseSource(ClipBoardSource.caption.toString());
         const QList<std::pair<QString, int>> senders = {
-            {QStringLiteral("Alice"), pictures::AolBuddy},
-            {QStringLiteral("Bob"), pictures::MsnContact},
-            {QStringLiteral("Carol"), pictures::PidginBuddy},
-            {QStringLiteral("Dave"), pictures::KonversationBuddy},
-            {QStringLiteral("Erin"), pictures::NotificationSender}};
+            {QStringLiteral("Alice"), AolImSource.senderPicture},
+            {QStringLiteral("Bob"), MsnSource.senderPicture},
+            {QStringLiteral("Carol"), PidginSource.senderPicture},
+            {QStringLiteral("Dave"), KonversationSource.senderPicture},
+            {QStringLiteral("Erin"), NotificationsSource.senderPicture}};
         for (const auto &[sender, picture] : senders)
             program.voices().addSender(sender, picture);
 
@@ -210,7 +216,7 @@ private Q_SLOTS:
         QVERIFY(buddies);
         QCOMPARE(buddies->model()->rowCount(), 1 + senders.size());
         QCOMPARE(buddies->model()->index(0, 0).data().toString(), QStringLiteral("ClipBoard"));
-        QCOMPARE(drawnDecoration(*buddies->model(), 0), drawn(buddyIcon(pictures::ClipBoardSource)));
+        QCOMPARE(drawnDecoration(*buddies->model(), 0), drawn(buddyIcon(ClipBoardSource.picture)));
         for (int i = 0; i < senders.size(); ++i) {
             QCOMPARE(buddies->model()->index(i + 1, 0).data().toString(), senders[i].first);
             QCOMPARE(drawnDecoration(*buddies->model(), i + 1), drawn(buddyIcon(senders[i].second)));

@@ -4,6 +4,12 @@
 #include "base/runstate.h"
 #include "buddies/currentsource.h"
 #include "platform/qteventpump.h"
+#include "sources/aolim/aolimsource.h"
+#include "sources/clipboard/clipboardsource.h"
+#include "sources/konversation/konversationsource.h"
+#include "sources/msn/msnsource.h"
+#include "sources/notifications/notificationssource.h"
+#include "sources/pidgin/pidginsource.h"
 #include "support/memoryclipboard.h"
 #include "support/memorydesktop.h"
 #include "support/memorysettingsstore.h"
@@ -70,8 +76,8 @@ void saveToolbarPictures()
     // The buddy list's pictures along the bottom, small and at twice the density.
     x = 8;
     for (const int picture :
-         {pictures::AolBuddy, pictures::MsnContact, pictures::ClipBoardSource, pictures::PidginBuddy,
-          pictures::KonversationBuddy, pictures::NotificationSender}) {
+         {AolImSource.senderPicture, MsnSource.senderPicture, ClipBoardSource.picture,
+          PidginSource.senderPicture, KonversationSource.senderPicture, NotificationsSource.senderPicture}) {
         p.drawPixmap(x, 250, buddyIcon(picture).pixmap(QSize(16, 16), 1.0));
         p.drawPixmap(x, 280, buddyIcon(picture).pixmap(QSize(16, 16), 2.0));
         p.drawPixmap(x + 24, 250, buddyIcon(picture).pixmap(QSize(48, 48), 1.0));
@@ -96,12 +102,12 @@ void saveMainWindow()
                    VersionRecord{5, 1, 2});
     frm.load();
     Program &program = frm.program();
-    program.chooseSource(QString::fromUtf16(sources::ClipBoard));
-    for (const auto &[sender, picture] : {std::pair{"Alice", pictures::AolBuddy},
-                                          {"Bob", pictures::MsnContact},
-                                          {"Carol", pictures::PidginBuddy},
-                                          {"Dave", pictures::KonversationBuddy},
-                                          {"Erin", pictures::NotificationSender}})
+    program.chooseSource(ClipBoardSource.caption.toString());
+    for (const auto &[sender, picture] : {std::pair{"Alice", AolImSource.senderPicture},
+                                          {"Bob", MsnSource.senderPicture},
+                                          {"Carol", PidginSource.senderPicture},
+                                          {"Dave", KonversationSource.senderPicture},
+                                          {"Erin", NotificationsSource.senderPicture}})
         program.voices().addSender(QString::fromLatin1(sender), picture);
     save(frm, QStringLiteral("mainwindow-senders"));
 }

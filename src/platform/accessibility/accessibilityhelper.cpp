@@ -108,6 +108,7 @@ void answer(AccessibleDesktop &a, Question question, QDataStream &in, QDataStrea
 int serveAccessibility(int socket, const AccessibilityHelperOptions &options)
 {
     AtspiAccessibility accessibility(options.timeoutMs, options.nodesKept, options.ownProcess);
+    accessibility.setTurnOnAdvice(options.turnOnAdvice);
     // What it says goes back with the next answer.
     QStringList said;
     accessibility.sayTo([&said](const QString &key, const QString &text) { said << key << text; });

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QList>
+#include <QString>
+
 #include <cstdint>
+#include <utility>
 
 namespace vocalia {
 
@@ -15,6 +19,8 @@ struct AccessibilityHelperOptions
     int timeoutMs = 300;
     int nodesKept = 4096;
     std::uint32_t ownProcess = 0; // the program asking, whose windows are never read
+    // What to turn on so that a client joins the bus, by its window class.
+    QList<std::pair<QString, QString>> turnOnAdvice;
 };
 
 int serveAccessibility(int socket, const AccessibilityHelperOptions &options);

@@ -25,18 +25,14 @@ using namespace atspidetail;
 constexpr qsizetype TitleCompared = 4096;
 constexpr int MissingGraceMs = 5000;
 
-// What to turn on so that a program of that window class joins the bus.
-QString turnOnAdvice(const QString &windowClass)
+// What to turn on so that a program of that window class joins the bus: its
+// client's own advice, else the desktop's.
+QString turnOnAdvice(const QList<std::pair<QString, QString>> &advice, const QString &windowClass)
 {
-    if (windowClass.compare(QLatin1String("Pidgin"), Qt::CaseInsensitive) == 0)
-        return QStringLiteral("GTK 2 programs such as Pidgin need the gail and bridge modules: install "
-                              "libatk-adaptor and libgail-common and start Pidgin as "
-                              "GTK_MODULES=gail:atk-bridge pidgin.");
-    if (windowClass.compare(QLatin1String("konversation"), Qt::CaseInsensitive) == 0)
-        return QStringLiteral(
-            "Start Konversation with QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 (or turn accessibility "
-            "on in the desktop's settings); a Qt 5 program started while the accessibility "
-            "bus is up sometimes misses it, so quit Konversation and start it again.");
+    for (const auto &[adviceClass, text] : advice) {
+        if (windowClass.compare(adviceClass, Qt::CaseInsensitive) == 0)
+            return text;
+    }
     return QStringLiteral(
         "Turn accessibility on (GNOME: gsettings set org.gnome.desktop.interface "
         "toolkit-accessibility true; Qt programs also read QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1) "
@@ -174,7 +170,7 @@ AtspiAccessibility::Id AtspiAccessibility::windowRoot(std::uint32_t pid, const Q
                                 "accessibility bus. %4")
                      .arg(windowClass, title.left(80))
                      .arg(pid)
-                     .arg(turnOnAdvice(windowClass)));
+                     .arg(turnOnAdvice(m_turnOnAdvice, windowClass)));
     }
     if (!app)
         return 0;

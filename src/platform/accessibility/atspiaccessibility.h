@@ -56,6 +56,10 @@ public:
     {
         m_noted = std::move(noted);
     }
+    // What to tell the user to turn on when a program of a window class
+    // (letter case ignored) is not on the bus; the desktop's general advice
+    // for the others.
+    void setTurnOnAdvice(QList<std::pair<QString, QString>> advice) { m_turnOnAdvice = std::move(advice); }
     Id windowRoot(std::uint32_t pid, const QString &title, const QString &windowClass) override;
     Id findControl(Id parent, const QString &controlClass, const std::optional<QString> &title) override;
     Id nextSibling(Id control) override;
@@ -136,6 +140,7 @@ private:
     int m_timeoutMs;
     std::uint32_t m_ownProcess;
     std::function<void(const QString &, const QString &)> m_noted;
+    QList<std::pair<QString, QString>> m_turnOnAdvice;
     bool m_busReady = false;
     QDeadlineTimer m_busRetry; // expired: ask now
     AccessibleHandleTable m_handles;

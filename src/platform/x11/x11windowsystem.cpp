@@ -3,7 +3,6 @@
 #include "platform/accessibility/helperaccessibility.h"
 
 #include <algorithm>
-#include <array>
 #include <limits>
 #include <tuple>
 
@@ -24,27 +23,6 @@ constexpr int WalkTrustedMs = 100;
 
 const QString DialogClass = QStringLiteral("#32770");
 
-// Which windows hold each kind of control. On this desktop nearly every
-// program's window has text objects, lists and tabs, so a control is looked
-// for only in the windows of the client that has it: a web page titled like
-// a conversation is not one.
-struct ControlHome
-{
-    const char *controlClass;
-    std::array<const char *, 3> windowClasses; // "#32770": any dialog window
-};
-constexpr ControlHome ControlHomes[] = {
-    {"WndAte32Class", {"AIM_IMessage", "AIM_ChatWnd", nullptr}},
-    {"RichEdit20A", {"IMWindowClass", nullptr, nullptr}},
-    {"RichEdit20W", {"IMWindowClass", nullptr, nullptr}},
-    {"_Oscar_TabGroup", {"_Oscar_BuddyListWin", nullptr, nullptr}},
-    {"_Oscar_Tree", {"_Oscar_BuddyListWin", "#32770", nullptr}},
-    {"#32770", {"_Oscar_BuddyListWin", "#32770", nullptr}},
-};
-
-// The clients that keep a view per conversation.
-constexpr const char *ViewClients[] = {"Pidgin", "konversation"};
-
 QString cut(QString text, int bufferSize)
 {
     const qsizetype room = bufferSize > 0 ? bufferSize - 1 : 0;
@@ -55,13 +33,16 @@ QString cut(QString text, int bufferSize)
 
 } // namespace
 
-X11WindowSystem::X11WindowSystem(const QByteArray &display, int accessibilityTimeoutMs, int controlsKept)
-    : X11WindowSystem(display, std::make_unique<HelperAccessibility>(accessibilityTimeoutMs, controlsKept))
+X11WindowSystem::X11WindowSystem(ClientWindows clients, const QByteArray &display, int accessibilityTimeoutMs,
+                                 int controlsKept)
+    : X11WindowSystem(std::move(clients), display,
+                      std::make_unique<HelperAccessibility>(accessibilityTimeoutMs, controlsKept))
 {
 }
 
-X11WindowSystem::X11WindowSystem(const QByteArray &display, std::unique_ptr<AccessibleDesktop> accessibility)
-    : m_x11(display), m_accessibility(std::move(accessibility))
+X11WindowSystem::X11WindowSystem(ClientWindows clients, const QByteArray &display,
+                                 std::unique_ptr<AccessibleDesktop> accessibility)
+    : m_clients(std::move(clients)), m_x11(display), m_accessibility(std::move(accessibility))
 {
 }
 
@@ -136,17 +117,24 @@ bool X11WindowSystem::isOfClass(const WindowFacts &f, const QString &windowClass
            (windowClass == DialogClass && f.dialog);
 }
 
-bool X11WindowSystem::holds(const WindowFacts &f, const QString &controlClass)
+bool X11WindowSystem::holds(const WindowFacts &f, const QString &controlClass) const
 {
-    for (const ControlHome &home : ControlHomes) {
-        if (controlClass != QLatin1String(home.controlClass))
+    // On this desktop nearly every program's window has text objects, lists
+    // and tabs: a control is looked for only in the windows of the client
+    // that has it.
+    for (const ControlHome &home : m_clients.controlHomes) {
+        if (controlClass != home.controlClass)
             continue;
         return std::any_of(home.windowClasses.begin(), home.windowClasses.end(),
-                           [&f](const char *windowClass) {
-                               return windowClass && isOfClass(f, QString::fromLatin1(windowClass));
-                           });
+                           [&f](const QString &windowClass) { return isOfClass(f, windowClass); });
     }
     return false;
+}
+
+bool X11WindowSystem::keepsViews(const WindowFacts &f) const
+{
+    return std::any_of(m_clients.viewClients.begin(), m_clients.viewClients.end(),
+                       [&f](const QString &windowClass) { return isOfClass(f, windowClass); });
 }
 
 WindowHandle X11WindowSystem::nextWindow(WindowHandle window) const
@@ -294,9 +282,7 @@ QList<ConversationView> X11WindowSystem::conversationViews(WindowHandle window) 
         return {};
     const std::uint32_t w = xid(window);
     const WindowFacts &f = facts(w);
-    const bool viewClient = std::any_of(std::begin(ViewClients), std::end(ViewClients),
-                                        [&f](const char *c) { return isOfClass(f, QString::fromLatin1(c)); });
-    if (!f.pid || !viewClient)
+    if (!f.pid || !keepsViews(f))
         return {};
     const AccessibleDesktop::Id root =
         m_accessibility->windowRoot(*f.pid, m_x11.title(w, TitleMatched), f.className);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/clientwindows.h"
 #include "base/windowsystem.h"
 #include "platform/accessibility/accessibledesktop.h"
 #include "platform/accessibility/atspichangewatch.h"
@@ -18,23 +19,18 @@ namespace vocalia {
 // inside them from the accessibility bus.
 //
 // Window classes are X window classes: a window is of class C when either
-// part of its WM_CLASS (instance or class name) is exactly C, so a client
-// gives its conversation windows WM_CLASS "AIM_IMessage", "AIM_ChatWnd",
-// "IMWindowClass" and its buddy list "_Oscar_BuddyListWin". "#32770", the
+// part of its WM_CLASS (instance or class name) is exactly C. "#32770", the
 // plain dialog class, also matches windows whose _NET_WM_WINDOW_TYPE says
 // dialog. Titles are _NET_WM_NAME (else WM_NAME). The controls inside are
 // found as AccessibleDesktop describes (by default in a helper process: see
-// HelperAccessibility), in the accessible window of the same
-// process with the same title, and only in the windows of the client that has
-// them: "WndAte32Class" in "AIM_IMessage" and "AIM_ChatWnd" windows, the
-// "RichEdit20" classes in "IMWindowClass" windows, "_Oscar_TabGroup" in
-// "_Oscar_BuddyListWin" windows, "_Oscar_Tree" and the "#32770" pane in those
-// and in dialogs. Any other window (a web browser's page titled like a
-// conversation) has none of them.
+// HelperAccessibility), in the accessible window of the same process with
+// the same title, and only in the windows the clients it is given keep
+// them in (their control homes). Any other window (a web browser's page
+// titled like a conversation) has none of them.
 //
-// Windows of the clients that show each conversation in a view of its own,
-// "Pidgin" and "konversation", give their conversations as AccessibleDesktop
-// finds them; no other window gives any.
+// Windows of the clients it is given as keeping a view per conversation give
+// their conversations as AccessibleDesktop finds them; no other window
+// gives any.
 //
 // A text's length is its exact length in UTF-16 units; reading it fetches the
 // text, which the following read of the same control uses instead of asking
@@ -51,11 +47,13 @@ namespace vocalia {
 class X11WindowSystem : public WindowSystem
 {
 public:
-    // Reads the controls through the accessibility helper.
-    explicit X11WindowSystem(const QByteArray &display = QByteArray(), int accessibilityTimeoutMs = 300,
-                             int controlsKept = 4096);
+    // clients: what is known of the clients whose windows are read. Reads
+    // the controls through the accessibility helper.
+    explicit X11WindowSystem(ClientWindows clients, const QByteArray &display = QByteArray(),
+                             int accessibilityTimeoutMs = 300, int controlsKept = 4096);
     // Reads the controls through accessibility.
-    X11WindowSystem(const QByteArray &display, std::unique_ptr<AccessibleDesktop> accessibility);
+    X11WindowSystem(ClientWindows clients, const QByteArray &display,
+                    std::unique_ptr<AccessibleDesktop> accessibility);
 
     bool connected() const { return m_x11.connected(); }
 
@@ -102,9 +100,12 @@ private:
     void refreshFacts(const std::vector<std::uint32_t> &windows) const;
     static bool isOfClass(const WindowFacts &f, const QString &windowClass);
     // Whether a window of this kind holds controls of that class.
-    static bool holds(const WindowFacts &f, const QString &controlClass);
+    bool holds(const WindowFacts &f, const QString &controlClass) const;
+    // Whether the window is of a client that keeps a view per conversation.
+    bool keepsViews(const WindowFacts &f) const;
     const QStringList *items(WindowHandle listBox, bool fresh) const;
 
+    ClientWindows m_clients;
     X11Desktop m_x11;
     // Reading other programs changes nothing the interface shows; the
     // handle table and caches behind it are bookkeeping (the pointer lets
