@@ -52,7 +52,8 @@ private Q_SLOTS:
         if (hasMarker)
             QCOMPARE(*trimmed, expected);
         // Events run once after trimming, never without an end marker.
-        QCOMPARE(pump.calls, hasMarker ? 1 : 0);
+        // Cutting the tags is linear and lets no events run.
+        QCOMPARE(pump.calls, 0);
     }
 
     void splits_data()

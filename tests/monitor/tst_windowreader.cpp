@@ -86,7 +86,7 @@ private Q_SLOTS:
         p.stopPolling();
     }
 
-    // A tick that arrives while a pass lets events run finds the reader busy
+    // A tick that arrives while a pass waits for speech finds the reader busy
     // and reads nothing.
     void tickDuringAPassIsDropped()
     {
@@ -96,6 +96,8 @@ private Q_SLOTS:
         rig.say(c, Bob, QStringLiteral("one"));
         rig.pass();
         rig.say(c, Bob, QStringLiteral("two"));
+        // Events run while the pass waits for the message to be spoken.
+        rig.speech.readsUntilDone = 3;
         int nestedTicks = 0;
         int callsDuringNestedTicks = 0;
         rig.pump.onCall = [&](int) {

@@ -151,7 +151,9 @@ private Q_SLOTS:
             QVERIFY2(got == want,
                      qPrintable(shown(text) + " in " + windowClass + " gave " + shown(got.value_or("-")) +
                                 ", expected " + shown(want.value_or("-"))));
-            QCOMPARE(fast.calls, slow.calls);
+            // The step-by-step rule let events run once the tags were cut;
+            // the fast one is linear and needs none.
+            QCOMPARE(fast.calls, 0);
         }
     }
 

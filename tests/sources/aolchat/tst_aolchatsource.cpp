@@ -55,7 +55,8 @@ private Q_SLOTS:
         if (hasMarker)
             QCOMPARE(*trimmed, expected);
         // Events run once after trimming, never without an end marker.
-        QCOMPARE(rig.pump.calls, hasMarker ? 1 : 0);
+        // Cutting the tags is linear and lets no events run.
+        QCOMPARE(rig.pump.calls, 0);
     }
 
     void trimStopsCuttingTagsWhenStopIsSet()
@@ -64,7 +65,7 @@ private Q_SLOTS:
         rig.state.stopRequested = true;
         QCOMPARE(rig.trim(QStringLiteral("hi<B>x</B></BODY></HTML>")),
                  std::optional<QString>(QStringLiteral("hi<B>x</B>")));
-        QCOMPARE(rig.pump.calls, 1);
+        QCOMPARE(rig.pump.calls, 0);
     }
 
     void splits_data()
@@ -95,12 +96,12 @@ private Q_SLOTS:
         QTEST(rig.split(text, QStringLiteral("AOL Chat Room"), own, announce), "pieces");
     }
 
-    void eventsRunOnceAfterTheLines()
+    void noEventsRunWhileTheLinesAreSplit()
     {
         WindowRulesRig rig(*AolChatSource.windows);
         rig.split(QStringLiteral("Bob: a<BR>Bob: b<BR>Bob: c"), QStringLiteral("Bob"), QStringLiteral("me"),
                   0);
-        QCOMPARE(rig.pump.calls, 1);
+        QCOMPARE(rig.pump.calls, 0);
     }
 };
 

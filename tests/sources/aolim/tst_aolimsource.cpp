@@ -63,7 +63,8 @@ private Q_SLOTS:
         if (hasMarker)
             QCOMPARE(*trimmed, expected);
         // Events run once after trimming, never without an end marker.
-        QCOMPARE(rig.pump.calls, hasMarker ? 1 : 0);
+        // Cutting the tags is linear and lets no events run.
+        QCOMPARE(rig.pump.calls, 0);
     }
 
     void splits_data()
@@ -118,12 +119,12 @@ private Q_SLOTS:
         QTEST(rig.split(text, sender, own, announce), "pieces");
     }
 
-    void eventsRunOnceAfterTheLines()
+    void noEventsRunWhileTheLinesAreSplit()
     {
         WindowRulesRig rig(*AolImSource.windows);
         rig.split(QStringLiteral("Bob: a<BR>Bob: b<BR>Bob: c"), QStringLiteral("Bob"), QStringLiteral("me"),
                   0);
-        QCOMPARE(rig.pump.calls, 1);
+        QCOMPARE(rig.pump.calls, 0);
     }
 
     void stopLeavesMarkupInTheLines()
