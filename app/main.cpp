@@ -2,6 +2,7 @@
 #include "base/clipboard.h"
 #include "base/eventpump.h"
 #include "base/globalkeys.h"
+#include "base/languageguesser.h"
 #include "base/messengercontacts.h"
 #include "base/notificationwatch.h"
 #include "base/programinstance.h"
@@ -97,6 +98,7 @@ int main(int argc, char *argv[])
     // Made before the window, which uses them until it is gone.
     const auto globalKeys = vocalia::createGlobalKeys();
     const auto ducking = vocalia::createSoundDucking();
+    const auto languages = vocalia::createLanguageGuesser();
 
     vocalia::MainWindow window(*settings, *speech, *pump, prompts, {*windows, *contacts, *clipboard},
                                vocalia::currentVersionRecord());
@@ -117,6 +119,7 @@ int main(int argc, char *argv[])
     window.setNotificationWatch(notifications.get());
     window.setGlobalKeys(globalKeys.get());
     window.setSoundDucking(ducking.get());
+    window.setLanguageGuesser(languages.get());
     closeOnTerminationSignals(&window);
 
     QObject::connect(&window, &vocalia::MainWindow::closeSequenceDone, &app, &QCoreApplication::quit,

@@ -25,7 +25,7 @@ deb="${debs[0]}"
 
 # The libraries the programs link are found by dpkg-shlibdeps, not listed.
 depends="$(dpkg-deb -f "$deb" Depends)"
-for lib in libespeak-ng1 libqt6widgets6 libpulse0 libicu72 libspeechd2 libc6; do
+for lib in libespeak-ng1 libqt6widgets6 libpulse0 libicu72 libspeechd2 libcld2-0 libc6; do
   grep -q "$lib" <<<"$depends" || fail "Depends lacks $lib: $depends"
 done
 

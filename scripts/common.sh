@@ -23,6 +23,7 @@ VOCALIA_PACKAGES=(
   libicu-dev libpcre2-dev
   qt6-svg-dev dpkg-dev file lintian desktop-file-utils appstream man-db
   libspeechd-dev speech-dispatcher speech-dispatcher-espeak-ng
+  libcld2-dev
 )
 
 log() { printf '==> %s\n' "$*" >&2; }

@@ -160,6 +160,7 @@ void ReadingRules::load(const SettingsStore &store)
     if (const auto value = settingToInt(readSetting(store, keys::MaxLength)); value && *value > 0)
         maxLength = *value;
     squeezeRepeats = readSetting(store, keys::SqueezeRepeats).trimmed() == u"1";
+    speakInLanguage = readSetting(store, keys::SpeakInLanguage).trimmed() == u"1";
     emoji = EmojiReading::Engine;
     if (const auto value = settingToInt(readSetting(store, keys::Emoji));
         value && (*value == 1 || *value == 2))

@@ -72,6 +72,9 @@ struct ReadingRules
     // When one pass finds more new messages than this in a conversation,
     // how many is said and only the newest few are spoken; 0: no limit.
     int backlog = 0;
+    // Each message is spoken with a voice of the language it is guessed to
+    // be written in, when the guess is sure and such a voice is installed.
+    bool speakInLanguage = false;
     // A match that gave up on its bound is logged once per pattern loaded.
     mutable bool matchGaveUpNoted = false;
 

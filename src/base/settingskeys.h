@@ -73,6 +73,8 @@ inline constexpr SettingKey GlobalKeyRepeat{"GlobalKeyRepeat", ""};
 inline constexpr SettingKey GlobalKeyPause{"GlobalKeyPause", ""};
 // Other sound is lowered to this percentage while Vocalia speaks; 0: left alone.
 inline constexpr SettingKey Duck{"Duck", "0"};
+// "1": each message is spoken with a voice of the language it is written in.
+inline constexpr SettingKey SpeakInLanguage{"SpeakInLanguage", "0"};
 
 inline constexpr SettingKey All[] = {AcronymsEnabled,
                                      AnnounceChatArrivals,
@@ -112,7 +114,8 @@ inline constexpr SettingKey All[] = {AcronymsEnabled,
                                      GlobalKeyStop,
                                      GlobalKeyRepeat,
                                      GlobalKeyPause,
-                                     Duck};
+                                     Duck,
+                                     SpeakInLanguage};
 } // namespace keys
 
 QString readSetting(const SettingsStore &store, const SettingKey &key);

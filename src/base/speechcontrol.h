@@ -28,6 +28,13 @@ public:
 
     virtual int voiceCount() const = 0;
     virtual QString voiceNameAt(int voiceNumber) const = 0;
+    // The language a voice speaks, as a tag ("en-us", "de"); empty when the
+    // engine does not say.
+    virtual QString voiceLanguageAt(int voiceNumber) const
+    {
+        Q_UNUSED(voiceNumber);
+        return {};
+    }
     virtual int currentVoice() const = 0;
     virtual bool setCurrentVoice(int voiceNumber) = 0;
     // "0" asks for the voice that suits the user's locale best.

@@ -18,6 +18,11 @@ public:
     void spoken(const QString &text) { write("SPEAK", text); }
     void message(const QString &text) { write("MESSAGE", text); }
     void note(const QString &text) { write("NOTE", text); }
+    // A text spoken in another voice than its sender's.
+    void voice(const QString &voiceName, const QString &text)
+    {
+        write("VOICE", voiceName + QStringLiteral(": ") + text);
+    }
     bool enabled() const { return m_out != nullptr; }
 
     // Points the log at a file, "-" for standard output, or "" for none.

@@ -64,11 +64,11 @@ QString plainPiece(const QString &piece, const text::YieldHooks &hooks)
 
 QString spokenPiece(const QString &plain, const ReadingRules &rules,
                     const text::ChatDictionaries &dictionaries, bool acronymsOn,
-                    const text::YieldHooks &hooks)
+                    const text::YieldHooks &hooks, bool english)
 {
-    return text::shapeForSpeech(
-        rules, text::stripMarkup(text::speakableText(plain, dictionaries, acronymsOn, hooks.stopRequested()),
-                                 hooks));
+    return text::shapeForSpeech(rules, text::stripMarkup(text::speakableText(plain, dictionaries, acronymsOn,
+                                                                             hooks.stopRequested(), english),
+                                                         hooks));
 }
 
 // The markup loop is linear and lets no events run; it only ends early on

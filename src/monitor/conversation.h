@@ -44,10 +44,10 @@ QString speakablePiece(const QString &piece, const text::ChatDictionaries &dicti
 // trimmed, as the reading rules judge it.
 QString plainPiece(const QString &piece, const text::YieldHooks &hooks);
 // The rest: the speakable text of a plain piece, its markup cut out again,
-// shaped by the reading rules.
+// shaped by the reading rules (english: as text::speakableText).
 QString spokenPiece(const QString &plain, const ReadingRules &rules,
                     const text::ChatDictionaries &dictionaries, bool acronymsOn,
-                    const text::YieldHooks &hooks);
+                    const text::YieldHooks &hooks, bool english = true);
 
 // A text control's whole text (of a longer one, its last
 // WindowSystem::LongestText characters); empty when it has none or is gone.

@@ -2,8 +2,10 @@
 
 #include "base/options.h"
 #include "base/runstate.h"
+#include "base/transcript.h"
 #include "buddies/buddyvoices.h"
 #include "monitor/conversation.h"
+#include "monitor/languagevoices.h"
 #include "monitor/spokenmessages.h"
 #include "speech/utterance.h"
 #include "text/chatrules.h"
@@ -31,14 +33,14 @@ QString MessagePipeline::plainText(const Message &message) const
     return message.form == MessageForm::Plain ? message.text : plainPiece(message.text, hooks());
 }
 
-QString MessagePipeline::spokenText(const Message &message, const QString &plain) const
+QString MessagePipeline::spokenText(const Message &message, const QString &plain, bool english) const
 {
     const ReadingRules &rules = m_options.readingRules;
     const bool acronyms = m_options.acronymsEnabled != 0;
     if (message.form == MessageForm::Plain)
         return text::shapeForSpeech(
-            rules, text::speakableText(plain, m_dictionaries, acronyms, m_state.stopRequested));
-    return spokenPiece(plain, rules, m_dictionaries, acronyms, hooks());
+            rules, text::speakableText(plain, m_dictionaries, acronyms, m_state.stopRequested, english));
+    return spokenPiece(plain, rules, m_dictionaries, acronyms, hooks(), english);
 }
 
 bool MessagePipeline::willSpeak(const Message &message) const
@@ -108,9 +110,15 @@ bool MessagePipeline::speak(const Heard &heard)
     }
     if (!voice)
         return false;
+    LanguageVoices::Choice choice;
+    choice.voice = voice->voice;
+    if (m_languages && m_options.readingRules.speakInLanguage)
+        choice = m_languages->choose(heard.plain, voice->voice);
     const QString said = m_messages.heard(message.source, message.conversation, message.sender,
-                                          spokenText(message, heard.plain), message.time);
-    m_sink.enqueue({said, voice->voice, voice->speed, voice->pitch, message.source, holder});
+                                          spokenText(message, heard.plain, choice.english), message.time);
+    if (choice.switched)
+        Transcript::instance().voice(choice.voiceName, said);
+    m_sink.enqueue({said, choice.voice, voice->speed, voice->pitch, message.source, holder});
     m_messages.spoken();
     return true;
 }

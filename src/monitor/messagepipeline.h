@@ -19,6 +19,7 @@ struct RunState;
 
 namespace monitor {
 
+class LanguageVoices;
 class SpokenMessages;
 
 // Where the messages every reader finds go: the reading rules judge them,
@@ -51,12 +52,16 @@ public:
     // are handed on.
     Outcome take(QList<Message> messages, qsizetype limit = NoLimit);
 
+    // With these, and while the reading rules ask for it, a message is
+    // spoken in a voice of its language; without, always in its sender's.
+    void setLanguageVoices(LanguageVoices *languages) { m_languages = languages; }
+
     // The text as the reading rules judge it: its markup cut out and its
     // ends trimmed (a plain message's text as it is).
     QString plainText(const Message &message) const;
     // What is spoken of a plain text: the speakable text of it, shaped by
-    // the rules.
-    QString spokenText(const Message &message, const QString &plain) const;
+    // the rules (english: as text::speakableText).
+    QString spokenText(const Message &message, const QString &plain, bool english = true) const;
 
 private:
     struct Heard
@@ -83,6 +88,7 @@ private:
     text::ChatDictionaries m_dictionaries;
     SpokenMessages &m_messages;
     UtteranceSink &m_sink;
+    LanguageVoices *m_languages = nullptr;
 };
 
 } // namespace monitor

@@ -8,6 +8,7 @@
 #include "platform/dbus/dbusprograminstance.h"
 #include "platform/engines/espeakspeech.h"
 #include "platform/engines/speechdispatcherspeech.h"
+#include "platform/language/cld2languageguesser.h"
 #include "platform/nowindowsystem.h"
 #include "platform/qtclipboard.h"
 #include "platform/qteventpump.h"
@@ -132,6 +133,11 @@ std::unique_ptr<GlobalKeys> createGlobalKeys()
 std::unique_ptr<SoundDucking> createSoundDucking()
 {
     return std::make_unique<PulseDucking>(QByteArray(), PulseDucking::defaultNoteFile());
+}
+
+std::unique_ptr<LanguageGuesser> createLanguageGuesser()
+{
+    return std::make_unique<Cld2LanguageGuesser>();
 }
 
 std::unique_ptr<MessengerContacts> createMessengerContacts()

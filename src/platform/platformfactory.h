@@ -12,6 +12,7 @@ class Clipboard;
 struct ClientWindows;
 class EventPump;
 class GlobalKeys;
+class LanguageGuesser;
 class MessengerContacts;
 class NotificationWatch;
 class ProgramInstance;
@@ -58,6 +59,8 @@ std::unique_ptr<GlobalKeys> createGlobalKeys();
 // The other programs' sound on the PulseAudio server (PulseDucking); what an
 // earlier run left lowered is put back as it is made.
 std::unique_ptr<SoundDucking> createSoundDucking();
+// The guess at the language a message is written in (Cld2LanguageGuesser).
+std::unique_ptr<LanguageGuesser> createLanguageGuesser();
 VersionRecord currentVersionRecord();
 
 } // namespace vocalia

@@ -63,6 +63,16 @@ void Program::setNotificationWatch(NotificationWatch *watch)
         watch->setArrivalHandler([this] { pollSource(); });
 }
 
+void Program::setLanguageGuesser(const LanguageGuesser *guesser)
+{
+    m_pipeline.setLanguageVoices(nullptr);
+    m_languages.reset();
+    if (!guesser)
+        return;
+    m_languages.emplace(*guesser, m_speech);
+    m_pipeline.setLanguageVoices(&*m_languages);
+}
+
 void Program::loadSettings()
 {
     if (m_registry && m_opener)

@@ -15,6 +15,7 @@
 #include "extras/qthttpclient.h"
 #include "extras/timeandtemperature.h"
 #include "extras/typenspeak.h"
+#include "monitor/languagevoices.h"
 #include "monitor/messagepipeline.h"
 #include "monitor/spokenmessages.h"
 #include "monitor/windowreader.h"
@@ -29,11 +30,13 @@
 #include <QTimer>
 
 #include <functional>
+#include <optional>
 
 namespace vocalia {
 
 class EventPump;
 class ExternalOpener;
+class LanguageGuesser;
 class NotificationWatch;
 class Registry;
 class SettingsStore;
@@ -104,6 +107,9 @@ public:
     // Where the other programs' sound is lowered while speaking; none: it
     // is left alone.
     void setSoundDucking(SoundDucking *ducking) { m_ducking.setDucking(ducking); }
+    // What tells the language of a message, for the "Speak each message in
+    // its language" rule; none: every message is spoken in its sender's voice.
+    void setLanguageGuesser(const LanguageGuesser *guesser);
     // Takes key for command and stores it once taken (an empty key gives
     // the command's key up); answers why it could not be taken, and then
     // stores nothing.
@@ -248,6 +254,7 @@ private:
     extras::QtHttpClient m_http;
     extras::TimeAndTemperature m_timeTemp;
     extras::TypeNSpeak m_typeNSpeak;
+    std::optional<monitor::LanguageVoices> m_languages;
 };
 
 } // namespace vocalia

@@ -6,11 +6,11 @@
 namespace vocalia::text {
 
 QString speakableText(const QString &text, const ChatDictionaries &dictionaries, bool acronymsOn,
-                      bool stopRequested)
+                      bool stopRequested, bool english)
 {
-    QString t = expandProfileShorthand(text, stopRequested);
+    QString t = english ? expandProfileShorthand(text, stopRequested) : text;
     t = rewriteText(t, dictionaries, Dictionary::Translations);
-    if (acronymsOn)
+    if (acronymsOn && english)
         t = rewriteText(t, dictionaries, Dictionary::Acronyms);
     return t;
 }

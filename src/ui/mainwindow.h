@@ -30,6 +30,7 @@ namespace vocalia {
 class AboutDialog;
 class EventPump;
 class HistoryWindow;
+class LanguageGuesser;
 class MainTray;
 class NormalGeometry;
 class SettingsStore;
@@ -69,6 +70,8 @@ public:
     void setGlobalKeys(GlobalKeys *keys) { m_program->setGlobalKeys(keys); }
     // Where the other programs' sound is lowered while speaking.
     void setSoundDucking(SoundDucking *ducking) { m_program->setSoundDucking(ducking); }
+    // What tells the language of a message, to speak it in a voice of that language.
+    void setLanguageGuesser(const LanguageGuesser *guesser) { m_program->setLanguageGuesser(guesser); }
     // The close sequence has run (it may run while start-up is still going).
     bool closed() const { return m_close.hasRun(); }
     CloseSequence &closeSequence() { return m_close; }

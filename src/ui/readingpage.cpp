@@ -112,6 +112,16 @@ void ReadingPage::addShapingRules(QFormLayout *form)
         m_choices.set(keys::SqueezeRepeats, on ? QStringLiteral("1") : QStringLiteral("0"));
     });
 
+    auto *inLanguage = new QCheckBox(QStringLiteral("Speak each message in its language"));
+    inLanguage->setObjectName(QStringLiteral("chkSpeakInLanguage"));
+    inLanguage->setChecked(m_choices.value(keys::SpeakInLanguage).trimmed() == u"1");
+    addRule(form, QString(), inLanguage,
+            QStringLiteral("A message plainly in another language (20 characters or more) is read by a "
+                           "voice of that language, at the buddy's speed and pitch."));
+    connect(inLanguage, &QCheckBox::toggled, this, [this](bool on) {
+        m_choices.set(keys::SpeakInLanguage, on ? QStringLiteral("1") : QStringLiteral("0"));
+    });
+
     choiceRule(form, "cboEmoji", keys::Emoji, QStringLiteral("Emoji"),
                {QStringLiteral("as the voice reads them"), QStringLiteral("by their names"),
                 QStringLiteral("left out")},

@@ -58,6 +58,10 @@ public:
     {
         return n >= 1 && n <= voices.size() ? voices[n - 1] : QString();
     }
+    QString voiceLanguageAt(int n) const override
+    {
+        return n >= 1 && n <= languages.size() ? languages[n - 1] : QString();
+    }
     int currentVoice() const override { return current; }
     bool setCurrentVoice(int n) override
     {
@@ -67,7 +71,18 @@ public:
         current = n;
         return true;
     }
-    int findBestVoice(const QString &) const override { return bestVoice; }
+    // With languages given, a language tag finds the first plain voice
+    // ("German", not "German + Female 2") of that language, regions aside.
+    int findBestVoice(const QString &ranking) const override
+    {
+        const QString wanted = ranking.section(u'-', 0, 0).toLower();
+        for (int n = 1; n <= std::min(languages.size(), voices.size()); ++n) {
+            if (!voices[n - 1].contains(QLatin1String(" + ")) &&
+                languages[n - 1].section(u'-', 0, 0) == wanted)
+                return n;
+        }
+        return bestVoice;
+    }
     bool selectVoice(int n) override { return !failVoices && setCurrentVoice(n); }
     int speechSpeed() const override { return speed; }
     bool setSpeechSpeed(int v) override
@@ -89,6 +104,8 @@ public:
     int pitchMaximum() const override { return pitchMax; }
 
     QStringList voices;
+    // The voices' language tags, in the order of voices; none by default.
+    QStringList languages;
     QStringList spoken;
     QList<int> spokenVoices;
     // voiceSettings() at each text spoken.

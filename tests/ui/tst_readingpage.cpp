@@ -105,8 +105,18 @@ private Q_SLOTS:
         QCOMPARE(rig.control<QLineEdit>(QStringLiteral("txtSenderTemplate"))->text(),
                  QStringLiteral("%1 says"));
         QVERIFY(!rig.control<QCheckBox>(QStringLiteral("chkSqueezeRepeats"))->isChecked());
+        QVERIFY(!rig.control<QCheckBox>(QStringLiteral("chkSpeakInLanguage"))->isChecked());
         QCOMPARE(rig.control<QSpinBox>(QStringLiteral("spnBacklog"))->value(), 0);
         QVERIFY(!rig.control<QLabel>(QStringLiteral("lblPatternError"))->isVisible());
+    }
+
+    void storedLanguageChoiceIsShown()
+    {
+        ReadingRig rig;
+        rig.store.writeSetting(QStringLiteral("SpeakInLanguage"), QStringLiteral("1"));
+        rig.open();
+        QVERIFY(rig.control<QCheckBox>(QStringLiteral("chkSpeakInLanguage"))->isChecked());
+        QVERIFY(rig.options.readingRules.speakInLanguage);
     }
 
     void changeIsStoredAndInForce_data()
@@ -151,6 +161,10 @@ private Q_SLOTS:
                                  << "on"
                                  << "SqueezeRepeats"
                                  << "1";
+        QTest::newRow("in its language") << "chkSpeakInLanguage"
+                                         << "on"
+                                         << "SpeakInLanguage"
+                                         << "1";
         QTest::newRow("bot commands") << "chkIgnorePrefixes"
                                       << "on"
                                       << "IgnorePrefixes"
@@ -200,6 +214,8 @@ private Q_SLOTS:
             QCOMPARE(now.announceSender, SenderAnnouncing::Always);
         else if (key == u"SqueezeRepeats")
             QVERIFY(now.squeezeRepeats);
+        else if (key == u"SpeakInLanguage")
+            QVERIFY(now.speakInLanguage && !before.speakInLanguage);
         else
             QVERIFY(now.ignorePrefixes.contains(U'!'));
     }

@@ -75,6 +75,15 @@ QString EspeakSpeech::voiceNameAt(int voiceNumber) const
     return m_engine->voices().at(voiceNumber - 1).name;
 }
 
+QString EspeakSpeech::voiceLanguageAt(int voiceNumber) const
+{
+    if (voiceNumber < 1 || voiceNumber > voiceCount())
+        return {};
+    // espeak-ng lists a voice's own language first, its fallbacks after.
+    const auto &languages = m_engine->voices().at(voiceNumber - 1).languages;
+    return languages.isEmpty() ? QString() : languages.first().second;
+}
+
 int EspeakSpeech::findBestVoice(const QString &ranking) const
 {
     const EspeakVoiceTable &voices = m_engine->voices();

@@ -36,6 +36,7 @@ public:
 
     int voiceCount() const override;
     QString voiceNameAt(int voiceNumber) const override;
+    QString voiceLanguageAt(int voiceNumber) const override;
     // "0" (or an empty text) picks the voice of the user's locale, English
     // (America) when espeak-ng has none; a voice name picks that voice; a
     // language tag such as "de" or "pt-BR" picks the best voice for it.

@@ -239,6 +239,13 @@ QString SpeechDispatcherSpeech::voiceNameAt(int voiceNumber) const
     return QStringLiteral("%1 (%2)").arg(QString::fromUtf8(voice.name), QString::fromUtf8(voice.module));
 }
 
+QString SpeechDispatcherSpeech::voiceLanguageAt(int voiceNumber) const
+{
+    if (voiceNumber < 1 || voiceNumber > voiceCount())
+        return {};
+    return m_voices.at(voiceNumber - 1).language.toLower();
+}
+
 int SpeechDispatcherSpeech::findBestVoice(const QString &ranking) const
 {
     const QString wanted = ranking.trimmed();

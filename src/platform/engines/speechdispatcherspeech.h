@@ -44,6 +44,7 @@ public:
 
     int voiceCount() const override;
     QString voiceNameAt(int voiceNumber) const override;
+    QString voiceLanguageAt(int voiceNumber) const override;
     // "0" (or an empty text) picks a voice of the user's language (American
     // English when there is none, else the first voice); a voice
     // name as listed, or the service's own voice name, picks that voice; a

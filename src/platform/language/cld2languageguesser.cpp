@@ -1,0 +1,52 @@
+#include "platform/language/cld2languageguesser.h"
+
+// The library's header uses FILE without including its declaration.
+#include <cstdio>
+
+#include <cld2/public/compact_lang_det.h>
+#include <cld2/public/encodings.h>
+
+#include <QByteArray>
+
+namespace vocalia {
+
+namespace {
+
+// The library keeps a few codes ISO 639 has since replaced; the engines
+// know the languages by the new ones.
+QString engineTag(const char *code)
+{
+    const QString tag = QString::fromLatin1(code).toLower();
+    if (tag == u"iw")
+        return QStringLiteral("he");
+    if (tag == u"jw")
+        return QStringLiteral("jv");
+    return tag;
+}
+
+} // namespace
+
+LanguageGuess Cld2LanguageGuesser::guess(const QString &text) const
+{
+    // QString's UTF-8 is well formed (a stray surrogate becomes a
+    // replacement character); the checking call still turns away anything
+    // the library's own tables would not accept.
+    const QByteArray utf8 = text.toUtf8();
+    CLD2::Language top3[3];
+    int percent3[3] = {0, 0, 0};
+    double scores3[3];
+    int textBytes = 0;
+    bool reliable = false;
+    int validPrefix = 0;
+    CLD2::CLDHints hints = {nullptr, nullptr, CLD2::UNKNOWN_ENCODING, CLD2::UNKNOWN_LANGUAGE};
+    const CLD2::Language language = CLD2::ExtDetectLanguageSummaryCheckUTF8(
+        utf8.constData(), static_cast<int>(utf8.size()), true, &hints, 0, top3, percent3, scores3, nullptr,
+        &textBytes, &reliable, &validPrefix);
+    if (language == CLD2::UNKNOWN_LANGUAGE || language == CLD2::TG_UNKNOWN_LANGUAGE)
+        return {};
+    // An unreliable answer is a blind guess; a reliable one is as sure as
+    // the share of the text in that language.
+    return {engineTag(CLD2::LanguageCode(language)), reliable ? percent3[0] : 0};
+}
+
+} // namespace vocalia
