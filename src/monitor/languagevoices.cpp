@@ -51,14 +51,18 @@ LanguageVoices::Choice LanguageVoices::choose(const QString &plain, int buddyVoi
     // Short texts are not even asked about: most chat lines are short.
     if (charactersUpTo(plain, ShortestGuessed) < ShortestGuessed)
         return choice;
-    const LanguageGuess guess = m_guesser.guess(plain);
-    if (!isSure(plain, guess))
+    const QString start = plain.size() > LongestGuessed ? plain.left(LongestGuessed) : plain;
+    const LanguageGuess guess = m_guesser.guess(start);
+    if (!isSure(start, guess))
         return choice;
     const QString language = primaryLanguage(guess.language);
     choice.english = language == u"en";
-    if (speaks(buddyVoice, guess.language))
-        return choice;
-    const int voice = voiceFor(guess.language, buddyVoice);
+    const QPair<int, QString> key(buddyVoice, guess.language);
+    auto found = m_found.constFind(key);
+    if (found == m_found.cend())
+        found = m_found.insert(
+            key, speaks(buddyVoice, guess.language) ? buddyVoice : voiceFor(guess.language, buddyVoice));
+    const int voice = *found;
     if (voice == 0) {
         if (!m_unspoken.contains(language)) {
             m_unspoken.insert(language);

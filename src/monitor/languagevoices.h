@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QHash>
+#include <QPair>
 #include <QSet>
 #include <QString>
 
@@ -25,6 +27,10 @@ public:
     static constexpr int ShortestGuessed = 20; // characters
     // How sure a guess must be to count.
     static constexpr int ConfidenceBar = 60;
+    // Of a longer text only the start is guessed at: a chat line's worth
+    // tells its language as well as the whole, and the guess takes time in
+    // step with its length.
+    static constexpr qsizetype LongestGuessed = 120; // characters
 
     LanguageVoices(const LanguageGuesser &guesser, const SpeechControl &speech);
 
@@ -60,6 +66,9 @@ private:
     const SpeechControl &m_speech;
     // The languages a note said no voice speaks, so that it is said once.
     QSet<QString> m_unspoken;
+    // The voice found for (buddy's voice, language): an engine's voices stay
+    // as they are for its life, and the search goes through all of them.
+    QHash<QPair<int, QString>, int> m_found;
 };
 
 } // namespace monitor

@@ -8,6 +8,8 @@
 
 #include <QByteArray>
 
+#include <malloc.h>
+
 namespace vocalia {
 
 namespace {
@@ -25,6 +27,17 @@ QString engineTag(const char *code)
 }
 
 } // namespace
+
+Cld2LanguageGuesser::Cld2LanguageGuesser()
+{
+    // Each guess takes some 300 kB of scratch memory from the heap and gives
+    // it back at once. With glibc's default the heap is then trimmed back to
+    // the system after every guess, which costs ten times the guess itself
+    // (some 15 us against 1.6 us a chat line); a megabyte left in the heap
+    // keeps the scratch memory at hand. Set once for the process.
+    static const bool kept = mallopt(M_TRIM_THRESHOLD, 1 << 20) == 1;
+    Q_UNUSED(kept);
+}
 
 LanguageGuess Cld2LanguageGuesser::guess(const QString &text) const
 {
