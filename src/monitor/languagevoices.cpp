@@ -28,8 +28,9 @@ QString variantPart(const QString &voiceName)
 
 } // namespace
 
-LanguageVoices::LanguageVoices(const LanguageGuesser &guesser, const SpeechControl &speech)
-    : m_guesser(guesser), m_speech(speech)
+LanguageVoices::LanguageVoices(const LanguageGuesser &guesser, const SpeechControl &speech,
+                               std::function<int()> ownVoice)
+    : m_guesser(guesser), m_speech(speech), m_ownVoice(std::move(ownVoice))
 {
 }
 
@@ -46,6 +47,8 @@ QString LanguageVoices::primaryLanguage(const QString &tag)
 
 LanguageVoices::Choice LanguageVoices::choose(const QString &plain, int buddyVoice)
 {
+    if (buddyVoice <= 0)
+        buddyVoice = m_ownVoice ? m_ownVoice() : m_speech.currentVoice();
     Choice choice;
     choice.voice = buddyVoice;
     // Short texts are not even asked about: most chat lines are short.

@@ -5,6 +5,8 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
+
 namespace vocalia {
 
 class LanguageGuesser;
@@ -32,7 +34,10 @@ public:
     // step with its length.
     static constexpr qsizetype LongestGuessed = 120; // characters
 
-    LanguageVoices(const LanguageGuesser &guesser, const SpeechControl &speech);
+    // ownVoice answers the user's own voice, which speaks for buddies with
+    // no voice of their own; without it, the voice the engine is set to.
+    LanguageVoices(const LanguageGuesser &guesser, const SpeechControl &speech,
+                   std::function<int()> ownVoice = {});
 
     struct Choice
     {
@@ -47,7 +52,8 @@ public:
     };
 
     // The voice for a message's plain text whose buddy speaks with buddyVoice
-    // (a voice number from 1).
+    // (a voice number from 1; 0 for the user's own voice, which is then
+    // named, so that it speaks again after a message in another language).
     Choice choose(const QString &plain, int buddyVoice);
 
     // Whether a guess at text is sure enough to act on.
@@ -64,6 +70,7 @@ private:
 
     const LanguageGuesser &m_guesser;
     const SpeechControl &m_speech;
+    std::function<int()> m_ownVoice;
     // The languages a note said no voice speaks, so that it is said once.
     QSet<QString> m_unspoken;
     // The voice found for (buddy's voice, language): an engine's voices stay

@@ -69,7 +69,9 @@ void Program::setLanguageGuesser(const LanguageGuesser *guesser)
     m_languages.reset();
     if (!guesser)
         return;
-    m_languages.emplace(*guesser, m_speech);
+    // The voice list's choice is the user's own voice: speaking in
+    // another language changes the engine's voice, never the list.
+    m_languages.emplace(*guesser, m_speech, [this] { return voiceList.currentIndex() + 1; });
     m_pipeline.setLanguageVoices(&*m_languages);
 }
 

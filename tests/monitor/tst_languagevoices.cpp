@@ -210,6 +210,35 @@ private Q_SLOTS:
         QVERIFY2(said.contains(QStringLiteral("nach Hause"), Qt::CaseInsensitive), qPrintable(said));
     }
 
+    // A buddy with no voice of their own speaks in the user's: a message in
+    // another language takes a voice of it, the next English one names the
+    // user's voice again, so that the other language does not linger.
+    void ownVoiceComesBack()
+    {
+        LanguageRig r(QStringLiteral("English (America)"), true);
+        r.rig.speech.current = 3;
+        r.guesser.answer(GermanLine, QStringLiteral("de"), 99);
+        r.guesser.answer(EnglishLine, QStringLiteral("en"), 99);
+        const QString shortLine = QStringLiteral("ok, bis gleich");
+        for (const QString &text : {GermanLine, EnglishLine, GermanLine, shortLine}) {
+            Message m;
+            m.source = Source;
+            m.conversation = QStringLiteral("#room");
+            m.sender = QStringLiteral("ann");
+            m.text = text;
+            m.time = QDateTime::currentDateTime();
+            m.picture = 4;
+            r.pipeline->take({m});
+        }
+        QStringList voices;
+        for (const Utterance &u : std::as_const(r.sink.taken)) {
+            voices << r.voiceName(u.voice);
+            QVERIFY(u.speed < 0 && u.pitch < 0);
+        }
+        QCOMPARE(voices,
+                 (QStringList{"German", "English (Great Britain)", "German", "English (Great Britain)"}));
+    }
+
     // Without a guesser the rule has nothing to go by: the buddy's voice.
     void noGuesser()
     {
