@@ -222,6 +222,21 @@ private Q_SLOTS:
         QCOMPARE(rig.speech.spoken, QStringList({"one", "four"}));
     }
 
+    // A close stops the queue: what waited is told it was stopped, and the
+    // busy pointer is left to the closing window.
+    void closeLeavesThePointer()
+    {
+        Rig rig;
+        rig.sayAndTell(QStringLiteral("hello"));
+        rig.sayAndTell(QStringLiteral("after"));
+        rig.state.mainClosing = true;
+        rig.queue.stop();
+        QCOMPARE(rig.told, QStringList({"hello stopped", "after stopped"}));
+        QCOMPARE(rig.view.pointerChanges, QList<bool>({true}));
+        QCOMPARE(rig.speech.spoken, QStringList{"hello"});
+        QVERIFY(rig.queue.isIdle());
+    }
+
     // A continuation told of the stop may queue again: that is spoken.
     void queuingFromAStoppedContinuation()
     {
