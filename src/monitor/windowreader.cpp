@@ -72,7 +72,8 @@ void WindowReader::readSource(const SourceDescriptor &source, Pass pass)
         // Reading rests after a stop until something is spoken again.
         if (const WindowClient *client = source.windows; client && !m_state.stopRequested) {
             const QString windowClass = source.readerKind.toString();
-            for (WindowHandle w = m_windows.findWindow(windowClass); w != NoWindow; w = m_windows.nextWindow(w))
+            for (WindowHandle w = m_windows.findWindow(windowClass); w != NoWindow;
+                 w = m_windows.nextWindow(w))
                 readWindow(*client, w, source);
         }
         break;

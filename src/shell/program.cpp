@@ -169,7 +169,7 @@ void Program::togglePauseReading()
         m_queue.stop();
     m_queue.enqueue(
         plainUtterance(paused ? QStringLiteral("Reading paused.") : QStringLiteral("Reading resumed.")));
-    // A pass going on ends after its message; speaking cleared the request.
+    // Reading rests after it as after a Stop; saying it cleared the request.
     if (paused)
         m_state.stopRequested = true;
     Q_EMIT readingPausedChanged(paused);

@@ -106,6 +106,8 @@ private:
     QTimer m_enginePoll;
     bool m_paused = false;
     bool m_starting = false;
+    // The engine's failure is being reported (its message box shows).
+    bool m_reportingFailure = false;
 };
 
 } // namespace vocalia

@@ -11,7 +11,6 @@
 
 #include <QtTest>
 
-
 using namespace vocalia;
 using namespace vocalia::monitor;
 using namespace vocalia::test;
