@@ -15,6 +15,7 @@
 #include "platform/platformfactory.h"
 #include "platform/registryfactory.h"
 #include "shell/onlycopy.h"
+#include "shell/program.h"
 #include "sources/sourcelist.h"
 #include "ui/mainwindow.h"
 #include "ui/qtprompts.h"
@@ -130,10 +131,14 @@ int main(int argc, char *argv[])
             vocalia::UserPrompts::Icon::Exclamation);
     if (!speechFallback.isEmpty())
         prompts.showMessage(speechFallback, vocalia::UserPrompts::Icon::Exclamation);
+    // The window shows once loading has ended, after the greeting; a close
+    // before then ends the program without it.
+    QObject::connect(&window.program(), &vocalia::Program::loadingEnded, &window, [&window] {
+        window.showAfterLoad();
+        vocalia::Transcript::instance().note(QStringLiteral("Vocalia is running."));
+    });
     window.load();
     if (window.closed())
         return 0;
-    window.showAfterLoad();
-    vocalia::Transcript::instance().note(QStringLiteral("Vocalia is running."));
     return app.exec();
 }

@@ -93,7 +93,8 @@ qsizetype MessagePipeline::spokenOfBacklog(const QList<Heard> &heard)
         said.pitch = voice.pitch;
         said.sender = holder;
     }
-    m_sink.enqueue(std::move(said));
+    // Waited for as the messages are: the busy pointer shows while it is said.
+    m_sink.enqueue(std::move(said), [](bool) {});
     return std::min<qsizetype>(count, BacklogSpoken);
 }
 
@@ -110,8 +111,10 @@ bool MessagePipeline::speak(const Heard &heard)
         return false;
     const QString said = m_messages.heard(message.source, message.conversation, message.sender,
                                           spokenText(message, heard.plain), message.time);
-    m_sink.enqueue({said, voice->voice, voice->speed, voice->pitch, message.source, holder});
-    m_messages.spoken();
+    // The quiet minute before a sender is named again counts from the end
+    // of what was said, not from its queueing.
+    m_sink.enqueue({said, voice->voice, voice->speed, voice->pitch, message.source, holder},
+                   [&messages = m_messages](bool) { messages.spoken(); });
     return true;
 }
 
@@ -133,8 +136,9 @@ MessagePipeline::Outcome MessagePipeline::take(QList<Message> messages, qsizetyp
     if (heard.isEmpty())
         return outcome;
     const qsizetype spoken = spokenOfBacklog(heard);
-    // Speaking lets events run: each message is taken afresh from the list.
-    for (qsizetype i = heard.size() - spoken; i < heard.size() && !m_state.stopRequested; ++i) {
+    // The batch is queued whole and nothing runs in between; a Stop while
+    // it is spoken empties the queue, and the rest of it with it.
+    for (qsizetype i = heard.size() - spoken; i < heard.size(); ++i) {
         if (outcome.spoken == limit) {
             outcome.cut = true;
             break;

@@ -131,13 +131,22 @@ void SpeechQueue::applyVoice(const Utterance &utterance)
 
 void SpeechQueue::checkEngine()
 {
-    if (!m_current)
+    if (!m_current || m_reportingFailure)
         return;
     const int speaking = m_speech.speakingState();
     if (speaking == SpeechControl::Failed) {
-        // The device gave up on this text while it was being played.
+        // The device gave up on this text while it was being played. The
+        // report's message box lets events run: nothing but a Stop ends the
+        // utterance from inside it (not the poll, the bound or a state
+        // change), so that whoever waits on it hears of it after the report.
         if (!m_state.mainClosing) {
+            m_speakingBound.stop();
+            m_enginePoll.stop();
+            m_reportingFailure = true;
             reportFailure();
+            m_reportingFailure = false;
+            if (!m_current)
+                return;
             m_current->awaited = false;
             Q_EMIT speechFailed();
         }

@@ -32,9 +32,6 @@ class SpeechQueue : public QObject, public UtteranceSink
 {
     Q_OBJECT
 public:
-    // stopped: Stop silenced or dropped the utterance before its end.
-    using WhenDone = std::function<void(bool stopped)>;
-
     SpeechQueue(RunState &state, SpeechControl &speech, UserPrompts &prompts, SpeakOutView &view,
                 QObject *parent = nullptr);
 
@@ -44,7 +41,7 @@ public:
     // As enqueue(utterance); whenDone runs once the queue is done with it:
     // spoken, at the bound, skipped, failed or stopped. For an empty text it
     // runs from the event loop, never from inside this call.
-    void enqueue(Utterance utterance, WhenDone whenDone);
+    void enqueue(Utterance utterance, WhenDone whenDone) override;
 
     // Drops what waits and silences the engine.
     void stop();
@@ -109,6 +106,8 @@ private:
     QTimer m_enginePoll;
     bool m_paused = false;
     bool m_starting = false;
+    // The engine's failure is being reported (its message box shows).
+    bool m_reportingFailure = false;
 };
 
 } // namespace vocalia

@@ -222,6 +222,21 @@ private Q_SLOTS:
         QCOMPARE(rig.speech.spoken, QStringList({"one", "four"}));
     }
 
+    // A close stops the queue: what waited is told it was stopped, and the
+    // busy pointer is left to the closing window.
+    void closeLeavesThePointer()
+    {
+        Rig rig;
+        rig.sayAndTell(QStringLiteral("hello"));
+        rig.sayAndTell(QStringLiteral("after"));
+        rig.state.mainClosing = true;
+        rig.queue.stop();
+        QCOMPARE(rig.told, QStringList({"hello stopped", "after stopped"}));
+        QCOMPARE(rig.view.pointerChanges, QList<bool>({true}));
+        QCOMPARE(rig.speech.spoken, QStringList{"hello"});
+        QVERIFY(rig.queue.isIdle());
+    }
+
     // A continuation told of the stop may queue again: that is spoken.
     void queuingFromAStoppedContinuation()
     {
@@ -331,6 +346,40 @@ private Q_SLOTS:
         Q_EMIT rig.speech.stateChanged();
         QCOMPARE(rig.prompts.messages.size(), 2);
         QCOMPARE(rig.speech.spoken, QStringList({"testing testing one two three", "again"}));
+    }
+
+    // The report's message box lets events run: a look at the engine from
+    // inside it does not end the utterance before the report is done.
+    void failureIsReportedBeforeTheContinuationIsTold()
+    {
+        Rig rig;
+        QStringList order;
+        rig.prompts.onMessage = [&rig, &order](const QString &text) {
+            order << text;
+            rig.queue.checkEngine();
+        };
+        rig.queue.enqueue(plainUtterance(QStringLiteral("hello")),
+                          [&order](bool stopped) { order << (stopped ? "stopped" : "told"); });
+        rig.speech.failWhilePlaying = true;
+        rig.queue.checkEngine();
+        QCOMPARE(order, QStringList({kAudio1, kAudio2, "told"}));
+        QCOMPARE(rig.failed, 1);
+        QVERIFY(rig.queue.isIdle());
+    }
+
+    // A Stop from inside the report ends the utterance there.
+    void stopDuringTheFailureReport()
+    {
+        Rig rig;
+        rig.prompts.onMessage = [&rig](const QString &) { rig.queue.stop(); };
+        rig.sayAndTell(QStringLiteral("hello"));
+        rig.sayAndTell(QStringLiteral("next"));
+        rig.speech.failWhilePlaying = true;
+        rig.queue.checkEngine();
+        QCOMPARE(rig.told, QStringList({"hello stopped", "next stopped"}));
+        QCOMPARE(rig.failed, 0);
+        QVERIFY(rig.queue.isIdle());
+        QCOMPARE(rig.speech.spoken, QStringList{"hello"});
     }
 
     void failureWhileClosingIsNotReported()
