@@ -81,7 +81,7 @@ void SpeechQueue::startNext()
     while (!m_current && !m_paused && !m_waiting.isEmpty()) {
         Entry entry = m_waiting.takeFirst();
         if (!start(entry)) {
-            end(entry, false);
+            end(entry, false, false);
             ended = true;
         }
     }
@@ -161,12 +161,14 @@ void SpeechQueue::finishCurrent(bool stopped)
         Q_EMIT emptied();
 }
 
-void SpeechQueue::end(Entry &entry, bool stopped)
+void SpeechQueue::end(Entry &entry, bool stopped, bool started)
 {
     // A close leaves the pointer to the closing window.
     if (entry.awaited && !m_state.mainClosing)
         m_view.setBusyPointer(false);
     Q_EMIT utteranceEnded(entry.utterance);
+    if (!stopped && started)
+        Q_EMIT utteranceSpoken(entry.utterance);
     if (entry.whenDone)
         entry.whenDone(stopped);
 }

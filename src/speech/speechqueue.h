@@ -76,6 +76,9 @@ public:
 Q_SIGNALS:
     void utteranceStarted(const vocalia::Utterance &utterance);
     void utteranceEnded(const vocalia::Utterance &utterance);
+    // As utteranceEnded, for an utterance said to its end or skipped; not
+    // for one Stop silenced or dropped, nor one the engine refused.
+    void utteranceSpoken(const vocalia::Utterance &utterance);
     // The last utterance has ended and nothing waits.
     void emptied();
     // The engine refused an utterance or gave up while playing it.
@@ -94,7 +97,8 @@ private:
     bool start(Entry &entry);
     void applyVoice(const Utterance &utterance);
     void finishCurrent(bool stopped);
-    void end(Entry &entry, bool stopped);
+    // started: false for one the engine refused.
+    void end(Entry &entry, bool stopped, bool started = true);
     void reportFailure();
 
     RunState &m_state;
