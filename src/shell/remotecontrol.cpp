@@ -69,7 +69,7 @@ RemoteCommands::SpeakOutcome RemoteControl::speak(const QString &text)
     monitor::Message message;
     message.source = QString::fromUtf16(SourceName);
     message.conversation = QString::fromUtf16(ConversationName);
-    message.text = std::move(said);
+    message.text = said.trimmed();
     message.form = monitor::MessageForm::Plain;
     message.time = QDateTime::currentDateTime();
     message.programVoice = true;

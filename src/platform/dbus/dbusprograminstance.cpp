@@ -104,7 +104,7 @@ ProgramInstance::Claim DbusProgramInstance::claim()
 void DbusProgramInstance::offerCommands(RemoteCommands &commands)
 {
     if (m_owned)
-        new DbusRemoteControl(this, m_bus, commands);
+        new DbusRemoteControl(this, *this, m_bus, commands);
 }
 
 DbusProgramInstance::NameRequest DbusProgramInstance::requestName()

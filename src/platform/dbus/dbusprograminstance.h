@@ -3,6 +3,7 @@
 #include "base/programinstance.h"
 
 #include <QDBusConnection>
+#include <QDBusContext>
 
 #include <memory>
 
@@ -32,7 +33,8 @@ inline constexpr char16_t Interface[] = u"invalid.vocalia.Vocalia";
 inline constexpr int CallTimeoutMs = 5000;
 } // namespace programbus
 
-class DbusProgramInstance : public ProgramInstance
+// The calls' context is its own and its commands' (see offerCommands).
+class DbusProgramInstance : public ProgramInstance, public QDBusContext
 {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "invalid.vocalia.Vocalia")

@@ -16,8 +16,9 @@ namespace {
 constexpr qsizetype RememberedCallers = 1000;
 } // namespace
 
-DbusRemoteControl::DbusRemoteControl(QObject *registered, QDBusConnection bus, RemoteCommands &commands)
-    : QDBusAbstractAdaptor(registered), m_bus(std::move(bus)), m_commands(&commands)
+DbusRemoteControl::DbusRemoteControl(QObject *registered, QDBusContext &call, QDBusConnection bus,
+                                     RemoteCommands &commands)
+    : QDBusAbstractAdaptor(registered), m_call(call), m_bus(std::move(bus)), m_commands(&commands)
 {
     connect(&commands, &RemoteCommands::speakingChanged, this,
             [this](bool speaking) { tellChange(QStringLiteral("Speaking"), speaking); });
@@ -38,12 +39,12 @@ void DbusRemoteControl::tellChange(const QString &property, bool value)
 
 bool DbusRemoteControl::callerIsOurUser()
 {
-    if (!calledFromDBus())
+    if (!m_call.calledFromDBus())
         return true;
-    const QString caller = message().service();
+    const QString caller = m_call.message().service();
     if (m_ourCallers.contains(caller))
         return true;
-    const QDBusReply<uint> user = connection().interface()->serviceUid(caller);
+    const QDBusReply<uint> user = m_bus.interface()->serviceUid(caller);
     if (!user.isValid() || user.value() != ::getuid())
         return false;
     if (m_ourCallers.size() >= RememberedCallers)
@@ -55,12 +56,12 @@ bool DbusRemoteControl::callerIsOurUser()
 RemoteCommands *DbusRemoteControl::allowedCommands()
 {
     if (!callerIsOurUser()) {
-        sendErrorReply(QDBusError::AccessDenied,
-                       QStringLiteral("Only the user who runs Vocalia may control it."));
+        m_call.sendErrorReply(QDBusError::AccessDenied,
+                              QStringLiteral("Only the user who runs Vocalia may control it."));
         return nullptr;
     }
     if (!m_commands) {
-        sendErrorReply(QDBusError::Failed, QStringLiteral("Vocalia is closing."));
+        m_call.sendErrorReply(QDBusError::Failed, QStringLiteral("Vocalia is closing."));
         return nullptr;
     }
     return m_commands.data();
@@ -70,8 +71,8 @@ void DbusRemoteControl::Speak(const QString &text)
 {
     RemoteCommands *commands = allowedCommands();
     if (commands && commands->speak(text) == RemoteCommands::SpeakOutcome::Empty)
-        sendErrorReply(QString::fromUtf16(programbus::NothingToSay),
-                       QStringLiteral("There is nothing to say: the text is empty."));
+        m_call.sendErrorReply(QString::fromUtf16(programbus::NothingToSay),
+                              QStringLiteral("There is nothing to say: the text is empty."));
 }
 
 void DbusRemoteControl::run(void (RemoteCommands::*command)())

@@ -30,14 +30,16 @@ inline constexpr char16_t NothingToSay[] = u"invalid.vocalia.Vocalia.Error.Nothi
 // program may call: the session bus lets no other user connect, and each
 // caller's user is asked of the bus once more (once per connection) in
 // case the bus was opened to others.
-class DbusRemoteControl : public QDBusAbstractAdaptor, protected QDBusContext
+class DbusRemoteControl : public QDBusAbstractAdaptor
 {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "invalid.vocalia.Vocalia.Control")
     Q_PROPERTY(bool Speaking READ speaking)
     Q_PROPERTY(bool Paused READ paused)
 public:
-    DbusRemoteControl(QObject *registered, QDBusConnection bus, RemoteCommands &commands);
+    // call: the registered object's view of the call being answered (the
+    // bus gives an adaptor's calls to the object it belongs to).
+    DbusRemoteControl(QObject *registered, QDBusContext &call, QDBusConnection bus, RemoteCommands &commands);
 
     bool speaking() const { return m_commands && m_commands->speaking(); }
     bool paused() const { return m_commands && m_commands->paused(); }
@@ -61,6 +63,7 @@ private:
     void run(void (RemoteCommands::*command)());
     void tellChange(const QString &property, bool value);
 
+    QDBusContext &m_call;
     QDBusConnection m_bus;
     QPointer<RemoteCommands> m_commands;
     // The callers' connections already found to be the user's.
