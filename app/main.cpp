@@ -63,11 +63,23 @@ void closeOnTerminationSignals(QWidget *mainWindow)
     sigaction(SIGTERM, &action, nullptr);
 }
 
-// A start with an option that asks for help or asks the running copy: it
-// needs no display and ends at once.
-int runCommandLine(int argc, char *argv[], const vocalia::CommandLine &line)
+QStringList argumentsOf(int argc, char *argv[])
 {
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    return arguments;
+}
+
+// A start with an option that asks for help or asks the running copy: it
+// needs no display and ends at once, with this status. Nothing for a start
+// of the program.
+std::optional<int> runCommandLine(int argc, char *argv[])
+{
+    const vocalia::CommandLine line = vocalia::parseCommandLine(argumentsOf(argc, argv));
     using Action = vocalia::CommandLine::Action;
+    if (line.action == Action::Start)
+        return std::nullopt;
     if (line.action == Action::Help) {
         std::fputs(qUtf8Printable(vocalia::commandLineHelp()), stdout);
         return 0;
@@ -95,21 +107,12 @@ int runCommandLine(int argc, char *argv[], const vocalia::CommandLine &line)
     return 1;
 }
 
-QStringList argumentsOf(int argc, char *argv[])
-{
-    QStringList arguments;
-    for (int i = 1; i < argc; ++i)
-        arguments.append(QString::fromLocal8Bit(argv[i]));
-    return arguments;
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    if (const vocalia::CommandLine line = vocalia::parseCommandLine(argumentsOf(argc, argv));
-        line.action != vocalia::CommandLine::Action::Start)
-        return runCommandLine(argc, argv, line);
+    if (const std::optional<int> status = runCommandLine(argc, argv))
+        return *status;
     // Without a display Qt would abort with advice to reinstall; say why.
     if (const QString why = vocalia::displayProblem(); !why.isEmpty()) {
         std::fprintf(stderr,
