@@ -64,12 +64,13 @@ RemoteCommands::SpeakOutcome RemoteControl::speak(const QString &text)
         Transcript::instance().note(QStringLiteral(
             "A text handed in to be said held characters that are no text; they were left out."));
     }
-    if (said.trimmed().isEmpty())
+    said = said.trimmed();
+    if (said.isEmpty())
         return SpeakOutcome::Empty;
     monitor::Message message;
     message.source = QString::fromUtf16(SourceName);
     message.conversation = QString::fromUtf16(ConversationName);
-    message.text = said.trimmed();
+    message.text = std::move(said);
     message.form = monitor::MessageForm::Plain;
     message.time = QDateTime::currentDateTime();
     message.programVoice = true;

@@ -77,7 +77,8 @@ Q_SIGNALS:
     void utteranceStarted(const vocalia::Utterance &utterance);
     void utteranceEnded(const vocalia::Utterance &utterance);
     // As utteranceEnded, for an utterance said to its end or skipped; not
-    // for one Stop silenced or dropped, nor one the engine refused.
+    // for one Stop silenced or dropped, nor one the engine refused or gave
+    // up on.
     void utteranceSpoken(const vocalia::Utterance &utterance);
     // The last utterance has ended and nothing waits.
     void emptied();
@@ -96,9 +97,9 @@ private:
     void startNext();
     bool start(Entry &entry);
     void applyVoice(const Utterance &utterance);
-    void finishCurrent(bool stopped);
-    // started: false for one the engine refused.
-    void end(Entry &entry, bool stopped, bool started = true);
+    // said: false for one the engine refused or gave up while playing.
+    void finishCurrent(bool stopped, bool said = true);
+    void end(Entry &entry, bool stopped, bool said = true);
     void reportFailure();
 
     RunState &m_state;
