@@ -43,6 +43,8 @@ QString MessagePipeline::spokenText(const Message &message, const QString &plain
 
 bool MessagePipeline::willSpeak(const Message &message) const
 {
+    if (message.programVoice)
+        return true;
     const QString &holder = message.voiceHolder();
     return m_voices.senderVoice(holder) || (message.picture >= 0 && !m_voices.listed(holder));
 }
@@ -102,7 +104,8 @@ bool MessagePipeline::speak(const Heard &heard)
 {
     const Message &message = *heard.message;
     const QString &holder = message.voiceHolder();
-    std::optional<SenderVoice> voice = m_voices.senderVoice(holder);
+    std::optional<SenderVoice> voice =
+        message.programVoice ? std::optional<SenderVoice>(SenderVoice{}) : m_voices.senderVoice(holder);
     if (!voice && message.picture >= 0 && !m_voices.listed(holder)) {
         m_voices.addSender(holder, message.picture);
         voice = m_voices.senderVoice(holder);

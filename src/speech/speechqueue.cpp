@@ -81,7 +81,7 @@ void SpeechQueue::startNext()
     while (!m_current && !m_paused && !m_waiting.isEmpty()) {
         Entry entry = m_waiting.takeFirst();
         if (!start(entry)) {
-            end(entry, false);
+            end(entry, false, false);
             ended = true;
         }
     }
@@ -150,13 +150,13 @@ void SpeechQueue::checkEngine()
             m_current->awaited = false;
             Q_EMIT speechFailed();
         }
-        finishCurrent(false);
+        finishCurrent(false, false);
     } else if (speaking == SpeechControl::Idle) {
         finishCurrent(false);
     }
 }
 
-void SpeechQueue::finishCurrent(bool stopped)
+void SpeechQueue::finishCurrent(bool stopped, bool said)
 {
     if (!m_current)
         return;
@@ -164,18 +164,20 @@ void SpeechQueue::finishCurrent(bool stopped)
     m_current.reset();
     m_speakingBound.stop();
     m_enginePoll.stop();
-    end(entry, stopped);
+    end(entry, stopped, said);
     startNext();
     if (isIdle())
         Q_EMIT emptied();
 }
 
-void SpeechQueue::end(Entry &entry, bool stopped)
+void SpeechQueue::end(Entry &entry, bool stopped, bool said)
 {
     // A close leaves the pointer to the closing window.
     if (entry.awaited && !m_state.mainClosing)
         m_view.setBusyPointer(false);
     Q_EMIT utteranceEnded(entry.utterance);
+    if (!stopped && said)
+        Q_EMIT utteranceSpoken(entry.utterance);
     if (entry.whenDone)
         entry.whenDone(stopped);
 }

@@ -73,6 +73,10 @@ public:
 Q_SIGNALS:
     void utteranceStarted(const vocalia::Utterance &utterance);
     void utteranceEnded(const vocalia::Utterance &utterance);
+    // As utteranceEnded, for an utterance said to its end or skipped; not
+    // for one Stop silenced or dropped, nor one the engine refused or gave
+    // up on.
+    void utteranceSpoken(const vocalia::Utterance &utterance);
     // The last utterance has ended and nothing waits.
     void emptied();
     // The engine refused an utterance or gave up while playing it.
@@ -90,8 +94,9 @@ private:
     void startNext();
     bool start(Entry &entry);
     void applyVoice(const Utterance &utterance);
-    void finishCurrent(bool stopped);
-    void end(Entry &entry, bool stopped);
+    // said: false for one the engine refused or gave up while playing.
+    void finishCurrent(bool stopped, bool said = true);
+    void end(Entry &entry, bool stopped, bool said = true);
     void reportFailure();
 
     RunState &m_state;

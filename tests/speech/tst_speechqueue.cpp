@@ -11,6 +11,7 @@ struct Rig : SpeechQueueRig
 {
     QStringList started;
     QStringList ended;
+    QStringList spoken;
     int emptied = 0;
     int failed = 0;
     // What each continuation was told, in order: "text" or "text stopped".
@@ -22,6 +23,8 @@ struct Rig : SpeechQueueRig
                          [this](const Utterance &u) { started << u.text; });
         QObject::connect(&queue, &SpeechQueue::utteranceEnded,
                          [this](const Utterance &u) { ended << u.text; });
+        QObject::connect(&queue, &SpeechQueue::utteranceSpoken,
+                         [this](const Utterance &u) { spoken << u.text; });
         QObject::connect(&queue, &SpeechQueue::emptied, [this] { ++emptied; });
         QObject::connect(&queue, &SpeechQueue::speechFailed, [this] { ++failed; });
     }
@@ -330,6 +333,30 @@ private Q_SLOTS:
         QCOMPARE(rig.speech.calls.count("speakText"), 2);
         QCOMPARE(rig.told, QStringList({"one", "two"}));
         QVERIFY(rig.queue.isIdle());
+    }
+
+    // Told as spoken: what was said to its end or skipped, not what Stop
+    // silenced or dropped, nor what the engine refused or gave up on.
+    void spokenIsToldOnlyOfWhatWasSaid()
+    {
+        Rig rig;
+        rig.say(QStringLiteral("to its end"));
+        rig.say(QStringLiteral("skipped"));
+        rig.say(QStringLiteral("stopped"));
+        rig.say(QStringLiteral("dropped"));
+        rig.speech.finish();
+        rig.queue.checkEngine();
+        rig.queue.skip();
+        rig.queue.stop();
+        rig.speech.failSpeak = true;
+        rig.say(QStringLiteral("refused"));
+        rig.speech.failSpeak = false;
+        rig.speech.failWhilePlaying = true;
+        rig.say(QStringLiteral("given up"));
+        rig.queue.checkEngine();
+        QCOMPARE(rig.ended,
+                 QStringList({"to its end", "skipped", "stopped", "dropped", "refused", "given up"}));
+        QCOMPARE(rig.spoken, QStringList({"to its end", "skipped"}));
     }
 
     // Speech nobody waits for fails later, when the engine finds the device
