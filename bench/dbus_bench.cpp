@@ -49,23 +49,6 @@ const int Messages = BenchMessageCount(50);
 
 enum class Way { OverBus, InProcess, Pipeline };
 
-bool runEventsUntil(const std::function<bool()> &condition, int timeoutMs)
-{
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
-    }
-    return true;
-}
-
-struct Timing
-{
-    double toSink = 0;
-    double toSound = 0;
-};
-
 struct BusDesktop : ProgramOnDesktop
 {
     DesktopSession session;
