@@ -12,15 +12,20 @@
 #include "base/speechcontrol.h"
 #include "base/transcript.h"
 #include "base/windowsystem.h"
+#include "platform/dbus/dbusremoterequest.h"
 #include "platform/engines/speechdispatcherspeech.h"
 #include "platform/platformfactory.h"
 #include "platform/registryfactory.h"
+#include "shell/commandline.h"
 #include "shell/onlycopy.h"
+#include "shell/program.h"
+#include "shell/remotecontrol.h"
 #include "sources/sourcelist.h"
 #include "ui/mainwindow.h"
 #include "ui/qtprompts.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QSocketNotifier>
 
 #include <csignal>
@@ -60,10 +65,56 @@ void closeOnTerminationSignals(QWidget *mainWindow)
     sigaction(SIGTERM, &action, nullptr);
 }
 
+QStringList argumentsOf(int argc, char *argv[])
+{
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    return arguments;
+}
+
+// A start with an option that asks for help or asks the running copy: it
+// needs no display and ends at once, with this status. Nothing for a start
+// of the program.
+std::optional<int> runCommandLine(int argc, char *argv[])
+{
+    const vocalia::CommandLine line = vocalia::parseCommandLine(argumentsOf(argc, argv));
+    using Action = vocalia::CommandLine::Action;
+    if (line.action == Action::Start)
+        return std::nullopt;
+    if (line.action == Action::Help) {
+        std::fputs(qUtf8Printable(vocalia::commandLineHelp()), stdout);
+        return 0;
+    }
+    if (line.action == Action::Wrong) {
+        std::fprintf(stderr, "vocalia: %s\n", qUtf8Printable(line.problem));
+        return 2;
+    }
+    QCoreApplication app(argc, argv);
+    QString text = line.text;
+    if (line.textFromInput) {
+        QFile input;
+        if (!input.open(stdin, QIODevice::ReadOnly)) {
+            std::fputs("vocalia: the standard input cannot be read.\n", stderr);
+            return 1;
+        }
+        // Bytes that are not UTF-8 become replacement characters, which the
+        // running copy leaves out.
+        text = QString::fromUtf8(input.readAll());
+    }
+    const QString problem = vocalia::sendRemoteRequest(line.request, text);
+    if (problem.isEmpty())
+        return 0;
+    std::fprintf(stderr, "vocalia: %s\n", qUtf8Printable(problem));
+    return 1;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    if (const std::optional<int> status = runCommandLine(argc, argv))
+        return *status;
     // Without a display Qt would abort with advice to reinstall; say why.
     if (const QString why = vocalia::displayProblem(); !why.isEmpty()) {
         std::fprintf(stderr,
@@ -105,6 +156,9 @@ int main(int argc, char *argv[])
     prompts.setParentWindow(&window);
     QObject::connect(instance.get(), &vocalia::ProgramInstance::activationRequested, &window,
                      &vocalia::MainWindow::bringToFront);
+    // Stop, Skip, Pause and Speak for the desktop's shortcuts and scripts.
+    vocalia::RemoteControl remote(window.program());
+    vocalia::offerRemoteCommands(*instance, remote);
     // The editor speaks with the engine the program speaks with.
     const bool onService = qobject_cast<vocalia::SpeechDispatcherSpeech *>(speech.get()) != nullptr;
     window.setEditorSpeechFactory([onService]() -> std::unique_ptr<vocalia::SpeechControl> {
@@ -133,10 +187,14 @@ int main(int argc, char *argv[])
             vocalia::UserPrompts::Icon::Exclamation);
     if (!speechFallback.isEmpty())
         prompts.showMessage(speechFallback, vocalia::UserPrompts::Icon::Exclamation);
+    // The window shows once loading has ended, after the greeting; a close
+    // before then ends the program without it.
+    QObject::connect(&window.program(), &vocalia::Program::loadingEnded, &window, [&window] {
+        window.showAfterLoad();
+        vocalia::Transcript::instance().note(QStringLiteral("Vocalia is running."));
+    });
     window.load();
     if (window.closed())
         return 0;
-    window.showAfterLoad();
-    vocalia::Transcript::instance().note(QStringLiteral("Vocalia is running."));
     return app.exec();
 }

@@ -85,26 +85,6 @@ void runEventsFor(int ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
 }
 
-// Runs events until condition holds; false when timeoutMs passed first.
-bool runEventsUntil(const std::function<bool()> &condition, int timeoutMs)
-{
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
-    }
-    return true;
-}
-
-// From a message's showing to its first samples handed to the sink and to
-// its first sound at the server, in milliseconds.
-struct Timing
-{
-    double toSink = 0;
-    double toSound = 0;
-};
-
 struct AudioDesktop : ProgramOnDesktop
 {
     DesktopSession session;

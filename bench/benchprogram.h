@@ -11,6 +11,8 @@
 #include "support/memorysettingsstore.h"
 #include "support/scriptedprompts.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -66,6 +68,26 @@ public:
 
 private:
     WindowSystem &m_windows;
+};
+
+// Runs events until condition holds; false when timeoutMs passed first.
+inline bool runEventsUntil(const std::function<bool()> &condition, int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+    }
+    return true;
+}
+
+// From a message's showing to its first samples handed to the sink and to
+// its first sound at the server, in milliseconds.
+struct Timing
+{
+    double toSink = 0;
+    double toSound = 0;
 };
 
 // The program reading source's windows through windows, speaking through

@@ -12,6 +12,7 @@
 #include "support/programrig.h"
 #include "text/chatrules.h"
 
+#include <QCoreApplication>
 #include <QHash>
 
 using namespace vocalia;
@@ -143,5 +144,7 @@ BENCHMARK(BM_PlainReference)->Arg(20)->Arg(200)->Arg(2000)->Unit(benchmark::kMic
 
 int main(int argc, char **argv)
 {
+    // The speech queue's timers need the program's event loop object.
+    QCoreApplication app(argc, argv);
     return RunBenchmarks(argc, argv);
 }

@@ -1,17 +1,16 @@
-// What the readers' wait on the speech queue costs while speech plays: the
-// processor time used by speakOut(text, true) over half a second of
-// "speech", against a plain polling wait that lets events run in a loop
-// without blocking.
+// What the speech queue costs while speech plays: the processor time the
+// program's event loop uses while the queue has half a second of "speech"
+// on the engine and moves on when it ends, against a plain polling wait
+// that lets events run in a loop without blocking.
 #include "base/runstate.h"
 #include "base/speechcontrol.h"
 #include "base/userprompts.h"
-#include "platform/qteventpump.h"
 #include "speech/speakoutview.h"
-#include "speech/speakroutine.h"
 #include "speech/speechqueue.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
@@ -86,27 +85,29 @@ double cpuSeconds()
 
 constexpr int kSpeechMs = 500;
 
-void BM_SpeakOutWait(benchmark::State &state)
+// The program's own event loop stands in for the application's: it runs
+// until the queue says it is done with the utterance.
+void BM_QueuedSpeech(benchmark::State &state)
 {
     RunState run;
     TimedSpeech speech(kSpeechMs);
-    QtEventPump pump;
     NoPrompts prompts;
     NoView view;
     SpeechQueue queue(run, speech, prompts, view);
-    SpeakRoutine speaker(run, queue, pump);
     double cpu = 0, wall = 0;
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
         const double before = cpuSeconds();
-        speaker.speakOut(QStringLiteral("hello there"), true);
+        QEventLoop loop;
+        queue.enqueue(plainUtterance(QStringLiteral("hello there")), [&loop](bool) { loop.quit(); });
+        loop.exec();
         cpu += cpuSeconds() - before;
         wall += clock.nsecsElapsed() / 1e9;
     }
     state.counters["cpu_percent_of_core"] = 100.0 * cpu / wall;
 }
-BENCHMARK(BM_SpeakOutWait)->Iterations(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QueuedSpeech)->Iterations(4)->Unit(benchmark::kMillisecond);
 
 // The plain reference: poll the state and let events run in a tight loop.
 void BM_PollingWaitReference(benchmark::State &state)

@@ -50,7 +50,8 @@ void listVoices(const EspeakSpeech &speech)
     }
 }
 
-// Waits on events, not by polling, until the control is no longer speaking.
+// Waits on events, not by polling, until the control is no longer speaking:
+// the command ends once its text has been heard.
 int waitUntilSpoken(EspeakSpeech &speech)
 {
     QEventLoop loop;

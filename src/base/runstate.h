@@ -12,7 +12,6 @@ struct RunState
     bool textWindowOpen = false;  // the text window is showing
     bool mainClosing = false;     // the main window is being closed
     bool audioErrorShown = false; // the audio failure messages were shown this run
-    bool readerBusy = false;      // a reader pass is in progress
     bool readingPaused = false;   // Pause reading: no source is read until it is pressed again
     bool speechUnavailable = false;
     QString lastSpokenText; // what Repeat speaks

@@ -159,6 +159,10 @@ void ChatViewReader::read(const ViewClient &client, const QString &source, int s
         m_namesOf = &client;
         m_configuredNames = client.configuredNames();
     }
+    // Reading rests after a stop until something is spoken again; nothing
+    // is learnt about the conversations then.
+    if (m_state.stopRequested)
+        return;
     ConversationMemory &memory = m_profiles.conversations();
     for (SeenConversation &conversation : memory.seen)
         conversation.visited = false;
@@ -168,8 +172,8 @@ void ChatViewReader::read(const ViewClient &client, const QString &source, int s
     QSet<QString> walked;
     QSet<QString> listed;
     QSet<QString> leftAlone;
-    for (WindowHandle w = m_windows.findWindow(client.windowClass.toString());
-         w != NoWindow && !m_state.stopRequested; w = m_windows.nextWindow(w)) {
+    for (WindowHandle w = m_windows.findWindow(client.windowClass.toString()); w != NoWindow;
+         w = m_windows.nextWindow(w)) {
         // The walk goes on through windows of any class: another client's
         // conversations are not this source's.
         if (!m_windows.hasClass(w, client.windowClass.toString()))
@@ -186,15 +190,9 @@ void ChatViewReader::read(const ViewClient &client, const QString &source, int s
         const QList<ConversationView> views = m_windows.conversationViews(w);
         if (!views.isEmpty())
             listed.insert(key);
-        for (const ConversationView &view : views) {
-            if (m_state.stopRequested)
-                break;
+        for (const ConversationView &view : views)
             readView(client, w, view, senderPicture);
-        }
     }
-    // After a pass cut short nothing is known about the ones not reached.
-    if (m_state.stopRequested)
-        return;
     // Those of windows gone are forgotten, and conversations not found for
     // a while; one missing from a single listing (a page that did not
     // answer in time) is still known when it comes back.
@@ -304,7 +302,6 @@ void ChatViewReader::speakArrived(const ViewClient &client, SeenConversation &se
     const QList<SpokenLine> lines =
         linesToSpeak(arrived, client.parseLine, ownNames(), m_options.announceChatArrivals == 1, lastSender);
     seen.lastSender = lastSender;
-    // Speaking lets events run: nothing of seen is used after this.
     speak(lines, senderPicture, conversation);
 }
 

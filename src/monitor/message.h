@@ -39,6 +39,9 @@ struct Message
     // The sender stands for the whole conversation (a chat room read in one
     // voice): a backlog of it is counted "in" the conversation.
     bool roomVoice = false;
+    // Said in the program's own voice (the engine as the user set it),
+    // whoever is listed: a text another program of the session handed in.
+    bool programVoice = false;
 
     // Whose row and voice the message is said in.
     const QString &voiceHolder() const { return sender.isEmpty() ? source : sender; }

@@ -45,6 +45,8 @@ QString MessagePipeline::spokenText(const Message &message, const QString &plain
 
 bool MessagePipeline::willSpeak(const Message &message) const
 {
+    if (message.programVoice)
+        return true;
     const QString &holder = message.voiceHolder();
     return m_voices.senderVoice(holder) || (message.picture >= 0 && !m_voices.listed(holder));
 }
@@ -95,7 +97,8 @@ qsizetype MessagePipeline::spokenOfBacklog(const QList<Heard> &heard)
         said.pitch = voice.pitch;
         said.sender = holder;
     }
-    m_sink.enqueue(std::move(said));
+    // Waited for as the messages are: the busy pointer shows while it is said.
+    m_sink.enqueue(std::move(said), [](bool) {});
     return std::min<qsizetype>(count, BacklogSpoken);
 }
 
@@ -103,7 +106,8 @@ bool MessagePipeline::speak(const Heard &heard)
 {
     const Message &message = *heard.message;
     const QString &holder = message.voiceHolder();
-    std::optional<SenderVoice> voice = m_voices.senderVoice(holder);
+    std::optional<SenderVoice> voice =
+        message.programVoice ? std::optional<SenderVoice>(SenderVoice{}) : m_voices.senderVoice(holder);
     if (!voice && message.picture >= 0 && !m_voices.listed(holder)) {
         m_voices.addSender(holder, message.picture);
         voice = m_voices.senderVoice(holder);
@@ -118,8 +122,10 @@ bool MessagePipeline::speak(const Heard &heard)
                                           spokenText(message, heard.plain, choice.english), message.time);
     if (choice.switched)
         Transcript::instance().voice(choice.voiceName, said);
-    m_sink.enqueue({said, choice.voice, voice->speed, voice->pitch, message.source, holder});
-    m_messages.spoken();
+    // The quiet minute before a sender is named again counts from the end
+    // of what was said, not from its queueing.
+    m_sink.enqueue({said, choice.voice, voice->speed, voice->pitch, message.source, holder},
+                   [&messages = m_messages](bool) { messages.spoken(); });
     return true;
 }
 
@@ -141,8 +147,9 @@ MessagePipeline::Outcome MessagePipeline::take(QList<Message> messages, qsizetyp
     if (heard.isEmpty())
         return outcome;
     const qsizetype spoken = spokenOfBacklog(heard);
-    // Speaking lets events run: each message is taken afresh from the list.
-    for (qsizetype i = heard.size() - spoken; i < heard.size() && !m_state.stopRequested; ++i) {
+    // The batch is queued whole and nothing runs in between; a Stop while
+    // it is spoken empties the queue, and the rest of it with it.
+    for (qsizetype i = heard.size() - spoken; i < heard.size(); ++i) {
         if (outcome.spoken == limit) {
             outcome.cut = true;
             break;

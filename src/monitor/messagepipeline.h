@@ -47,9 +47,9 @@ public:
     };
 
     // The messages a reader found in one conversation (or one source) in
-    // one pass, oldest first. A pending stop is cleared first; one that
-    // comes while they are spoken leaves the rest. At most limit of them
-    // are handed on.
+    // one pass, oldest first, handed on to be spoken after what waits
+    // already. A pending stop is cleared first. At most limit of them are
+    // handed on.
     Outcome take(QList<Message> messages, qsizetype limit = NoLimit);
 
     // With these, and while the reading rules ask for it, a message is

@@ -17,8 +17,8 @@ QString SpokenMessages::announcement(const QString &sender)
     const ReadingRules &rules = m_options.readingRules;
     if (rules.announceSender == SenderAnnouncing::Never || sender.isEmpty())
         return QString();
-    const bool named = rules.announceSender == SenderAnnouncing::Always || sender != m_lastSender ||
-                       now() - m_lastEndMs >= QuietMs;
+    const bool quiet = m_unspoken == 0 && now() - m_lastEndMs >= QuietMs;
+    const bool named = rules.announceSender == SenderAnnouncing::Always || sender != m_lastSender || quiet;
     m_lastSender = sender;
     if (!named)
         return QString();
@@ -36,6 +36,7 @@ QString SpokenMessages::heard(const QString &source, const QString &conversation
 {
     const QString named = announcement(sender);
     const QString said = named.isEmpty() ? text : named + QStringLiteral(", ") + text;
+    ++m_unspoken;
     m_history.add({time.isValid() ? time : QDateTime::currentDateTime(),
                    source.isEmpty() ? m_source.caption() : source, conversation, sender, said});
     return said;

@@ -33,11 +33,19 @@ public:
     // in conversation of source, kept in the history as heard at time: the
     // sender's announcement and the text. A text of no sender (the
     // clipboard's) is never announced. source: empty for the current
-    // source; time: invalid for now.
+    // source; time: invalid for now. Each text returned is followed by
+    // spoken() once it has been said.
     QString heard(const QString &source, const QString &conversation, const QString &sender,
                   const QString &text, const QDateTime &time = {});
-    // What heard() returned has been spoken: the quiet minute counts from now.
-    void spoken() { m_lastEndMs = now(); }
+    // One of the texts heard() returned has been spoken (or stopped): the
+    // quiet minute counts from the end of the last one, and not while any
+    // is still waiting or being spoken.
+    void spoken()
+    {
+        if (m_unspoken > 0)
+            --m_unspoken;
+        m_lastEndMs = now();
+    }
     // The words said before a message of sender, as the rules ask: empty
     // when the sender is not named this time. Notes the sender as the last.
     QString announcement(const QString &sender);
@@ -57,6 +65,8 @@ private:
     QElapsedTimer m_elapsed;
     QString m_lastSender;
     qint64 m_lastEndMs = 0;
+    // Texts heard() returned that are not spoken yet.
+    int m_unspoken = 0;
 };
 
 } // namespace monitor

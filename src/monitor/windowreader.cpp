@@ -39,19 +39,20 @@ WindowReader::WindowReader(RunState &state, const Options &options, WindowSystem
 
 void WindowReader::readSource(const QString &kind, Pass pass)
 {
-    // Events run inside a pass; a tick arriving then is dropped, not nested.
-    if (m_state.readerBusy)
+    // The one wait a pass may bring up is the message box that says the
+    // engine refused speech; a tick while it shows is dropped, not nested.
+    if (m_reading)
         return;
     const qint64 at = now();
     if (pass == Pass::Light && (!m_lastFullPass || at - *m_lastFullPass >= FullReadMs))
         pass = Pass::Full;
     if (pass == Pass::Full)
         m_lastFullPass = at;
-    m_state.readerBusy = true;
+    m_reading = true;
     m_piecesToSpeak.clear();
     if (const SourceDescriptor *source = sourceReadingKind(kind))
         readSource(*source, pass);
-    m_state.readerBusy = false;
+    m_reading = false;
 }
 
 void WindowReader::readSource(const SourceDescriptor &source, Pass pass)
@@ -68,9 +69,10 @@ void WindowReader::readSource(const SourceDescriptor &source, Pass pass)
             m_views.read(*source.views, source.caption.toString(), source.senderPicture, pass);
         break;
     case Reading::ConversationWindows:
-        if (const WindowClient *client = source.windows) {
+        // Reading rests after a stop until something is spoken again.
+        if (const WindowClient *client = source.windows; client && !m_state.stopRequested) {
             const QString windowClass = source.readerKind.toString();
-            for (WindowHandle w = m_windows.findWindow(windowClass); w != NoWindow && !m_state.stopRequested;
+            for (WindowHandle w = m_windows.findWindow(windowClass); w != NoWindow;
                  w = m_windows.nextWindow(w))
                 readWindow(*client, w, source);
         }
@@ -85,7 +87,7 @@ std::optional<QString> WindowReader::conversationText(const WindowClient &client
     WindowHandle control = m_windows.findChildWindow(window, textClass, client.textTitle.toString());
     if (control == NoWindow)
         return std::nullopt;
-    while (control != NoWindow && !m_state.stopRequested) {
+    while (control != NoWindow) {
         QString text = controlText(m_windows, control);
         if (!text.isEmpty())
             return text;

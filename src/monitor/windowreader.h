@@ -83,6 +83,8 @@ private:
     Clock m_clock;
     QElapsedTimer m_elapsed;
     std::optional<qint64> m_lastFullPass;
+    // A pass is running.
+    bool m_reading = false;
 };
 
 } // namespace monitor

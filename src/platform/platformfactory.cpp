@@ -80,6 +80,12 @@ std::unique_ptr<ProgramInstance> createProgramInstance()
     return std::make_unique<DbusProgramInstance>(bus, std::move(lock));
 }
 
+void offerRemoteCommands(ProgramInstance &instance, RemoteCommands &commands)
+{
+    if (auto *onBus = qobject_cast<DbusProgramInstance *>(&instance))
+        onBus->offerCommands(commands);
+}
+
 std::unique_ptr<SettingsStore> createSettingsStore(QString *writeProblem)
 {
     auto store = std::make_unique<IniSettingsStore>();

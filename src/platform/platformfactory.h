@@ -16,6 +16,7 @@ class LanguageGuesser;
 class MessengerContacts;
 class NotificationWatch;
 class ProgramInstance;
+class RemoteCommands;
 class SettingsStore;
 class SoundDucking;
 class SpeechControl;
@@ -31,6 +32,9 @@ QString displayProblem();
 // session bus (DbusProgramInstance), or without a session bus a lock in the
 // user's runtime folder (RuntimeLockInstance). Needs a QCoreApplication.
 std::unique_ptr<ProgramInstance> createProgramInstance();
+// The program's commands offered to the session's other programs, when the
+// instance is the one copy on the session bus; without a bus nothing.
+void offerRemoteCommands(ProgramInstance &instance, RemoteCommands &commands);
 // The user's settings; *writeProblem tells why changes cannot be kept in
 // the file (empty when they can).
 std::unique_ptr<SettingsStore> createSettingsStore(QString *writeProblem = nullptr);

@@ -24,14 +24,14 @@ Program::Program(SettingsStore &settings, SpeechControl &speech, EventPump &pump
       m_dictionaries(dictionaryFolder.isEmpty() ? dictionaries::dictionaryFolder() : dictionaryFolder,
                      settings, m_translateMenu, translations, acronyms),
       m_settings(settings), m_speech(speech), m_pump(pump), m_prompts(prompts), m_view(view),
-      m_queue(m_state, speech, prompts, view), m_speaker(m_state, m_queue, pump), m_ducking(speech, settings),
+      m_queue(m_state, speech, prompts, view), m_ducking(speech, settings),
       m_voices(m_buddyProfiles, m_source, buddyList, voiceList, m_speedSlider, m_pitchSlider, speech,
                settings, prompts, m_queue),
       m_sources(m_source, m_buddyProfiles, m_voices, buddyList, voiceList, desktop.windows, desktop.contacts,
                 desktop.clipboard, settings, prompts, m_state,
                 [this](int position) { m_dictionaries.chooseDictionary(position); }),
-      m_messages(m_options, m_source, m_voices), m_utterances(speech, m_voices, m_speaker),
-      m_pipeline(m_state, m_options, pump, m_voices, {acronyms, translations}, m_messages, m_utterances),
+      m_messages(m_options, m_source, m_voices),
+      m_pipeline(m_state, m_options, pump, m_voices, {acronyms, translations}, m_messages, m_queue),
       m_reader(m_state, m_options, desktop.windows, desktop.clipboard, pump, piecesToSpeak, m_buddyProfiles,
                m_voices, m_pipeline),
       m_timeTemp(m_state, settings, prompts, m_queue, reportSentences, m_http),
@@ -44,6 +44,7 @@ Program::Program(SettingsStore &settings, SpeechControl &speech, EventPump &pump
     connect(&m_burstTimer, &QTimer::timeout, this, &Program::pollSource);
     connect(&m_source, &CurrentSource::captionChanged, this, &Program::watchSourceChanges);
     connect(&voiceList, &PickListModel::picked, this, &Program::chooseVoice);
+    connect(&m_queue, &SpeechQueue::utteranceStarted, this, &Program::showSpeaker);
     // Notifications are watched only while they are the source.
     connect(&m_source, &CurrentSource::captionChanged, this, [this](const QString &caption) {
         const SourceDescriptor *source = sourceDescriptor(caption);
@@ -88,19 +89,32 @@ void Program::loadSettings()
         Q_EMIT startMinimizedRequested();
     m_dictionaries.buildDictionaryMenu();
 
+    if (m_state.speechUnavailable) {
+        loadSource();
+        return;
+    }
     // From here on a failure ends the settings loading.
-    if (!m_state.speechUnavailable && !setUpVoices()) {
+    if (!setUpVoices()) {
         m_prompts.showMessage(QStringLiteral("Cannot access speech engine or no audio device available."),
                               UserPrompts::Icon::Critical);
         m_state.speechUnavailable = true;
+        Q_EMIT loadingEnded();
         return;
     }
-    // Closed while the greeting was spoken: no source, no messages now.
-    if (m_state.mainClosing)
-        return;
+    // Start-up waits for the greeting, as the user hears it: the source is
+    // read only after it, and a close while it is said ends the start-up.
+    m_queue.enqueue(plainUtterance(QStringLiteral("Welcome to Vocalia")), [this](bool) {
+        if (!m_state.mainClosing)
+            loadSource();
+    });
+}
+
+void Program::loadSource()
+{
     switchSource(readSetting(m_settings, keys::ChosenSource), 0);
     m_dictionaries.loadAcronyms();
     applyGlobalKeys();
+    Q_EMIT loadingEnded();
 }
 
 namespace {
@@ -167,7 +181,7 @@ void Program::togglePauseReading()
         m_queue.stop();
     m_queue.enqueue(
         plainUtterance(paused ? QStringLiteral("Reading paused.") : QStringLiteral("Reading resumed.")));
-    // A pass going on ends after its message; speaking cleared the request.
+    // Reading rests after it as after a Stop; saying it cleared the request.
     if (paused)
         m_state.stopRequested = true;
     Q_EMIT readingPausedChanged(paused);
@@ -217,9 +231,6 @@ bool Program::setUpVoices()
     m_pitchSlider.setMin(m_speech.pitchMinimum());
     m_pitchSlider.setMax(m_speech.pitchMaximum());
     m_pitchSlider.setValue(m_speech.speechPitch());
-    // Start-up waits for the greeting, as the user hears it: the source is
-    // read only after it, and a close while it is said ends the start-up.
-    m_speaker.speakOut(QStringLiteral("Welcome to Vocalia"), true);
     return true;
 }
 
@@ -241,6 +252,14 @@ void Program::showSliders()
     m_pitchSlider.setMax(m_speech.pitchMaximum());
     m_pitchSlider.setMin(m_speech.pitchMinimum());
     m_pitchSlider.setValue(m_speech.speechPitch());
+}
+
+void Program::showSpeaker(const Utterance &utterance)
+{
+    // One queued before a switch of source is not in this source's list.
+    if (utterance.sender.isEmpty() || (!utterance.source.isEmpty() && utterance.source != m_source.caption()))
+        return;
+    m_voices.showSpeaker(utterance.sender);
 }
 
 void Program::stopSpeaking()
@@ -300,18 +319,11 @@ void Program::readCurrentSource(monitor::Pass pass)
     if (kind.isEmpty())
         return;
     m_reader.readSource(kind, pass);
-    // Something announced while the pass ran may have come after it looked.
-    if (std::exchange(m_passAgain, false) && m_pollingWanted)
-        m_burstTimer.start();
 }
 
 void Program::passSoon()
 {
-    if (!m_pollingWanted)
-        return;
-    if (m_state.readerBusy)
-        m_passAgain = true;
-    else if (!m_burstTimer.isActive())
+    if (m_pollingWanted && !m_burstTimer.isActive())
         m_burstTimer.start();
 }
 

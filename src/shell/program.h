@@ -19,9 +19,7 @@
 #include "monitor/messagepipeline.h"
 #include "monitor/spokenmessages.h"
 #include "monitor/windowreader.h"
-#include "shell/speakroutinesink.h"
 #include "shell/speechducking.h"
-#include "speech/speakroutine.h"
 #include "speech/speechqueue.h"
 #include "text/dictionarystore.h"
 
@@ -61,10 +59,9 @@ public:
     SpeechControl &speech() { return m_speech; }
     EventPump &pump() { return m_pump; }
     UserPrompts &prompts() { return m_prompts; }
-    // Everything the program says goes through the queue; the readers
-    // still speak through the speaker, which waits on the queue.
+    // Everything the program says goes through the queue, the readers'
+    // messages too.
     SpeechQueue &speechQueue() { return m_queue; }
-    SpeakRoutine &speaker() { return m_speaker; }
     BuddyVoices &voices() { return m_voices; }
     RunState &state() { return m_state; }
     const RunState &state() const { return m_state; }
@@ -118,12 +115,14 @@ public:
     // is pressed again; both are said aloud.
     void togglePauseReading();
     bool readingPaused() const { return m_state.readingPaused; }
-    // Brings everything into the state the stored settings ask for.
+    // Brings everything into the state the stored settings ask for. The
+    // greeting is said on the way; the source is chosen once it has been
+    // (a close while it is said ends the loading there).
     void loadSettings();
     // Writes the "Show Text Window" mark back, once loadSettings has read it.
     void saveTextWindowMark();
-    // The voice list, the half-span speed and pitch, the sliders and the
-    // greeting; false when the engine failed on the way.
+    // The voice list, the half-span speed and pitch and the sliders; false
+    // when the engine failed on the way.
     bool setUpVoices();
     // The user picked a voice in the voice list.
     void chooseVoice();
@@ -147,8 +146,7 @@ public:
     // source's program announces what it adds, else as pollSource.
     void pollTick();
     // The current source announced a change: a pass follows at once, one
-    // for a whole burst, and never inside another pass (one that is running
-    // is followed by another).
+    // for a whole burst.
     void passSoon();
     // How long a pass waits for the rest of a burst of announcements.
     static constexpr int BurstMs = 5;
@@ -203,9 +201,18 @@ Q_SIGNALS:
     void startMinimizedRequested();
     // Pause reading was pressed.
     void readingPausedChanged(bool paused);
+    // The settings loading has come to its end, the greeting said (or the
+    // engine found wanting); not when a close ended it.
+    void loadingEnded();
 
 private:
     void applyHalfSpans();
+    // What loading does after the greeting: the source, the acronyms and
+    // the keys for the whole desktop.
+    void loadSource();
+    // The row of the sender whose message is being spoken becomes the buddy
+    // list's current one.
+    void showSpeaker(const Utterance &utterance);
     void applyPollTimer();
     void readCurrentSource(monitor::Pass pass);
     // Announcements of the source's changes start passes; the poll stays
@@ -224,7 +231,6 @@ private:
     SliderModel m_pitchSlider;
     QTimer m_pollTimer;
     QTimer m_burstTimer;
-    bool m_passAgain = false;
     bool m_sourceAnnounces = false;
     WindowSystem &m_windows;
     Clipboard &m_clipboard;
@@ -238,12 +244,10 @@ private:
     UserPrompts &m_prompts;
     SpeakOutView &m_view;
     SpeechQueue m_queue;
-    SpeakRoutine m_speaker;
     SpeechDucking m_ducking;
     BuddyVoices m_voices;
     SourceSwitch m_sources;
     monitor::SpokenMessages m_messages;
-    SpeakRoutineSink m_utterances;
     monitor::MessagePipeline m_pipeline;
     monitor::WindowReader m_reader;
     Registry *m_registry = nullptr;

@@ -81,7 +81,7 @@ void SpeechQueue::startNext()
     while (!m_current && !m_paused && !m_waiting.isEmpty()) {
         Entry entry = m_waiting.takeFirst();
         if (!start(entry)) {
-            end(entry, false);
+            end(entry, false, false);
             ended = true;
         }
     }
@@ -131,23 +131,32 @@ void SpeechQueue::applyVoice(const Utterance &utterance)
 
 void SpeechQueue::checkEngine()
 {
-    if (!m_current)
+    if (!m_current || m_reportingFailure)
         return;
     const int speaking = m_speech.speakingState();
     if (speaking == SpeechControl::Failed) {
-        // The device gave up on this text while it was being played.
+        // The device gave up on this text while it was being played. The
+        // report's message box lets events run: nothing but a Stop ends the
+        // utterance from inside it (not the poll, the bound or a state
+        // change), so that whoever waits on it hears of it after the report.
         if (!m_state.mainClosing) {
+            m_speakingBound.stop();
+            m_enginePoll.stop();
+            m_reportingFailure = true;
             reportFailure();
+            m_reportingFailure = false;
+            if (!m_current)
+                return;
             m_current->awaited = false;
             Q_EMIT speechFailed();
         }
-        finishCurrent(false);
+        finishCurrent(false, false);
     } else if (speaking == SpeechControl::Idle) {
         finishCurrent(false);
     }
 }
 
-void SpeechQueue::finishCurrent(bool stopped)
+void SpeechQueue::finishCurrent(bool stopped, bool said)
 {
     if (!m_current)
         return;
@@ -155,18 +164,20 @@ void SpeechQueue::finishCurrent(bool stopped)
     m_current.reset();
     m_speakingBound.stop();
     m_enginePoll.stop();
-    end(entry, stopped);
+    end(entry, stopped, said);
     startNext();
     if (isIdle())
         Q_EMIT emptied();
 }
 
-void SpeechQueue::end(Entry &entry, bool stopped)
+void SpeechQueue::end(Entry &entry, bool stopped, bool said)
 {
     // A close leaves the pointer to the closing window.
     if (entry.awaited && !m_state.mainClosing)
         m_view.setBusyPointer(false);
     Q_EMIT utteranceEnded(entry.utterance);
+    if (!stopped && said)
+        Q_EMIT utteranceSpoken(entry.utterance);
     if (entry.whenDone)
         entry.whenDone(stopped);
 }

@@ -32,9 +32,6 @@ class SpeechQueue : public QObject, public UtteranceSink
 {
     Q_OBJECT
 public:
-    // stopped: Stop silenced or dropped the utterance before its end.
-    using WhenDone = std::function<void(bool stopped)>;
-
     SpeechQueue(RunState &state, SpeechControl &speech, UserPrompts &prompts, SpeakOutView &view,
                 QObject *parent = nullptr);
 
@@ -44,7 +41,7 @@ public:
     // As enqueue(utterance); whenDone runs once the queue is done with it:
     // spoken, at the bound, skipped, failed or stopped. For an empty text it
     // runs from the event loop, never from inside this call.
-    void enqueue(Utterance utterance, WhenDone whenDone);
+    void enqueue(Utterance utterance, WhenDone whenDone) override;
 
     // Drops what waits and silences the engine.
     void stop();
@@ -76,6 +73,10 @@ public:
 Q_SIGNALS:
     void utteranceStarted(const vocalia::Utterance &utterance);
     void utteranceEnded(const vocalia::Utterance &utterance);
+    // As utteranceEnded, for an utterance said to its end or skipped; not
+    // for one Stop silenced or dropped, nor one the engine refused or gave
+    // up on.
+    void utteranceSpoken(const vocalia::Utterance &utterance);
     // The last utterance has ended and nothing waits.
     void emptied();
     // The engine refused an utterance or gave up while playing it.
@@ -93,8 +94,9 @@ private:
     void startNext();
     bool start(Entry &entry);
     void applyVoice(const Utterance &utterance);
-    void finishCurrent(bool stopped);
-    void end(Entry &entry, bool stopped);
+    // said: false for one the engine refused or gave up while playing.
+    void finishCurrent(bool stopped, bool said = true);
+    void end(Entry &entry, bool stopped, bool said = true);
     void reportFailure();
 
     RunState &m_state;
@@ -109,6 +111,8 @@ private:
     QTimer m_enginePoll;
     bool m_paused = false;
     bool m_starting = false;
+    // The engine's failure is being reported (its message box shows).
+    bool m_reportingFailure = false;
 };
 
 } // namespace vocalia

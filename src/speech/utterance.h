@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace vocalia {
 
 // One thing to say, as it goes to the speech engine: the text, ready to be
@@ -31,8 +33,19 @@ inline Utterance plainUtterance(QString text)
 class UtteranceSink
 {
 public:
+    // stopped: Stop silenced or dropped the utterance before its end.
+    using WhenDone = std::function<void(bool stopped)>;
+
     virtual ~UtteranceSink() = default;
     virtual void enqueue(Utterance utterance) = 0;
+    // As enqueue(utterance), and whenDone runs once the sink is done with
+    // it. A sink that speaks nothing of its own is done at once.
+    virtual void enqueue(Utterance utterance, WhenDone whenDone)
+    {
+        enqueue(std::move(utterance));
+        if (whenDone)
+            whenDone(false);
+    }
 };
 
 } // namespace vocalia

@@ -340,6 +340,8 @@ void DictionaryEditor::editEntry(int row, int column)
         dialog.translationBox()->setText(cellText(row, 1));
     }
     connect(&dialog, &EntryDialog::entryWritten, this, &DictionaryEditor::putEntry);
+    // Modal, as the user sees it: the dictionary is saved once the entry
+    // dialog closes.
     dialog.exec();
     if (!saveDictionary(name))
         reportSaveFailure(name, false);

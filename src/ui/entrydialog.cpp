@@ -149,7 +149,9 @@ void EntryDialog::speakCurrentBox()
     if (!m_speech || !m_speech->speakText(text))
         return;
 
-    // Blocks on the engine's state changes; closing the dialog ends the wait.
+    // A wait the user hears: the word is said before the dialog takes the
+    // next key, so that it is not cut off. It blocks on the engine's state
+    // changes; closing the dialog ends it.
     QEventLoop wait;
     QPointer<EntryDialog> self(this);
     connect(m_speech.get(), &SpeechControl::stateChanged, &wait, [&wait, this] {

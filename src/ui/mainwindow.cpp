@@ -261,6 +261,7 @@ void MainWindow::editTranslations()
 {
     m_program->editTranslations([this](const QString &folder) {
         DictionaryEditor editor(folder, m_dictionarySortOrder, m_prompts, m_editorSpeechFactory, this);
+        // Modal, as the user sees: the dictionaries load again as it closes.
         editor.exec();
     });
 }
@@ -276,7 +277,7 @@ void MainWindow::openSetup()
     SetupDialog dialog(
         program.options(), program.settings(), program.prompts(),
         [&program](int ms) { program.setPollInterval(ms); }, this, std::move(chooseKey));
-    dialog.exec();
+    dialog.exec(); // modal, as the user sees: the choices apply as it closes
 }
 
 void MainWindow::showTextWindow(bool shown)
@@ -315,7 +316,7 @@ void MainWindow::showQuickHelp()
     // On a virtual display nobody can close it.
     if (qEnvironmentVariableIsSet("VOCALIA_HEADLESS"))
         QTimer::singleShot(5000, &help, &QDialog::accept);
-    help.exec();
+    help.exec(); // start-up waits, as the user sees, until it is closed
 }
 
 void MainWindow::changeEvent(QEvent *event)
@@ -371,7 +372,7 @@ bool MainWindow::usesSmallFonts() const
 void MainWindow::showSplash(const std::function<void()> &work)
 {
     SplashScreen splash(work, this);
-    splash.exec();
+    splash.exec(); // start-up waits, as the user sees, while it shows
 }
 
 void MainWindow::showTitle(const QString &title)

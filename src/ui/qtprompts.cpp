@@ -20,6 +20,8 @@ void QtPrompts::showMessage(const QString &text, Icon icon)
     // terminal, so it closes by itself after a while.
     if (qEnvironmentVariableIsSet("VOCALIA_HEADLESS"))
         QTimer::singleShot(5000, &box, &QMessageBox::accept);
+    // A wait the user sees: what asked for the message goes on once it is
+    // answered.
     box.exec();
 }
 

@@ -321,7 +321,8 @@ private Q_SLOTS:
         Program &p = startOnMsn(rig);
         p.chooseSource(source);
         p.buddyList.pick(p.buddyList.indexOf(name));
-        p.speaker().speakOut(QStringLiteral("said before"), true);
+        p.speechQueue().enqueue(plainUtterance(QStringLiteral("said before")), [](bool) {});
+        QVERIFY(rig.drainSpeech());
         p.voiceList.pick(2);
         p.speedSlider().userMove(150);
         p.pitchSlider().userMove(-5); // kept within the slider's range

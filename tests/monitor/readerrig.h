@@ -61,7 +61,12 @@ struct ReaderRig : ProgramRig
     {
         return *program->voices().rowProfile(program->buddyList.indexOf(row(sender)));
     }
-    void pass() { program->pollSource(); }
+    // One pass, and what it queued is spoken.
+    void pass()
+    {
+        program->pollSource();
+        drainSpeech();
+    }
 };
 
 inline void addKinds()

@@ -324,15 +324,14 @@ private Q_SLOTS:
         for (int i = 0; i < 1000; ++i)
             flood << PidginStamp + QStringLiteral("bob: line %1").arg(i);
         rig.desktop.setText(room, flood.join(u'\n'));
+        rig.speech.readsUntilDone = 0; // each line plays until it ends or is stopped
+        rig.program->pollSource();
         // The user presses Stop while the tenth line is spoken.
-        rig.speech.readsUntilDone = 2; // each line lets events run once
-        rig.pump.onCall = [&](int) {
-            if (rig.speech.spoken.size() == 10)
-                rig.program->stopSpeaking();
-        };
-        rig.pass();
+        QVERIFY(rig.speakUntil([&rig] { return rig.speech.spoken.size() == 10; }));
+        rig.program->stopSpeaking();
+        QVERIFY(rig.drainSpeech());
         QCOMPARE(rig.speech.spoken.size(), 10);
-        rig.pump.onCall = nullptr;
+        rig.speech.readsUntilDone = 1;
         // Reading rests after a stop until something is spoken again; then
         // what arrived meanwhile is spoken, and nothing of the flood again.
         rig.say(room, QStringLiteral("bob"), QStringLiteral("meanwhile"));

@@ -11,8 +11,6 @@
 
 #include <QtTest>
 
-#include <functional>
-
 using namespace vocalia;
 using namespace vocalia::monitor;
 using namespace vocalia::test;
@@ -22,18 +20,12 @@ namespace {
 const QString Source = QStringLiteral("Desktop notifications");
 const QString Room = QStringLiteral("#room");
 
-// Keeps what it is handed; may act on each (a stop pressed while speaking).
+// Keeps what it is handed.
 struct RecordingSink : UtteranceSink
 {
     QList<Utterance> taken;
-    std::function<void()> onEach;
 
-    void enqueue(Utterance utterance) override
-    {
-        taken.append(std::move(utterance));
-        if (onEach)
-            onEach();
-    }
+    void enqueue(Utterance utterance) override { taken.append(std::move(utterance)); }
     QStringList texts() const
     {
         QStringList all;
@@ -273,10 +265,14 @@ private Q_SLOTS:
     {
         PipelineRig r;
         Program &p = r.program();
+        r.rig.speech.readsUntilDone = 0; // each plays until stopped
         p.state().stopRequested = true;
-        r.sink.onEach = [&p] { p.state().stopRequested = true; };
-        r.pipeline->take(messages({"bob", "ann"}, 4));
-        QCOMPARE(r.sink.texts(), QStringList{"LINE 1"});
+        p.pipeline().take(messages({"bob", "ann"}, 4));
+        QVERIFY(!p.state().stopRequested);
+        QCOMPARE(r.rig.speech.spoken, QStringList{"LINE 1"});
+        p.stopSpeaking();
+        QVERIFY(r.rig.drainSpeech());
+        QCOMPARE(r.rig.speech.spoken, QStringList{"LINE 1"});
     }
 
     // The history keeps what was said with the announcement, where and from whom.

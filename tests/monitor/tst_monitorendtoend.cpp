@@ -67,6 +67,8 @@ private Q_SLOTS:
         Program program(store, speech, pump, prompts, view, Desktop{desktop, desktop, clipboard},
                         dictionaries.path());
         program.loadSettings();
+        // The source is chosen once the greeting has been said.
+        QTRY_VERIFY_WITH_TIMEOUT(program.speechQueue().isIdle(), 30000);
         QVERIFY2(prompts.messages.isEmpty(), qPrintable(prompts.texts().join(u'\n')));
         QCOMPARE(program.sourceName(), QStringLiteral("AOL IM"));
         const int otherVoice = speech.currentVoice();
@@ -77,6 +79,8 @@ private Q_SLOTS:
         Conversation window = clients.open(ClientKind::AolIm, QStringLiteral("Bob"));
         clients.say(window, QStringLiteral("Bob"), QStringLiteral("hello"));
         program.pollSource();
+        QTRY_VERIFY_WITH_TIMEOUT(program.speechQueue().isIdle(), 30000);
+        waitWhileSpeaking(speech);
         sink->clear();
 
         clients.say(window, QStringLiteral("Bob"), QStringLiteral("the <B>quick</B> brown fox"));

@@ -27,7 +27,12 @@ struct NotifyRig : ProgramRig
         pass();
         return p;
     }
-    void pass() { program->pollSource(); }
+    // One pass, and what it queued is spoken.
+    void pass()
+    {
+        program->pollSource();
+        drainSpeech();
+    }
     void post(const QString &app, const QString &summary, const QString &body, std::uint32_t replaces = 0)
     {
         notifications.post(app, summary, body, replaces);
@@ -284,17 +289,16 @@ private Q_SLOTS:
     {
         NotifyRig rig;
         Program &p = rig.begin();
-        rig.speech.readsUntilDone = 2; // each message lets events run once
-        // The user presses Stop while the second is spoken.
-        rig.pump.onCall = [&](int) {
-            if (rig.speech.spoken.size() == 2)
-                p.stopSpeaking();
-        };
+        rig.speech.readsUntilDone = 0; // each plays until it ends or is stopped
         for (const char *text : {"one", "two", "three"})
             rig.post(QStringLiteral("Dino"), QStringLiteral("bob"), QString::fromLatin1(text));
-        rig.pass();
-        rig.pump.onCall = nullptr;
+        p.pollSource();
+        // The user presses Stop while the second is spoken.
+        QVERIFY(rig.speakUntil([&rig] { return rig.speech.spoken.size() == 2; }));
+        p.stopSpeaking();
+        QVERIFY(rig.drainSpeech());
         QCOMPARE(rig.speech.spoken, QStringList({"ONE", "TWO"}));
+        rig.speech.readsUntilDone = 1;
         // Reading rests until something is spoken again; what came meanwhile
         // is never spoken.
         rig.post(QStringLiteral("Dino"), QStringLiteral("bob"), QStringLiteral("meanwhile"));

@@ -49,10 +49,12 @@ struct NotificationRig
         p->messages().setClock([this] { return nowMs; });
         rig.program->pollSource();
     }
+    // Posted, read and spoken to its end.
     void post(const QString &sender, const QString &body)
     {
         rig.notifications.post(QStringLiteral("Signal"), sender, body, 0);
         rig.program->pollSource();
+        rig.drainSpeech();
     }
 };
 
@@ -226,17 +228,14 @@ private Q_SLOTS:
         const WindowHandle room = rig.desktop.addView(window, QStringLiteral("#test"), QString());
         Program &p = rig.start();
         rig.program->pollSource();
-        // Each message plays until the user acts while the program waits.
+        // Each message plays until the user acts.
         rig.speech.readsUntilDone = 0;
-        int pressed = 0;
-        rig.pump.onCall = [&](int) {
-            if (rig.speech.calls.isEmpty() || rig.speech.calls.last() != u"speakText")
-                return;
-            ++pressed;
-            skip ? p.skipMessage() : p.stopSpeaking();
-        };
         rig.desktop.setText(room, pidginLines(3, {"bob"}));
         rig.program->pollSource();
+        int pressed = 0;
+        for (; p.speechQueue().isSpeaking() && pressed < 10; ++pressed)
+            skip ? p.skipMessage() : p.stopSpeaking();
+        QVERIFY(p.speechQueue().isIdle());
         QCOMPARE(rig.speech.spoken, spoken);
         QCOMPARE(pressed, spoken.size());
     }

@@ -86,9 +86,10 @@ private Q_SLOTS:
         p.stopPolling();
     }
 
-    // A tick that arrives while a pass waits for speech finds the reader busy
-    // and reads nothing.
-    void tickDuringAPassIsDropped()
+    // The one wait a pass may bring up is the message box that says the
+    // engine refused speech: a tick while it shows finds a pass running and
+    // reads nothing; a tick after the pass reads normally.
+    void aPassNeverRunsInsideAnother()
     {
         ReaderRig rig(ClientKind::AolIm);
         Program &p = rig.begin();
@@ -96,25 +97,28 @@ private Q_SLOTS:
         rig.say(c, Bob, QStringLiteral("one"));
         rig.pass();
         rig.say(c, Bob, QStringLiteral("two"));
-        // Events run while the pass waits for the message to be spoken.
-        rig.speech.readsUntilDone = 3;
+        rig.speech.failSpeak = true;
+        rig.speech.calls.clear();
         int nestedTicks = 0;
         int callsDuringNestedTicks = 0;
-        rig.pump.onCall = [&](int) {
-            QVERIFY(p.state().readerBusy);
+        rig.prompts.onMessage = [&](const QString &) {
             const int before = rig.desktop.windowCalls;
             p.pollSource();
             ++nestedTicks;
             callsDuringNestedTicks += rig.desktop.windowCalls - before;
         };
         rig.pass();
-        rig.pump.onCall = nullptr;
+        rig.prompts.onMessage = nullptr;
         QVERIFY(nestedTicks > 0);
         QCOMPARE(callsDuringNestedTicks, 0);
-        QCOMPARE(rig.speech.spoken, QStringList{"TWO"});
-        QVERIFY(!p.state().readerBusy);
+        // "two" was tried once, by the pass itself.
+        QCOMPARE(rig.speech.calls.count(QStringLiteral("speakText")), 1);
+        rig.speech.failSpeak = false;
         rig.pass();
-        QCOMPARE(rig.speech.spoken, QStringList{"TWO"});
+        QVERIFY(rig.speech.spoken.isEmpty());
+        rig.say(c, Bob, QStringLiteral("three"));
+        rig.pass();
+        QCOMPARE(rig.speech.spoken, QStringList{"THREE"});
     }
 
     // What counts as new

@@ -57,6 +57,8 @@ private Q_SLOTS:
         Conversation c = rig.open(Bob);
         rig.say(c, Bob, QStringLiteral("one"));
         rig.pass();
+        // The user's own voice and sliders are on the engine meanwhile.
+        p.voiceList.pick(0);
         rig.speech.calls.clear();
         rig.say(c, Bob, QStringLiteral("two"));
         rig.pass();
@@ -137,7 +139,8 @@ private Q_SLOTS:
         QCOMPARE(reads, 0);
         QVERIFY(rig.speech.spoken.isEmpty());
 
-        p.speaker().speakOut(QStringLiteral("something else"), true);
+        p.speechQueue().enqueue(plainUtterance(QStringLiteral("something else")), [](bool) {});
+        QVERIFY(rig.drainSpeech());
         rig.pass();
         QCOMPARE(rig.speech.spoken, QStringList({"something else", "TWO", "THREE"}));
     }
@@ -155,15 +158,17 @@ private Q_SLOTS:
         rig.say(bob, Bob, QStringLiteral("two"));
         rig.say(ann, Ann, QStringLiteral("three"));
         rig.speech.readsUntilDone = 0; // talks until stopped
-        rig.pump.onCall = [&](int) {
-            if (rig.pump.waits > 0)
-                p.stopSpeaking();
-        };
-        rig.pass();
-        rig.pump.onCall = nullptr;
+        p.pollSource();
+        QCOMPARE(rig.speech.spoken, QStringList{"ONE"});
+        // Stop while the first is spoken: nothing queued before it is said.
+        p.stopSpeaking();
+        QVERIFY(rig.drainSpeech());
         QCOMPARE(rig.speech.spoken, QStringList{"ONE"});
         QVERIFY(p.state().stopRequested);
-        QVERIFY(!p.state().readerBusy);
+        // And the next pass rests until something is spoken again.
+        rig.say(ann, Ann, QStringLiteral("four"));
+        rig.pass();
+        QCOMPARE(rig.speech.spoken, QStringList{"ONE"});
     }
 
     // Each piece: markup out, spaces trimmed, profile shorthand, the

@@ -2,10 +2,13 @@
 // in a folder of the test's own, and the program's name on a private
 // dbus-daemon (one that gives names, one that refuses the program's).
 #include "platform/dbus/dbusprograminstance.h"
+#include "platform/dbus/dbusremotecontrol.h"
 #include "platform/storage/runtimelockinstance.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusPendingCall>
+#include <QDBusVariant>
 #include <QDBusVirtualObject>
 #include <QFile>
 #include <QProcess>
@@ -104,6 +107,57 @@ ProgramInstance::Claim claimElsewhere(QDBusConnection bus)
     [[maybe_unused]] const bool ended = QTest::qWaitFor([&] { return thread->isFinished(); }, 60000);
     thread->wait();
     return claim;
+}
+
+// The program's commands as a stand-in: what was asked, in order.
+class RecordedCommands : public vocalia::RemoteCommands
+{
+public:
+    SpeakOutcome speak(const QString &text) override
+    {
+        asked << QStringLiteral("speak ") + text;
+        return text.isEmpty() ? SpeakOutcome::Empty : SpeakOutcome::Queued;
+    }
+    void stop() override { asked << QStringLiteral("stop"); }
+    void skip() override { asked << QStringLiteral("skip"); }
+    void pause() override { asked << QStringLiteral("pause"); }
+    void resume() override { asked << QStringLiteral("resume"); }
+    void repeatLast() override { asked << QStringLiteral("repeat"); }
+    bool speaking() const override { return isSpeaking; }
+    bool paused() const override { return false; }
+
+    QStringList asked;
+    bool isSpeaking = false;
+};
+
+// What another process sees of the program's object.
+class BusWatcher : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QVariantList> told;
+
+public Q_SLOTS:
+    void spoken(const QString &source, const QString &sender, const QString &text)
+    {
+        told.append({QStringLiteral("MessageSpoken"), source, sender, text});
+    }
+    void changed(const QString &interface, const QVariantMap &changes, const QStringList &)
+    {
+        told.append({interface, changes});
+    }
+};
+
+// A call from another connection of this thread, answered while waiting.
+QDBusMessage callFrom(QDBusConnection bus, const QString &interface, const QString &method,
+                      const QVariantList &arguments = {})
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(QString::fromUtf16(vocalia::programbus::ServiceName),
+                                                       QStringLiteral("/"), interface, method);
+    call.setArguments(arguments);
+    QDBusPendingCall pending = bus.asyncCall(call, 20000);
+    [[maybe_unused]] const bool done = QTest::qWaitFor([&] { return pending.isFinished(); }, 30000);
+    return pending.reply();
 }
 
 } // namespace
@@ -217,6 +271,56 @@ private Q_SLOTS:
         QCOMPARE(claim.outcome, Outcome::Unreachable);
         QVERIFY2(claim.detail.startsWith(QStringLiteral("it does not answer on the session bus")),
                  qPrintable(claim.detail));
+    }
+
+    // The commands beside Activate: each call reaches the program's
+    // commands, an empty text is refused with its own error, the changes
+    // and the texts spoken are told to the bus.
+    void commandsReachTheProgram()
+    {
+        PrivateBus bus;
+        QVERIFY(bus.running());
+        DbusProgramInstance owner(bus.connect(QStringLiteral("owner")), nullptr);
+        QCOMPARE(owner.claim().outcome, Outcome::Sole);
+        RecordedCommands commands;
+        owner.offerCommands(commands);
+        QDBusConnection caller = bus.connect(QStringLiteral("caller"));
+        const QString control = QString::fromUtf16(vocalia::programbus::ControlInterface);
+        BusWatcher watcher;
+        QVERIFY(caller.connect(QString(), QStringLiteral("/"), control, QStringLiteral("MessageSpoken"),
+                               &watcher, SLOT(spoken(QString, QString, QString))));
+        QVERIFY(caller.connect(
+            QString(), QStringLiteral("/"), QStringLiteral("org.freedesktop.DBus.Properties"),
+            QStringLiteral("PropertiesChanged"), &watcher, SLOT(changed(QString, QVariantMap, QStringList))));
+
+        for (const char *method : {"Stop", "Skip", "Pause", "Resume", "RepeatLast"})
+            QCOMPARE(callFrom(caller, control, QLatin1String(method)).type(), QDBusMessage::ReplyMessage);
+        QCOMPARE(callFrom(caller, control, QStringLiteral("Speak"), {QStringLiteral("hi there")}).type(),
+                 QDBusMessage::ReplyMessage);
+        const QDBusMessage empty = callFrom(caller, control, QStringLiteral("Speak"), {QString()});
+        QCOMPARE(empty.type(), QDBusMessage::ErrorMessage);
+        QCOMPARE(empty.errorName(), QString::fromUtf16(vocalia::programbus::NothingToSay));
+        QCOMPARE(commands.asked,
+                 QStringList({"stop", "skip", "pause", "resume", "repeat", "speak hi there", "speak "}));
+        // Activate stays where it was.
+        QSignalSpy activated(&owner, &ProgramInstance::activationRequested);
+        QCOMPARE(
+            callFrom(caller, QString::fromUtf16(vocalia::programbus::Interface), QStringLiteral("Activate"))
+                .type(),
+            QDBusMessage::ReplyMessage);
+        QCOMPARE(activated.count(), 1);
+
+        commands.isSpeaking = true;
+        const QDBusMessage speaking = callFrom(caller, QStringLiteral("org.freedesktop.DBus.Properties"),
+                                               QStringLiteral("Get"), {control, QStringLiteral("Speaking")});
+        QCOMPARE(speaking.arguments().value(0).value<QDBusVariant>().variant(), QVariant(true));
+        Q_EMIT commands.speakingChanged(true);
+        Q_EMIT commands.messageSpoken(QStringLiteral("Pidgin"), QStringLiteral("bob"),
+                                      QStringLiteral("hello"));
+        QTRY_COMPARE(watcher.told.size(), 2);
+        QCOMPARE(watcher.told.at(0),
+                 (QVariantList{control, QVariantMap{{QStringLiteral("Speaking"), true}}}));
+        QCOMPARE(watcher.told.at(1), (QVariantList{"MessageSpoken", "Pidgin", "bob", "hello"}));
     }
 
     // A bus that will not give the program its name: the lock decides.

@@ -64,6 +64,8 @@ private Q_SLOTS:
         FakeSpeakOutView view(viewState);
         Program program(store, speech, pump, prompts, view, Desktop{windows, contacts, clipboard});
         program.loadSettings();
+        // The source is chosen once the greeting has been said.
+        QTRY_VERIFY(program.speechQueue().isIdle());
         speech.spoken.clear();
         QCOMPARE(QGuiApplication::clipboard()->text(), QString());
 

@@ -129,17 +129,15 @@ private Q_SLOTS:
         rig.program->setGlobalKeys(&keys);
         Program &p = rig.start();
         p.pollSource();
-        // Each message plays for a few looks, while the program waits.
+        // Each message plays for a few looks.
         rig.speech.readsUntilDone = 3;
-        bool pressed = false;
-        rig.pump.onCall = [&](int) {
-            if (!pressed && rig.speech.spoken.size() == 1) {
-                pressed = true;
-                keys.press(GlobalCommand::PauseReading);
-            }
-        };
         rig.desktop.setText(room, QStringLiteral("(01:00:01) bob: one\n(01:00:02) bob: two"));
         p.pollSource();
+        // Pause is pressed while the first is said.
+        QCOMPARE(rig.speech.spoken, QStringList{"ONE"});
+        QVERIFY(p.speechQueue().isSpeaking());
+        keys.press(GlobalCommand::PauseReading);
+        QVERIFY(rig.drainSpeech());
         QCOMPARE(rig.speech.spoken, QStringList({"ONE", "Reading paused."}));
     }
 };

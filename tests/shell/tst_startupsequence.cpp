@@ -61,6 +61,7 @@ private Q_SLOTS:
         SequenceRig s;
         s.rig.store.values.insert(QStringLiteral("MTimer"), QStringLiteral("1000"));
         s.startUp.run(s.view);
+        QVERIFY(s.rig.drainSpeech());
         QCOMPARE(s.view.calls, QStringList({"splash", "title", "placement", "place window"}));
         QCOMPARE(s.view.title, QStringLiteral("Vocalia! v3.8"));
         QVERIFY(s.rig.prompts.messages.isEmpty());
@@ -121,6 +122,7 @@ private Q_SLOTS:
         SequenceRig s;
         s.view.smallFonts = smallFonts;
         s.startUp.run(s.view);
+        QVERIFY(s.rig.drainSpeech());
         QCOMPARE(s.rig.prompts.texts(), messages);
         if (!messages.isEmpty())
             QCOMPARE(s.rig.prompts.messages[0].icon, UserPrompts::Icon::Critical);
@@ -160,10 +162,6 @@ private Q_SLOTS:
         SequenceRig s(stored);
         if (when == QLatin1String("greeting")) {
             s.rig.speech.readsUntilDone = 0; // the greeting goes on until stopped
-            s.rig.pump.onCall = [&s](int) {
-                if (!s.rig.speech.spoken.isEmpty())
-                    s.closeNow();
-            };
         } else {
             s.view.onCall = [&s, when](const QString &call) {
                 if (call == when)
@@ -171,8 +169,16 @@ private Q_SLOTS:
             };
         }
         s.startUp.run(s.view);
-        if (when == QLatin1String("after loading"))
+        if (when == QLatin1String("greeting")) {
+            // Start-up has come as far as the greeting, which is still said.
+            QVERIFY(!s.rig.drainSpeech());
+            QCOMPARE(s.rig.speech.spoken, QStringList{"Welcome to Vocalia"});
             s.closeNow();
+        }
+        if (when == QLatin1String("after loading")) {
+            QVERIFY(s.rig.drainSpeech());
+            s.closeNow();
+        }
 
         QVERIFY(s.close.hasRun());
         QCOMPARE(s.steps, CloseSteps);
@@ -190,6 +196,7 @@ private Q_SLOTS:
     {
         SequenceRig s;
         s.startUp.run(s.view);
+        QVERIFY(s.rig.drainSpeech());
         s.view.calls.clear();
         s.view.normal = Placement{-15, 30, 7000, 4470.5};
         s.rig.view.wanted = true;

@@ -11,6 +11,7 @@ struct Rig : SpeechQueueRig
 {
     QStringList started;
     QStringList ended;
+    QStringList spoken;
     int emptied = 0;
     int failed = 0;
     // What each continuation was told, in order: "text" or "text stopped".
@@ -22,6 +23,8 @@ struct Rig : SpeechQueueRig
                          [this](const Utterance &u) { started << u.text; });
         QObject::connect(&queue, &SpeechQueue::utteranceEnded,
                          [this](const Utterance &u) { ended << u.text; });
+        QObject::connect(&queue, &SpeechQueue::utteranceSpoken,
+                         [this](const Utterance &u) { spoken << u.text; });
         QObject::connect(&queue, &SpeechQueue::emptied, [this] { ++emptied; });
         QObject::connect(&queue, &SpeechQueue::speechFailed, [this] { ++failed; });
     }
@@ -222,6 +225,21 @@ private Q_SLOTS:
         QCOMPARE(rig.speech.spoken, QStringList({"one", "four"}));
     }
 
+    // A close stops the queue: what waited is told it was stopped, and the
+    // busy pointer is left to the closing window.
+    void closeLeavesThePointer()
+    {
+        Rig rig;
+        rig.sayAndTell(QStringLiteral("hello"));
+        rig.sayAndTell(QStringLiteral("after"));
+        rig.state.mainClosing = true;
+        rig.queue.stop();
+        QCOMPARE(rig.told, QStringList({"hello stopped", "after stopped"}));
+        QCOMPARE(rig.view.pointerChanges, QList<bool>({true}));
+        QCOMPARE(rig.speech.spoken, QStringList{"hello"});
+        QVERIFY(rig.queue.isIdle());
+    }
+
     // A continuation told of the stop may queue again: that is spoken.
     void queuingFromAStoppedContinuation()
     {
@@ -317,6 +335,30 @@ private Q_SLOTS:
         QVERIFY(rig.queue.isIdle());
     }
 
+    // Told as spoken: what was said to its end or skipped, not what Stop
+    // silenced or dropped, nor what the engine refused or gave up on.
+    void spokenIsToldOnlyOfWhatWasSaid()
+    {
+        Rig rig;
+        rig.say(QStringLiteral("to its end"));
+        rig.say(QStringLiteral("skipped"));
+        rig.say(QStringLiteral("stopped"));
+        rig.say(QStringLiteral("dropped"));
+        rig.speech.finish();
+        rig.queue.checkEngine();
+        rig.queue.skip();
+        rig.queue.stop();
+        rig.speech.failSpeak = true;
+        rig.say(QStringLiteral("refused"));
+        rig.speech.failSpeak = false;
+        rig.speech.failWhilePlaying = true;
+        rig.say(QStringLiteral("given up"));
+        rig.queue.checkEngine();
+        QCOMPARE(rig.ended,
+                 QStringList({"to its end", "skipped", "stopped", "dropped", "refused", "given up"}));
+        QCOMPARE(rig.spoken, QStringList({"to its end", "skipped"}));
+    }
+
     // Speech nobody waits for fails later, when the engine finds the device
     // gone: the same two messages, once per run.
     void failureOfSpeechNotWaitedForIsReported()
@@ -331,6 +373,40 @@ private Q_SLOTS:
         Q_EMIT rig.speech.stateChanged();
         QCOMPARE(rig.prompts.messages.size(), 2);
         QCOMPARE(rig.speech.spoken, QStringList({"testing testing one two three", "again"}));
+    }
+
+    // The report's message box lets events run: a look at the engine from
+    // inside it does not end the utterance before the report is done.
+    void failureIsReportedBeforeTheContinuationIsTold()
+    {
+        Rig rig;
+        QStringList order;
+        rig.prompts.onMessage = [&rig, &order](const QString &text) {
+            order << text;
+            rig.queue.checkEngine();
+        };
+        rig.queue.enqueue(plainUtterance(QStringLiteral("hello")),
+                          [&order](bool stopped) { order << (stopped ? "stopped" : "told"); });
+        rig.speech.failWhilePlaying = true;
+        rig.queue.checkEngine();
+        QCOMPARE(order, QStringList({kAudio1, kAudio2, "told"}));
+        QCOMPARE(rig.failed, 1);
+        QVERIFY(rig.queue.isIdle());
+    }
+
+    // A Stop from inside the report ends the utterance there.
+    void stopDuringTheFailureReport()
+    {
+        Rig rig;
+        rig.prompts.onMessage = [&rig](const QString &) { rig.queue.stop(); };
+        rig.sayAndTell(QStringLiteral("hello"));
+        rig.sayAndTell(QStringLiteral("next"));
+        rig.speech.failWhilePlaying = true;
+        rig.queue.checkEngine();
+        QCOMPARE(rig.told, QStringList({"hello stopped", "next stopped"}));
+        QCOMPARE(rig.failed, 0);
+        QVERIFY(rig.queue.isIdle());
+        QCOMPARE(rig.speech.spoken, QStringList{"hello"});
     }
 
     void failureWhileClosingIsNotReported()

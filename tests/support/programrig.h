@@ -12,6 +12,7 @@
 
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 
 namespace vocalia::test {
@@ -43,16 +44,41 @@ struct ProgramRig
         program->setNotificationWatch(&notifications);
     }
 
-    // Runs the settings loading and forgets the greeting and what the
-    // engine was asked on the way.
+    // Runs the settings loading (the greeting said, and the source chosen
+    // after it) and forgets the greeting and what the engine was asked on
+    // the way.
     Program &start()
     {
         program->loadSettings();
+        drainSpeech();
         speech.spoken.clear();
         speech.spokenVoices.clear();
         speech.spokenAs.clear();
         speech.calls.clear();
         return *program;
+    }
+
+    // The engine is looked at, as the queue's poll does, until the queue has
+    // said everything; false when it still speaks after limit looks (speech
+    // that plays until it is stopped).
+    bool drainSpeech(int limit = 1000)
+    {
+        SpeechQueue &queue = program->speechQueue();
+        for (int i = 0; i < limit && !queue.isIdle(); ++i)
+            queue.checkEngine();
+        return queue.isIdle();
+    }
+    // The engine ends each text in turn, however long it would play, until
+    // done() holds (the user acts while a given text is spoken, say); false
+    // when the queue runs out first.
+    bool speakUntil(const std::function<bool()> &done)
+    {
+        SpeechQueue &queue = program->speechQueue();
+        while (!done() && queue.isSpeaking()) {
+            speech.finish();
+            queue.checkEngine();
+        }
+        return done();
     }
 };
 

@@ -85,7 +85,12 @@ struct ViewRig : ProgramRig
     {
         show(view, line(sender, text));
     }
-    void pass() { program->pollSource(); }
+    // One pass, and what it queued is spoken.
+    void pass()
+    {
+        program->pollSource();
+        drainSpeech();
+    }
 
 private:
     const SourceDescriptor *m_source;

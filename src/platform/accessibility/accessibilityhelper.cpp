@@ -153,6 +153,7 @@ int serveAccessibility(int socket, const AccessibilityHelperOptions &options)
         questions.setEnabled(false);
         QCoreApplication::exit(BusGone);
     });
+    // The helper process's own event loop, not a wait inside one.
     return QCoreApplication::exec();
 }
 

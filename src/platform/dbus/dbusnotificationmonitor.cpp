@@ -155,7 +155,7 @@ void DbusNotificationMonitor::readBus()
     while (Message message{dbus_connection_pop_message(m_connection.get())})
         take(message.get());
     // The reader runs later from the event loop, never from inside this
-    // read: a pass lets events run, and the watch may be stopped in one.
+    // read: the watch may be stopped in a pass.
     if (m_queue.size() != before && !m_arrivalPosted) {
         m_arrivalPosted = true;
         QMetaObject::invokeMethod(

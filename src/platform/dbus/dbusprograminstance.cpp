@@ -1,5 +1,7 @@
 #include "platform/dbus/dbusprograminstance.h"
 
+#include "platform/dbus/dbusremotecontrol.h"
+
 #include <QDBusError>
 #include <QDBusMessage>
 
@@ -61,8 +63,9 @@ ProgramInstance::Claim DbusProgramInstance::claim()
     if (!m_bus.isConnected())
         return fallBack();
     // The object is there before the name: a later start may call at once.
-    m_registered = m_bus.registerObject(QString::fromUtf16(programbus::ObjectPath), this,
-                                        QDBusConnection::ExportScriptableSlots);
+    m_registered =
+        m_bus.registerObject(QString::fromUtf16(programbus::ObjectPath), this,
+                             QDBusConnection::ExportScriptableSlots | QDBusConnection::ExportAdaptors);
     if (!m_registered)
         return fallBack();
     for (int attempt = 0; attempt < Attempts; ++attempt) {
@@ -96,6 +99,12 @@ ProgramInstance::Claim DbusProgramInstance::claim()
                 QStringLiteral("it answers on the session bus with an error (%1)").arg(error.message())};
     }
     return {Outcome::Unreachable, QStringLiteral("it ended each time it was asked on the session bus")};
+}
+
+void DbusProgramInstance::offerCommands(RemoteCommands &commands)
+{
+    if (m_owned)
+        new DbusRemoteControl(this, *this, m_bus, commands);
 }
 
 DbusProgramInstance::NameRequest DbusProgramInstance::requestName()

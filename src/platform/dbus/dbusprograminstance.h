@@ -3,10 +3,13 @@
 #include "base/programinstance.h"
 
 #include <QDBusConnection>
+#include <QDBusContext>
 
 #include <memory>
 
 namespace vocalia {
+
+class RemoteCommands;
 
 // The program on the session D-Bus, under its id (the desktop file's):
 //
@@ -15,6 +18,9 @@ namespace vocalia {
 //   interface  invalid.vocalia.Vocalia
 //   Activate()     brings the main window to the front (out of the tray
 //                  or back from minimised), as a later start asks
+//
+// and, once the program offers them, its commands on the interface
+// invalid.vocalia.Vocalia.Control (platform/dbus/dbusremotecontrol.h).
 //
 // The first start owns the name for its whole run; a later one finds it
 // owned, calls Activate and ends. An owner that does not answer within
@@ -27,7 +33,8 @@ inline constexpr char16_t Interface[] = u"invalid.vocalia.Vocalia";
 inline constexpr int CallTimeoutMs = 5000;
 } // namespace programbus
 
-class DbusProgramInstance : public ProgramInstance
+// The calls' context is its own and its commands' (see offerCommands).
+class DbusProgramInstance : public ProgramInstance, public QDBusContext
 {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "invalid.vocalia.Vocalia")
@@ -39,6 +46,10 @@ public:
     DbusProgramInstance &operator=(const DbusProgramInstance &) = delete;
 
     Claim claim() override;
+    // Puts the commands on the program's object, once this start is the
+    // one copy on the bus; the commands must outlive this object or be
+    // destroyed first.
+    void offerCommands(RemoteCommands &commands);
 
 public Q_SLOTS:
     // The methods on the bus.
