@@ -109,6 +109,20 @@ std::optional<int> runCommandLine(int argc, char *argv[])
     return 1;
 }
 
+// What start-up had to do without, said before the window shows.
+void tellStartProblems(vocalia::UserPrompts &prompts, const QString &settingsProblem,
+                       const QString &speechFallback)
+{
+    if (!settingsProblem.isEmpty())
+        prompts.showMessage(
+            QStringLiteral("Vocalia cannot save its settings: %1. What you change now is kept "
+                           "until Vocalia is closed.")
+                .arg(settingsProblem),
+            vocalia::UserPrompts::Icon::Exclamation);
+    if (!speechFallback.isEmpty())
+        prompts.showMessage(speechFallback, vocalia::UserPrompts::Icon::Exclamation);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -179,14 +193,7 @@ int main(int argc, char *argv[])
     QObject::connect(&window, &vocalia::MainWindow::closeSequenceDone, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
 
-    if (!settingsProblem.isEmpty())
-        prompts.showMessage(
-            QStringLiteral("Vocalia cannot save its settings: %1. What you change now is kept "
-                           "until Vocalia is closed.")
-                .arg(settingsProblem),
-            vocalia::UserPrompts::Icon::Exclamation);
-    if (!speechFallback.isEmpty())
-        prompts.showMessage(speechFallback, vocalia::UserPrompts::Icon::Exclamation);
+    tellStartProblems(prompts, settingsProblem, speechFallback);
     // The window shows once loading has ended, after the greeting; a close
     // before then ends the program without it.
     QObject::connect(&window.program(), &vocalia::Program::loadingEnded, &window, [&window] {

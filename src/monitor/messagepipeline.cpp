@@ -95,7 +95,7 @@ qsizetype MessagePipeline::spokenOfBacklog(const QList<Heard> &heard)
         said.voice = voice.voice;
         said.speed = voice.speed;
         said.pitch = voice.pitch;
-        said.sender = holder;
+        said.sender = first.sender;
     }
     // Waited for as the messages are: the busy pointer shows while it is said.
     m_sink.enqueue(std::move(said), [](bool) {});
@@ -124,7 +124,7 @@ bool MessagePipeline::speak(const Heard &heard)
         Transcript::instance().voice(choice.voiceName, said);
     // The quiet minute before a sender is named again counts from the end
     // of what was said, not from its queueing.
-    m_sink.enqueue({said, choice.voice, voice->speed, voice->pitch, message.source, holder},
+    m_sink.enqueue({said, choice.voice, voice->speed, voice->pitch, message.source, message.sender},
                    [&messages = m_messages](bool) { messages.spoken(); });
     return true;
 }

@@ -257,9 +257,10 @@ void Program::showSliders()
 void Program::showSpeaker(const Utterance &utterance)
 {
     // One queued before a switch of source is not in this source's list.
-    if (utterance.sender.isEmpty() || (!utterance.source.isEmpty() && utterance.source != m_source.caption()))
+    if (utterance.source.isEmpty() || utterance.source != m_source.caption())
         return;
-    m_voices.showSpeaker(utterance.sender);
+    // Text of no sender (the clipboard's) is said in its source's own row.
+    m_voices.showSpeaker(utterance.sender.isEmpty() ? utterance.source : utterance.sender);
 }
 
 void Program::stopSpeaking()

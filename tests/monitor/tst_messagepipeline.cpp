@@ -315,7 +315,9 @@ private Q_SLOTS:
         Message copied = message(QString(), QStringLiteral("copied"), -1);
         r.pipeline->take({copied});
         QCOMPARE(r.sink.texts(), QStringList{"COPIED"});
-        QCOMPARE(r.sink.taken[0].sender, Source);
+        // Said in the source's own row's voice, and told as of no sender.
+        QCOMPARE(r.sink.taken[0].source, Source);
+        QVERIFY(r.sink.taken[0].sender.isEmpty());
         QCOMPARE(r.sink.taken[0].voice, 3);
         QCOMPARE(r.program().messages().history().at(0).sender, QString());
     }
