@@ -2,6 +2,7 @@
 #include "base/clipboard.h"
 #include "base/eventpump.h"
 #include "base/globalkeys.h"
+#include "base/logcategories.h"
 #include "base/messengercontacts.h"
 #include "base/notificationwatch.h"
 #include "base/programinstance.h"
@@ -74,10 +75,13 @@ QStringList argumentsOf(int argc, char *argv[])
 
 // A start with an option that asks for help or asks the running copy: it
 // needs no display and ends at once, with this status. Nothing for a start
-// of the program.
+// of the program. --verbose turns on the debug messages for either.
 std::optional<int> runCommandLine(int argc, char *argv[])
 {
     const vocalia::CommandLine line = vocalia::parseCommandLine(argumentsOf(argc, argv));
+    // Before anything is logged, and for a request to the running copy too.
+    if (line.verbose)
+        vocalia::logging::enableVerboseLogging();
     using Action = vocalia::CommandLine::Action;
     if (line.action == Action::Start)
         return std::nullopt;

@@ -1,5 +1,6 @@
 #include "platform/accessibility/helperaccessibility.h"
 
+#include "base/logcategories.h"
 #include "base/transcript.h"
 #include "platform/accessibility/accessibilityhelper.h"
 #include "platform/accessibility/accessibilityhelperprotocol.h"
@@ -172,7 +173,7 @@ void HelperAccessibility::say(const QString &key, const QString &text)
 {
     if (!key.isEmpty() && !m_saidKeys.insert(key).second)
         return;
-    qWarning("%s", qPrintable(text));
+    qCWarning(logging::accessibility, "%s", qPrintable(text));
     Transcript::instance().note(text);
 }
 
