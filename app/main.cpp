@@ -30,6 +30,8 @@
 
 #include <csignal>
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -112,6 +114,19 @@ std::optional<int> runCommandLine(int argc, char *argv[])
     return 1;
 }
 
+// The editor speaks with the engine the program speaks with.
+std::function<std::unique_ptr<vocalia::SpeechControl>()> editorSpeechFactory(vocalia::SpeechControl &speech)
+{
+    const bool onService = qobject_cast<vocalia::SpeechDispatcherSpeech *>(&speech) != nullptr;
+    return [onService]() -> std::unique_ptr<vocalia::SpeechControl> {
+        if (onService) {
+            if (auto service = vocalia::SpeechDispatcherSpeech::connect(nullptr))
+                return service;
+        }
+        return vocalia::createSpeechControl();
+    };
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -161,15 +176,7 @@ int main(int argc, char *argv[])
     // Stop, Skip, Pause and Speak for the desktop's shortcuts and scripts.
     vocalia::RemoteControl remote(window.program());
     vocalia::offerRemoteCommands(*instance, remote);
-    // The editor speaks with the engine the program speaks with.
-    const bool onService = qobject_cast<vocalia::SpeechDispatcherSpeech *>(speech.get()) != nullptr;
-    window.setEditorSpeechFactory([onService]() -> std::unique_ptr<vocalia::SpeechControl> {
-        if (onService) {
-            if (auto service = vocalia::SpeechDispatcherSpeech::connect(nullptr))
-                return service;
-        }
-        return vocalia::createSpeechControl();
-    });
+    window.setEditorSpeechFactory(editorSpeechFactory(*speech));
     const auto registry = vocalia::createRegistry();
     window.setRegistry(registry.get());
     window.setNotificationWatch(notifications.get());
