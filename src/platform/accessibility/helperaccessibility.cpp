@@ -130,8 +130,18 @@ bool HelperAccessibility::start()
     const QByteArray timeout = QByteArray::number(m_timeoutMs);
     const QByteArray kept = QByteArray::number(m_nodesKept);
     const QByteArray owner = QByteArray::number(static_cast<qint64>(::getpid()));
-    const char *arguments[] = {program.constData(), "--timeout-ms",  timeout.constData(), "--kept",
-                               kept.constData(),    "--for-process", owner.constData(),   nullptr};
+    // The helper's calls are where they time out: it writes its debug
+    // messages when this program does (QT_LOGGING_RULES it inherits).
+    const char *verbose = logging::accessibility().isDebugEnabled() ? "--verbose" : nullptr;
+    const char *arguments[] = {program.constData(),
+                               "--timeout-ms",
+                               timeout.constData(),
+                               "--kept",
+                               kept.constData(),
+                               "--for-process",
+                               owner.constData(),
+                               verbose,
+                               nullptr};
     pid_t pid = 0;
     const int failed = ends[1] < 0 ? EMFILE
                                    : ::posix_spawn(&pid, program.constData(), &actions, nullptr,
