@@ -3,6 +3,7 @@
 #include "base/eventpump.h"
 #include "base/globalkeys.h"
 #include "base/languageguesser.h"
+#include "base/logcategories.h"
 #include "base/messengercontacts.h"
 #include "base/notificationwatch.h"
 #include "base/programinstance.h"
@@ -30,6 +31,8 @@
 
 #include <csignal>
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -75,10 +78,13 @@ QStringList argumentsOf(int argc, char *argv[])
 
 // A start with an option that asks for help or asks the running copy: it
 // needs no display and ends at once, with this status. Nothing for a start
-// of the program.
+// of the program. --verbose turns on the debug messages for either.
 std::optional<int> runCommandLine(int argc, char *argv[])
 {
     const vocalia::CommandLine line = vocalia::parseCommandLine(argumentsOf(argc, argv));
+    // Before anything is logged, and for a request to the running copy too.
+    if (line.verbose)
+        vocalia::logging::enableVerboseLogging();
     using Action = vocalia::CommandLine::Action;
     if (line.action == Action::Start)
         return std::nullopt;
@@ -121,6 +127,19 @@ void tellStartProblems(vocalia::UserPrompts &prompts, const QString &settingsPro
             vocalia::UserPrompts::Icon::Exclamation);
     if (!speechFallback.isEmpty())
         prompts.showMessage(speechFallback, vocalia::UserPrompts::Icon::Exclamation);
+}
+
+// The editor speaks with the engine the program speaks with.
+std::function<std::unique_ptr<vocalia::SpeechControl>()> editorSpeechFactory(vocalia::SpeechControl &speech)
+{
+    const bool onService = qobject_cast<vocalia::SpeechDispatcherSpeech *>(&speech) != nullptr;
+    return [onService]() -> std::unique_ptr<vocalia::SpeechControl> {
+        if (onService) {
+            if (auto service = vocalia::SpeechDispatcherSpeech::connect(nullptr))
+                return service;
+        }
+        return vocalia::createSpeechControl();
+    };
 }
 
 } // namespace
@@ -173,15 +192,7 @@ int main(int argc, char *argv[])
     // Stop, Skip, Pause and Speak for the desktop's shortcuts and scripts.
     vocalia::RemoteControl remote(window.program());
     vocalia::offerRemoteCommands(*instance, remote);
-    // The editor speaks with the engine the program speaks with.
-    const bool onService = qobject_cast<vocalia::SpeechDispatcherSpeech *>(speech.get()) != nullptr;
-    window.setEditorSpeechFactory([onService]() -> std::unique_ptr<vocalia::SpeechControl> {
-        if (onService) {
-            if (auto service = vocalia::SpeechDispatcherSpeech::connect(nullptr))
-                return service;
-        }
-        return vocalia::createSpeechControl();
-    });
+    window.setEditorSpeechFactory(editorSpeechFactory(*speech));
     const auto registry = vocalia::createRegistry();
     window.setRegistry(registry.get());
     window.setNotificationWatch(notifications.get());

@@ -3,6 +3,7 @@
 // pair as descriptor 3 and starts a new one whenever it ends (the bus went
 // away and came back, or it stopped answering). Not meant to be run by hand.
 
+#include "base/logcategories.h"
 #include "platform/accessibility/accessibilityhelper.h"
 #include "sources/sourcelist.h"
 
@@ -68,6 +69,8 @@ int main(int argc, char *argv[])
                    stderr);
         return 2;
     }
+    if (arguments.contains(QStringLiteral("--verbose")))
+        logging::enableVerboseLogging();
     // The program it serves may already have gone while this one started.
     if (::getppid() != static_cast<pid_t>(owner))
         return 0;

@@ -1,5 +1,6 @@
 #include "monitor/chatviewreader.h"
 
+#include "base/logcategories.h"
 #include "base/options.h"
 #include "base/runstate.h"
 #include "base/transcript.h"
@@ -207,6 +208,10 @@ void ChatViewReader::read(const ViewClient &client, const QString &source, int s
         }
         return ++conversation.missedPasses > MissedPassesKept;
     });
+    if (pass == Pass::Full)
+        qCDebug(logging::monitor, "%s pass: %lld windows, %lld listed their conversations, %lld left alone",
+                qUtf8Printable(source), qlonglong(walked.size()), qlonglong(listed.size()),
+                qlonglong(leftAlone.size()));
     memory.windows = std::move(walked);
     memory.primed = true;
 }
@@ -309,6 +314,8 @@ void ChatViewReader::speak(const QList<SpokenLine> &lines, int senderPicture, co
 {
     if (lines.isEmpty())
         return;
+    qCDebug(logging::monitor, "%s: %lld new lines arrived", qUtf8Printable(m_source),
+            qlonglong(lines.size()));
     const QDateTime found = QDateTime::currentDateTime();
     QList<Message> messages;
     messages.reserve(lines.size());

@@ -1,5 +1,6 @@
 #include "monitor/notificationreader.h"
 
+#include "base/logcategories.h"
 #include "base/notificationqueue.h"
 #include "base/options.h"
 #include "base/runstate.h"
@@ -113,6 +114,8 @@ void NotificationReader::read(const QString &source, int senderPicture)
             messages.append({source, heard->app, heard->sender, heard->message, MessageKind::Line,
                              MessageForm::Markup, found, senderPicture});
     }
+    qCDebug(logging::monitor, "notifications: %lld arrived, %lld to be read", qlonglong(arrived.size()),
+            qlonglong(messages.size()));
     // The program's name is where they were written: a backlog from many
     // senders is counted in it.
     if (m_pipeline.take(std::move(messages), SpokenPerPass).cut)

@@ -1,6 +1,7 @@
 #include "monitor/windowreader.h"
 
 #include "base/clipboard.h"
+#include "base/logcategories.h"
 #include "base/options.h"
 #include "base/runstate.h"
 #include "buddies/buddyprofiles.h"
@@ -46,8 +47,11 @@ void WindowReader::readSource(const QString &kind, Pass pass)
     const qint64 at = now();
     if (pass == Pass::Light && (!m_lastFullPass || at - *m_lastFullPass >= FullReadMs))
         pass = Pass::Full;
-    if (pass == Pass::Full)
+    if (pass == Pass::Full) {
         m_lastFullPass = at;
+        // Only full passes: light ones come several times a second.
+        qCDebug(logging::monitor, "full reading pass over %s", qUtf8Printable(kind));
+    }
     m_reading = true;
     m_piecesToSpeak.clear();
     if (const SourceDescriptor *source = sourceReadingKind(kind))
@@ -163,6 +167,8 @@ void WindowReader::readWindow(const WindowClient &client, WindowHandle window, c
 
     splitNewText(client.windowClass.toString(), fresh, sender, m_state.myScreenName,
                  m_options.announceChatArrivals, m_state, m_pump, m_piecesToSpeak);
+    qCDebug(logging::monitor, "window of %s: %lld new characters in %lld pieces", qUtf8Printable(sender),
+            qlonglong(fresh.size()), qlonglong(m_piecesToSpeak.size()));
     // A window whose title names no one has no voice to speak in.
     if (!sender.isEmpty()) {
         const QDateTime found = QDateTime::currentDateTime();
@@ -184,6 +190,7 @@ void WindowReader::readClipBoard(const QString &row)
         return;
     profile.lastText = t;
     profile.seen = true;
+    qCDebug(logging::monitor, "clipboard: a new text of %lld characters", qlonglong(t.size()));
     // A muted clipboard row, or text the reading rules silence: the text
     // counts as seen. The text is spoken as it was copied, markup and all.
     const Message copied{row,

@@ -1,5 +1,6 @@
 #include "platform/platformfactory.h"
 
+#include "base/logcategories.h"
 #include "base/settingskeys.h"
 #include "platform/audio/pulseaudiosink.h"
 #include "platform/audio/pulseducking.h"
@@ -38,7 +39,7 @@ public:
         }
         const QString why = errorString();
         if (why != m_lastError)
-            qWarning("vocalia: speech cannot be played: %s", qUtf8Printable(why));
+            qCWarning(logging::audio, "vocalia: speech cannot be played: %s", qUtf8Printable(why));
         m_lastError = why;
         return false;
     }

@@ -1,5 +1,6 @@
 #include "platform/qtclipboard.h"
 
+#include "base/logcategories.h"
 #include "base/transcript.h"
 
 #include <QClipboard>
@@ -73,7 +74,7 @@ QString QtClipboard::fetch() const
             QStringLiteral("The program holding the clipboard does not answer; what it holds is "
                            "not read, and it is asked again every %1 seconds.")
                 .arg(QuietSeconds);
-        qWarning("%s", qPrintable(note));
+        qCWarning(logging::clipboard, "%s", qPrintable(note));
         Transcript::instance().note(note);
     }
     m_askAgain = QDeadlineTimer(QuietSeconds * 1000);

@@ -40,7 +40,11 @@ CommandLine sayRequest(const QStringList &words)
 
 } // namespace
 
-CommandLine parseCommandLine(const QStringList &arguments)
+namespace {
+
+// The first option that decides what this start does; what comes after it
+// is not looked at.
+CommandLine firstAction(const QStringList &arguments)
 {
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString &argument = arguments.at(i);
@@ -63,6 +67,19 @@ CommandLine parseCommandLine(const QStringList &arguments)
     return {};
 }
 
+} // namespace
+
+CommandLine parseCommandLine(const QStringList &arguments)
+{
+    CommandLine line = firstAction(arguments);
+    // Before "--say" only: the words after it are the text to say.
+    const qsizetype end = line.request == RemoteRequest::Say && line.action != CommandLine::Action::Start
+                              ? arguments.indexOf(QLatin1String("--say"))
+                              : arguments.size();
+    line.verbose = arguments.first(end).contains(QLatin1String("--verbose"));
+    return line;
+}
+
 QString commandLineHelp()
 {
     return QStringLiteral("Usage: vocalia [OPTION]\n"
@@ -77,6 +94,9 @@ QString commandLineHelp()
                           "  --repeat       say the last text spoken again\n"
                           "  --say TEXT...  say the text in Vocalia's own voice, through its reading\n"
                           "                 rules and dictionaries; --say - reads it from standard input\n"
+                          "\n"
+                          "  --verbose      write what each part of the program does to standard\n"
+                          "                 error, for finding faults (never the messages' texts)\n"
                           "  -h, --help     show this help and end\n");
 }
 

@@ -21,6 +21,8 @@ struct CommandLine
     bool textFromInput = false;
     // Wrong: what is wrong, in a sentence.
     QString problem;
+    // "--verbose": every part of the program writes its debug messages.
+    bool verbose = false;
 };
 
 // arguments: those after the program's name. Options this program does

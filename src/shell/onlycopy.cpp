@@ -1,5 +1,6 @@
 #include "shell/onlycopy.h"
 
+#include "base/logcategories.h"
 #include "base/programinstance.h"
 #include "base/transcript.h"
 #include "base/userprompts.h"
@@ -13,7 +14,8 @@ std::optional<int> claimOnlyCopy(ProgramInstance &instance, UserPrompts &prompts
     case ProgramInstance::Outcome::Sole:
         // Nothing the user can act on: the program runs as it always did.
         if (!claim.detail.isEmpty())
-            qWarning("vocalia: another copy cannot be ruled out: %s", qUtf8Printable(claim.detail));
+            qCWarning(logging::instance, "vocalia: another copy cannot be ruled out: %s",
+                      qUtf8Printable(claim.detail));
         return std::nullopt;
     case ProgramInstance::Outcome::HandedOver:
         Transcript::instance().note(

@@ -1,5 +1,6 @@
 #include "speech/speechqueue.h"
 
+#include "base/logcategories.h"
 #include "base/runstate.h"
 #include "base/speechcontrol.h"
 #include "base/transcript.h"
@@ -101,7 +102,10 @@ bool SpeechQueue::start(Entry &entry)
         m_view.showSpokenText(cleaned);
     applyVoice(entry.utterance);
     Transcript::instance().spoken(cleaned);
+    qCDebug(logging::speech, "utterance of %lld characters starts in voice %d (%lld waiting)",
+            qlonglong(cleaned.size()), entry.utterance.voice, qlonglong(m_waiting.size()));
     if (!m_speech.speakText(cleaned)) {
+        qCDebug(logging::speech, "the engine refused the utterance");
         reportFailure();
         // The failure has put the pointer back already.
         entry.awaited = false;
@@ -175,6 +179,11 @@ void SpeechQueue::end(Entry &entry, bool stopped, bool said)
     // A close leaves the pointer to the closing window.
     if (entry.awaited && !m_state.mainClosing)
         m_view.setBusyPointer(false);
+    qCDebug(logging::speech, "utterance of %lld characters ended (%s)",
+            qlonglong(entry.utterance.text.size()),
+            stopped ? "stopped"
+            : said  ? "said"
+                    : "not said");
     Q_EMIT utteranceEnded(entry.utterance);
     if (!stopped && said)
         Q_EMIT utteranceSpoken(entry.utterance);
@@ -191,6 +200,8 @@ void SpeechQueue::stop()
     m_speakingBound.stop();
     m_enginePoll.stop();
     m_speech.stopSpeaking();
+    qCDebug(logging::speech, "speech stopped: %d speaking, %lld waiting dropped", current ? 1 : 0,
+            qlonglong(dropped.size()));
     // Told in order; a continuation that queues again starts afresh.
     const bool wasSpeaking = current.has_value();
     if (current)

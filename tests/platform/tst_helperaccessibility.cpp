@@ -51,6 +51,27 @@ private Q_SLOTS:
         QCOMPARE(helper.listItems(again),
                  std::optional(QStringList{QStringLiteral("a"), QStringLiteral("b")}));
     }
+
+    // The helper makes the calls that time out: it is told to write its
+    // debug messages while the program writes its own.
+    void helperWritesDebugMessagesWithTheProgram()
+    {
+        qputenv("VOCALIA_GARBAGE_HELPER", "good");
+        const auto helperArguments = [] {
+            HelperAccessibility helper(300, 64, QStringLiteral(VOCALIA_GARBAGE_HELPER));
+            if (helper.windowRoot(1, QStringLiteral("Bob"), QString()) == 0)
+                return QByteArrayList();
+            QFile command(QStringLiteral("/proc/%1/cmdline").arg(helper.helperProcess()));
+            return command.open(QIODevice::ReadOnly) ? command.readAll().split('\0') : QByteArrayList();
+        };
+        const QByteArrayList quiet = helperArguments();
+        QVERIFY2(quiet.contains("--for-process"), quiet.join(' ').constData());
+        QVERIFY2(!quiet.contains("--verbose"), quiet.join(' ').constData());
+        QLoggingCategory::setFilterRules(QStringLiteral("vocalia.accessibility.debug=true"));
+        const QByteArrayList verbose = helperArguments();
+        QLoggingCategory::setFilterRules(QString());
+        QVERIFY2(verbose.contains("--verbose"), verbose.join(' ').constData());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestHelperAccessibility)

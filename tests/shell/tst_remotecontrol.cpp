@@ -308,6 +308,39 @@ private Q_SLOTS:
         QCOMPARE(line.text, text);
         QCOMPARE(line.textFromInput, fromInput);
     }
+
+    // --verbose goes with whatever else the start does, but after --say it
+    // is one of the words to say.
+    void verboseIsRead_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("action");
+        QTest::addColumn<bool>("verbose");
+        using A = CommandLine::Action;
+        QTest::newRow("none") << QStringList() << int(A::Start) << false;
+        QTest::newRow("alone") << QStringList{"--verbose"} << int(A::Start) << true;
+        QTest::newRow("with the toolkit's")
+            << QStringList{"-platform", "xcb", "--verbose"} << int(A::Start) << true;
+        QTest::newRow("before a request") << QStringList{"--verbose", "--stop"} << int(A::Remote) << true;
+        QTest::newRow("after a request") << QStringList{"--pause", "--verbose"} << int(A::Remote) << true;
+        QTest::newRow("before say") << QStringList{"--verbose", "--say", "hi"} << int(A::Remote) << true;
+        QTest::newRow("a word to say") << QStringList{"--say", "--verbose"} << int(A::Remote) << false;
+        QTest::newRow("say nothing") << QStringList{"--verbose", "--say"} << int(A::Wrong) << true;
+        QTest::newRow("misspelt") << QStringList{"--verbos"} << int(A::Start) << false;
+    }
+    void verboseIsRead()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, action);
+        QFETCH(bool, verbose);
+        const CommandLine line = parseCommandLine(arguments);
+        QCOMPARE(int(line.action), action);
+        QCOMPARE(line.verbose, verbose);
+        if (arguments.endsWith(QStringLiteral("--verbose")) && line.request == RemoteRequest::Say)
+            QCOMPARE(line.text, QStringLiteral("--verbose"));
+    }
+
+    void helpListsVerbose() { QVERIFY(commandLineHelp().contains(QStringLiteral("  --verbose "))); }
 };
 
 QTEST_GUILESS_MAIN(TestRemoteControl)

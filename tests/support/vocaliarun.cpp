@@ -69,8 +69,13 @@ QString VocaliaRun::start(const QString &source, const Settings &settings, const
     env.insert(QStringLiteral("VOCALIA_HEADLESS"), QStringLiteral("1"));
     env.insert(extra);
     m_process.setProcessEnvironment(env);
-    m_process.setProcessChannelMode(QProcess::ForwardedChannels);
-    m_process.start(QStringLiteral(VOCALIA_BIN_DIR "/vocalia"), {});
+    if (m_keepErrorOutput) {
+        m_process.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+        m_process.setStandardErrorFile(errorOutputPath());
+    } else {
+        m_process.setProcessChannelMode(QProcess::ForwardedChannels);
+    }
+    m_process.start(QStringLiteral(VOCALIA_BIN_DIR "/vocalia"), m_arguments);
     if (!m_process.waitForStarted())
         return QStringLiteral("vocalia did not start");
     const QDeadlineTimer deadline(40000);
@@ -107,6 +112,11 @@ VocaliaRun::~VocaliaRun()
 QString VocaliaRun::log() const
 {
     return readTextFile(m_transcript);
+}
+
+QString VocaliaRun::errorOutput() const
+{
+    return readTextFile(errorOutputPath());
 }
 
 QStringList VocaliaRun::spoken() const

@@ -42,6 +42,12 @@ public:
     // did not end so.
     bool stop();
     bool running() const { return m_process.state() == QProcess::Running; }
+
+    // For the next start: its command-line options, and its standard error
+    // kept in a file (errorOutput()) instead of passed on to the test's.
+    void setArguments(const QStringList &arguments) { m_arguments = arguments; }
+    void keepErrorOutput() { m_keepErrorOutput = true; }
+    QString errorOutput() const;
     qint64 pid() const { return m_process.processId(); }
 
     // The spoken-text log, and the texts spoken in it (in capitals: the
@@ -64,6 +70,7 @@ public:
 
 private:
     QByteArray recordedSoFar() const;
+    QString errorOutputPath() const { return m_homePath + QStringLiteral("/errors.log"); }
 
     QProcessEnvironment m_session;
     PulseServer &m_pulse;
@@ -72,6 +79,8 @@ private:
     QProcess m_process;
     QProcess m_parec;
     QString m_transcript;
+    QStringList m_arguments;
+    bool m_keepErrorOutput = false;
 };
 
 // Reads a whole file as UTF-8; empty when it cannot be read.

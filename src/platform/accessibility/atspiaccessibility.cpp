@@ -1,5 +1,6 @@
 #include "platform/accessibility/atspiaccessibility.h"
 
+#include "base/logcategories.h"
 #include "base/transcript.h"
 #include "platform/accessibility/accessibleroles.h"
 #include "platform/accessibility/atspibus.h"
@@ -69,7 +70,7 @@ void AtspiAccessibility::say(const QString &key, const QString &text)
         m_noted(key, text);
         return;
     }
-    qWarning("%s", qPrintable(text));
+    qCWarning(logging::accessibility, "%s", qPrintable(text));
     Transcript::instance().note(text);
 }
 

@@ -4,6 +4,7 @@
 // program with their time-out bookkeeping, and small helpers over the
 // accessibility library. Only the adapter includes it.
 
+#include "base/logcategories.h"
 #include "platform/accessibility/atspiaccessibility.h"
 #include "platform/accessibility/atspibus.h"
 #include "platform/accessibility/glibptr.h"
@@ -76,7 +77,12 @@ struct AtspiAccessibility::Call
         const std::chrono::milliseconds took(timer.restart());
         if (!failure)
             return false;
-        if (self.m_unanswering.failed(pid, took) == UnansweringPrograms::Failure::NotAnswering)
+        const UnansweringPrograms::Failure kind = self.m_unanswering.failed(pid, took);
+        if (kind != UnansweringPrograms::Failure::Answer)
+            qCDebug(logging::accessibility, "a call to process %u ran out after %lld ms; %s", pid,
+                    qlonglong(took.count()),
+                    kind == UnansweringPrograms::Failure::Held ? "it is held back" : "it is left alone");
+        if (kind == UnansweringPrograms::Failure::NotAnswering)
             self.noteAnswering(pid, false);
         return true;
     }

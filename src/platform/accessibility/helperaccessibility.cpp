@@ -1,5 +1,6 @@
 #include "platform/accessibility/helperaccessibility.h"
 
+#include "base/logcategories.h"
 #include "base/transcript.h"
 #include "platform/accessibility/accessibilityhelper.h"
 #include "platform/accessibility/accessibilityhelperprotocol.h"
@@ -129,8 +130,18 @@ bool HelperAccessibility::start()
     const QByteArray timeout = QByteArray::number(m_timeoutMs);
     const QByteArray kept = QByteArray::number(m_nodesKept);
     const QByteArray owner = QByteArray::number(static_cast<qint64>(::getpid()));
-    const char *arguments[] = {program.constData(), "--timeout-ms",  timeout.constData(), "--kept",
-                               kept.constData(),    "--for-process", owner.constData(),   nullptr};
+    // The helper's calls are where they time out: it writes its debug
+    // messages when this program does (QT_LOGGING_RULES it inherits).
+    const char *verbose = logging::accessibility().isDebugEnabled() ? "--verbose" : nullptr;
+    const char *arguments[] = {program.constData(),
+                               "--timeout-ms",
+                               timeout.constData(),
+                               "--kept",
+                               kept.constData(),
+                               "--for-process",
+                               owner.constData(),
+                               verbose,
+                               nullptr};
     pid_t pid = 0;
     const int failed = ends[1] < 0 ? EMFILE
                                    : ::posix_spawn(&pid, program.constData(), &actions, nullptr,
@@ -172,7 +183,7 @@ void HelperAccessibility::say(const QString &key, const QString &text)
 {
     if (!key.isEmpty() && !m_saidKeys.insert(key).second)
         return;
-    qWarning("%s", qPrintable(text));
+    qCWarning(logging::accessibility, "%s", qPrintable(text));
     Transcript::instance().note(text);
 }
 

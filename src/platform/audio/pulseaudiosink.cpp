@@ -1,5 +1,7 @@
 #include "platform/audio/pulseaudiosink.h"
 
+#include "base/logcategories.h"
+
 #include <pulse/context.h>
 #include <pulse/error.h>
 #include <pulse/mainloop.h>
@@ -137,6 +139,7 @@ bool PulseAudioSink::connect(int sampleRate)
         return fail(QStringLiteral("Cannot open an audio stream"), error);
     m_sampleRate = sampleRate;
     m_error.clear();
+    qCDebug(logging::audio, "audio stream opened on %s at %d Hz", server.constData(), sampleRate);
     return true;
 }
 
@@ -151,6 +154,7 @@ void PulseAudioSink::disconnect()
 bool PulseAudioSink::fail(const QString &what, int paError)
 {
     m_error = paError ? QStringLiteral("%1: %2").arg(what, QString::fromUtf8(pa_strerror(paError))) : what;
+    qCDebug(logging::audio, "audio failed: %s", qUtf8Printable(m_error));
     return false;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/dbus/dbusmessengercontacts.h"
 
+#include "base/logcategories.h"
 #include "base/transcript.h"
 
 #include <QDBusError>
@@ -77,7 +78,7 @@ void DbusMessengerContacts::giveUp() const
                        "only those. Switch to MSN again once the messenger answers.")
             .arg(m_namesRead)
             .arg(m_count);
-    qWarning("%s", qPrintable(text));
+    qCWarning(logging::dbus, "%s", qPrintable(text));
     Transcript::instance().note(text);
 }
 

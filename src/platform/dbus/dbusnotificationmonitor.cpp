@@ -1,5 +1,6 @@
 #include "platform/dbus/dbusnotificationmonitor.h"
 
+#include "base/logcategories.h"
 #include "base/transcript.h"
 
 #include <QSocketNotifier>
@@ -184,8 +185,13 @@ void DbusNotificationMonitor::take(DBusMessage *message)
     const std::optional<QString> icon = nextString(args);
     const std::optional<QString> summary = nextString(args);
     const std::optional<QString> body = nextString(args);
-    if (!icon || !summary || !body)
+    if (!icon || !summary || !body) {
+        qCDebug(logging::notifications, "a notification from %s is not in the usual form; left out",
+                qUtf8Printable(*appName));
         return;
+    }
+    qCDebug(logging::notifications, "notification from %s: %lld characters of summary, %lld of body",
+            qUtf8Printable(*appName), qlonglong(summary->size()), qlonglong(body->size()));
     m_queue.push({*appName, *summary, *body, replaces});
 }
 
@@ -197,7 +203,7 @@ void DbusNotificationMonitor::fail(const QString &reason)
         return;
     m_failureNoted = true;
     const QString note = QStringLiteral("Desktop notifications cannot be read: ") + reason + u'.';
-    qWarning("%s", qPrintable(note));
+    qCWarning(logging::notifications, "%s", qPrintable(note));
     Transcript::instance().note(note);
 }
 

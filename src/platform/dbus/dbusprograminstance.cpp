@@ -1,5 +1,6 @@
 #include "platform/dbus/dbusprograminstance.h"
 
+#include "base/logcategories.h"
 #include "platform/dbus/dbusremotecontrol.h"
 
 #include <QDBusError>
@@ -114,8 +115,8 @@ DbusProgramInstance::NameRequest DbusProgramInstance::requestName()
                                  {QString::fromUtf16(programbus::ServiceName), DoNotQueue}),
                    QDBus::Block, programbus::CallTimeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
-        qWarning("vocalia: the session bus does not give the program its name: %s",
-                 qUtf8Printable(QDBusError(reply).message()));
+        qCWarning(logging::instance, "vocalia: the session bus does not give the program its name: %s",
+                  qUtf8Printable(QDBusError(reply).message()));
         return NameRequest::Refused;
     }
     const uint answer = reply.arguments().constFirst().toUInt();

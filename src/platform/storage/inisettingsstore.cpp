@@ -1,5 +1,7 @@
 #include "platform/storage/inisettingsstore.h"
 
+#include "base/logcategories.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -72,11 +74,15 @@ QString IniSettingsStore::writeProblem() const
 // that nothing the user stored is lost without a trace.
 void IniSettingsStore::keepDamagedFile()
 {
-    if (m_settings->status() != QSettings::FormatError)
+    if (m_settings->status() != QSettings::FormatError) {
+        qCDebug(logging::settings, "settings read from %s: %lld keys", qUtf8Printable(m_settings->fileName()),
+                qlonglong(m_settings->allKeys().size()));
         return;
+    }
     const QString copy = keepCopyOfFile();
-    qWarning("Settings file %s could not be read; kept a copy as %s and started from defaults.",
-             qUtf8Printable(m_settings->fileName()), qUtf8Printable(copy));
+    qCWarning(logging::settings,
+              "Settings file %s could not be read; kept a copy as %s and started from defaults.",
+              qUtf8Printable(m_settings->fileName()), qUtf8Printable(copy));
 }
 
 QString IniSettingsStore::keepCopyOfFile() const
@@ -113,9 +119,10 @@ void IniSettingsStore::writeAnewIfDamaged()
     for (const QString &key : keys)
         held.append({key, m_settings->value(key)});
     const QString copy = keepCopyOfFile();
-    qWarning("Settings file %s was made unreadable by another program; kept it as %s and wrote back the "
-             "settings Vocalia had.",
-             qUtf8Printable(m_settings->fileName()), qUtf8Printable(copy));
+    qCWarning(logging::settings,
+              "Settings file %s was made unreadable by another program; kept it as %s and wrote back the "
+              "settings Vocalia had.",
+              qUtf8Printable(m_settings->fileName()), qUtf8Printable(copy));
     QFile::remove(m_settings->fileName());
     m_settings = m_open();
     for (const auto &[key, value] : held)
@@ -158,6 +165,9 @@ void IniSettingsStore::writeSetting(const QString &key, const QString &value)
         writeAnewIfDamaged();
     m_settings->setValue(kGroup + QLatin1Char('/') + encodeKey(key), value);
     m_settings->sync();
+    // The key only: a value may be a name or a text the user typed.
+    qCDebug(logging::settings, "setting %s written (%s)", qUtf8Printable(key),
+            m_settings->status() == QSettings::NoError ? "stored" : "the file could not be written");
     noteFileSeen();
 }
 

@@ -1,5 +1,7 @@
 #include "platform/storage/registryfile.h"
 
+#include "base/logcategories.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -154,7 +156,7 @@ void RegistryFile::setAside(const QString &why)
               : QStringLiteral("It was left as it is and a new one is used for this run."));
     if (!kept)
         m_fileName.clear(); // never write over a file we could not read
-    qWarning("%s", qUtf8Printable(m_problem));
+    qCWarning(logging::settings, "%s", qUtf8Printable(m_problem));
 }
 
 bool RegistryFile::keyExists(RegistryRoot root, const QString &keyPath) const

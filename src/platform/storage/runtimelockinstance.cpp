@@ -1,5 +1,7 @@
 #include "platform/storage/runtimelockinstance.h"
 
+#include "base/logcategories.h"
+
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
@@ -112,8 +114,8 @@ ProgramInstance::Claim RuntimeLockInstance::claim()
     // For people looking at the file; the lock itself is what counts.
     const QByteArray pid = QByteArray::number(static_cast<qint64>(::getpid())) + '\n';
     if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, pid.constData(), static_cast<size_t>(pid.size()), 0) < 0)
-        qWarning("vocalia: the lock file %s cannot be written: %s", qUtf8Printable(m_fileName),
-                 std::strerror(errno));
+        qCWarning(logging::instance, "vocalia: the lock file %s cannot be written: %s",
+                  qUtf8Printable(m_fileName), std::strerror(errno));
     return {};
 }
 

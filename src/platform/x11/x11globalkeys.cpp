@@ -1,5 +1,7 @@
 #include "platform/x11/x11globalkeys.h"
 
+#include "base/logcategories.h"
+
 #include <QKeySequence>
 #include <QSocketNotifier>
 
@@ -137,6 +139,8 @@ std::optional<QString> X11GlobalKeys::grab(GlobalCommand command, const QString 
             .arg(sequence.toString(QKeySequence::NativeText));
     }
     m_grabs[static_cast<int>(command)] = wanted;
+    qCDebug(logging::x11, "the key %s is taken for the whole desktop (key code %u)",
+            qUtf8Printable(sequence.toString(QKeySequence::PortableText)), unsigned(wanted.keycode));
     return std::nullopt;
 }
 

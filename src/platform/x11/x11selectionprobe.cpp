@@ -1,5 +1,7 @@
 #include "platform/x11/x11selectionprobe.h"
 
+#include "base/logcategories.h"
+
 #include <QDeadlineTimer>
 
 #include "platform/x11/xcbconnection.h"
@@ -58,8 +60,10 @@ bool X11SelectionProbe::ownerAnswers()
             return true;
         }
         const qint64 left = deadline.remainingTime();
-        if (left == 0 || xcb_connection_has_error(m_connection))
+        if (left == 0 || xcb_connection_has_error(m_connection)) {
+            qCDebug(logging::x11, "the clipboard's owner did not answer within %d ms", m_timeoutMs);
             return false;
+        }
         ::poll(&wait, 1, static_cast<int>(left));
     }
 }
