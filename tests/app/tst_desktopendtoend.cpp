@@ -128,6 +128,10 @@ private Q_SLOTS:
             vocalia.start(QStringLiteral("AOL IM"),
                           {{QStringLiteral("BuddyVoice^A^Bob"), QStringLiteral("80/50/English (America)")}});
         QVERIFY2(started.isEmpty(), qPrintable(started));
+        // The user has the window in front before anyone writes: its buddy
+        // list takes the keyboard and picks its first row, which makes Save
+        // and Mute usable. (A row made current by a message is no pick.)
+        QVERIFY2(vocalia.pressKey(QStringLiteral("shift")), "xdotool could not reach the main window");
         QTest::qWait(1500);
         const QString line = QStringLiteral("the same words from each of them");
         const QString heard = line.toUpper();
