@@ -28,19 +28,18 @@ QString engineTag(const char *code)
 
 } // namespace
 
-Cld2LanguageGuesser::Cld2LanguageGuesser()
+Cld2LanguageGuesser::Cld2LanguageGuesser() = default;
+
+LanguageGuess Cld2LanguageGuesser::guess(const QString &text) const
 {
     // Each guess takes some 300 kB of scratch memory from the heap and gives
     // it back at once. With glibc's default the heap is then trimmed back to
     // the system after every guess, which costs ten times the guess itself
     // (some 15 us against 1.6 us a chat line); a megabyte left in the heap
-    // keeps the scratch memory at hand. Set once for the process.
+    // keeps the scratch memory at hand. Set once for the process, at the
+    // first guess, so that a program that never guesses keeps the default.
     static const bool kept = mallopt(M_TRIM_THRESHOLD, 1 << 20) == 1;
     Q_UNUSED(kept);
-}
-
-LanguageGuess Cld2LanguageGuesser::guess(const QString &text) const
-{
     // QString's UTF-8 is well formed (a stray surrogate becomes a
     // replacement character); the checking call still turns away anything
     // the library's own tables would not accept.
