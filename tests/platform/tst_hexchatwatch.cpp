@@ -122,7 +122,7 @@ private Q_SLOTS:
     }
 
     // A watch that starts later is told nothing of what HexChat showed
-    // before.
+    // before; one whose list no longer names HexChat is told nothing.
     void tellsOnlyWhatArrivesAfterFollowingBegan()
     {
         m_bob.say(Channel, QStringLiteral("before the late watch"));
@@ -134,6 +134,12 @@ private Q_SLOTS:
         QCOMPARE(heard(takeUntil(late, m_bob, QStringLiteral("after the late watch"))),
                  QList<Heard>({{Channel, QStringLiteral("bob"), QStringLiteral("after the late watch")}}));
         QCOMPARE(takeUntil(*m_watch, m_bob, QStringLiteral("after the late watch")).size(), 1);
+        // Taken off the list, HexChat is followed no more.
+        late.startWatching({QStringLiteral("Polari")});
+        QVERIFY(!late.following());
+        m_bob.say(Channel, QStringLiteral("after the list changed"));
+        QCOMPARE(takeUntil(*m_watch, m_bob, QStringLiteral("after the list changed")).size(), 1);
+        QVERIFY(late.takeArrivals().isEmpty());
     }
 
     // Lines and actions in both channels and in private, each told once,
