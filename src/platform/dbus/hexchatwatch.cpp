@@ -67,6 +67,8 @@ void HexChatWatch::startWatching(const QStringList &programs)
 
 void HexChatWatch::begin()
 {
+    if (m_sinceFailure.isValid() && m_sinceFailure.elapsed() < RetryMs)
+        return;
     static int connections = 0;
     m_connectionName = QStringLiteral("vocalia-hexchat-%1").arg(++connections);
     m_bus = m_busAddress.isEmpty()
@@ -75,8 +77,10 @@ void HexChatWatch::begin()
     if (!m_bus.isConnected()) {
         failed(QStringLiteral("the session bus cannot be reached (") + m_bus.lastError().message() + u')');
         closeConnection();
+        m_sinceFailure.start();
         return;
     }
+    m_sinceFailure.invalidate();
     m_watching = true;
     m_ownerWatch =
         new QDBusServiceWatcher(text(ServiceName), m_bus, QDBusServiceWatcher::WatchForOwnerChange, this);
@@ -153,23 +157,39 @@ void HexChatWatch::connectToOwner()
     const QVariantList client = {QStringLiteral("vocalia"), QStringLiteral("Vocalia"),
                                  QStringLiteral("Reads the chat aloud"), text(buildinfo::Version)};
     callAsync(callOnOwner(text(RemotePath), text(ConnectionInterface), QStringLiteral("Connect"), client),
-              [this, generation](const QDBusMessage &reply) {
-                  if (generation != m_generation)
-                      return;
-                  const QString path = answered(reply, QLatin1StringView("s"))
-                                           ? reply.arguments().constFirst().toString()
-                                           : QString();
-                  if (path.isEmpty()) {
-                      failed(QStringLiteral("HexChat did not take Vocalia as its client (") +
-                             reply.errorMessage() + u')');
-                      retryLater();
-                      return;
-                  }
-                  m_path = path;
-                  m_bus.connect(m_owner, m_path, text(PluginInterface), QLatin1StringView(PrintSignal),
-                                QLatin1StringView(PrintSignature), this, SLOT(takePrint(QDBusMessage)));
-                  hookPrints();
-              });
+              [this, generation](const QDBusMessage &reply) { connected(generation, reply); });
+}
+
+void HexChatWatch::connected(int generation, const QDBusMessage &reply)
+{
+    if (generation != m_generation)
+        return;
+    const QString path =
+        answered(reply, QLatin1StringView("s")) ? reply.arguments().constFirst().toString() : QString();
+    if (path.isEmpty()) {
+        refused(QStringLiteral("HexChat did not take Vocalia as its client (") + reply.errorMessage() + u')',
+                reply);
+        return;
+    }
+    m_path = path;
+    m_bus.connect(m_owner, m_path, text(PluginInterface), QLatin1StringView(PrintSignal),
+                  QLatin1StringView(PrintSignature), this, SLOT(takePrint(QDBusMessage)));
+    hookPrints();
+}
+
+void HexChatWatch::refused(const QString &reason, const QDBusMessage &reply)
+{
+    // A HexChat that has gone meanwhile is let go: the owner watch tells
+    // when the next one comes.
+    const QString error = reply.errorName();
+    if (error == u"org.freedesktop.DBus.Error.ServiceUnknown" ||
+        error == u"org.freedesktop.DBus.Error.NameHasNoOwner" ||
+        error == u"org.freedesktop.DBus.Error.Disconnected") {
+        drop();
+        return;
+    }
+    failed(reason);
+    retryLater();
 }
 
 void HexChatWatch::hookPrints()
@@ -188,9 +208,9 @@ void HexChatWatch::hooked(int generation, const hexchat::PrintEvent &event, cons
     if (generation != m_generation)
         return;
     if (!answered(reply, QLatin1StringView("u"))) {
-        failed(QStringLiteral("HexChat did not hook its print event \"") + event.name.toString() +
-               QStringLiteral("\" (") + reply.errorMessage() + u')');
-        retryLater();
+        refused(QStringLiteral("HexChat did not hook its print event \"") + event.name.toString() +
+                    QStringLiteral("\" (") + reply.errorMessage() + u')',
+                reply);
         return;
     }
     m_hooks.insert(reply.arguments().constFirst().toUInt(), event);

@@ -90,6 +90,10 @@ private:
     void begin();
     void ownerChanged(const QString &owner);
     void connectToOwner();
+    void connected(int generation, const QDBusMessage &reply);
+    // A call HexChat did not answer as it should: let go when HexChat has
+    // gone, else noted and tried again later.
+    void refused(const QString &reason, const QDBusMessage &reply);
     void hookPrints();
     void hooked(int generation, const hexchat::PrintEvent &event, const QDBusMessage &reply);
     void failed(const QString &reason);
@@ -122,6 +126,8 @@ private:
     QList<ChatArrival> m_arrivals;
     bool m_arrivalPosted = false;
     bool m_failureNoted = false;
+    // The bus could not be reached: it is tried again no sooner than a while.
+    QElapsedTimer m_sinceFailure;
 };
 
 } // namespace vocalia
