@@ -150,7 +150,7 @@ void ChatProgramReader::messagesOf(const ChatArrival &arrival, const QString &so
         out.append({source, conversation, name, text, kind, MessageForm::Plain, found, senderPicture});
     };
     if (arrival.shape != ChatArrival::Shape::GrowingLog) {
-        add(arrival.sender, arrival.text, MessageKind::Line);
+        add(arrival.sender, arrival.text, arrival.action ? MessageKind::Action : MessageKind::Line);
         return;
     }
     // A growing log's lines name their senders; a line that goes on from

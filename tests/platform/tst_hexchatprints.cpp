@@ -195,6 +195,7 @@ private Q_SLOTS:
         QCOMPARE(arrival->sender, sender);
         QCOMPARE(arrival->text, text);
         QCOMPARE(arrival->own, own);
+        QCOMPARE(arrival->action, event.contains(QLatin1String("Action")));
         QCOMPARE(arrival->receivedMs, qint64(1234));
     }
 };

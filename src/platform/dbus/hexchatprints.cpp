@@ -119,6 +119,7 @@ std::optional<ChatArrival> arrivalOf(const PrintEvent &event, const QStringList 
     // name, then the deed ("bob waves").
     arrival.text = event.action ? sender + u' ' + said : said;
     arrival.own = event.own;
+    arrival.action = event.action;
     arrival.receivedMs = receivedMs;
     return arrival;
 }
