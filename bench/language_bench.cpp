@@ -60,6 +60,10 @@ struct LanguageProgram
     monitor::LanguageVoices languages{guesser, espeak};
     CountingSink sink;
     std::unique_ptr<monitor::MessagePipeline> pipeline;
+    // When the messages came: a source stamps them as it reads them, which
+    // is not the speakable-text path (the local clock stats the time zone
+    // file each time, a fifth of a short line's time and most of its noise).
+    const QDateTime arrived = QDateTime::currentDateTime();
 
     explicit LanguageProgram(bool inLanguage)
     {
@@ -89,7 +93,7 @@ struct LanguageProgram
         message.conversation = QStringLiteral("Signal");
         message.sender = QStringLiteral("bob");
         message.text = text;
-        message.time = QDateTime::currentDateTime();
+        message.time = arrived;
         message.picture = 1;
         pipeline->take({std::move(message)});
     }
@@ -135,17 +139,33 @@ BENCHMARK(BM_SpeakableTextPath)
     ->ArgNames({"inLanguage", "size", "englishOnly"})
     ->Unit(benchmark::kMicrosecond);
 
-// The guess alone, on the table's lines.
+// The guess alone, on the table's lines; range(0): 1 for the English lines
+// alone, most of which are told by their words.
 void BM_Guess(benchmark::State &state)
 {
     const Cld2LanguageGuesser guesser;
-    const QStringList lines = tableLines();
+    const QStringList lines = tableLines(state.range(0) != 0 ? QByteArray("en") : QByteArray());
     qsizetype n = 0;
     for (auto _ : state)
         benchmark::DoNotOptimize(guesser.guess(lines.at(n++ % lines.size())));
     state.SetItemsProcessed(n);
 }
-BENCHMARK(BM_Guess)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Guess)->Arg(0)->Arg(1)->ArgName("englishOnly")->Unit(benchmark::kMicrosecond);
+
+// The voice chosen for each line, guess included, as the path asks for it.
+void BM_Choose(benchmark::State &state)
+{
+    const Cld2LanguageGuesser guesser;
+    EspeakSpeech espeak{std::make_shared<MemorySink>()};
+    monitor::LanguageVoices languages{guesser, espeak};
+    const QStringList lines = tableLines(state.range(0) != 0 ? QByteArray("en") : QByteArray());
+    const int buddy = espeak.findBestVoice(QStringLiteral("en-us"));
+    qsizetype n = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(languages.choose(lines.at(n++ % lines.size()), buddy).voice);
+    state.SetItemsProcessed(n);
+}
+BENCHMARK(BM_Choose)->Arg(0)->Arg(1)->ArgName("englishOnly")->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

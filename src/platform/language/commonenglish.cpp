@@ -1,0 +1,243 @@
+#include "platform/language/commonenglish.h"
+
+#include <QChar>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+namespace vocalia {
+
+namespace {
+
+// A word of up to sixteen ASCII characters packed into two integers, its
+// first character in the lowest byte, which are its key in the table: a
+// look-up compares two numbers, not strings. No word holds a zero byte, so
+// the key alone tells words apart, and an empty slot is all zero.
+struct PackedWord
+{
+    std::uint64_t low = 0;
+    std::uint64_t high = 0;
+
+    static constexpr int Longest = 16;
+
+    bool operator==(const PackedWord &other) const = default;
+};
+
+// Puts c at place length of word; past the longest, the word is not kept.
+inline void put(PackedWord &word, int length, std::uint64_t c)
+{
+    if (length < 8)
+        word.low |= c << (8 * length);
+    else if (length < PackedWord::Longest)
+        word.high |= c << (8 * (length - 8));
+}
+
+inline char charAt(const PackedWord &word, int i)
+{
+    return static_cast<char>(i < 8 ? word.low >> (8 * i) : word.high >> (8 * (i - 8)));
+}
+
+// Takes the characters from place length on off word.
+inline void cut(PackedWord &word, int length)
+{
+    if (length < 8) {
+        word.low &= (std::uint64_t(1) << (8 * length)) - 1;
+        word.high = 0;
+    } else if (length < PackedWord::Longest) {
+        word.high &= (std::uint64_t(1) << (8 * (length - 8))) - 1;
+    }
+}
+
+// The words of the table in open addressing, about a third full. Nearly
+// all are of eight characters or fewer, whose key is one integer: they
+// have a table of their own, half the size, which stays in the cache.
+class WordTable
+{
+public:
+    WordTable()
+    {
+        PackedWord word;
+        int length = 0;
+        for (const char *c = CommonEnglish::Words;; ++c) {
+            if (*c == '\0' || *c == ' ' || *c == '\n') {
+                if (length > 0 && length <= PackedWord::Longest)
+                    insert(word, length);
+                word = {};
+                length = 0;
+                if (*c == '\0')
+                    break;
+            } else {
+                put(word, length++, static_cast<unsigned char>(*c));
+            }
+        }
+    }
+    bool contains(const PackedWord &word, int length) const
+    {
+        if (length <= 8) {
+            for (std::size_t slot = slotOf(word.low, m_short->size());; slot = next(slot, m_short->size())) {
+                if ((*m_short)[slot] == word.low)
+                    return true;
+                if ((*m_short)[slot] == 0)
+                    return false;
+            }
+        }
+        for (std::size_t slot = slotOf(word.low ^ word.high, m_long->size());;
+             slot = next(slot, m_long->size())) {
+            if ((*m_long)[slot] == word)
+                return true;
+            if ((*m_long)[slot].low == 0)
+                return false;
+        }
+    }
+
+private:
+    // Sizes are powers of two.
+    static std::size_t slotOf(std::uint64_t key, std::size_t size)
+    {
+        return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ULL) >> 40) & (size - 1);
+    }
+    static std::size_t next(std::size_t slot, std::size_t size) { return (slot + 1) & (size - 1); }
+    void insert(const PackedWord &word, int length)
+    {
+        if (length <= 8) {
+            std::size_t slot = slotOf(word.low, m_short->size());
+            while ((*m_short)[slot] != 0 && (*m_short)[slot] != word.low)
+                slot = next(slot, m_short->size());
+            (*m_short)[slot] = word.low;
+            return;
+        }
+        std::size_t slot = slotOf(word.low ^ word.high, m_long->size());
+        while ((*m_long)[slot].low != 0 && !((*m_long)[slot] == word))
+            slot = next(slot, m_long->size());
+        (*m_long)[slot] = word;
+    }
+
+    std::unique_ptr<std::array<std::uint64_t, 4096>> m_short =
+        std::make_unique<std::array<std::uint64_t, 4096>>();
+    std::unique_ptr<std::array<PackedWord, 256>> m_long = std::make_unique<std::array<PackedWord, 256>>();
+};
+
+const WordTable &table()
+{
+    static const WordTable words;
+    return words;
+}
+
+// A word of length characters, apostrophes at its end already taken off.
+bool isKnown(const WordTable &words, PackedWord word, int length)
+{
+    if (length > PackedWord::Longest)
+        return false;
+    if (words.contains(word, length))
+        return true;
+    // "mom's" is known when "mom" is.
+    if (length < 3 || charAt(word, length - 2) != '\'' || charAt(word, length - 1) != 's')
+        return false;
+    cut(word, length - 2);
+    return words.contains(word, length - 2);
+}
+
+// What an ASCII character is to a word: itself in lower case for a letter
+// or digit, an apostrophe for one, zero for anything that parts words.
+constexpr std::array<char, 128> wordCharacters()
+{
+    std::array<char, 128> kinds{};
+    for (char c = 'a'; c <= 'z'; ++c)
+        kinds[static_cast<unsigned char>(c)] = c;
+    for (char c = 'A'; c <= 'Z'; ++c)
+        kinds[static_cast<unsigned char>(c)] = static_cast<char>(c - 'A' + 'a');
+    for (char c = '0'; c <= '9'; ++c)
+        kinds[static_cast<unsigned char>(c)] = c;
+    kinds['\''] = '\'';
+    return kinds;
+}
+constexpr std::array<char, 128> WordCharacters = wordCharacters();
+
+// The known and unknown words of a line, counted as it is read.
+class WordCount
+{
+public:
+    explicit WordCount(const WordTable &words) : m_words(words) {}
+
+    int known = 0;
+    int unknown = 0;
+
+    void add(char c)
+    {
+        // An apostrophe opens a quote, not a word ("'fine'").
+        if (c == '\'' && m_length == 0)
+            return;
+        put(m_word, m_length++, static_cast<unsigned char>(c));
+        m_letters = m_letters || c > '9';
+    }
+    void endWord()
+    {
+        // ...and one at its end closes it.
+        while (m_length > 0 && charAt(m_word, m_length - 1) == '\'')
+            cut(m_word, --m_length);
+        // Numbers say nothing of the language.
+        if (m_letters) {
+            if (isKnown(m_words, m_word, m_length))
+                ++known;
+            else
+                ++unknown;
+        }
+        m_word = {};
+        m_length = 0;
+        m_letters = false;
+    }
+
+private:
+    const WordTable &m_words;
+    PackedWord m_word;
+    int m_length = 0;
+    bool m_letters = false;
+};
+
+} // namespace
+
+bool CommonEnglish::contains(QStringView word)
+{
+    PackedWord packed;
+    int length = 0;
+    for (QChar c : word) {
+        if (c.unicode() == 0 || c.unicode() > 0x7F)
+            return false;
+        put(packed, length++, c.unicode());
+    }
+    return length > 0 && isKnown(table(), packed, length);
+}
+
+LanguageGuess CommonEnglish::guess(QStringView text)
+{
+    WordCount count(table());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < 0x80) {
+            if (const char kind = WordCharacters[c])
+                count.add(kind);
+            else
+                count.endWord();
+            continue;
+        }
+        if (c == u'\u2019') {
+            count.add('\'');
+            continue;
+        }
+        // Another alphabet's letter, or an accent: not a line of plain
+        // English words. Emoji and punctuation only part words.
+        char32_t code = c;
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            code = QChar::surrogateToUcs4(c, text[++i].unicode());
+        if (QChar::isLetter(code) || QChar::isMark(code))
+            return {};
+        count.endWord();
+    }
+    count.endWord();
+    if (count.known < FewestKnown || count.unknown * KnownPerUnknown > count.known)
+        return {};
+    return {QStringLiteral("en"), 100 * count.known / (count.known + count.unknown)};
+}
+
+} // namespace vocalia
