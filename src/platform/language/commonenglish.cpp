@@ -154,45 +154,33 @@ constexpr std::array<char, 128> wordCharacters()
 }
 constexpr std::array<char, 128> WordCharacters = wordCharacters();
 
-// The known and unknown words of a line, counted as it is read.
-class WordCount
+// What a character is to a word: as wordCharacters says for ASCII, and a
+// typographic apostrophe is an apostrophe.
+inline char wordCharacter(char16_t c)
 {
-public:
-    explicit WordCount(const WordTable &words) : m_words(words) {}
+    return c < 0x80 ? WordCharacters[c] : c == u'\u2019' ? '\'' : '\0';
+}
 
+// The known and unknown words of a line.
+struct WordCount
+{
     int known = 0;
     int unknown = 0;
 
-    void add(char c)
+    // Counts the word of length characters, apostrophes and all.
+    void add(const WordTable &words, PackedWord word, int length, bool letters)
     {
-        // An apostrophe opens a quote, not a word ("'fine'").
-        if (c == '\'' && m_length == 0)
-            return;
-        put(m_word, m_length++, static_cast<unsigned char>(c));
-        m_letters = m_letters || c > '9';
-    }
-    void endWord()
-    {
-        // ...and one at its end closes it.
-        while (m_length > 0 && charAt(m_word, m_length - 1) == '\'')
-            cut(m_word, --m_length);
+        // An apostrophe at its end closes a quote ("'fine'").
+        while (length > 0 && charAt(word, length - 1) == '\'')
+            cut(word, --length);
         // Numbers say nothing of the language.
-        if (m_letters) {
-            if (isKnown(m_words, m_word, m_length))
-                ++known;
-            else
-                ++unknown;
-        }
-        m_word = {};
-        m_length = 0;
-        m_letters = false;
+        if (!letters)
+            return;
+        if (isKnown(words, word, length))
+            ++known;
+        else
+            ++unknown;
     }
-
-private:
-    const WordTable &m_words;
-    PackedWord m_word;
-    int m_length = 0;
-    bool m_letters = false;
 };
 
 } // namespace
@@ -211,30 +199,34 @@ bool CommonEnglish::contains(QStringView word)
 
 LanguageGuess CommonEnglish::guess(QStringView text)
 {
-    WordCount count(table());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        if (c < 0x80) {
-            if (const char kind = WordCharacters[c])
-                count.add(kind);
-            else
-                count.endWord();
-            continue;
-        }
-        if (c == u'\u2019') {
-            count.add('\'');
+    const WordTable &words = table();
+    WordCount count;
+    const char16_t *c = text.utf16();
+    const char16_t *const end = c + text.size();
+    while (c != end) {
+        char kind = wordCharacter(*c);
+        // An apostrophe before a word opens a quote.
+        if (kind != '\0' && kind != '\'') {
+            PackedWord word;
+            int length = 0;
+            bool letters = false;
+            do {
+                put(word, length++, static_cast<unsigned char>(kind));
+                letters = letters || kind > '9';
+            } while (++c != end && (kind = wordCharacter(*c)) != '\0');
+            count.add(words, word, length, letters);
             continue;
         }
         // Another alphabet's letter, or an accent: not a line of plain
         // English words. Emoji and punctuation only part words.
-        char32_t code = c;
-        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate())
-            code = QChar::surrogateToUcs4(c, text[++i].unicode());
-        if (QChar::isLetter(code) || QChar::isMark(code))
-            return {};
-        count.endWord();
+        char32_t code = *c++;
+        if (code >= 0x80) {
+            if (QChar::isHighSurrogate(code) && c != end && QChar::isLowSurrogate(*c))
+                code = QChar::surrogateToUcs4(static_cast<char16_t>(code), *c++);
+            if (QChar::isLetter(code) || QChar::isMark(code))
+                return {};
+        }
     }
-    count.endWord();
     if (count.known < FewestKnown || count.unknown * KnownPerUnknown > count.known)
         return {};
     return {QStringLiteral("en"), 100 * count.known / (count.known + count.unknown)};
