@@ -15,6 +15,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <chrono>
+
 using namespace vocalia;
 using namespace vocalia::test;
 
@@ -99,6 +101,31 @@ struct LanguageProgram
     }
 };
 
+// The table's lines (of English alone when englishOnly), or when size is
+// given, messages of about that many characters made of them.
+QStringList benchLines(qsizetype size, bool englishOnly)
+{
+    const QStringList lines = tableLines(englishOnly ? QByteArray("en") : QByteArray());
+    if (size == 0)
+        return lines;
+    QStringList longer;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QString text;
+        for (qsizetype j = i; text.size() < size; ++j)
+            text += lines.at(j % lines.size()) + u' ';
+        longer << text;
+    }
+    return longer;
+}
+
+// Why a benchmark cannot run, if it cannot.
+const char *unready(const LanguageProgram &program, const QStringList &lines)
+{
+    if (program.rig.program->acronyms.isEmpty())
+        return "the acronyms were not loaded";
+    return lines.isEmpty() ? "no chat lines" : nullptr;
+}
+
 // range(0): the rule off (0) or on (1); range(1): 0 for the table's lines,
 // else messages of about that many characters made of them; range(2): 1
 // for the English lines alone, which are guessed at and then go the whole
@@ -107,23 +134,9 @@ struct LanguageProgram
 void BM_SpeakableTextPath(benchmark::State &state)
 {
     LanguageProgram program(state.range(0) != 0);
-    QStringList lines = tableLines(state.range(2) != 0 ? QByteArray("en") : QByteArray());
-    if (const qsizetype size = state.range(1); size > 0) {
-        QStringList longer;
-        for (qsizetype i = 0; i < lines.size(); ++i) {
-            QString text;
-            for (qsizetype j = i; text.size() < size; ++j)
-                text += lines.at(j % lines.size()) + u' ';
-            longer << text;
-        }
-        lines = longer;
-    }
-    if (program.rig.program->acronyms.isEmpty()) {
-        state.SkipWithError("the acronyms were not loaded");
-        return;
-    }
-    if (lines.isEmpty()) {
-        state.SkipWithError("no chat lines");
+    const QStringList lines = benchLines(state.range(1), state.range(2) != 0);
+    if (const char *why = unready(program, lines)) {
+        state.SkipWithError(why);
         return;
     }
     qsizetype n = 0;
@@ -137,6 +150,56 @@ void BM_SpeakableTextPath(benchmark::State &state)
 BENCHMARK(BM_SpeakableTextPath)
     ->ArgsProduct({{0, 1}, {0, 2000}, {0, 1}})
     ->ArgNames({"inLanguage", "size", "englishOnly"})
+    ->Unit(benchmark::kMicrosecond);
+
+// The same two ways side by side: each iteration says the same few lines
+// with the rule off and with it on, timed apart, in turn first, so that a
+// machine busy with other work weighs on both alike. Counters: the time a
+// message takes each way, and what the rule adds (percent).
+void BM_AddedByTheGuess(benchmark::State &state)
+{
+    LanguageProgram off(false);
+    LanguageProgram on(true);
+    const QStringList lines = benchLines(state.range(0), state.range(1) != 0);
+    const char *why = unready(off, lines);
+    if (why || (why = unready(on, lines))) {
+        state.SkipWithError(why);
+        return;
+    }
+    using Clock = std::chrono::steady_clock;
+    constexpr qsizetype Batch = 8;
+    Clock::duration offTime{}, onTime{};
+    qsizetype n = 0;
+    bool offFirst = true;
+    for (auto _ : state) {
+        const auto sayBatch = [&](LanguageProgram &program) {
+            const Clock::time_point start = Clock::now();
+            for (qsizetype i = 0; i < Batch; ++i)
+                program.say(lines.at((n + i) % lines.size()));
+            return Clock::now() - start;
+        };
+        if (offFirst) {
+            offTime += sayBatch(off);
+            onTime += sayBatch(on);
+        } else {
+            onTime += sayBatch(on);
+            offTime += sayBatch(off);
+        }
+        offFirst = !offFirst;
+        n += Batch;
+    }
+    if (off.sink.count != n || on.sink.count != n)
+        state.SkipWithError("not every message was handed on");
+    const double offMessage = std::chrono::duration<double, std::micro>(offTime).count() / double(n);
+    const double onMessage = std::chrono::duration<double, std::micro>(onTime).count() / double(n);
+    state.SetItemsProcessed(n);
+    state.counters["off_us"] = offMessage;
+    state.counters["on_us"] = onMessage;
+    state.counters["added_pct"] = 100.0 * (onMessage - offMessage) / offMessage;
+}
+BENCHMARK(BM_AddedByTheGuess)
+    ->ArgsProduct({{0, 2000}, {0, 1}})
+    ->ArgNames({"size", "englishOnly"})
     ->Unit(benchmark::kMicrosecond);
 
 // The guess alone, on the table's lines; range(0): 1 for the English lines
