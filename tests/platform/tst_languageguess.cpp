@@ -179,6 +179,10 @@ private Q_SLOTS:
         QTest::newRow("a letter beyond the first plane") << QStringLiteral("ok ok ok ok \U00020000") << 0;
         QTest::newRow("a word too long for the table") << "that is so incomprehensibilities" << 0;
         QTest::newRow("German without umlauts") << "also was machst du heute abend" << 0;
+        QTest::newRow("German of words English shares") << "also was will man mehr" << 0;
+        QTest::newRow("everyone's chat words alone") << "omg lol so cool haha ok" << 0;
+        QTest::newRow("one English-only word") << "lol ok so cool haha to the" << 0;
+        QTest::newRow("two English-only words") << "lol ok so cool haha the best" << 100;
         QTest::newRow("Dutch with English-looking words") << "is het weer goed in de stad" << 0;
         QTest::newRow("only numbers and signs") << "12:45 +49 (0)30 1234-567" << 0;
     }
@@ -189,6 +193,38 @@ private Q_SLOTS:
         const LanguageGuess guess = CommonEnglish::guess(text);
         QCOMPARE(guess.language, confidence > 0 ? QStringLiteral("en") : QString());
         QCOMPARE(guess.confidence, confidence);
+    }
+
+    // Words of English alone, words other languages' chat uses as much, and
+    // words the table does not have.
+    void commonEnglishLookUp_data()
+    {
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<int>("kind");
+        const int english = int(CommonEnglish::Word::EnglishOnly), shared = int(CommonEnglish::Word::Shared),
+                  unknown = int(CommonEnglish::Word::Unknown);
+        QTest::newRow("English only") << "the" << english;
+        QTest::newRow("a contraction") << "don't" << english;
+        QTest::newRow("a possessive of a known word") << "friend's" << english;
+        QTest::newRow("longer than eight characters") << "something" << english;
+        QTest::newRow("German as well") << "also" << shared;
+        QTest::newRow("Dutch as well") << "met" << shared;
+        QTest::newRow("a possessive of a shared word") << "man's" << shared;
+        QTest::newRow("chat everywhere") << "lol" << shared;
+        QTest::newRow("left out") << "die" << unknown;
+        QTest::newRow("not English") << "gleich" << unknown;
+        QTest::newRow("capitals are not looked up") << "The" << unknown;
+        QTest::newRow("a prefix of a word") << "somethin" << unknown;
+        QTest::newRow("a known word and more") << "thexyz" << unknown;
+        QTest::newRow("too long for a key") << "abcdefghijklmnopq" << unknown;
+        QTest::newRow("not ASCII") << "café" << unknown;
+        QTest::newRow("empty") << "" << unknown;
+    }
+    void commonEnglishLookUp()
+    {
+        QFETCH(QString, word);
+        QFETCH(int, kind);
+        QCOMPARE(int(CommonEnglish::lookUp(word)), kind);
     }
 
     // ASCII-only lines in other languages still take a voice of their

@@ -51,18 +51,56 @@ inline void cut(PackedWord &word, int length)
 
 // The words of the table in open addressing, about a third full. Nearly
 // all are of eight characters or fewer, whose key is one integer: they
-// have a table of their own, half the size, which stays in the cache.
+// have a table of their own, half the size, which stays in the cache. A key
+// holds ASCII only, so its top bit is free: it marks a shared word.
 class WordTable
 {
 public:
+    using Word = CommonEnglish::Word;
+
     WordTable()
+    {
+        insertAll(CommonEnglish::Words, 0);
+        insertAll(CommonEnglish::SharedWords, SharedBit);
+    }
+    Word lookUp(const PackedWord &word, int length) const
+    {
+        if (length <= 8) {
+            for (std::size_t slot = slotOf(word.low, m_short->size());; slot = next(slot, m_short->size())) {
+                const std::uint64_t stored = (*m_short)[slot];
+                if ((stored & ~SharedBit) == word.low)
+                    return stored & SharedBit ? Word::Shared : Word::EnglishOnly;
+                if (stored == 0)
+                    return Word::Unknown;
+            }
+        }
+        for (std::size_t slot = slotOf(word.low ^ word.high, m_long->size());;
+             slot = next(slot, m_long->size())) {
+            const PackedWord &stored = (*m_long)[slot];
+            if (stored.low == word.low && (stored.high & ~SharedBit) == word.high)
+                return stored.high & SharedBit ? Word::Shared : Word::EnglishOnly;
+            if (stored.low == 0)
+                return Word::Unknown;
+        }
+    }
+
+private:
+    static constexpr std::uint64_t SharedBit = std::uint64_t(1) << 63;
+
+    // Sizes are powers of two.
+    static std::size_t slotOf(std::uint64_t key, std::size_t size)
+    {
+        return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ULL) >> 40) & (size - 1);
+    }
+    static std::size_t next(std::size_t slot, std::size_t size) { return (slot + 1) & (size - 1); }
+    void insertAll(const char *words, std::uint64_t mark)
     {
         PackedWord word;
         int length = 0;
-        for (const char *c = CommonEnglish::Words;; ++c) {
+        for (const char *c = words;; ++c) {
             if (*c == '\0' || *c == ' ' || *c == '\n') {
                 if (length > 0 && length <= PackedWord::Longest)
-                    insert(word, length);
+                    insert(word, length, mark);
                 word = {};
                 length = 0;
                 if (*c == '\0')
@@ -72,45 +110,22 @@ public:
             }
         }
     }
-    bool contains(const PackedWord &word, int length) const
+    // A word in the table already keeps its first mark.
+    void insert(const PackedWord &word, int length, std::uint64_t mark)
     {
-        if (length <= 8) {
-            for (std::size_t slot = slotOf(word.low, m_short->size());; slot = next(slot, m_short->size())) {
-                if ((*m_short)[slot] == word.low)
-                    return true;
-                if ((*m_short)[slot] == 0)
-                    return false;
-            }
-        }
-        for (std::size_t slot = slotOf(word.low ^ word.high, m_long->size());;
-             slot = next(slot, m_long->size())) {
-            if ((*m_long)[slot] == word)
-                return true;
-            if ((*m_long)[slot].low == 0)
-                return false;
-        }
-    }
-
-private:
-    // Sizes are powers of two.
-    static std::size_t slotOf(std::uint64_t key, std::size_t size)
-    {
-        return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ULL) >> 40) & (size - 1);
-    }
-    static std::size_t next(std::size_t slot, std::size_t size) { return (slot + 1) & (size - 1); }
-    void insert(const PackedWord &word, int length)
-    {
+        if (lookUp(word, length) != Word::Unknown)
+            return;
         if (length <= 8) {
             std::size_t slot = slotOf(word.low, m_short->size());
-            while ((*m_short)[slot] != 0 && (*m_short)[slot] != word.low)
+            while ((*m_short)[slot] != 0)
                 slot = next(slot, m_short->size());
-            (*m_short)[slot] = word.low;
+            (*m_short)[slot] = word.low | mark;
             return;
         }
         std::size_t slot = slotOf(word.low ^ word.high, m_long->size());
-        while ((*m_long)[slot].low != 0 && !((*m_long)[slot] == word))
+        while ((*m_long)[slot].low != 0)
             slot = next(slot, m_long->size());
-        (*m_long)[slot] = word;
+        (*m_long)[slot] = {word.low, word.high | mark};
     }
 
     std::unique_ptr<std::array<std::uint64_t, 4096>> m_short =
@@ -125,17 +140,17 @@ const WordTable &table()
 }
 
 // A word of length characters, apostrophes at its end already taken off.
-bool isKnown(const WordTable &words, PackedWord word, int length)
+CommonEnglish::Word kindOf(const WordTable &words, PackedWord word, int length)
 {
     if (length > PackedWord::Longest)
-        return false;
-    if (words.contains(word, length))
-        return true;
-    // "mom's" is known when "mom" is.
-    if (length < 3 || charAt(word, length - 2) != '\'' || charAt(word, length - 1) != 's')
-        return false;
+        return CommonEnglish::Word::Unknown;
+    const CommonEnglish::Word found = words.lookUp(word, length);
+    // "mom's" is what "mom" is.
+    if (found != CommonEnglish::Word::Unknown || length < 3 || charAt(word, length - 2) != '\'' ||
+        charAt(word, length - 1) != 's')
+        return found;
     cut(word, length - 2);
-    return words.contains(word, length - 2);
+    return words.lookUp(word, length - 2);
 }
 
 // What an ASCII character is to a word: itself in lower case for a letter
@@ -165,6 +180,7 @@ inline char wordCharacter(char16_t c)
 struct WordCount
 {
     int known = 0;
+    int englishOnly = 0;
     int unknown = 0;
 
     // Counts the word of length characters, apostrophes and all.
@@ -176,25 +192,33 @@ struct WordCount
         // Numbers say nothing of the language.
         if (!letters)
             return;
-        if (isKnown(words, word, length))
+        switch (kindOf(words, word, length)) {
+        case CommonEnglish::Word::EnglishOnly:
+            ++englishOnly;
             ++known;
-        else
+            break;
+        case CommonEnglish::Word::Shared:
+            ++known;
+            break;
+        case CommonEnglish::Word::Unknown:
             ++unknown;
+            break;
+        }
     }
 };
 
 } // namespace
 
-bool CommonEnglish::contains(QStringView word)
+CommonEnglish::Word CommonEnglish::lookUp(QStringView word)
 {
     PackedWord packed;
     int length = 0;
     for (QChar c : word) {
         if (c.unicode() == 0 || c.unicode() > 0x7F)
-            return false;
+            return Word::Unknown;
         put(packed, length++, c.unicode());
     }
-    return length > 0 && isKnown(table(), packed, length);
+    return length > 0 ? kindOf(table(), packed, length) : Word::Unknown;
 }
 
 LanguageGuess CommonEnglish::guess(QStringView text)
@@ -227,7 +251,8 @@ LanguageGuess CommonEnglish::guess(QStringView text)
                 return {};
         }
     }
-    if (count.known < FewestKnown || count.unknown * KnownPerUnknown > count.known)
+    if (count.known < FewestKnown || count.englishOnly < FewestEnglishOnly ||
+        count.unknown * KnownPerUnknown > count.known)
         return {};
     return {QStringLiteral("en"), 100 * count.known / (count.known + count.unknown)};
 }
