@@ -178,6 +178,7 @@ private Q_SLOTS:
         QTest::newRow("another alphabet") << "ok ok ok ok да" << 0;
         QTest::newRow("a letter beyond the first plane") << QStringLiteral("ok ok ok ok \U00020000") << 0;
         QTest::newRow("a word too long for the table") << "that is so incomprehensibilities" << 0;
+        QTest::newRow("a word too long, quoted") << "that is so 'incomprehensibilities'" << 0;
         QTest::newRow("German without umlauts") << "also was machst du heute abend" << 0;
         QTest::newRow("German of words English shares") << "also was will man mehr" << 0;
         QTest::newRow("everyone's chat words alone") << "omg lol so cool haha ok" << 0;

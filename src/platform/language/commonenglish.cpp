@@ -33,6 +33,7 @@ inline void put(PackedWord &word, int length, std::uint64_t c)
         word.high |= c << (8 * (length - 8));
 }
 
+// The character at place i, below the longest.
 inline char charAt(const PackedWord &word, int i)
 {
     return static_cast<char>(i < 8 ? word.low >> (8 * i) : word.high >> (8 * (i - 8)));
@@ -186,12 +187,17 @@ struct WordCount
     // Counts the word of length characters, apostrophes and all.
     void add(const WordTable &words, PackedWord word, int length, bool letters)
     {
-        // An apostrophe at its end closes a quote ("'fine'").
-        while (length > 0 && charAt(word, length - 1) == '\'')
-            cut(word, --length);
         // Numbers say nothing of the language.
         if (!letters)
             return;
+        // Longer than a key: not in the table, whatever its end.
+        if (length > PackedWord::Longest) {
+            ++unknown;
+            return;
+        }
+        // An apostrophe at its end closes a quote ("'fine'").
+        while (length > 0 && charAt(word, length - 1) == '\'')
+            cut(word, --length);
         switch (kindOf(words, word, length)) {
         case CommonEnglish::Word::EnglishOnly:
             ++englishOnly;
