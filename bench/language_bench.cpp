@@ -1,8 +1,10 @@
 // What guessing each message's language costs: chat lines of the language
 // table (eleven languages, 5 to 120 characters) through the message
-// pipeline, with "Speak each message in its language" off and on (the CLD2
-// guess, and espeak-ng's voice table for the voice of the language), and
-// long messages, where only the start of the text is guessed at.
+// pipeline, with "Speak each message in its language" off and on (the look
+// at the words that tells plain English, else the CLD2 guess, and
+// espeak-ng's voice table for the voice of the language), and long
+// messages, where only the start of the text is guessed at; the two ways
+// one after the other, and side by side.
 #include "benchmain.h"
 #include "monitor/languagevoices.h"
 #include "monitor/messagepipeline.h"
