@@ -66,7 +66,8 @@ LanguageVoices::Choice LanguageVoices::choose(const QString &plain, int buddyVoi
     const QString longStart = plain.size() > LongestGuessed ? plain.left(LongestGuessed) : QString();
     const QString &start = plain.size() > LongestGuessed ? longStart : plain;
     const LanguageGuess guess = m_guesser.guess(start);
-    if (!isSure(start, guess))
+    // As isSure, but the text is known to be long enough.
+    if (guess.language.isEmpty() || guess.confidence < ConfidenceBar)
         return choice;
     const QString language = primaryLanguage(guess.language);
     choice.english = language == u"en";
