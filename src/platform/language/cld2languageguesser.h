@@ -13,7 +13,7 @@ namespace vocalia {
 // of them right; libexttextcat tells 81.5 % right, and of the 157 it gives
 // one answer for, 8 are wrong. CLD2 takes 1.6 us a line, libexttextcat 140.
 // Before CLD2, a look at the words (CommonEnglish) tells a line of common
-// English words in some 0.06 us: that is most chat, on which CLD2 alone
+// English words in some 0.05 us: that is most chat, on which CLD2 alone
 // adds a third to the way from a message to its speakable text.
 class Cld2LanguageGuesser : public LanguageGuesser
 {
