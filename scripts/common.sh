@@ -16,8 +16,8 @@ VOCALIA_PACKAGES=(
   # symbols, read by llvm-symbolizer): the leak suppressions match by name.
   libc6-dbg llvm
   xvfb xauth x11-utils xclip xdotool imagemagick fonts-dejavu-core openbox trayer wmctrl
-  # Qt's Wayland platform, and a headless compositor for the tests.
-  qt6-wayland weston
+  # Qt's Wayland platform, and headless compositors for the tests.
+  qt6-wayland weston sway
   libatspi2.0-dev at-spi2-core dbus dbus-x11 libxcb1-dev libgtk-3-dev
   sox
   pidgin konversation ngircd libatk-adaptor libgail-common
