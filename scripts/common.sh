@@ -16,6 +16,8 @@ VOCALIA_PACKAGES=(
   # symbols, read by llvm-symbolizer): the leak suppressions match by name.
   libc6-dbg llvm
   xvfb xauth x11-utils xclip xdotool imagemagick fonts-dejavu-core openbox trayer wmctrl
+  # Qt's Wayland platform, and headless compositors for the tests.
+  qt6-wayland weston sway
   libatspi2.0-dev at-spi2-core dbus dbus-x11 libxcb1-dev libgtk-3-dev
   sox
   pidgin konversation hexchat ngircd libatk-adaptor libgail-common
@@ -114,6 +116,26 @@ start_xvfb() {
   fi
   export DISPLAY=":$n"
   log "Virtual display $DISPLAY started."
+}
+
+# Where ./run shows Vocalia: "wayland" on a Wayland session whose
+# compositor's socket is there (WAYLAND_DISPLAY, or wayland-0 when
+# XDG_SESSION_TYPE says Wayland but names none), "x11" with a DISPLAY,
+# otherwise "none".
+display_kind() {
+  local name="${WAYLAND_DISPLAY:-}"
+  if [ -z "$name" ] && [ "${XDG_SESSION_TYPE:-}" = wayland ]; then name=wayland-0; fi
+  if [ -n "$name" ]; then
+    case "$name" in
+      /*) ;;
+      *) name="${XDG_RUNTIME_DIR:-/nonexistent}/$name" ;;
+    esac
+    if [ -S "$name" ]; then
+      echo wayland
+      return 0
+    fi
+  fi
+  if [ -n "${DISPLAY:-}" ]; then echo x11; else echo none; fi
 }
 
 audio_server_running() {

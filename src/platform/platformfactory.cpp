@@ -8,6 +8,7 @@
 #include "platform/dbus/dbusnotificationmonitor.h"
 #include "platform/dbus/dbusprograminstance.h"
 #include "platform/dbus/hexchatwatch.h"
+#include "platform/displaycheck.h"
 #include "platform/engines/espeakspeech.h"
 #include "platform/engines/speechdispatcherspeech.h"
 #include "platform/language/cld2languageguesser.h"
@@ -19,7 +20,6 @@
 #include "platform/x11/x11globalkeys.h"
 #include "platform/x11/x11selectionprobe.h"
 #include "platform/x11/x11windowsystem.h"
-#include "platform/x11/xcbconnection.h"
 
 #include <QGuiApplication>
 
@@ -53,20 +53,7 @@ private:
 
 QString displayProblem()
 {
-    if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        return {};
-    const QByteArray display = qgetenv("DISPLAY");
-    if (display.isEmpty())
-        return QStringLiteral("no display to show its windows on (DISPLAY is not set)");
-    // Qt would end the program with advice to reinstall it.
-    xcb_connection_t *connection = nullptr;
-    const bool answers = connectXcb(display, connection) != nullptr;
-    xcb_disconnect(connection);
-    if (answers)
-        return {};
-    return QStringLiteral("the display %1 cannot be opened (no X server answers there, or it does not let "
-                          "this user in)")
-        .arg(QString::fromLocal8Bit(display));
+    return displayProblem(DisplayEnvironment::current(), DisplayProbes::real());
 }
 
 std::unique_ptr<ProgramInstance> createProgramInstance()

@@ -26,9 +26,9 @@ class WindowSystem;
 
 // The one place where the program's outside world is chosen.
 
-// Why the program's windows cannot be shown (no display named, or no X
-// server answering at the one named), empty when they can, or when a
-// platform other than X11 will show them.
+// Why the program's windows cannot be shown: none of the platforms Qt
+// would try (the X server, the Wayland compositor) can be reached. Empty
+// when one of them can.
 QString displayProblem();
 // Which copy of the program this start is: the program's name on the
 // session bus (DbusProgramInstance), or without a session bus a lock in the
