@@ -34,7 +34,7 @@ AccessibleFrames::list(const std::function<bool(std::uint32_t pid)> &hasX11Windo
             noteOnce(QStringLiteral("same %1 %2").arg(other->pid).arg(program.pid),
                      QStringLiteral("Two programs named %1 are on the accessibility bus (processes %2 and "
                                     "%3); the windows of both are read.")
-                         .arg(program.name)
+                         .arg(other->name)
                          .arg(other->pid)
                          .arg(program.pid));
         }
