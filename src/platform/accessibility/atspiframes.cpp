@@ -12,19 +12,20 @@ using namespace atspidetail;
 
 namespace {
 
-// What a program's top-level objects are: windows of some kind, or the
-// menus, tool tips and the like a toolkit lists beside them.
+// A program's top-level objects are its windows (frames, dialogs, and
+// plain windows a toolkit gives no role of their own, Qt's as fillers),
+// beside the tool tips and menus that a toolkit lists as top-level too.
 bool isWindowRole(AtspiRole role)
 {
     switch (role) {
-    case ATSPI_ROLE_FRAME:
-    case ATSPI_ROLE_WINDOW:
-    case ATSPI_ROLE_DIALOG:
-    case ATSPI_ROLE_ALERT:
-    case ATSPI_ROLE_FILE_CHOOSER:
-        return true;
-    default:
+    case ATSPI_ROLE_TOOL_TIP:
+    case ATSPI_ROLE_MENU:
+    case ATSPI_ROLE_POPUP_MENU:
+    case ATSPI_ROLE_MENU_ITEM:
+    case ATSPI_ROLE_INVALID:
         return false;
+    default:
+        return true;
     }
 }
 
