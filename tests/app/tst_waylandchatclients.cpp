@@ -14,6 +14,8 @@
 
 #include <QtTest>
 
+#include <csignal>
+
 using namespace vocalia;
 using namespace vocalia::test;
 
@@ -48,6 +50,17 @@ bool shows(const QString &windowClass, const QString &fragment)
 bool hasX11Window(const QString &windowClass)
 {
     return X11WindowSystem(clientWindows()).findWindow(windowClass) != NoWindow;
+}
+
+// The state letter /proc gives for a process ('T' when stopped).
+char processState(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    return close >= 0 && close + 2 < line.size() ? line.at(close + 2) : char(0);
 }
 
 bool waitUntil(const std::function<bool()> &condition, int timeoutMs)
@@ -146,10 +159,46 @@ private Q_SLOTS:
         for (const char *heard : {"PSST A PRIVATE WORD", "HELLO WAYLAND"})
             QVERIFY2(spoken.count(QString::fromLatin1(heard)) == 1, qPrintable(vocalia.log()));
         QVERIFY(vocalia.stop());
+        readsOnAfterAHang(client, bob, wayland);
         bob.quit();
     }
 
 private:
+    // The client stops answering while the program polls: the program
+    // answers meanwhile, reads on when the client wakes, and speaks nothing
+    // the client showed before.
+    void readsOnAfterAHang(RealChatClient &client, IrcBot &bob, const QProcessEnvironment &wayland)
+    {
+        VocaliaRun polling(wayland, m_pulse, client.homePath());
+        const QString started =
+            polling.start(client.source(), {{QStringLiteral("MTimer"), QStringLiteral("200")}});
+        QVERIFY2(started.isEmpty(), qPrintable(started));
+        QVERIFY2(waitUntil([&] { return polling.log().contains(QStringLiteral("Reading the conversation")); },
+                           30000),
+                 qPrintable(polling.log()));
+        QCOMPARE(::kill(static_cast<pid_t>(client.pid()), SIGSTOP), 0);
+        QVERIFY(waitUntil([&] { return processState(client.pid()) == 'T'; }, 10000));
+        // The program answers at once meanwhile, as always.
+        QProcess say;
+        say.setProcessEnvironment(wayland);
+        say.start(QStringLiteral(VOCALIA_BIN_DIR "/vocalia"),
+                  {QStringLiteral("--say"), QStringLiteral("still here")});
+        QVERIFY(say.waitForFinished(30000) && say.exitCode() == 0);
+        const bool answered =
+            waitUntil([&] { return polling.spoken().contains(QStringLiteral("STILL HERE")); }, 10000);
+        bob.say(Channel, QStringLiteral("after the pause"));
+        QCOMPARE(::kill(static_cast<pid_t>(client.pid()), SIGCONT), 0);
+        QVERIFY2(answered, qPrintable(polling.log()));
+        QVERIFY2(
+            waitUntil([&] { return polling.spoken().contains(QStringLiteral("AFTER THE PAUSE")); }, 30000),
+            qPrintable(polling.log()));
+        const QStringList spoken = polling.spoken();
+        QCOMPARE(spoken.count(QStringLiteral("AFTER THE PAUSE")), 1);
+        for (const char *old : {"THIS IS OLD NEWS", "PSST A PRIVATE WORD", "HELLO WAYLAND"})
+            QVERIFY2(!spoken.contains(QString::fromLatin1(old)), qPrintable(polling.log()));
+        QVERIFY(polling.stop());
+    }
+
     // Starts the client and waits until it is in the channel and its
     // conversations can be read. A Qt 5 program started after the
     // accessibility bus sometimes misses it; it is started again then.

@@ -10,8 +10,8 @@ namespace vocalia::test {
 // An accessibility bus that answers as the test sets it up: the programs and
 // frames it lists (of those asked for, letter case ignored, as the bus
 // does), the conversation views and controls found in a window, and the
-// controls' texts. Windows are found only through frames: windowRoot() finds
-// nothing. What was asked is counted.
+// controls' texts. A window is found from its frame's process and name.
+// What was asked is counted.
 class ScriptedAccessibleDesktop : public AccessibleDesktop
 {
 public:
@@ -24,9 +24,16 @@ public:
     int windowRootsAsked = 0;
 
     bool available() override { return true; }
-    Id windowRoot(std::uint32_t, const QString &, const QString &) override
+    // The window of the frame of process pid named title, as the bus lists it.
+    Id windowRoot(std::uint32_t pid, const QString &title, const QString &) override
     {
         ++windowRootsAsked;
+        for (const ProgramFrames &program : programs) {
+            for (const Frame &frame : program.frames) {
+                if (program.pid == pid && frame.name == title)
+                    return frame.window;
+            }
+        }
         return 0;
     }
     Id findControl(Id parent, const QString &controlClass, const std::optional<QString> &) override

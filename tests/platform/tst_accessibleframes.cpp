@@ -65,7 +65,7 @@ private Q_SLOTS:
         QCOMPARE(titles(), QStringList({"#test — Konversation", "Buddy List", "#test"}));
         const AccessibleFrames::Window &konversation = *m_frames->window(m_frames->listed().at(0));
         QCOMPARE(konversation.pid, 20u);
-        QCOMPARE(konversation.root, AccessibleDesktop::Id(5));
+        QCOMPARE(konversation.busName, std::string(":1.20"));
         QVERIFY(AccessibleFrames::isOfClass(konversation, "konversation"));
         QVERIFY(AccessibleFrames::isOfClass(konversation, "KONVERSATION"));
         QVERIFY(!AccessibleFrames::isOfClass(konversation, "Pidgin"));
@@ -76,7 +76,8 @@ private Q_SLOTS:
     }
 
     // A window keeps its number while its frame lives, whatever the bus
-    // calls it meanwhile (a helper started again); one that closes takes
+    // numbers it meanwhile (a helper started again) and however its name
+    // and state change; one that closes takes
     // its number along, and a new one never gets a number given before.
     void numbersStayWhileTheFrameLives()
     {
@@ -84,12 +85,12 @@ private Q_SLOTS:
             ScriptedAccessibleDesktop::program(10, "Pidgin", {"Buddy List", "#test"}, 1));
         const std::vector<Number> first = m_frames->list(noX11Windows);
         QCOMPARE(first.size(), std::size_t(2));
-        m_desktop->programs[0].frames[0].window = 77;
+        m_desktop->programs[0].frames[0].window = 77; // a helper started again
         m_desktop->programs[0].frames[0].active = true;
         m_desktop->programs[0].frames[1].name = "#test (3)";
         const std::vector<Number> again = m_frames->list(noX11Windows);
         QCOMPARE(again, first);
-        QCOMPARE(m_frames->window(first[0])->root, AccessibleDesktop::Id(77));
+        QVERIFY(m_frames->window(first[0])->active);
         QCOMPARE(m_frames->window(first[1])->title, QStringLiteral("#test (3)"));
 
         // "Buddy List" closes and another window opens at its place.

@@ -46,10 +46,10 @@ private Q_SLOTS:
     }
 
     // With no X server, the frames are the windows: found by their
-    // program's name, the active first, read through the root the bus gave
-    // (views, controls, a title as a window's text); the classes their
-    // controls are looked for in are their programs' names. A window gone
-    // answers nothing.
+    // program's name, the active first, read through the window its process
+    // and title find (views, controls, a title as a window's text); the
+    // classes their controls are looked for in are their programs' names.
+    // A window gone answers nothing.
     void framesWithoutAnXServer()
     {
         auto owned = std::make_unique<ScriptedAccessibleDesktop>();
@@ -94,7 +94,8 @@ private Q_SLOTS:
         QVERIFY(windows.conversationViews(buddies).isEmpty());
         const WindowHandle signOn = windows.findWindow("#32770");
         QVERIFY(windows.findChildWindow(signOn, "#32770", std::nullopt) != NoWindow);
-        QCOMPARE(bus.windowRootsAsked, 0);
+        // Only windows whose class keeps what was looked for were looked up.
+        QCOMPARE(bus.windowRootsAsked, 3);
 
         // The channel's window closes: its handle finds nothing.
         bus.programs[0].frames.erase(bus.programs[0].frames.begin());

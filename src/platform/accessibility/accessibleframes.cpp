@@ -43,6 +43,9 @@ AccessibleFrames::list(const std::function<bool(std::uint32_t pid)> &hasX11Windo
         // One that did not answer keeps the windows it had.
         if (program.answered)
             take(program);
+        else
+            qCDebug(logging::accessibility, "frames: process %u did not answer; its windows are kept",
+                    program.pid);
     }
     // Programs gone from the bus, or found through their X11 windows now:
     // their windows go, and their numbers with them.
@@ -80,8 +83,7 @@ void AccessibleFrames::take(const AccessibleDesktop::ProgramFrames &program)
         Known &known = m_known[key];
         if (known.number == 0)
             known.number = m_next++;
-        known.window = {program.pid,  program.busName, program.name, frame.name,
-                        frame.window, frame.active,    frame.dialog};
+        known.window = {program.pid, program.busName, program.name, frame.name, frame.active, frame.dialog};
         if (std::find(numbers.begin(), numbers.end(), known.number) == numbers.end())
             numbers.push_back(known.number);
     }

@@ -43,7 +43,6 @@ public:
         std::string busName;
         QString programName;
         QString title;
-        AccessibleDesktop::Id root = 0; // as the accessible desktop names it now
         bool active = false;
         bool dialog = false;
     };

@@ -53,7 +53,6 @@ std::optional<QString> AtspiAccessibility::programName(AtspiAccessible *app, std
     QString name = takeUtf8(atspi_accessible_get_name(app, call.out()));
     if (call.failed())
         return std::nullopt;
-    call.answered();
     m_programNames[busName] = name;
     return name;
 }
@@ -71,7 +70,12 @@ bool AtspiAccessibility::readFrames(AtspiAccessible *app, ProgramFrames &program
         left = m_unanswering.answering(pid);
         return false;
     }
-    call.answered();
+    // No count and no word why: the library could not ask (a program that
+    // stopped, whose children it no longer keeps). Its frames are not known.
+    if (count < 0)
+        return false;
+    // Not taken for an answer: the library answers much of this from what
+    // it keeps of a program that offers its objects in bulk (Qt does).
     for (int i = 0; i < count; ++i) {
         const auto window = Object::adopt(atspi_accessible_get_child_at_index(app, i, call.out()));
         if (call.failed() || !window) {
@@ -89,8 +93,16 @@ bool AtspiAccessibility::readFrames(AtspiAccessible *app, ProgramFrames &program
                 return false;
             continue;
         }
-        if (!isWindowRole(role) ||
-            !(hasState(window.get(), ATSPI_STATE_VISIBLE) || hasState(window.get(), ATSPI_STATE_SHOWING)))
+        if (!isWindowRole(role))
+            continue;
+        // The library gives no word when it could not read the states: an
+        // empty set (every window has some) is a program that did not
+        // answer, not a window that is not shown.
+        const auto states = GObjectRef<AtspiStateSet>::adopt(atspi_accessible_get_state_set(window.get()));
+        if (!states || atspi_state_set_is_empty(states.get()))
+            return false;
+        if (!atspi_state_set_contains(states.get(), ATSPI_STATE_VISIBLE) &&
+            !atspi_state_set_contains(states.get(), ATSPI_STATE_SHOWING))
             continue;
         QString name = takeUtf8(atspi_accessible_get_name(window.get(), call.out()));
         if (call.failed()) {
@@ -104,7 +116,7 @@ bool AtspiAccessibility::readFrames(AtspiAccessible *app, ProgramFrames &program
         frame.path = QByteArray(path ? path : "");
         frame.nameCut = name.size() > MostFrameName;
         frame.name = name.left(MostFrameName);
-        frame.active = hasState(window.get(), ATSPI_STATE_ACTIVE);
+        frame.active = atspi_state_set_contains(states.get(), ATSPI_STATE_ACTIVE);
         frame.dialog = isDialogRole(role);
         program.frames.push_back(std::move(frame));
     }

@@ -193,8 +193,14 @@ AccessibleDesktop::Id X11WindowSystem::accessibleRoot(WindowHandle window,
     const auto wanted = [this, &controlClass](const std::function<bool(const QString &)> &ofClass) {
         return controlClass ? holds(ofClass, *controlClass) : keepsViews(ofClass);
     };
-    if (const AccessibleFrames::Window *f = frame(window))
-        return wanted([f](const QString &c) { return AccessibleFrames::isOfClass(*f, c); }) ? f->root : 0;
+    // A frame is found again by its title, as an X11 window's is: that asks
+    // the program itself whether it is still there, where the library may
+    // answer from what it keeps of a program that no longer answers.
+    if (const AccessibleFrames::Window *f = frame(window)) {
+        if (!wanted([f](const QString &c) { return AccessibleFrames::isOfClass(*f, c); }))
+            return 0;
+        return m_accessibility->windowRoot(f->pid, f->title, f->programName);
+    }
     if (window == NoWindow || isControl(window) || isFrame(window))
         return 0;
     const std::uint32_t w = xid(window);
