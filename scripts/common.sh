@@ -24,6 +24,9 @@ VOCALIA_PACKAGES=(
   qt6-svg-dev dpkg-dev file lintian desktop-file-utils appstream man-db
   libspeechd-dev speech-dispatcher speech-dispatcher-espeak-ng
   libcld2-dev
+  # Wayland: weston's headless backend with Xwayland for the end-to-end
+  # reading, Qt 6's and Qt 5's (Konversation's) Wayland platforms.
+  weston xwayland qt6-wayland qtwayland5
 )
 
 log() { printf '==> %s\n' "$*" >&2; }

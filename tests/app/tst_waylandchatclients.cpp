@@ -12,6 +12,9 @@
 #include "support/vocaliarun.h"
 #include "support/westonsession.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QLibraryInfo>
 #include <QtTest>
 
 #include <csignal>
@@ -42,6 +45,18 @@ bool shows(const QString &windowClass, const QString &fragment)
             if (length > 0 && windows.text(view.control, length + 1).contains(fragment))
                 return true;
         }
+    }
+    return false;
+}
+
+// Whether Qt 5 programs (Konversation) can run natively on Wayland.
+bool qt5WaylandPlatform()
+{
+    const QDir lib(QStringLiteral("/usr/lib"));
+    for (const QString &arch : lib.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (QFileInfo::exists(
+                lib.filePath(arch + QStringLiteral("/qt5/plugins/platforms/libqwayland-generic.so"))))
+            return true;
     }
     return false;
 }
@@ -86,6 +101,9 @@ private Q_SLOTS:
             QSKIP(qPrintable(why));
         if (IrcServer::missing())
             QSKIP("needs ngircd");
+        if (!QFileInfo::exists(QLibraryInfo::path(QLibraryInfo::PluginsPath) +
+                               QStringLiteral("/platforms/libqwayland-generic.so")))
+            QSKIP("needs Qt 6's Wayland platform (qt6-wayland)");
         // One compositor for every case.
         const QString failure = m_session.start();
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
@@ -115,6 +133,8 @@ private Q_SLOTS:
         QFETCH(bool, onWayland);
         if (RealChatClient::missing(kind))
             QSKIP("the client is not installed");
+        if (onWayland && !qt5WaylandPlatform())
+            QSKIP("needs Qt 5's Wayland platform (qtwayland5)");
         IrcBot bob;
         QVERIFY(bob.connectAs(m_irc.port(), QStringLiteral("bob")));
         QVERIFY(bob.join(Channel));
