@@ -1,18 +1,18 @@
 // From a message to the first samples the program hands its sink, on a
 // Wayland desktop of the benchmark's own (weston's headless backend with
-// Xwayland): Debian's Konversation twice, signed in to ngircd on 127.0.0.1,
-// once running natively on Wayland (no X11 window: found by its frame on
-// the accessibility bus alone) and once on Xwayland (found by its X11
-// window, as on an X11 desktop). One program, reading the Konversation
-// source as it does on Wayland (X11WindowSystem with the frames), reads
-// both in every pass, so the two paths are measured in the same run under
-// the same load: only where a window is found differs. The program takes
-// its real path: the clients' announcements on the accessibility bus start
-// the pass (the poll at the default interval stays as a safety net),
-// espeak-ng, the PulseAudio sink playing into a private server's null sink.
-// A message starts when a buddy (a bot of the benchmark's own) hands it to
-// the IRC server; the rest of each utterance is skipped once its first
-// samples are written. The messages alternate between the two clients.
+// Xwayland): Debian's Konversation signed in to ngircd on 127.0.0.1, first
+// on Xwayland (found by its X11 window, as on an X11 desktop), then running
+// natively on Wayland (no X11 window: found by its frame on the
+// accessibility bus alone), in the same run (it runs once per session bus;
+// on Xwayland it joins the accessibility bus reliably only when it runs
+// before that bus starts). The
+// program reads the Konversation source as it does on Wayland
+// (X11WindowSystem with the frames) and takes its real path: the client's
+// announcements on the accessibility bus start the pass (the poll at the
+// default interval stays as a safety net), espeak-ng, the PulseAudio sink
+// playing into a private server's null sink. A message starts when a buddy
+// (one of the benchmark's bots) hands it to the IRC server; the rest of
+// each utterance is skipped once its first samples are written.
 #include "benchmain.h"
 #include "benchprogram.h"
 #include "monitor/messagehistory.h"
@@ -31,6 +31,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -48,15 +49,17 @@ const int Messages = BenchMessageCount(30);
 // The two ways one client is found.
 enum Path { BusOnly, X11Window, Paths };
 const char *const PathNames[Paths] = {"bus only (native Wayland)", "X11 window (Xwayland)"};
-const char *const Channels[Paths] = {"#native", "#xwayland"};
-const char *const Nicks[Paths] = {"carol", "dave"};
+const QString Channel = QStringLiteral("#test");
+const QString Nick = QStringLiteral("carol");
 
 struct WaylandDesktop : ProgramOnDesktop
 {
     WestonSession session;
     PulseServer pulse;
     IrcServer irc;
-    IrcBot bot;
+    // The server slows down one bot saying much: they take turns.
+    std::array<IrcBot, 5> bots;
+    IrcBot &bot = bots[0];
     RealChatClient clients[Paths] = {RealChatClient{RealChatClient::Kind::Konversation},
                                      RealChatClient{RealChatClient::Kind::Konversation}};
     std::unique_ptr<X11WindowSystem> windows;
@@ -77,19 +80,14 @@ struct WaylandDesktop : ProgramOnDesktop
             failure = pulse.errorString();
         if (failure.isEmpty())
             failure = irc.start();
-        if (failure.isEmpty() && !bot.connectAs(irc.port(), QStringLiteral("buddy")))
-            failure = QStringLiteral("the buddy cannot sign in");
-        for (int p = 0; failure.isEmpty() && p < Paths; ++p)
-            failure = startClient(Path(p));
+        for (std::size_t i = 0; failure.isEmpty() && i < bots.size(); ++i) {
+            if (!bots[i].connectAs(irc.port(), QStringLiteral("buddy%1").arg(i)) || !bots[i].join(Channel))
+                failure = QStringLiteral("the buddies cannot sign in");
+        }
         if (!failure.isEmpty())
             return;
-        session.turnAccessibilityOn();
         windows = std::make_unique<X11WindowSystem>(clientWindows());
         windows->findFramesToo();
-        if (!runEventsUntil([this] { return readable(BusOnly) && readable(X11Window); }, 60000)) {
-            failure = QStringLiteral("the clients' conversations never appeared on the accessibility bus");
-            return;
-        }
         speech = std::make_unique<EspeakSpeech>(sink);
         failure = start(*windows, *speech, QStringLiteral("Konversation"));
         // Once the first samples are written the rest is skipped.
@@ -101,26 +99,50 @@ struct WaylandDesktop : ProgramOnDesktop
         skipper.start();
     }
 
+    // Starts the client the path reads, in the channel and readable; a Qt 5
+    // program started after the accessibility bus sometimes misses it, and
+    // is started again then. What it shows then is taken as read.
     QString startClient(Path p)
     {
         if (p == BusOnly)
             clients[p].runOnWayland();
-        if (!bot.join(QString::fromLatin1(Channels[p])))
-            return QStringLiteral("the buddy cannot join");
-        if (!clients[p].start(QString::fromLatin1(Nicks[p]), irc.port(), QString::fromLatin1(Channels[p]),
-                              session.environment()) ||
-            !bot.waitForMember(QString::fromLatin1(Channels[p]), QString::fromLatin1(Nicks[p]), 60000))
-            return QStringLiteral("konversation (%1) never joined its channel").arg(PathNames[p]);
-        return QString();
+        for (int attempt = 1; attempt <= 3; ++attempt) {
+            if (!clients[p].start(Nick, irc.port(), Channel, session.environment()) ||
+                !bot.waitForMember(Channel, Nick, 60000))
+                return QStringLiteral("konversation (%1) never joined its channel").arg(PathNames[p]);
+            session.turnAccessibilityOn();
+            if (runEventsUntil([this] { return readable(); }, 20000)) {
+                program->chooseSource(QStringLiteral("ClipBoard"));
+                program->chooseSource(QStringLiteral("Konversation"));
+                program->pollSource();
+                return QString();
+            }
+            stopClient(p);
+        }
+        return QStringLiteral("konversation's (%1) conversations never appeared on the accessibility bus")
+            .arg(PathNames[p]);
+    }
+
+    void stopClient(Path p)
+    {
+        clients[p].stop();
+        runEventsUntil([this] { return !bot.waitForMember(Channel, Nick, 1000); }, 30000);
+    }
+
+    // Whether the program's watch follows the client's announcements.
+    bool followed() const
+    {
+        const WindowHandle w = windows->findWindow(QStringLiteral("konversation"));
+        return w != NoWindow && windows->announcing(w) != Announcing::No;
     }
 
     // The client's channel is read.
-    bool readable(Path p) const
+    bool readable() const
     {
         for (WindowHandle w = windows->findWindow(QStringLiteral("konversation")); w != NoWindow;
              w = windows->nextWindow(w)) {
             for (const ConversationView &view : windows->conversationViews(w)) {
-                if (view.name == QString::fromLatin1(Channels[p]))
+                if (view.name == Channel)
                     return true;
             }
         }
@@ -143,7 +165,8 @@ struct WaylandDesktop : ProgramOnDesktop
         sink->arm();
         const QString number = QStringLiteral(" %1 ").arg(++messageNumber);
         const Clock::time_point sent = Clock::now();
-        bot.say(QString::fromLatin1(Channels[p]), QStringLiteral("note%1end").arg(number));
+        bots[std::size_t(messageNumber - 1) % bots.size()].say(Channel,
+                                                               QStringLiteral("note%1end").arg(number));
         if (!runEventsUntil([this] { return sink->firstWrite().has_value(); }, 20000)) {
             failure = QStringLiteral("a message to %1 was never spoken").arg(PathNames[p]);
             return std::nullopt;
@@ -165,24 +188,31 @@ void MessageToFirstSample(benchmark::State &state)
         state.SkipWithError(qPrintable(desktop.failure));
         return;
     }
-    // What the clients show now is old.
-    desktop.program->pollSource();
-    desktop.waitForSilence();
-    desktop.program->startPolling();
     std::vector<double> latencies[Paths];
     for (auto _ : state) {
-        for (int n = 0; n < 2 * Messages; ++n) {
-            const Path p = Path(n % Paths);
-            const std::optional<double> ms = desktop.measureOne(p);
-            if (!ms) {
-                state.SkipWithError(qPrintable(desktop.failure));
+        for (const Path p : {X11Window, BusOnly}) {
+            if (const QString why = desktop.startClient(p); !why.isEmpty()) {
+                state.SkipWithError(qPrintable(why));
                 return;
             }
-            latencies[p].push_back(*ms);
+            desktop.waitForSilence();
+            desktop.program->startPolling();
+            // The watch follows a program it learns of every couple of
+            // seconds: messages before then would wait for the poll.
+            runEventsUntil([&desktop] { return desktop.followed(); }, 10000);
+            for (int n = 0; n < Messages; ++n) {
+                const std::optional<double> ms = desktop.measureOne(p);
+                if (!ms) {
+                    state.SkipWithError(qPrintable(desktop.failure));
+                    return;
+                }
+                latencies[p].push_back(*ms);
+            }
+            desktop.program->stopPolling();
+            desktop.stopClient(p);
         }
         state.SetIterationTime(Percentile(latencies[BusOnly], 0.5) / 1000.0);
     }
-    desktop.program->stopPolling();
     const char *keys[Paths] = {"bus", "x11"};
     for (int p = 0; p < Paths; ++p) {
         state.counters[std::string(keys[p]) + "_p50_ms"] = Percentile(latencies[p], 0.5);
