@@ -16,8 +16,9 @@ VOCALIA_PACKAGES=(
   # symbols, read by llvm-symbolizer): the leak suppressions match by name.
   libc6-dbg llvm
   xvfb xauth x11-utils xclip xdotool imagemagick fonts-dejavu-core openbox trayer wmctrl
-  # Qt's Wayland platform, and headless compositors for the tests.
-  qt6-wayland weston sway
+  # Wayland: Qt 6's and Qt 5's (Konversation's) Wayland platforms, and
+  # headless compositors for the tests (weston with Xwayland, sway).
+  qt6-wayland qtwayland5 weston xwayland sway
   libatspi2.0-dev at-spi2-core dbus dbus-x11 libxcb1-dev libgtk-3-dev
   sox
   pidgin konversation hexchat ngircd libatk-adaptor libgail-common

@@ -12,7 +12,6 @@
 #include "platform/engines/espeakspeech.h"
 #include "platform/engines/speechdispatcherspeech.h"
 #include "platform/language/cld2languageguesser.h"
-#include "platform/nowindowsystem.h"
 #include "platform/qtclipboard.h"
 #include "platform/qteventpump.h"
 #include "platform/storage/inisettingsstore.h"
@@ -110,11 +109,14 @@ std::unique_ptr<EventPump> createEventPump()
 
 std::unique_ptr<WindowSystem> createWindowSystem(const ClientWindows &clients)
 {
-    auto x11 = std::make_unique<X11WindowSystem>(clients);
-    if (x11->connected())
-        return x11;
-    // No X server (a Wayland session without Xwayland): no client windows.
-    return std::make_unique<NoWindowSystem>();
+    auto windows = std::make_unique<X11WindowSystem>(clients);
+    // On a Wayland session native programs have no X11 window (Xwayland's
+    // windows are only those of X11 programs), and without an X server none
+    // has one: those are found by their frames on the accessibility bus. On
+    // an X11 session every program's windows are X11 windows.
+    if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") || !windows->connected())
+        windows->findFramesToo();
+    return windows;
 }
 
 std::unique_ptr<GlobalKeys> createGlobalKeys()

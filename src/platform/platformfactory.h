@@ -50,7 +50,8 @@ std::unique_ptr<SpeechControl> createChosenSpeechControl(const SettingsStore &se
 std::unique_ptr<EventPump> createEventPump();
 // The messaging clients' windows: X11 for the top-level windows, the
 // accessibility bus for their controls (X11WindowSystem), knowing of the
-// clients what clients says; no windows at all when there is no X server.
+// clients what clients says; on a Wayland session or without an X server,
+// the programs with no X11 window are found by their accessible frames.
 std::unique_ptr<WindowSystem> createWindowSystem(const ClientWindows &clients);
 // MSN Messenger's contacts, from the messenger's service on the session bus
 // (DbusMessengerContacts); connecting fails while no such service runs.
