@@ -26,8 +26,9 @@ int printAnnouncements(DBusConnection *bus)
 {
     for (const char *event : {"object:children-changed", "object:text-changed", "object:state-changed",
                               "object:property-change"}) {
-        DBusMessage *call = dbus_message_new_method_call("org.a11y.atspi.Registry", "/org/a11y/atspi/registry",
-                                                         "org.a11y.atspi.Registry", "RegisterEvent");
+        DBusMessage *call =
+            dbus_message_new_method_call("org.a11y.atspi.Registry", "/org/a11y/atspi/registry",
+                                         "org.a11y.atspi.Registry", "RegisterEvent");
         DBusMessageIter args;
         DBusMessageIter properties;
         const char *anyProgram = "";
@@ -47,14 +48,16 @@ int printAnnouncements(DBusConnection *bus)
             dbus_int32_t one = 0;
             dbus_int32_t two = 0;
             std::string extra;
-            if (dbus_message_iter_init(message, &args) && dbus_message_iter_get_arg_type(&args) == DBUS_TYPE_STRING) {
+            if (dbus_message_iter_init(message, &args) &&
+                dbus_message_iter_get_arg_type(&args) == DBUS_TYPE_STRING) {
                 dbus_message_iter_get_basic(&args, &detail);
                 if (dbus_message_iter_next(&args) && dbus_message_iter_get_arg_type(&args) == DBUS_TYPE_INT32)
                     dbus_message_iter_get_basic(&args, &one);
                 if (dbus_message_iter_next(&args) && dbus_message_iter_get_arg_type(&args) == DBUS_TYPE_INT32)
                     dbus_message_iter_get_basic(&args, &two);
                 DBusMessageIter variant;
-                if (!dbus_message_iter_next(&args) || dbus_message_iter_get_arg_type(&args) != DBUS_TYPE_VARIANT)
+                if (!dbus_message_iter_next(&args) ||
+                    dbus_message_iter_get_arg_type(&args) != DBUS_TYPE_VARIANT)
                     ;
                 else if ((dbus_message_iter_recurse(&args, &variant), false))
                     ;

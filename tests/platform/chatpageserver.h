@@ -73,11 +73,12 @@ private:
         m_steps = {};
     }
 
-    static void reply(QTcpSocket *socket, const QByteArray &status, const QByteArray &type, const QByteArray &body)
+    static void reply(QTcpSocket *socket, const QByteArray &status, const QByteArray &type,
+                      const QByteArray &body)
     {
-        socket->write("HTTP/1.1 " + status + "\r\nContent-Type: " + type + "\r\nContent-Length: " +
-                      QByteArray::number(body.size()) + "\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n" +
-                      body);
+        socket->write("HTTP/1.1 " + status + "\r\nContent-Type: " + type +
+                      "\r\nContent-Length: " + QByteArray::number(body.size()) +
+                      "\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n" + body);
         socket->disconnectFromHost();
     }
 

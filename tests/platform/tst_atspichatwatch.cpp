@@ -55,7 +55,7 @@ void TestAtspiChatWatch::initTestCase()
         QSKIP(VOCALIA_BROWSER " is not installed");
     if (!m_session.startForTest())
         return;
-    // The browser reads the desktop's switch once, as it starts.
+        // The browser reads the desktop's switch once, as it starts.
 #ifdef VOCALIA_ENABLE_BY_PROGRAM
     QVERIFY(enableDesktopAccessibility());
 #else

@@ -27,7 +27,8 @@ bool isDocument(const QString &role)
 
 bool isWindow(const QString &role)
 {
-    return role == QLatin1String("frame") || role == QLatin1String("window") || role == QLatin1String("dialog");
+    return role == QLatin1String("frame") || role == QLatin1String("window") ||
+           role == QLatin1String("dialog");
 }
 
 // A program's own controls (a browser's address bar) may be live too; only
@@ -44,7 +45,8 @@ QString withoutProgramName(const QString &title, const QString &program)
 {
     for (const QString &dash : {QStringLiteral(" — "), QStringLiteral(" - "), QStringLiteral(" – ")}) {
         const qsizetype at = title.lastIndexOf(dash);
-        if (at > 0 && !program.isEmpty() && title.mid(at + dash.size()).contains(program, Qt::CaseInsensitive))
+        if (at > 0 && !program.isEmpty() &&
+            title.mid(at + dash.size()).contains(program, Qt::CaseInsensitive))
             return title.left(at);
     }
     return title;

@@ -21,7 +21,8 @@ constexpr const char *RegistryName = "org.a11y.atspi.Registry";
 // What the programs are asked to announce, and the same as match rule tails
 // for one program.
 constexpr const char *Announcements[] = {"object:children-changed", "object:text-changed",
-                                         "object:state-changed:busy", "object:property-change:accessible-name"};
+                                         "object:state-changed:busy",
+                                         "object:property-change:accessible-name"};
 constexpr const char *RuleTails[] = {
     "',interface='org.a11y.atspi.Event.Object',member='ChildrenChanged'",
     "',interface='org.a11y.atspi.Event.Object',member='TextChanged'",
@@ -43,8 +44,8 @@ using Message = std::unique_ptr<DBusMessage, MessageUnref>;
 
 Message registryCall(const char *method, const char *event)
 {
-    Message call{dbus_message_new_method_call(RegistryName, "/org/a11y/atspi/registry", "org.a11y.atspi.Registry",
-                                              method)};
+    Message call{dbus_message_new_method_call(RegistryName, "/org/a11y/atspi/registry",
+                                              "org.a11y.atspi.Registry", method)};
     if (call && !dbus_message_append_args(call.get(), DBUS_TYPE_STRING, &event, DBUS_TYPE_INVALID))
         call.reset();
     return call;
@@ -183,7 +184,8 @@ bool AtspiChatWatch::connectToBus()
     if (address.empty()) {
         static bool said = false;
         if (!std::exchange(said, true))
-            qCWarning(logging::accessibility, "chat programs cannot be read: the accessibility bus is not running");
+            qCWarning(logging::accessibility,
+                      "chat programs cannot be read: the accessibility bus is not running");
         return false;
     }
     DBusError error;
@@ -341,7 +343,8 @@ void AtspiChatWatch::collect(DBusMessage *message, Batch &batch)
     if (!senderName || !path)
         return;
     const std::string sender = senderName;
-    if (sender == RegistryName || dbus_message_is_signal(message, "org.freedesktop.DBus", "NameOwnerChanged")) {
+    if (sender == RegistryName ||
+        dbus_message_is_signal(message, "org.freedesktop.DBus", "NameOwnerChanged")) {
         batch.programsChanged = true;
         return;
     }

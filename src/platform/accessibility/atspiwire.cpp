@@ -59,8 +59,8 @@ Message callFor(const AtspiObject &object, AtspiWire::Part part)
         Message call = methodCall(object, "org.a11y.atspi.Text", "GetText");
         const dbus_int32_t start = 0;
         const dbus_int32_t end = -1;
-        if (call &&
-            !dbus_message_append_args(call.get(), DBUS_TYPE_INT32, &start, DBUS_TYPE_INT32, &end, DBUS_TYPE_INVALID))
+        if (call && !dbus_message_append_args(call.get(), DBUS_TYPE_INT32, &start, DBUS_TYPE_INT32, &end,
+                                              DBUS_TYPE_INVALID))
             call.reset();
         return call;
     }
@@ -100,7 +100,8 @@ std::vector<AtspiObject> referencesIn(DBusMessageIter *array)
         if (dbus_message_iter_get_arg_type(&field) != DBUS_TYPE_STRING)
             continue;
         dbus_message_iter_get_basic(&field, &bus);
-        if (!dbus_message_iter_next(&field) || dbus_message_iter_get_arg_type(&field) != DBUS_TYPE_OBJECT_PATH)
+        if (!dbus_message_iter_next(&field) ||
+            dbus_message_iter_get_arg_type(&field) != DBUS_TYPE_OBJECT_PATH)
             continue;
         dbus_message_iter_get_basic(&field, &path);
         if (bus && path && std::strcmp(path, "/org/a11y/atspi/null") != 0)
@@ -255,7 +256,8 @@ std::optional<AccessibleNode> AtspiWire::readTree(const AtspiObject &object, int
                     continue;
                 Message call = callFor(entries[i].object, part);
                 DBusPendingCall *pending = nullptr;
-                if (call && dbus_connection_send_with_reply(m_bus, call.get(), &pending, m_timeoutMs) && pending)
+                if (call && dbus_connection_send_with_reply(m_bus, call.get(), &pending, m_timeoutMs) &&
+                    pending)
                     asked.emplace_back(i, part, Pending(pending));
             }
         }
@@ -311,8 +313,8 @@ std::optional<AtspiObject> AtspiWire::parentOf(const AtspiObject &object)
     const char *interface = AccessibleInterface;
     const char *property = "Parent";
     Message call = methodCall(object, "org.freedesktop.DBus.Properties", "Get");
-    if (!call || !dbus_message_append_args(call.get(), DBUS_TYPE_STRING, &interface, DBUS_TYPE_STRING, &property,
-                                           DBUS_TYPE_INVALID))
+    if (!call || !dbus_message_append_args(call.get(), DBUS_TYPE_STRING, &interface, DBUS_TYPE_STRING,
+                                           &property, DBUS_TYPE_INVALID))
         return std::nullopt;
     Message reply = ask(m_bus, call.get(), m_timeoutMs, &m_timedOut);
     DBusMessageIter args;
@@ -356,8 +358,8 @@ QString AtspiWire::applicationName(const std::string &bus)
 
 std::uint32_t AtspiWire::processOf(const std::string &bus)
 {
-    Message call(dbus_message_new_method_call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-                                              "GetConnectionUnixProcessID"));
+    Message call(dbus_message_new_method_call("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                              "org.freedesktop.DBus", "GetConnectionUnixProcessID"));
     const char *name = bus.c_str();
     if (!call || !dbus_message_append_args(call.get(), DBUS_TYPE_STRING, &name, DBUS_TYPE_INVALID))
         return 0;

@@ -88,8 +88,8 @@ QString flattenedWithout(const AccessibleNode &node, const AccessibleNode *leftO
 bool isSenderPart(const AccessibleNode &node)
 {
     static const QStringList senderClasses = {
-        QStringLiteral("from"),     QStringLiteral("sender"),   QStringLiteral("author"),
-        QStringLiteral("nick"),     QStringLiteral("username"), QStringLiteral("user-name"),
+        QStringLiteral("from"),         QStringLiteral("sender"),   QStringLiteral("author"),
+        QStringLiteral("nick"),         QStringLiteral("username"), QStringLiteral("user-name"),
         QStringLiteral("display-name"),
     };
     const QString classes = node.attribute(QStringLiteral("class"));
@@ -125,9 +125,10 @@ const AccessibleNode *senderPart(const AccessibleNode &row)
 bool isMarkerText(const QString &text)
 {
     static const QRegularExpression marker(
-        QStringLiteral("^(?:new messages?|unread messages?|\\d+ new messages?|today|yesterday|"
-                       "(?:mon|tue|wed|thu|fri|sat|sun)[a-z]*,?(?: \\w+ \\d{1,2}| \\d{1,2} \\w+)?(?:,? \\d{4})?|"
-                       "\\w+ \\d{1,2}, \\d{4}|\\d{1,2} \\w+ \\d{4}|\\d{4}-\\d{2}-\\d{2})$"),
+        QStringLiteral(
+            "^(?:new messages?|unread messages?|\\d+ new messages?|today|yesterday|"
+            "(?:mon|tue|wed|thu|fri|sat|sun)[a-z]*,?(?: \\w+ \\d{1,2}| \\d{1,2} \\w+)?(?:,? \\d{4})?|"
+            "\\w+ \\d{1,2}, \\d{4}|\\d{1,2} \\w+ \\d{4}|\\d{4}-\\d{2}-\\d{2})$"),
         QRegularExpression::CaseInsensitiveOption);
     return marker.match(text).hasMatch();
 }
@@ -150,7 +151,8 @@ bool isMarkedLive(const AccessibleNode &node)
 
 bool isLiveList(const AccessibleNode &node, bool insideLive)
 {
-    if (node.role == QLatin1String("log") || hasWord(node.attribute(QStringLiteral("xml-roles")), QStringLiteral("log")))
+    if (node.role == QLatin1String("log") ||
+        hasWord(node.attribute(QStringLiteral("xml-roles")), QStringLiteral("log")))
         return true;
     if (isLiveValue(node.attribute(QStringLiteral("live"))))
         return true;
@@ -160,7 +162,8 @@ bool isLiveList(const AccessibleNode &node, bool insideLive)
 bool isGrowingLog(const AccessibleNode &node)
 {
     const bool textual = node.role == QLatin1String("text") || node.role == QLatin1String("terminal");
-    return textual && node.hasState(QStringLiteral("multi-line")) && !node.hasState(QStringLiteral("editable"));
+    return textual && node.hasState(QStringLiteral("multi-line")) &&
+           !node.hasState(QStringLiteral("editable"));
 }
 
 bool isChatListRow(const AccessibleNode &node)
@@ -208,7 +211,8 @@ bool isCountOrTime(const QString &text)
 {
     static const QRegularExpression countOrTime(
         QStringLiteral("^(?:\\d+|\\d{1,2}:\\d{2}(?: ?[AP]M)?|yesterday|today|now|"
-                       "(?:mon|tue|wed|thu|fri|sat|sun)[a-z]*|\\d+ ?(?:min|h|d)|\\d{1,2}[./]\\d{1,2}(?:[./]\\d{2,4})?)$"),
+                       "(?:mon|tue|wed|thu|fri|sat|sun)[a-z]*|\\d+ "
+                       "?(?:min|h|d)|\\d{1,2}[./]\\d{1,2}(?:[./]\\d{2,4})?)$"),
         QRegularExpression::CaseInsensitiveOption);
     return countOrTime.match(text).hasMatch();
 }

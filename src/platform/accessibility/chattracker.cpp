@@ -18,8 +18,7 @@ QString rowId(const AccessibleNode &row)
     return id.isEmpty() ? QString() : QStringLiteral("id:") + id;
 }
 
-template<typename Map>
-void forgetIn(Map &map, const QString &prefix)
+template <typename Map> void forgetIn(Map &map, const QString &prefix)
 {
     for (auto it = map.begin(); it != map.end();) {
         if (it.key().startsWith(prefix))

@@ -36,7 +36,8 @@ public:
     void sightList(const QString &key, const AccessibleNode &list, const QStringList &excluded = {});
     // The rows announced added, as read now; busy: the list says it is
     // being filled (its rows are read again when it is done).
-    QList<ChatArrival> rowsAdded(const QString &key, const QList<AccessibleNode> &rows, bool busy, qint64 nowMs);
+    QList<ChatArrival> rowsAdded(const QString &key, const QList<AccessibleNode> &rows, bool busy,
+                                 qint64 nowMs);
     void rowsRemoved(const QString &key, int count, qint64 nowMs);
     // The rows added while the list was busy, by path, taken.
     QStringList takeRowsWaiting(const QString &key);

@@ -34,15 +34,15 @@ bool enableDesktopAccessibility()
         return false;
     dbus_connection_set_exit_on_disconnect(session, FALSE);
     bool enabled = false;
-    Message call(dbus_message_new_method_call("org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties",
-                                              "Set"));
+    Message call(dbus_message_new_method_call("org.a11y.Bus", "/org/a11y/bus",
+                                              "org.freedesktop.DBus.Properties", "Set"));
     const char *interface = "org.a11y.Status";
     const char *property = "IsEnabled";
     DBusMessageIter args;
     DBusMessageIter value;
     const dbus_bool_t on = TRUE;
-    if (call && dbus_message_append_args(call.get(), DBUS_TYPE_STRING, &interface, DBUS_TYPE_STRING, &property,
-                                         DBUS_TYPE_INVALID)) {
+    if (call && dbus_message_append_args(call.get(), DBUS_TYPE_STRING, &interface, DBUS_TYPE_STRING,
+                                         &property, DBUS_TYPE_INVALID)) {
         dbus_message_iter_init_append(call.get(), &args);
         if (dbus_message_iter_open_container(&args, DBUS_TYPE_VARIANT, DBUS_TYPE_BOOLEAN_AS_STRING, &value) &&
             dbus_message_iter_append_basic(&value, DBUS_TYPE_BOOLEAN, &on) &&
