@@ -94,7 +94,7 @@ void TestAtspiChatWatch::initTestCase()
         m_watch->sightedPrograms().contains(QStringLiteral(VOCALIA_BROWSER_NAME), Qt::CaseInsensitive),
         BrowserStartMs);
     // The log, the feed, the timeline and the typing line.
-    QTRY_VERIFY_WITH_TIMEOUT(m_watch->listsKnown() >= 4, BrowserStartMs);
+    QTRY_VERIFY_WITH_TIMEOUT(m_watch->shapesKnown(ChatArrival::Shape::LiveList) >= 4, BrowserStartMs);
 }
 
 void TestAtspiChatWatch::cleanupTestCase()

@@ -270,6 +270,28 @@ void TestChatShapes::addedLines_data()
                                << "one\n"
                                << ""
                                << "one\n";
+    // A terminal's screen: blank rows below the last line written.
+    QTest::newRow("terminal screen") << "<alice> hi\n\n\n\n"
+                                     << "<alice> hi\n<bob> yo\n\n\n"
+                                     << "<bob> yo\n"
+                                     << "<alice> hi\n<bob> yo\n";
+    QTest::newRow("terminal, a prompt") << "<alice> hi\n$ \n\n"
+                                        << "<alice> hi\n$ ls\nfile\n$ \n\n"
+                                        << "$ ls\nfile\n"
+                                        << "<alice> hi\n$ ls\nfile\n$ \n";
+    // irssi's screen: the chat, its status line and the line typed into.
+    QTest::newRow("status line changed") << "<bob> hi\n[12:01] [me]\n[#room] \n"
+                                         << "<bob> hi\n[12:02] [me]\n[#room] \n"
+                                         << ""
+                                         << "<bob> hi\n[12:02] [me]\n[#room] \n";
+    QTest::newRow("typed into") << "<bob> hi\n[#room] hel\n"
+                                << "<bob> hi\n[#room] hello\n"
+                                << ""
+                                << "<bob> hi\n[#room] hello\n";
+    QTest::newRow("full screen, a line and the clock") << "<a> 1\n<b> 2\n<c> 3\n[12:01]\n[#room] \n"
+                                                       << "<b> 2\n<c> 3\n<d> 4\n[12:02]\n[#room] \n"
+                                                       << "<d> 4\n"
+                                                       << "<b> 2\n<c> 3\n<d> 4\n[12:02]\n[#room] \n";
     QTest::newRow("bidi and controls") << "a\n"
                                        << "a\n\u202Edana\u202C\t\u0007שלום\n"
                                        << "\u202Edana\u202C\t\u0007שלום\n"

@@ -3,6 +3,8 @@
 
 #include "platform/accessibility/atspichatwatch.h"
 
+#include "base/logcategories.h"
+
 #include <QDateTime>
 
 namespace vocalia {
@@ -64,6 +66,8 @@ void AtspiChatWatch::sight(const std::string &bus)
         return;
     sightTree(bus, *tree, Walk{});
     followed->second.sighted = true;
+    qCDebug(logging::accessibility, "chat watch: %s walked, %d shapes known",
+            qPrintable(followed->second.name), int(m_shapes.size()));
 }
 
 void AtspiChatWatch::markRow(const std::string &bus, const AccessibleNode &node, const AtspiObject &list,

@@ -172,10 +172,15 @@ QStringList AtspiChatWatch::sightedPrograms() const
     return names;
 }
 
-int AtspiChatWatch::listsKnown() const
+int AtspiChatWatch::shapesKnown(ChatArrival::Shape shape) const
 {
-    return int(std::count_if(m_shapes.begin(), m_shapes.end(),
-                             [](const auto &shape) { return shape.second.kind == Kind::List; }));
+    const Kind kind = shape == ChatArrival::Shape::LiveList     ? Kind::List
+                      : shape == ChatArrival::Shape::GrowingLog ? Kind::Log
+                      : shape == ChatArrival::Shape::ChatList   ? Kind::ChatRow
+                                                                : Kind::Other;
+    return int(std::count_if(m_shapes.begin(), m_shapes.end(), [kind](const auto &known) {
+        return kind != Kind::Other && known.second.kind == kind;
+    }));
 }
 
 bool AtspiChatWatch::connectToBus()

@@ -57,8 +57,9 @@ public:
     bool watching() const { return m_bus != nullptr; }
     // The programs followed now whose first walk is done, by name.
     QStringList sightedPrograms() const;
-    // How many live lists of the followed programs are known.
-    int listsKnown() const;
+    // How many live lists (growing logs, chat list rows) of the followed
+    // programs are known.
+    int shapesKnown(ChatArrival::Shape shape) const;
 
     // How often the registry's list is looked at again besides its own
     // announcements (a program that registered while a call was waited for).

@@ -2,6 +2,9 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <vector>
+
 namespace vocalia::chatshapes {
 
 namespace {
@@ -161,8 +164,10 @@ bool isLiveList(const AccessibleNode &node, bool insideLive)
 
 bool isGrowingLog(const AccessibleNode &node)
 {
-    const bool textual = node.role == QLatin1String("text") || node.role == QLatin1String("terminal");
-    return textual && node.hasState(QStringLiteral("multi-line")) &&
+    // A terminal says neither (VTE): the program in it writes, line by line.
+    if (node.role == QLatin1String("terminal"))
+        return true;
+    return node.role == QLatin1String("text") && node.hasState(QStringLiteral("multi-line")) &&
            !node.hasState(QStringLiteral("editable"));
 }
 
@@ -268,10 +273,77 @@ QStringList wholeLines(QStringView text)
     return text.left(end).toString().split(QLatin1Char('\n'));
 }
 
+// The text less the blank lines at its end (a line end kept after the
+// last line that is not blank).
+QString withoutBlankEnd(const QString &text)
+{
+    qsizetype end = text.size();
+    while (end > 0 && text.at(end - 1).isSpace())
+        --end;
+    if (end == text.size())
+        return text;
+    const qsizetype lineEnd = text.indexOf(QLatin1Char('\n'), end);
+    return lineEnd < 0 ? text : text.left(lineEnd + 1);
+}
+
+// The lines of after that are new since before, by the longest run of lines
+// both share in order: a run inserted is new; where lines were replaced
+// (a terminal's status line, the line being typed), only as many as were
+// inserted beyond those replaced, the first of them. With nothing shared, a
+// line or two is new (a text cleared and written again); a whole screen of
+// others is a window drawn again.
+QStringList newLines(QStringList before, QStringList after)
+{
+    before = before.mid(std::max<qsizetype>(0, before.size() - ComparedLines));
+    after = after.mid(std::max<qsizetype>(0, after.size() - ComparedLines));
+    const qsizetype rows = before.size() + 1;
+    const qsizetype columns = after.size() + 1;
+    // common[i][j]: the longest shared run of before[i..] and after[j..].
+    std::vector<int> common(std::size_t(rows * columns), 0);
+    const auto at = [&](qsizetype i, qsizetype j) -> int & { return common[std::size_t(i * columns + j)]; };
+    for (qsizetype i = before.size() - 1; i >= 0; --i) {
+        for (qsizetype j = after.size() - 1; j >= 0; --j)
+            at(i, j) =
+                before.at(i) == after.at(j) ? at(i + 1, j + 1) + 1 : std::max(at(i + 1, j), at(i, j + 1));
+    }
+    if (at(0, 0) == 0)
+        return after.size() > ClearedLinesTold ? QStringList() : after;
+    QStringList added;
+    QStringList inserted;
+    qsizetype replaced = 0;
+    const auto endHunk = [&] {
+        added += inserted.mid(0, std::max<qsizetype>(0, inserted.size() - replaced));
+        inserted.clear();
+        replaced = 0;
+    };
+    qsizetype i = 0;
+    qsizetype j = 0;
+    while (i < before.size() || j < after.size()) {
+        if (i < before.size() && j < after.size() && before.at(i) == after.at(j)) {
+            endHunk();
+            ++i;
+            ++j;
+        } else if (j < after.size() && (i == before.size() || at(i, j + 1) >= at(i + 1, j))) {
+            inserted << after.at(j++);
+        } else {
+            // Lines gone from the top (scrolled away) replace nothing.
+            if (j > 0)
+                ++replaced;
+            ++i;
+        }
+    }
+    endHunk();
+    return added;
+}
+
 } // namespace
 
-QString addedLines(const QString &seen, const QString &now, QString *told)
+QString addedLines(const QString &seenText, const QString &nowText, QString *told)
 {
+    // A terminal shows its whole screen: the rows below the last written
+    // are blank, and no lines yet.
+    const QString seen = withoutBlankEnd(seenText);
+    const QString now = withoutBlankEnd(nowText);
     const qsizetype lastEnd = now.lastIndexOf(QLatin1Char('\n'));
     const QString wholeNow = now.left(lastEnd + 1);
     if (now.startsWith(seen)) {
@@ -286,20 +358,9 @@ QString addedLines(const QString &seen, const QString &now, QString *told)
     // Taken away at the end only: nothing new.
     if (seen.startsWith(wholeNow))
         return {};
-    // Scrolled: the last lines seen are the first ones now.
-    const QStringList before = wholeLines(seen);
-    const QStringList after = wholeLines(now);
-    for (qsizetype overlap = std::min(before.size(), after.size()); overlap > 0; --overlap) {
-        if (std::equal(before.end() - overlap, before.end(), after.begin())) {
-            const QStringList added = after.mid(overlap);
-            return added.isEmpty() ? QString() : added.join(QLatin1Char('\n')) + QLatin1Char('\n');
-        }
-    }
-    // Cleared and written again: a line or two is new; a whole screen of
-    // others is a window drawn again, not what was said.
-    if (after.size() > ClearedLinesTold)
-        return {};
-    return wholeNow;
+    // Scrolled, cleared, edited in place: compared line by line.
+    const QStringList added = newLines(wholeLines(seen), wholeLines(now));
+    return added.isEmpty() ? QString() : added.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
 } // namespace vocalia::chatshapes

@@ -83,6 +83,9 @@ std::optional<ChatListRow> readChatListRow(const AccessibleNode &row);
 QString addedLines(const QString &seen, const QString &now, QString *told);
 // The most lines a text cleared and written again may tell.
 inline constexpr int ClearedLinesTold = 3;
+// How many lines at the end of a text are compared when it did not just
+// grow (a terminal's screen is shorter).
+inline constexpr int ComparedLines = 400;
 
 } // namespace chatshapes
 
