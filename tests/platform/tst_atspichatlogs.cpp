@@ -104,6 +104,9 @@ void TestAtspiChatLogs::aTextViewTellsWholeLinesAdded()
     arrivals = arrivalsFrom(Client, QStringLiteral("after clearing\n"));
     QCOMPARE(arrivals.size(), 1);
     QCOMPARE(arrivals.front().text, QStringLiteral("Bob: after clearing\n"));
+    // A program that goes away is let go.
+    m_client.stop();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_watch->sightedPrograms().contains(Client), StartMs);
 #endif
 }
 

@@ -5,6 +5,7 @@
 #include "platform/accessibility/desktopaccessibility.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QSocketNotifier>
 
 #include <dbus/dbus.h>
@@ -287,11 +288,21 @@ void AtspiChatWatch::refreshPrograms()
         // A program's name is asked once: a connection's name is never
         // given to another.
         auto named = m_names.find(bus);
-        if (named == m_names.end())
-            named = m_names.emplace(bus, m_wire->applicationName(bus)).first;
+        const std::uint32_t pid = m_wire->processOf(bus);
+        if (named == m_names.end()) {
+            // One that does not answer is asked again later, less and less often.
+            if (!m_unanswering.answering(pid))
+                continue;
+            const QString name = m_wire->applicationName(bus);
+            if (m_wire->timedOut()) {
+                m_unanswering.failed(pid, std::chrono::milliseconds(m_limits.callMs));
+                continue;
+            }
+            named = m_names.emplace(bus, name).first;
+        }
         if (named->second.isEmpty() || !m_programs.contains(named->second, Qt::CaseInsensitive))
             continue;
-        m_followed[bus] = Program{named->second, m_wire->processOf(bus), false};
+        m_followed[bus] = Program{named->second, pid, false};
         follow(bus, true);
         sight(bus);
     }
@@ -319,6 +330,9 @@ void AtspiChatWatch::readBus()
     if (!m_bus || m_reading)
         return;
     m_reading = true;
+    QElapsedTimer took;
+    took.start();
+    const qsizetype before = m_arrivals.size();
     const bool open = dbus_connection_read_write(m_bus, 0) && dbus_connection_get_is_connected(m_bus);
     // Reading rows takes more announcements off the socket: handled in turn.
     for (int round = 0; round < 16; ++round) {
@@ -335,6 +349,9 @@ void AtspiChatWatch::readBus()
         m_notifier->setEnabled(false);
         QTimer::singleShot(0, &m_context, [this] { disconnectFromBus(); });
     }
+    if (m_arrivals.size() > before)
+        qCDebug(logging::accessibility, "chat watch: %d arrivals read in %lld us",
+                int(m_arrivals.size() - before), qlonglong(took.nsecsElapsed() / 1000));
     if (!m_arrivals.isEmpty())
         tellArrival();
 }
