@@ -3,11 +3,14 @@
 //   vocalia-atspitreedump PROGRAM [DEPTH]   the program's tree
 //   vocalia-atspitreedump                   the programs on the bus
 //   vocalia-atspitreedump --events          the announcements, as they come
+//   vocalia-atspitreedump --watch PROGRAM   what the chat watch tells of it
 
 #include "accessiblenodejson.h"
 #include "platform/accessibility/atspichangewatch.h"
+#include "platform/accessibility/atspichatwatch.h"
 #include "platform/accessibility/atspiwire.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QJsonDocument>
 
@@ -90,6 +93,19 @@ int printAnnouncements(DBusConnection *bus)
 
 int main(int argc, char **argv)
 {
+    if (argc > 2 && std::strcmp(argv[1], "--watch") == 0) {
+        QCoreApplication application(argc, argv);
+        AtspiChatWatch watch;
+        watch.setArrivalHandler([&watch] {
+            for (const ChatArrival &arrival : watch.takeArrivals())
+                std::printf("%s | %s | %s | %s\n", qPrintable(arrival.program),
+                            qPrintable(arrival.conversation), qPrintable(arrival.sender),
+                            qPrintable(arrival.text));
+            std::fflush(stdout);
+        });
+        watch.startWatching({QString::fromLocal8Bit(argv[2])});
+        return application.exec();
+    }
     const std::string address = accessibilityBusAddress();
     DBusError error;
     dbus_error_init(&error);

@@ -54,6 +54,12 @@ QString withoutProgramName(const QString &title, const QString &program)
     return title;
 }
 
+bool isBusy(const AccessibleNode &list)
+{
+    return list.hasState(QStringLiteral("busy")) ||
+           list.attribute(QStringLiteral("container-busy")) == QLatin1String("true");
+}
+
 } // namespace
 
 void AtspiChatWatch::sight(const std::string &bus)
@@ -97,13 +103,21 @@ void AtspiChatWatch::sightTree(const std::string &bus, const AccessibleNode &nod
         walk.context = object;
     }
     if (isChatList(node, walk.insideLive, walk.insideDocument)) {
+        // Seen again (a page announced loaded after it was walked): what
+        // it shows now may be new.
+        if (m_tracker.knowsList(keyOf(object)))
+            return;
         m_shapes[object] = Shape{Kind::List, walk.context, {}, {}};
-        m_tracker.sightList(keyOf(object), node);
+        m_tracker.sightList(keyOf(object), node, m_announced);
+        if (isBusy(node))
+            m_busy.insert(object);
         for (const AccessibleNode &row : node.children)
             markRow(bus, row, object, {bus, row.path.toStdString()});
         return;
     }
     if (chatshapes::isGrowingLog(node)) {
+        if (m_tracker.knowsLog(keyOf(object)))
+            return;
         m_shapes[object] = Shape{Kind::Log, walk.context, {}, {}};
         m_tracker.sightLog(keyOf(object), node.text);
         return;
@@ -117,6 +131,14 @@ void AtspiChatWatch::sightTree(const std::string &bus, const AccessibleNode &nod
     walk.insideLive = walk.insideLive || chatshapes::isMarkedLive(node);
     for (const AccessibleNode &child : node.children)
         sightTree(bus, child, walk);
+}
+
+void AtspiChatWatch::sightDocument(const AtspiObject &document)
+{
+    const auto tree = m_wire->readTree(document, SightingDepth, m_limits.sightingObjects, AtspiWire::All);
+    noteAnswer(document.bus);
+    if (tree)
+        sightTree(document.bus, *tree, Walk{});
 }
 
 AtspiChatWatch::Walk AtspiChatWatch::walkAt(const AtspiObject &object)
@@ -170,6 +192,8 @@ AtspiChatWatch::Shape AtspiChatWatch::shapeOf(const AtspiObject &object, bool ma
         const Walk walk = walkAt(object);
         if (isChatList(*node, walk.insideLive, walk.insideDocument)) {
             shape = Shape{Kind::List, walk.context, {}, {}};
+            if (isBusy(*node))
+                m_busy.insert(object);
             if (const auto list = m_wire->readTree(object, RowDepth, m_limits.rowObjects)) {
                 m_tracker.sightList(keyOf(object), *list, m_announced);
                 for (const AccessibleNode &row : list->children)
@@ -183,6 +207,8 @@ AtspiChatWatch::Shape AtspiChatWatch::shapeOf(const AtspiObject &object, bool ma
 
 QString AtspiChatWatch::conversationOf(const Shape &shape)
 {
+    if (const auto known = m_conversations.find(shape.context); known != m_conversations.end())
+        return known->second.name;
     std::optional<AtspiObject> step = shape.context;
     // A page without a title of its own (Firefox's file pages) goes by its
     // window's, less the program's name after it.
@@ -190,8 +216,12 @@ QString AtspiChatWatch::conversationOf(const Shape &shape)
         const auto context = m_wire->readTree(*step, 0, 1, AtspiWire::Name);
         if (!context)
             return {};
-        if (!context->name.isEmpty())
-            return i == 0 ? context->name : withoutProgramName(context->name, programName(step->bus));
+        if (!context->name.isEmpty()) {
+            const QString name =
+                i == 0 ? context->name : withoutProgramName(context->name, programName(step->bus));
+            m_conversations[shape.context] = Conversation{name, *step};
+            return name;
+        }
         step = m_wire->parentOf(*step);
     }
     return {};
@@ -205,16 +235,10 @@ QString AtspiChatWatch::programName(const std::string &bus) const
 
 void AtspiChatWatch::listRowsAdded(const AtspiObject &list, const std::vector<AtspiObject> &rows)
 {
-    const auto list0 = m_wire->readTree(list, 0, 1, AtspiWire::Attributes | AtspiWire::States);
-    if (!list0) {
-        noteAnswer(list.bus);
-        return;
-    }
-    const bool busy = list0->hasState(QStringLiteral("busy")) ||
-                      list0->attribute(QStringLiteral("container-busy")) == QLatin1String("true");
+    const bool busy = m_busy.count(list) != 0;
     QList<AccessibleNode> read;
     for (const AtspiObject &row : rows) {
-        auto node = m_wire->readTree(row, RowDepth, m_limits.rowObjects);
+        auto node = m_wire->readTree(row, RowDepth, m_limits.rowObjects, AtspiWire::All & ~AtspiWire::States);
         if (!node) {
             noteAnswer(row.bus);
             continue;

@@ -23,12 +23,13 @@ constexpr const char *RegistryName = "org.a11y.atspi.Registry";
 // for one program.
 constexpr const char *Announcements[] = {"object:children-changed", "object:text-changed",
                                          "object:state-changed:busy",
-                                         "object:property-change:accessible-name"};
+                                         "object:property-change:accessible-name", "document:load-complete"};
 constexpr const char *RuleTails[] = {
     "',interface='org.a11y.atspi.Event.Object',member='ChildrenChanged'",
     "',interface='org.a11y.atspi.Event.Object',member='TextChanged'",
     "',interface='org.a11y.atspi.Event.Object',member='StateChanged'",
     "',interface='org.a11y.atspi.Event.Object',member='PropertyChange'",
+    "',interface='org.a11y.atspi.Event.Document',member='LoadComplete'",
 };
 // The registry announcing a program joining, and the bus a program leaving.
 constexpr const char *RegistryRule =
@@ -122,6 +123,7 @@ struct AtspiChatWatch::Batch
     std::map<AtspiObject, int> removed;
     std::set<AtspiObject> texts;
     std::set<AtspiObject> busyEnded;
+    std::set<AtspiObject> loaded; // documents
     bool programsChanged = false;
 };
 
@@ -226,6 +228,8 @@ void AtspiChatWatch::disconnectFromBus()
     m_followed.clear();
     m_names.clear();
     m_shapes.clear();
+    m_busy.clear();
+    m_conversations.clear();
     m_tracker.clear();
     m_wire.reset();
     if (!m_bus)
@@ -275,6 +279,8 @@ void AtspiChatWatch::refreshPrograms()
         follow(it->first, false);
         m_tracker.forget(QString::fromStdString(it->first) + QLatin1Char('|'));
         std::erase_if(m_shapes, [&](const auto &shape) { return shape.first.bus == it->first; });
+        std::erase_if(m_busy, [&](const AtspiObject &list) { return list.bus == it->first; });
+        std::erase_if(m_conversations, [&](const auto &known) { return known.first.bus == it->first; });
         it = m_followed.erase(it);
     }
     std::erase_if(m_names, [&](const auto &named) { return !present.count(named.first); });
@@ -288,6 +294,8 @@ void AtspiChatWatch::refreshPrograms()
         // A program's name is asked once: a connection's name is never
         // given to another.
         auto named = m_names.find(bus);
+        if (named != m_names.end() && !m_programs.contains(named->second, Qt::CaseInsensitive))
+            continue;
         const std::uint32_t pid = m_wire->processOf(bus);
         if (named == m_names.end()) {
             // One that does not answer is asked again later, less and less often.
@@ -340,7 +348,7 @@ void AtspiChatWatch::readBus()
         while (Message message{dbus_connection_pop_message(m_bus)})
             collect(message.get(), batch);
         if (batch.added.empty() && batch.removed.empty() && batch.texts.empty() && batch.busyEnded.empty() &&
-            !batch.programsChanged)
+            batch.loaded.empty() && !batch.programsChanged)
             break;
         handle(batch);
     }
@@ -383,9 +391,19 @@ void AtspiChatWatch::collect(DBusMessage *message, Batch &batch)
                dbus_message_is_signal(message, "org.a11y.atspi.Event.Object", "PropertyChange")) {
         if (!announcement.detail.startsWith(QLatin1String("delete")))
             batch.texts.insert(source);
+        // A page's title or a window's changed: its conversation is read again.
+        if (announcement.detail.startsWith(QLatin1String("accessible-name")))
+            std::erase_if(m_conversations, [&](const auto &known) { return known.second.from == source; });
+    } else if (dbus_message_is_signal(message, "org.a11y.atspi.Event.Document", "LoadComplete")) {
+        batch.loaded.insert(source);
     } else if (dbus_message_is_signal(message, "org.a11y.atspi.Event.Object", "StateChanged")) {
-        if (announcement.detail == QLatin1String("busy") && announcement.value == 0)
+        if (announcement.detail != QLatin1String("busy"))
+            return;
+        if (announcement.value != 0) {
+            m_busy.insert(source);
+        } else if (m_busy.erase(source) != 0) {
             batch.busyEnded.insert(source);
+        }
     }
 }
 
@@ -398,6 +416,18 @@ void AtspiChatWatch::handle(Batch &batch)
         if (m_tracker.knowsList(keyOf(list)))
             m_tracker.rowsRemoved(keyOf(list), count, now);
     }
+    // A page loaded whole (Firefox announces no rows of it): seen, not told.
+    // The rows announced with it are new, though the page holds them.
+    m_announced.clear();
+    for (const auto &[parent, children] : batch.added) {
+        for (const AtspiObject &child : children)
+            m_announced << QString::fromStdString(child.path);
+    }
+    for (const AtspiObject &document : batch.loaded) {
+        if (m_followed.count(document.bus) && mayAsk(document.bus))
+            sightDocument(document);
+    }
+    m_announced.clear();
     for (const auto &[parent, children] : batch.added) {
         if (m_followed.count(parent.bus) && mayAsk(parent.bus))
             childrenAdded(parent, children);

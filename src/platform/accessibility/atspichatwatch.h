@@ -104,6 +104,7 @@ private:
     // First sighting (atspichatsighting.cpp).
     void sight(const std::string &bus);
     void sightTree(const std::string &bus, const AccessibleNode &node, Walk walk);
+    void sightDocument(const AtspiObject &document);
     void markRow(const std::string &bus, const AccessibleNode &node, const AtspiObject &list,
                  const AtspiObject &row);
     void markChatRowParts(const std::string &bus, const AccessibleNode &node, const Shape &part);
@@ -134,6 +135,14 @@ private:
     std::map<std::string, Program> m_followed; // by bus name
     std::map<std::string, QString> m_names;    // every program's name, by bus name
     std::map<AtspiObject, Shape> m_shapes;
+    std::set<AtspiObject> m_busy; // lists being filled
+    // Each document's or window's conversation, and whose name it is.
+    struct Conversation
+    {
+        QString name;
+        AtspiObject from;
+    };
+    std::map<AtspiObject, Conversation> m_conversations;
     ChatTracker m_tracker;
     UnansweringPrograms m_unanswering;
     QList<ChatArrival> m_arrivals;
