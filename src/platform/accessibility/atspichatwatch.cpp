@@ -10,6 +10,8 @@
 
 #include <dbus/dbus.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -297,6 +299,9 @@ void AtspiChatWatch::refreshPrograms()
         if (named != m_names.end() && !m_programs.contains(named->second, Qt::CaseInsensitive))
             continue;
         const std::uint32_t pid = m_wire->processOf(bus);
+        // This program cannot answer itself while it waits for the answer.
+        if (pid == std::uint32_t(getpid()))
+            continue;
         if (named == m_names.end()) {
             // One that does not answer is asked again later, less and less often.
             if (!m_unanswering.answering(pid))
