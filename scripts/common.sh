@@ -27,6 +27,8 @@ VOCALIA_PACKAGES=(
   qt6-svg-dev dpkg-dev file lintian desktop-file-utils appstream man-db
   libspeechd-dev speech-dispatcher speech-dispatcher-espeak-ng
   libcld2-dev
+  # The browsers the chat watch on the accessibility bus is tested against.
+  chromium firefox-esr
 )
 
 log() { printf '==> %s\n' "$*" >&2; }
