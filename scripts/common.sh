@@ -18,6 +18,9 @@ VOCALIA_PACKAGES=(
   xvfb xauth x11-utils xclip xdotool imagemagick fonts-dejavu-core openbox trayer wmctrl
   libatspi2.0-dev at-spi2-core dbus dbus-x11 libxcb1-dev libgtk-3-dev
   sox
+  # Wayland: the compositor's clipboard (libwayland, wayland-scanner), and for the
+  # tests a headless sway and wl-clipboard as the other program.
+  libwayland-dev libwayland-bin sway wl-clipboard
   pidgin konversation ngircd libatk-adaptor libgail-common
   libdbus-1-dev notification-daemon libnotify-bin
   libicu-dev libpcre2-dev

@@ -15,6 +15,7 @@
 #include "platform/qteventpump.h"
 #include "platform/storage/inisettingsstore.h"
 #include "platform/storage/runtimelockinstance.h"
+#include "platform/wayland/waylandclipboard.h"
 #include "platform/x11/x11globalkeys.h"
 #include "platform/x11/x11selectionprobe.h"
 #include "platform/x11/x11windowsystem.h"
@@ -166,7 +167,22 @@ std::unique_ptr<Clipboard> createClipboard()
         if (probe->connected())
             return std::make_unique<QtClipboard>([probe] { return probe->ownerAnswers(); });
     }
-    return std::make_unique<QtClipboard>();
+    if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        return std::make_unique<QtClipboard>();
+    // On Wayland Qt's clipboard sees only what is copied while the program
+    // has the focus; the compositor's data-control protocol shows every copy.
+    QString whyNot;
+    if (auto watched = WaylandClipboard::connect(QByteArray(), &whyNot))
+        return watched;
+    auto focused = std::make_unique<QtClipboard>();
+    focused->setLimitation(
+        QStringLiteral("This desktop does not let Vocalia watch the clipboard in the background (%1): "
+                       "text is read only when it is copied while Vocalia's window has the focus. Where "
+                       "the desktop runs Xwayland, start Vocalia with QT_QPA_PLATFORM=xcb to read every "
+                       "copy.")
+            .arg(whyNot));
+    qCWarning(logging::clipboard, "%s", qPrintable(focused->limitation()));
+    return focused;
 }
 
 } // namespace vocalia
