@@ -21,6 +21,8 @@ VOCALIA_PACKAGES=(
   # Wayland: the compositor's clipboard (libwayland, wayland-scanner), and for the
   # tests a headless sway and wl-clipboard as the other program.
   libwayland-dev libwayland-bin sway wl-clipboard
+  # Keys for the whole desktop on Plasma: its shortcut service, for the tests.
+  libkf5globalaccel-bin
   pidgin konversation ngircd libatk-adaptor libgail-common
   libdbus-1-dev notification-daemon libnotify-bin
   libicu-dev libpcre2-dev

@@ -7,6 +7,9 @@
 #include "platform/dbus/dbusmessengercontacts.h"
 #include "platform/dbus/dbusnotificationmonitor.h"
 #include "platform/dbus/dbusprograminstance.h"
+#include "platform/dbus/kglobalaccelshortcuts.h"
+#include "platform/dbus/portalshortcuts.h"
+#include "platform/dbus/sessionglobalkeys.h"
 #include "platform/engines/espeakspeech.h"
 #include "platform/engines/speechdispatcherspeech.h"
 #include "platform/language/cld2languageguesser.h"
@@ -132,6 +135,19 @@ std::unique_ptr<WindowSystem> createWindowSystem(const ClientWindows &clients)
 
 std::unique_ptr<GlobalKeys> createGlobalKeys()
 {
+    // On Wayland, Xwayland's keys reach only its own windows: the desktop's
+    // services are asked instead.
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+        std::vector<std::unique_ptr<ShortcutService>> services;
+        if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) {
+            const QDBusConnection bus = QDBusConnection::sessionBus();
+            if (bus.isConnected()) {
+                services.push_back(std::make_unique<PortalShortcuts>(bus));
+                services.push_back(std::make_unique<KGlobalAccelShortcuts>(bus));
+            }
+        }
+        return std::make_unique<SessionGlobalKeys>(std::move(services));
+    }
     auto x11 = std::make_unique<X11GlobalKeys>();
     if (x11->connected())
         return x11;

@@ -60,7 +60,9 @@ std::unique_ptr<MessengerContacts> createMessengerContacts();
 std::unique_ptr<Clipboard> createClipboard();
 // The desktop notifications on the session bus (DbusNotificationMonitor).
 std::unique_ptr<NotificationWatch> createNotificationWatch();
-// Keys for the whole desktop (X11GlobalKeys); none without an X server.
+// Keys for the whole desktop (X11GlobalKeys); on Wayland through the
+// desktop's session bus services (SessionGlobalKeys), which say when there
+// are none; none without an X server otherwise.
 std::unique_ptr<GlobalKeys> createGlobalKeys();
 // The other programs' sound on the PulseAudio server (PulseDucking); what an
 // earlier run left lowered is put back as it is made.
