@@ -7,7 +7,7 @@
 #include "platform/nomessengercontacts.h"
 #include "platform/nowindowsystem.h"
 #include "platform/wayland/waylandclipboard.h"
-#include "support/childprocess.h"
+#include "support/headlesssway.h"
 #include "support/programrig.h"
 
 #include <QDir>
@@ -21,7 +21,6 @@
 #include <wayland-client.h>
 
 #include <cstring>
-#include <pwd.h>
 #include <unistd.h>
 
 using namespace vocalia;
@@ -103,13 +102,12 @@ class TestWaylandClipboard : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        if (QStandardPaths::findExecutable(QStringLiteral("sway")).isEmpty() ||
-            QStandardPaths::findExecutable(QStringLiteral("wl-copy")).isEmpty())
-            QFAIL("sway and wl-copy are needed (packages sway, wl-clipboard)");
+        if (QStandardPaths::findExecutable(QStringLiteral("wl-copy")).isEmpty())
+            QFAIL("wl-copy is needed (package wl-clipboard)");
         QVERIFY(m_runtime.isValid());
-        startSway();
-        QTRY_VERIFY_WITH_TIMEOUT(!socketPath().isEmpty(), 30000);
-        m_socket = socketPath().toLocal8Bit();
+        const QString why = m_sway.start();
+        QVERIFY2(why.isEmpty(), qPrintable(why));
+        m_socket = m_sway.socket().toLocal8Bit();
         QString whyNot;
         m_clipboard = WaylandClipboard::connect(m_socket, &whyNot);
         QVERIFY2(m_clipboard, qPrintable(whyNot));
@@ -124,7 +122,7 @@ private Q_SLOTS:
     void cleanupTestCase()
     {
         m_clipboard.reset();
-        endChildProcess(m_sway);
+        m_sway.stop();
     }
 
     // Nobody listens on the socket: no clipboard, and why.
@@ -235,78 +233,17 @@ private Q_SLOTS:
         copy("kept");
         QTRY_COMPARE_WITH_TIMEOUT(m_clipboard->text(), QStringLiteral("kept"), 20000);
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("can no longer be reached")));
-        endChildProcess(m_sway);
+        m_sway.stop();
         QTRY_VERIFY_WITH_TIMEOUT(!m_clipboard->connected(), 20000);
         QCOMPARE(m_clipboard->text(), QStringLiteral("kept"));
     }
 
 private:
-    // sway refuses to run as root: then it runs as nobody, in a runtime
-    // folder that user owns.
-    void startSway()
-    {
-        QFile config(m_runtime.filePath(QStringLiteral("sway.conf")));
-        QVERIFY(config.open(QIODevice::WriteOnly));
-        config.write("xwayland disable\noutput HEADLESS-1 resolution 640x480\n");
-        config.close();
-        m_runtimeDir = m_runtime.filePath(QStringLiteral("run"));
-        QVERIFY(QDir().mkdir(m_runtimeDir));
-        QFile::setPermissions(m_runtimeDir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        QFile::setPermissions(m_runtime.path(), QFile::permissions(m_runtime.path()) | QFile::ExeOther);
-        QFile::setPermissions(config.fileName(), QFile::permissions(config.fileName()) | QFile::ReadOther);
-        QStringList command{QStringLiteral("sway"), QStringLiteral("-c"), config.fileName()};
-        if (::geteuid() == 0) {
-            const passwd *nobody = ::getpwnam("nobody");
-            QVERIFY(nobody);
-            QVERIFY(::chown(m_runtimeDir.toLocal8Bit().constData(), nobody->pw_uid, nobody->pw_gid) == 0);
-            command = QStringList{QStringLiteral("setpriv"),
-                                  QStringLiteral("--reuid=%1").arg(nobody->pw_uid),
-                                  QStringLiteral("--regid=%1").arg(nobody->pw_gid),
-                                  QStringLiteral("--clear-groups"),
-                                  QStringLiteral("--pdeathsig=TERM"),
-                                  QStringLiteral("--")} +
-                      command;
-        }
-        QProcessEnvironment env;
-        env.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH"));
-        env.insert(QStringLiteral("HOME"), m_runtimeDir);
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtimeDir);
-        env.insert(QStringLiteral("WLR_BACKENDS"), QStringLiteral("headless"));
-        env.insert(QStringLiteral("WLR_LIBINPUT_NO_DEVICES"), QStringLiteral("1"));
-        env.insert(QStringLiteral("WLR_RENDERER"), QStringLiteral("pixman"));
-        m_sway.setProcessEnvironment(env);
-        m_sway.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_sway.setStandardOutputFile(QProcess::nullDevice());
-        endWithThisProcess(m_sway);
-        m_sway.start(command.takeFirst(), command);
-        QVERIFY2(m_sway.waitForStarted(), qPrintable(m_sway.errorString()));
-    }
-
-    QString socketPath() const
-    {
-        const QStringList sockets =
-            QDir(m_runtimeDir).entryList({QStringLiteral("wayland-*")}, QDir::System | QDir::Files);
-        for (const QString &name : sockets) {
-            if (!name.endsWith(QLatin1String(".lock")))
-                return QDir(m_runtimeDir).filePath(name);
-        }
-        return {};
-    }
-
-    QProcessEnvironment clientEnvironment() const
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("WAYLAND_DISPLAY"), QString::fromLocal8Bit(m_socket));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
-        env.remove(QStringLiteral("DISPLAY"));
-        return env;
-    }
-
     // What another program copies; wl-copy stays behind to answer for it.
     void copy(const QByteArray &bytes, const QStringList &options = {})
     {
         QProcess wlCopy;
-        wlCopy.setProcessEnvironment(clientEnvironment());
+        wlCopy.setProcessEnvironment(m_sway.clientEnvironment());
         // What stays behind to answer must not hold the test's output open.
         wlCopy.setStandardOutputFile(QProcess::nullDevice());
         wlCopy.setStandardErrorFile(QProcess::nullDevice());
@@ -321,7 +258,7 @@ private:
     QByteArray pasted() const
     {
         QProcess wlPaste;
-        wlPaste.setProcessEnvironment(clientEnvironment());
+        wlPaste.setProcessEnvironment(m_sway.clientEnvironment());
         wlPaste.start(QStringLiteral("wl-paste"), {QStringLiteral("--no-newline")});
         if (!wlPaste.waitForFinished(20000))
             return "wl-paste did not end";
@@ -329,8 +266,7 @@ private:
     }
 
     QTemporaryDir m_runtime;
-    QString m_runtimeDir;
-    QProcess m_sway;
+    HeadlessSway m_sway;
     QByteArray m_socket;
     std::unique_ptr<WaylandClipboard> m_clipboard;
     int m_changes = 0;
