@@ -18,9 +18,10 @@ VOCALIA_PACKAGES=(
   xvfb xauth x11-utils xclip xdotool imagemagick fonts-dejavu-core openbox trayer wmctrl
   libatspi2.0-dev at-spi2-core dbus dbus-x11 libxcb1-dev libgtk-3-dev
   sox
-  # Wayland: the compositor's clipboard (libwayland, wayland-scanner), and for the
-  # tests a headless sway and wl-clipboard as the other program.
-  libwayland-dev libwayland-bin sway wl-clipboard
+  # Wayland: the compositor's clipboard (libwayland, wayland-scanner; XFixes for
+  # Xwayland's), and for the tests a headless sway and wl-clipboard as the other
+  # program.
+  libwayland-dev libwayland-bin libxcb-xfixes0-dev sway wl-clipboard
   # Keys for the whole desktop on Plasma: its shortcut service, for the tests.
   libkf5globalaccel-bin
   pidgin konversation ngircd libatk-adaptor libgail-common

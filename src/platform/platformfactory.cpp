@@ -19,6 +19,7 @@
 #include "platform/storage/inisettingsstore.h"
 #include "platform/storage/runtimelockinstance.h"
 #include "platform/wayland/waylandclipboard.h"
+#include "platform/x11/x11clipboardwatch.h"
 #include "platform/x11/x11globalkeys.h"
 #include "platform/x11/x11selectionprobe.h"
 #include "platform/x11/x11windowsystem.h"
@@ -190,12 +191,16 @@ std::unique_ptr<Clipboard> createClipboard()
     QString whyNot;
     if (auto watched = WaylandClipboard::connect(QByteArray(), &whyNot))
         return watched;
+    // GNOME passes every copy to Xwayland's clipboard, where it can be watched.
+    if (!qEnvironmentVariableIsEmpty("DISPLAY")) {
+        if (auto xwayland = X11ClipboardWatch::connect())
+            return xwayland;
+    }
     auto focused = std::make_unique<QtClipboard>();
     focused->setLimitation(
-        QStringLiteral("This desktop does not let Vocalia watch the clipboard in the background (%1): "
-                       "text is read only when it is copied while Vocalia's window has the focus. Where "
-                       "the desktop runs Xwayland, start Vocalia with QT_QPA_PLATFORM=xcb to read every "
-                       "copy.")
+        QStringLiteral("This desktop does not let Vocalia watch the clipboard in the background (%1, and "
+                       "there is no Xwayland): text is read only when it is copied while Vocalia's window "
+                       "has the focus.")
             .arg(whyNot));
     qCWarning(logging::clipboard, "%s", qPrintable(focused->limitation()));
     return focused;

@@ -55,8 +55,9 @@ std::unique_ptr<WindowSystem> createWindowSystem(const ClientWindows &clients);
 std::unique_ptr<MessengerContacts> createMessengerContacts();
 // The desktop clipboard (QtClipboard, checking on X11 that the program
 // holding it answers before Qt waits for it; on Wayland WaylandClipboard
-// where the compositor lets it watch every copy, else Qt's, which says its
-// limitation); needs a QGuiApplication.
+// where the compositor lets it watch every copy, else Xwayland's clipboard
+// (X11ClipboardWatch), else Qt's, which says its limitation); needs a
+// QGuiApplication.
 std::unique_ptr<Clipboard> createClipboard();
 // The desktop notifications on the session bus (DbusNotificationMonitor).
 std::unique_ptr<NotificationWatch> createNotificationWatch();
