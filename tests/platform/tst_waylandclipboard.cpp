@@ -62,6 +62,16 @@ public:
     {
         for (int fd : std::as_const(m_heldPipes))
             ::close(fd);
+        if (m_source)
+            zwlr_data_control_source_v1_destroy(m_source);
+        if (m_device)
+            zwlr_data_control_device_v1_destroy(m_device);
+        if (m_manager)
+            zwlr_data_control_manager_v1_destroy(m_manager);
+        if (m_seat)
+            wl_seat_destroy(m_seat);
+        if (m_registry)
+            wl_registry_destroy(m_registry);
         if (m_display)
             wl_display_disconnect(m_display);
     }
@@ -75,12 +85,24 @@ public:
             [](void *data, zwlr_data_control_source_v1 *, const char *, int32_t fd) {
                 static_cast<SilentHolder *>(data)->m_heldPipes.append(fd);
             },
-            [](void *, zwlr_data_control_source_v1 *source) { zwlr_data_control_source_v1_destroy(source); }};
+            [](void *data, zwlr_data_control_source_v1 *source) {
+                zwlr_data_control_source_v1_destroy(source);
+                static_cast<SilentHolder *>(data)->m_source = nullptr;
+            }};
+        // The selections it is told of are of no interest to it.
+        static const zwlr_data_control_device_v1_listener deviceListener{
+            [](void *, zwlr_data_control_device_v1 *, zwlr_data_control_offer_v1 *) {},
+            [](void *, zwlr_data_control_device_v1 *, zwlr_data_control_offer_v1 *offer) {
+                if (offer)
+                    zwlr_data_control_offer_v1_destroy(offer);
+            },
+            [](void *, zwlr_data_control_device_v1 *) {}, nullptr};
         m_device = zwlr_data_control_manager_v1_get_data_device(m_manager, m_seat);
-        zwlr_data_control_source_v1 *source = zwlr_data_control_manager_v1_create_data_source(m_manager);
-        zwlr_data_control_source_v1_add_listener(source, &sourceListener, this);
-        zwlr_data_control_source_v1_offer(source, "text/plain;charset=utf-8");
-        zwlr_data_control_device_v1_set_selection(m_device, source);
+        zwlr_data_control_device_v1_add_listener(m_device, &deviceListener, this);
+        m_source = zwlr_data_control_manager_v1_create_data_source(m_manager);
+        zwlr_data_control_source_v1_add_listener(m_source, &sourceListener, this);
+        zwlr_data_control_source_v1_offer(m_source, "text/plain;charset=utf-8");
+        zwlr_data_control_device_v1_set_selection(m_device, m_source);
         wl_display_flush(m_display);
     }
 
@@ -90,6 +112,7 @@ private:
     wl_seat *m_seat = nullptr;
     zwlr_data_control_manager_v1 *m_manager = nullptr;
     zwlr_data_control_device_v1 *m_device = nullptr;
+    zwlr_data_control_source_v1 *m_source = nullptr;
     std::unique_ptr<QSocketNotifier> m_notifier;
     QList<int> m_heldPipes;
 };
