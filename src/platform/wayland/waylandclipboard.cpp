@@ -84,9 +84,14 @@ struct WaylandClipboard::Listeners
     static void selection(void *data, zwlr_data_control_device_v1 *, zwlr_data_control_offer_v1 *proxy)
     {
         auto *self = static_cast<WaylandClipboard *>(data);
+        // The copy already read, named again: it is not read twice.
+        if (proxy && self->m_selection && self->m_selection->proxy == proxy)
+            return;
         Offer *offer = nullptr;
         if (proxy && self->m_incoming && self->m_incoming->proxy == proxy)
             offer = std::exchange(self->m_incoming, nullptr);
+        else if (proxy)
+            zwlr_data_control_offer_v1_destroy(proxy); // never announced: nothing known of it
         self->takeSelection(offer);
     }
 
