@@ -276,7 +276,8 @@ void MainWindow::openSetup()
         };
     SetupDialog dialog(
         program.options(), program.settings(), program.prompts(),
-        [&program](int ms) { program.setPollInterval(ms); }, this, std::move(chooseKey));
+        [&program](int ms) { program.setPollInterval(ms); }, this, std::move(chooseKey),
+        DesktopNotes{program.clipboardLimitation(), program.globalKeysUnavailable()});
     dialog.exec(); // modal, as the user sees: the choices apply as it closes
 }
 
