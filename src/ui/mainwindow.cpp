@@ -261,8 +261,7 @@ void MainWindow::editTranslations()
 {
     m_program->editTranslations([this](const QString &folder) {
         DictionaryEditor editor(folder, m_dictionarySortOrder, m_prompts, m_editorSpeechFactory, this);
-        // Modal, as the user sees: the dictionaries load again as it closes.
-        editor.exec();
+        editor.exec(); // modal, as the user sees: the dictionaries load again as it closes
     });
 }
 
