@@ -7,6 +7,7 @@
 #include "support/headlesssway.h"
 #include "support/pulseserver.h"
 #include "support/vocaliarun.h"
+#include "support/waylandleaks.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -32,38 +33,6 @@ private:
 
     QTemporaryDir m_dir;
 
-    // Under the leak checker: Qt 6.4's Wayland plugin leaves the globals it
-    // bound (wl_compositor, wl_seat, ...) when the program ends, and
-    // libwayland keeps no frame pointers, so the stacks stop inside it. This
-    // run of the program alone adds that library to the suppressions, and
-    // draws without EGL (Mesa's leaves a buffer from a library it unloads,
-    // which no suppression can name); the program's own Wayland objects are
-    // checked in tst_waylandclipboard, which loads no Qt Wayland plugin.
-    void suppressQtWaylandLeaks(QProcessEnvironment &env)
-    {
-        QString options = env.value(QStringLiteral("LSAN_OPTIONS"));
-        if (options.isEmpty() && !env.contains(QStringLiteral("ASAN_OPTIONS")))
-            return;
-        static const QRegularExpression given(QStringLiteral("suppressions=([^:]*)"));
-        const QRegularExpressionMatch match = given.match(options);
-        QByteArray rules;
-        if (match.hasMatch()) {
-            QFile file(match.captured(1));
-            if (file.open(QIODevice::ReadOnly))
-                rules = file.readAll() + '\n';
-            options.remove(match.capturedStart(), match.capturedLength());
-        }
-        rules += "leak:libwayland-client.so\n";
-        const QString path = m_dir.filePath(QStringLiteral("lsan.supp"));
-        QFile out(path);
-        QVERIFY(out.open(QIODevice::WriteOnly));
-        out.write(rules);
-        out.close();
-        options += QStringLiteral(":suppressions=") + path;
-        env.insert(QStringLiteral("LSAN_OPTIONS"), options);
-        env.insert(QStringLiteral("QT_WAYLAND_CLIENT_BUFFER_INTEGRATION"), QStringLiteral("none"));
-    }
-
     void copy(const QString &text)
     {
         QProcess wlCopy;
@@ -87,7 +56,7 @@ private Q_SLOTS:
         QVERIFY2(why.isEmpty(), qPrintable(why));
         QProcessEnvironment env = m_sway.clientEnvironment(m_session.environment());
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
-        suppressQtWaylandLeaks(env);
+        QVERIFY(vocalia::test::suppressQtWaylandLeaks(env, m_dir.path()));
         m_vocalia = std::make_unique<VocaliaRun>(env, m_pulse);
         m_vocalia->keepErrorOutput();
         const QString started = m_vocalia->start(
