@@ -199,6 +199,16 @@ bool WebBrowser::xdotool(const QStringList &arguments) const
            xdotool.exitCode() == 0;
 }
 
+QString WebBrowser::title() const
+{
+    QProcess name;
+    name.setProcessEnvironment(m_environment);
+    name.start(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), m_window});
+    if (m_window.isEmpty() || !name.waitForFinished(10000) || name.exitCode() != 0)
+        return QString();
+    return QString::fromUtf8(name.readAllStandardOutput()).trimmed();
+}
+
 bool WebBrowser::activate()
 {
     return !m_window.isEmpty() &&

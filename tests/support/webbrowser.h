@@ -39,8 +39,10 @@ public:
     void stop();
     bool running() const { return m_process.state() == QProcess::Running; }
     qint64 pid() const { return m_process.processId(); }
-    // The X window it shows the page in (xdotool's decimal id).
+    // The X window it shows the page in (xdotool's decimal id), and its
+    // title (the page's, and the browser's name).
     QString window() const { return m_window; }
+    QString title() const;
 
     // Brings the window to the front with the keyboard's focus, then types
     // text or presses keys (xdotool's names: "Return", "alt+Down").
