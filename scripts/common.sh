@@ -18,7 +18,7 @@ VOCALIA_PACKAGES=(
   xvfb xauth x11-utils xclip xdotool imagemagick fonts-dejavu-core openbox trayer wmctrl
   libatspi2.0-dev at-spi2-core dbus dbus-x11 libxcb1-dev libgtk-3-dev
   sox
-  pidgin konversation ngircd libatk-adaptor libgail-common
+  pidgin konversation hexchat ngircd libatk-adaptor libgail-common
   libdbus-1-dev notification-daemon libnotify-bin
   libicu-dev libpcre2-dev
   qt6-svg-dev dpkg-dev file lintian desktop-file-utils appstream man-db
