@@ -211,12 +211,33 @@ private:
 
     // Minimised, the page tells the message through its notification (one
     // naming the user), spoken once; shown again, the window's row of it is
-    // not spoken too.
+    // not spoken too. The page posts notifications only once it has seen
+    // that it lost the focus, which it may see after a message or two: a
+    // message is said again, numbered, until a notification tells it.
     void speaksTheNotificationOnce(VocaliaRun &vocalia, WebBrowser &browser, const QString &nick)
     {
+        QProcess monitor;
+        monitor.setProcessEnvironment(m_session.environment());
+        endWithThisProcess(monitor);
+        monitor.start(QStringLiteral("dbus-monitor"),
+                      {QStringLiteral("interface='org.freedesktop.Notifications',"
+                                      "member='Notify'")});
+        QVERIFY(monitor.waitForStarted());
+        QByteArray posted;
         QVERIFY(browser.minimise());
-        const QString mention = QStringLiteral("%1 look at this").arg(nick);
-        m_bob.say(Channel, mention);
+        QString mention;
+        for (int round = 1; mention.isEmpty(); ++round) {
+            QVERIFY2(round <= 5, "the minimised page posted no notification");
+            const QString said = QStringLiteral("%1 look at this %2").arg(nick).arg(round);
+            m_bob.say(Channel, said);
+            if (waitUntil(
+                    [&] {
+                        posted += monitor.readAllStandardOutput();
+                        return posted.contains(said.toUtf8());
+                    },
+                    5000))
+                mention = said;
+        }
         QVERIFY2(waitUntil([&] { return spokenCount(vocalia, mention) > 0; }, 30000),
                  qPrintable(vocalia.log()));
         QVERIFY(browser.activate());
@@ -224,6 +245,7 @@ private:
         QVERIFY2(waitUntil([&] { return spokenCount(vocalia, QStringLiteral("welcome back")) > 0; }, 30000),
                  qPrintable(vocalia.log()));
         QVERIFY2(spokenCount(vocalia, mention) == 1, qPrintable(vocalia.log()));
+        endChildProcess(monitor);
     }
 
     DesktopSession m_session;
