@@ -2,6 +2,8 @@
 
 #include "base/logcategories.h"
 #include "base/settingskeys.h"
+#include "platform/accessibility/atspichatwatch.h"
+#include "platform/accessibility/desktopaccessibility.h"
 #include "platform/audio/pulseaudiosink.h"
 #include "platform/audio/pulseducking.h"
 #include "platform/dbus/dbusmessengercontacts.h"
@@ -147,9 +149,17 @@ std::unique_ptr<NotificationWatch> createNotificationWatch()
     return std::make_unique<DbusNotificationMonitor>();
 }
 
+void turnDesktopAccessibilityOn()
+{
+    if (!enableDesktopAccessibility())
+        qCWarning(logging::accessibility, "The desktop's accessibility could not be turned on: programs "
+                                          "started from now on may not be readable.");
+}
+
 std::vector<std::unique_ptr<ChatWatch>> createChatWatches()
 {
     std::vector<std::unique_ptr<ChatWatch>> watches;
+    watches.push_back(std::make_unique<AtspiChatWatch>());
     watches.push_back(std::make_unique<HexChatWatch>());
     return watches;
 }

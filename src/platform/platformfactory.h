@@ -61,8 +61,13 @@ std::unique_ptr<MessengerContacts> createMessengerContacts();
 std::unique_ptr<Clipboard> createClipboard();
 // The desktop notifications on the session bus (DbusNotificationMonitor).
 std::unique_ptr<NotificationWatch> createNotificationWatch();
-// The watches of the chat programs "Any chat program" reads: HexChat's
-// remote interface (HexChatWatch).
+// Turns the desktop's accessibility on (org.a11y.Status IsEnabled, never the
+// screen reader's switch), so that the programs started after Vocalia join
+// the accessibility bus; says in the log when the session bus refused.
+void turnDesktopAccessibilityOn();
+// The watches of the chat programs "Any chat program" reads: the
+// accessibility bus (AtspiChatWatch) and HexChat's remote interface
+// (HexChatWatch).
 std::vector<std::unique_ptr<ChatWatch>> createChatWatches();
 // Keys for the whole desktop (X11GlobalKeys); none without an X server.
 std::unique_ptr<GlobalKeys> createGlobalKeys();
