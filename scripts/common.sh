@@ -32,8 +32,10 @@ VOCALIA_PACKAGES=(
   qt6-svg-dev dpkg-dev file lintian desktop-file-utils appstream man-db
   libspeechd-dev speech-dispatcher speech-dispatcher-espeak-ng
   libcld2-dev
-  # The browsers the chat watch on the accessibility bus is tested against.
-  chromium firefox-esr
+  # The browsers the chat watch on the accessibility bus is tested against;
+  # the web chat the end-to-end tests show in them runs on Node.js (its own
+  # version, from the npm registry: see install_webchat).
+  chromium firefox-esr nodejs
 )
 
 log() { printf '==> %s\n' "$*" >&2; }
@@ -80,6 +82,33 @@ ensure_packages() {
   log "Installing: ${missing[*]}"
   as_root apt-get update -q
   as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+}
+
+# install_webchat DIR: installs the web chat the end-to-end tests read (The
+# Lounge, an IRC web client, and the Node.js it needs, both from the npm
+# registry at the versions tests/support/webchat/package-lock.json pins)
+# into DIR. An installation of the same pinned versions is kept, so a second
+# run downloads nothing.
+install_webchat() {
+  local dir="$1" spec="$VOCALIA_ROOT/tests/support/webchat" stamp
+  stamp="$(cat "$spec/package.json" "$spec/package-lock.json" | sha256sum | cut -d' ' -f1)"
+  if [ -x "$dir/node_modules/node/bin/node" ] && [ "$(cat "$dir/installed" 2>/dev/null)" = "$stamp" ]; then
+    log "The web chat is installed in $dir."
+    return 0
+  fi
+  # Debian's npm comes in a package of its own; Node.js from elsewhere
+  # brings its own npm and refuses Debian's.
+  if ! command -v npm >/dev/null; then
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends npm
+  fi
+  rm -rf "$dir"
+  mkdir -p "$dir"
+  cp "$spec/package.json" "$spec/package-lock.json" "$dir/"
+  # No optional parts: the message store they bring is not used (the tests
+  # keep no history).
+  (cd "$dir" && npm ci --omit=optional --no-audit --no-fund --loglevel=error) || return 1
+  printf '%s\n' "$stamp" >"$dir/installed"
+  log "The web chat is installed in $dir."
 }
 
 # build_tree DIR BUILD_TYPE [cmake options...]

@@ -39,6 +39,10 @@ QString DesktopSession::start()
         return QStringLiteral("Xvfb or dbus-run-session is not installed");
     // Xvfb picks a free display and says which.
     m_xvfb.setProcessChannelMode(QProcess::SeparateChannels);
+    // A test that crashes takes its desktop with it: the session bus, and
+    // with it what the bus started (the accessibility bus), and the display.
+    endWithThisProcess(m_xvfb);
+    endWithThisProcess(m_bus);
     m_xvfb.start(QStringLiteral("Xvfb"),
                  {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
                   QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),

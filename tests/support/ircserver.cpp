@@ -12,18 +12,13 @@
 
 namespace vocalia::test {
 
-namespace {
-
-// A port free on 127.0.0.1 a moment ago.
-quint16 freePort()
+quint16 freeLocalPort()
 {
     QTcpServer probe;
     if (!probe.listen(QHostAddress::LocalHost, 0))
         return 0;
     return probe.serverPort();
 }
-
-} // namespace
 
 bool IrcServer::missing()
 {
@@ -41,7 +36,7 @@ QString IrcServer::start()
     // A port taken by someone else between the probe and the start is
     // tried again with another.
     for (int attempt = 0; attempt < 5; ++attempt) {
-        m_port = freePort();
+        m_port = freeLocalPort();
         const QString config = m_dir.filePath(QStringLiteral("ngircd.conf"));
         QFile file(config);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -65,6 +60,9 @@ QString IrcServer::start()
         // the server in the middle of a test.
         m_process.setProcessChannelMode(QProcess::MergedChannels);
         m_process.setStandardOutputFile(m_dir.filePath(QStringLiteral("ngircd.log")));
+        // Ends with the test; not when started as root, though: its change
+        // to nobody undoes the tie.
+        endWithThisProcess(m_process);
         m_process.start(program, {QStringLiteral("--nodaemon"), QStringLiteral("--config"), config});
         if (!m_process.waitForStarted())
             return QStringLiteral("ngircd did not start");

@@ -45,6 +45,7 @@ QString NotificationDaemon::start(const QProcessEnvironment &session)
 {
     m_process.setProcessEnvironment(session);
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    endWithThisProcess(m_process);
     m_process.start(DaemonPath, {});
     if (!m_process.waitForStarted())
         return QStringLiteral("notification-daemon did not start");

@@ -49,6 +49,13 @@ QString readTextFile(const QString &path)
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
+bool writeWholeFile(const QString &path, const QByteArray &content)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(content) == content.size();
+}
+
 QString VocaliaRun::start(const QString &source, const Settings &settings, const QProcessEnvironment &extra)
 {
     QSettings ini(QDir(m_homePath).filePath(QStringLiteral("config/Vocalia!/Vocalia!.ini")),

@@ -85,5 +85,8 @@ private:
 
 // Reads a whole file as UTF-8; empty when it cannot be read.
 QString readTextFile(const QString &path);
+// Writes content as the whole of the file at path, making its folder;
+// false when it could not.
+bool writeWholeFile(const QString &path, const QByteArray &content);
 
 } // namespace vocalia::test
