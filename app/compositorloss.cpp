@@ -35,8 +35,9 @@ bool saysTheCompositorIsGone(const QString &message)
 // Nothing of Qt may run after this: the compositor connection is gone.
 [[noreturn]] void closeAndEnd()
 {
-    // Qt may say it again while the window closes (a request flushed into
-    // the broken connection): the first close is still the one wanted.
+    // Should Qt say it again while the window closes (a request flushed
+    // into the broken connection), the process ends there: Qt ends it as
+    // soon as this returns.
     if (!closing) {
         closing = true;
         Transcript::instance().note(QStringLiteral("The compositor can no longer be reached: closing."));
