@@ -1,3 +1,5 @@
+#include "compositorloss.h"
+
 #include "base/buildinfo.h"
 #include "base/clipboard.h"
 #include "base/eventpump.h"
@@ -208,6 +210,7 @@ int main(int argc, char *argv[])
     window.setSoundDucking(ducking.get());
     window.setLanguageGuesser(languages.get());
     closeOnTerminationSignals(&window);
+    vocalia::closeWhenTheCompositorGoes(&window);
 
     QObject::connect(&window, &vocalia::MainWindow::closeSequenceDone, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);

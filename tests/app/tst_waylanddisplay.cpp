@@ -1,10 +1,15 @@
 // The real program on a real Wayland compositor (weston's headless backend,
 // one of the test's own): natively, its window shows under the app id of
 // its menu entry; a start minimised to the tray, with no tray on this
-// desktop, leaves the window minimised instead of hidden; and where neither
-// the compositor nor an X server Qt would try can be reached, a sentence and
+// desktop, leaves the window minimised instead of hidden; desktop
+// notifications are heard; a compositor that goes away under the program
+// closes it as Ctrl+C does, its settings saved; and where neither the
+// compositor nor an X server Qt would try can be reached, a sentence and
 // status 1 instead of Qt's abort.
 #include "base/buildinfo.h"
+#include "support/childprocess.h"
+#include "support/desktopsession.h"
+#include "support/notificationdaemon.h"
 
 #include "support/waylandleaks.h"
 
@@ -76,26 +81,13 @@ private Q_SLOTS:
         }
         QVERIFY(QFile::setPermissions(m_runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                             QFileDevice::ExeOwner));
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
-        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS"})
-            env.remove(QLatin1String(name));
         // Pixman draws what the screenshots show; --debug lets the
         // screenshooter and the protocol dump in.
-        m_weston.setProcessEnvironment(env);
-        m_weston.setStandardOutputFile(m_runtime.filePath(QStringLiteral("weston.log")));
-        m_weston.setStandardErrorFile(m_runtime.filePath(QStringLiteral("weston.log")));
-        tieToTest(m_weston);
-        m_weston.start(QStringLiteral("weston"),
-                       {QStringLiteral("--backend=headless-backend.so"), QStringLiteral("--use-pixman"),
-                        QStringLiteral("--socket=wayland-vocalia"), QStringLiteral("--idle-time=0"),
-                        QStringLiteral("--width=1024"), QStringLiteral("--height=768"),
-                        QStringLiteral("--debug")});
-        QVERIFY(m_weston.waitForStarted());
-        QTRY_VERIFY2_WITH_TIMEOUT(QFile::exists(socketPath()) || m_weston.state() != QProcess::Running,
-                                  qPrintable(weston()), 60000);
-        QVERIFY2(m_weston.state() == QProcess::Running, qPrintable(weston()));
+        const QString started = startWeston(m_weston, QStringLiteral("wayland-vocalia"),
+                                            {QStringLiteral("--use-pixman"), QStringLiteral("--debug")});
+        QVERIFY2(started.isEmpty(), qPrintable(started));
         // Every request the program makes of the compositor, for the checks.
+        QProcessEnvironment env = westonEnvironment();
         env.insert(QStringLiteral("WAYLAND_DISPLAY"), socketPath());
         m_proto.setProcessEnvironment(env);
         m_proto.setStandardOutputFile(protoPath());
@@ -172,6 +164,94 @@ private Q_SLOTS:
         QCOMPARE(readFile(transcriptPath(home)).count(note), 1);
     }
 
+    // Natively on the compositor, reading the desktop notifications of a
+    // session bus of the test's own: a chat program's notification is
+    // spoken, another program's is not.
+    void desktopNotificationsAreSpoken()
+    {
+        if (vocalia::test::NotificationDaemon::missing())
+            QSKIP("needs notification-daemon, notify-send and dbus-send");
+        const QString x11Display = qEnvironmentVariable("DISPLAY");
+        if (x11Display.isEmpty())
+            QSKIP("needs an X server for the notification service (./test starts Xvfb)");
+        QTemporaryDir home;
+        QProcessEnvironment env = waylandEnvironment(home);
+        QProcess bus;
+        tieToTest(bus);
+        QString busAddress;
+        const QString noBus = vocalia::test::startSessionBus(bus, env, busAddress);
+        QVERIFY2(noBus.isEmpty(), qPrintable(noBus));
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), busAddress);
+        // Debian's notification service draws on X11 alone (it takes the
+        // display for an X11 one): its bubbles go to the X server ./test
+        // starts, while the program under test stays on the compositor.
+        QProcessEnvironment daemonEnv = env;
+        daemonEnv.insert(QStringLiteral("DISPLAY"), x11Display);
+        daemonEnv.insert(QStringLiteral("GDK_BACKEND"), QStringLiteral("x11"));
+        vocalia::test::NotificationDaemon daemon;
+        const QString noDaemon = daemon.start(daemonEnv);
+        QVERIFY2(noDaemon.isEmpty(), qPrintable(noDaemon));
+        QSettings ini(home.filePath(QStringLiteral("config/Vocalia!/Vocalia!.ini")), QSettings::IniFormat);
+        ini.setValue(QStringLiteral("Settings/TB"), QStringLiteral("Desktop notifications"));
+        ini.setValue(QStringLiteral("Settings/MTimer"), QStringLiteral("100"));
+        ini.sync();
+        QProcess app;
+        QVERIFY(startVocalia(app, home, env));
+        QTRY_VERIFY2_WITH_TIMEOUT(readFile(transcriptPath(home))
+                                      .contains(QStringLiteral("NOTE: Watching the desktop notifications.")),
+                                  qPrintable(readFile(transcriptPath(home))), 20000);
+
+        using vocalia::test::NotifySend;
+        QVERIFY(NotifySend(env, QStringLiteral("Power"), QStringLiteral("Battery low"),
+                           QStringLiteral("five percent left")));
+        QVERIFY(NotifySend(env, QStringLiteral("Dino"), QStringLiteral("bob"),
+                           QStringLiteral("hello from <i>wayland</i>")));
+        QTRY_VERIFY2_WITH_TIMEOUT(spoken(home).contains(QStringLiteral("HELLO FROM WAYLAND")),
+                                  qPrintable(readFile(transcriptPath(home))), 20000);
+        QVERIFY2(spoken(home).filter(QStringLiteral("FIVE PERCENT")).isEmpty(),
+                 qPrintable(readFile(transcriptPath(home))));
+        QVERIFY(closedByInterrupt(app));
+        daemon.stop();
+        vocalia::test::endChildProcess(bus);
+    }
+
+    // The compositor (a second one, for this case alone) ends under the
+    // running program: it ends by itself as Ctrl+C ends it, with what it
+    // writes at close written, and without Qt's abort.
+    void compositorGoingAwayClosesAndSaves()
+    {
+        QProcess weston;
+        const QString socket = QStringLiteral("wayland-vocalia-brief");
+        const QString started = startWeston(weston, socket, {});
+        QVERIFY2(started.isEmpty(), qPrintable(started));
+        QTemporaryDir home;
+        QProcessEnvironment env = programEnvironment(home);
+        env.insert(QStringLiteral("WAYLAND_DISPLAY"), m_runtime.filePath(socket));
+        QProcess app;
+        app.setStandardErrorFile(home.filePath(QStringLiteral("errors.log")));
+        QVERIFY(startVocalia(app, home, env, QProcess::ForwardedOutputChannel));
+        const QString iniPath = home.filePath(QStringLiteral("config/Vocalia!/Vocalia!.ini"));
+        const QStringList writtenAtClose{"Top", "Left", "Width", "Height", "ProxyPort", "TextWindow"};
+        {
+            QSettings before(iniPath, QSettings::IniFormat);
+            for (const QString &key : writtenAtClose)
+                QVERIFY2(!before.contains(QStringLiteral("Settings/") + key), qPrintable(key));
+        }
+
+        weston.terminate();
+        QVERIFY(weston.waitForFinished(20000));
+        QVERIFY2(app.waitForFinished(30000), "the program did not end when the compositor did");
+        const QString said = readFile(home.filePath(QStringLiteral("errors.log")));
+        QVERIFY2(app.exitStatus() == QProcess::NormalExit && app.exitCode() == 0, qPrintable(said));
+        QVERIFY2(!said.contains(QStringLiteral("Reinstalling")), qPrintable(said));
+        QVERIFY2(readFile(transcriptPath(home))
+                     .contains(QStringLiteral("NOTE: The compositor can no longer be reached: closing.")),
+                 qPrintable(readFile(transcriptPath(home))));
+        QSettings after(iniPath, QSettings::IniFormat);
+        for (const QString &key : writtenAtClose)
+            QVERIFY2(after.contains(QStringLiteral("Settings/") + key), qPrintable(key));
+    }
+
     // environment: changes to the program's own; problem: what the
     // sentence on standard error says.
     void unreachableDisplayIsReportedWithoutAnAbort_data()
@@ -211,14 +291,56 @@ private Q_SLOTS:
     }
 
 private:
+    // The environment the test's compositors start in: no display, no bus.
+    QProcessEnvironment westonEnvironment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
+        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS"})
+            env.remove(QLatin1String(name));
+        return env;
+    }
+    // A headless weston on the socket of that name in the test's runtime
+    // folder, its output in <socket>.log there. Empty once it listens;
+    // otherwise why not.
+    QString startWeston(QProcess &weston, const QString &socket, const QStringList &options) const
+    {
+        const QString log = m_runtime.filePath(socket + QStringLiteral(".log"));
+        weston.setProcessEnvironment(westonEnvironment());
+        weston.setStandardOutputFile(log);
+        weston.setStandardErrorFile(log);
+        tieToTest(weston);
+        weston.start(QStringLiteral("weston"),
+                     QStringList{QStringLiteral("--backend=headless-backend.so"),
+                                 QStringLiteral("--socket=") + socket, QStringLiteral("--idle-time=0"),
+                                 QStringLiteral("--width=1024"), QStringLiteral("--height=768")} +
+                         options);
+        if (!weston.waitForStarted())
+            return QStringLiteral("weston did not start");
+        const bool listens = QTest::qWaitFor(
+            [&] { return QFile::exists(m_runtime.filePath(socket)) || weston.state() != QProcess::Running; },
+            60000);
+        if (!listens || weston.state() != QProcess::Running)
+            return QStringLiteral("weston did not come up: ") + readFile(log);
+        return QString();
+    }
     QString socketPath() const { return m_runtime.filePath(QStringLiteral("wayland-vocalia")); }
     QString protoPath() const { return m_runtime.filePath(QStringLiteral("proto.log")); }
-    QString weston() const { return readFile(m_runtime.filePath(QStringLiteral("weston.log"))); }
     static QString transcriptPath(const QTemporaryDir &home)
     {
         return home.filePath(QStringLiteral("spoken.log"));
     }
 
+    // What the program spoke, in capitals (the rewriting may change case).
+    static QStringList spoken(const QTemporaryDir &home)
+    {
+        QStringList spoken;
+        for (const QString &line : readFile(transcriptPath(home)).split(u'\n')) {
+            if (line.startsWith(QLatin1String("SPEAK: ")))
+                spoken << line.mid(7).toUpper();
+        }
+        return spoken;
+    }
     // A fresh user with no display of any kind, no session bus, and a
     // runtime folder of its own.
     static QProcessEnvironment programEnvironment(const QTemporaryDir &home)
@@ -247,11 +369,13 @@ private:
             qWarning("The leak checker's suppressions could not be written.");
         return env;
     }
-    // Starts the program and waits until it runs.
-    static bool startVocalia(QProcess &app, const QTemporaryDir &home, const QProcessEnvironment &env)
+    // Starts the program and waits until it runs (its output passed on,
+    // or standard error to a file the caller set).
+    static bool startVocalia(QProcess &app, const QTemporaryDir &home, const QProcessEnvironment &env,
+                             QProcess::ProcessChannelMode channels = QProcess::ForwardedChannels)
     {
         app.setProcessEnvironment(env);
-        app.setProcessChannelMode(QProcess::ForwardedChannels);
+        app.setProcessChannelMode(channels);
         app.start(QStringLiteral(VOCALIA_BIN_DIR "/vocalia"), {});
         if (!app.waitForStarted())
             return false;
