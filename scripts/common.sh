@@ -19,6 +19,9 @@ VOCALIA_PACKAGES=(
   libatspi2.0-dev at-spi2-core dbus dbus-x11 libxcb1-dev libgtk-3-dev
   sox
   pidgin konversation ngircd libatk-adaptor libgail-common
+  # Desktop chat programs read over the accessibility bus, and the XMPP
+  # server Gajim signs in to.
+  polari telepathy-idle telepathy-mission-control-5 irssi xfce4-terminal gajim prosody
   libdbus-1-dev notification-daemon libnotify-bin
   libicu-dev libpcre2-dev
   qt6-svg-dev dpkg-dev file lintian desktop-file-utils appstream man-db

@@ -1,29 +1,16 @@
 #include "support/ircserver.h"
 
 #include "support/childprocess.h"
+#include "support/freeport.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QStandardPaths>
-#include <QTcpServer>
 #include <QThread>
 
 #include <unistd.h>
 
 namespace vocalia::test {
-
-namespace {
-
-// A port free on 127.0.0.1 a moment ago.
-quint16 freePort()
-{
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost, 0))
-        return 0;
-    return probe.serverPort();
-}
-
-} // namespace
 
 bool IrcServer::missing()
 {
@@ -41,7 +28,7 @@ QString IrcServer::start()
     // A port taken by someone else between the probe and the start is
     // tried again with another.
     for (int attempt = 0; attempt < 5; ++attempt) {
-        m_port = freePort();
+        m_port = freeLocalPort();
         const QString config = m_dir.filePath(QStringLiteral("ngircd.conf"));
         QFile file(config);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
