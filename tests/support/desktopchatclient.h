@@ -50,6 +50,7 @@ public:
     // Stops it (and the services started for it) as asked, then for good.
     void stop();
 
+    Kind kind() const { return m_kind; }
     bool running() const { return m_process.state() == QProcess::Running; }
     qint64 pid() const { return m_process.processId(); }
     // Its name on the accessibility bus, as "ChatApps" lists the programs.
