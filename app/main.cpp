@@ -179,6 +179,7 @@ int main(int argc, char *argv[])
     auto contacts = vocalia::createMessengerContacts();
     auto clipboard = vocalia::createClipboard();
     auto notifications = vocalia::createNotificationWatch();
+    const auto chatWatches = vocalia::createChatWatches();
     // Made before the window, which uses them until it is gone.
     const auto globalKeys = vocalia::createGlobalKeys();
     const auto ducking = vocalia::createSoundDucking();
@@ -196,6 +197,8 @@ int main(int argc, char *argv[])
     const auto registry = vocalia::createRegistry();
     window.setRegistry(registry.get());
     window.setNotificationWatch(notifications.get());
+    for (const auto &watch : chatWatches)
+        window.program().addChatWatch(watch.get());
     window.setGlobalKeys(globalKeys.get());
     window.setSoundDucking(ducking.get());
     window.setLanguageGuesser(languages.get());

@@ -1,8 +1,10 @@
 // What guessing each message's language costs: chat lines of the language
 // table (eleven languages, 5 to 120 characters) through the message
-// pipeline, with "Speak each message in its language" off and on (the CLD2
-// guess, and espeak-ng's voice table for the voice of the language), and
-// long messages, where only the start of the text is guessed at.
+// pipeline, with "Speak each message in its language" off and on (the look
+// at the words that tells plain English, else the CLD2 guess, and
+// espeak-ng's voice table for the voice of the language), and long
+// messages, where only the start of the text is guessed at; the two ways
+// one after the other, and side by side.
 #include "benchmain.h"
 #include "monitor/languagevoices.h"
 #include "monitor/messagepipeline.h"
@@ -14,6 +16,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+
+#include <chrono>
 
 using namespace vocalia;
 using namespace vocalia::test;
@@ -60,6 +64,10 @@ struct LanguageProgram
     monitor::LanguageVoices languages{guesser, espeak};
     CountingSink sink;
     std::unique_ptr<monitor::MessagePipeline> pipeline;
+    // When the messages came: a source stamps them as it reads them, which
+    // is not the speakable-text path (the local clock stats the time zone
+    // file each time, a fifth of a short line's time and most of its noise).
+    const QDateTime arrived = QDateTime::currentDateTime();
 
     explicit LanguageProgram(bool inLanguage)
     {
@@ -89,11 +97,36 @@ struct LanguageProgram
         message.conversation = QStringLiteral("Signal");
         message.sender = QStringLiteral("bob");
         message.text = text;
-        message.time = QDateTime::currentDateTime();
+        message.time = arrived;
         message.picture = 1;
         pipeline->take({std::move(message)});
     }
 };
+
+// The table's lines (of English alone when englishOnly), or when size is
+// given, messages of about that many characters made of them.
+QStringList benchLines(qsizetype size, bool englishOnly)
+{
+    const QStringList lines = tableLines(englishOnly ? QByteArray("en") : QByteArray());
+    if (size == 0)
+        return lines;
+    QStringList longer;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QString text;
+        for (qsizetype j = i; text.size() < size; ++j)
+            text += lines.at(j % lines.size()) + u' ';
+        longer << text;
+    }
+    return longer;
+}
+
+// Why a benchmark cannot run, if it cannot.
+const char *unready(const LanguageProgram &program, const QStringList &lines)
+{
+    if (program.rig.program->acronyms.isEmpty())
+        return "the acronyms were not loaded";
+    return lines.isEmpty() ? "no chat lines" : nullptr;
+}
 
 // range(0): the rule off (0) or on (1); range(1): 0 for the table's lines,
 // else messages of about that many characters made of them; range(2): 1
@@ -103,23 +136,9 @@ struct LanguageProgram
 void BM_SpeakableTextPath(benchmark::State &state)
 {
     LanguageProgram program(state.range(0) != 0);
-    QStringList lines = tableLines(state.range(2) != 0 ? QByteArray("en") : QByteArray());
-    if (const qsizetype size = state.range(1); size > 0) {
-        QStringList longer;
-        for (qsizetype i = 0; i < lines.size(); ++i) {
-            QString text;
-            for (qsizetype j = i; text.size() < size; ++j)
-                text += lines.at(j % lines.size()) + u' ';
-            longer << text;
-        }
-        lines = longer;
-    }
-    if (program.rig.program->acronyms.isEmpty()) {
-        state.SkipWithError("the acronyms were not loaded");
-        return;
-    }
-    if (lines.isEmpty()) {
-        state.SkipWithError("no chat lines");
+    const QStringList lines = benchLines(state.range(1), state.range(2) != 0);
+    if (const char *why = unready(program, lines)) {
+        state.SkipWithError(why);
         return;
     }
     qsizetype n = 0;
@@ -135,17 +154,83 @@ BENCHMARK(BM_SpeakableTextPath)
     ->ArgNames({"inLanguage", "size", "englishOnly"})
     ->Unit(benchmark::kMicrosecond);
 
-// The guess alone, on the table's lines.
+// The same two ways side by side: each iteration says the same few lines
+// with the rule off and with it on, timed apart, in turn first, so that a
+// machine busy with other work weighs on both alike. Counters: the time a
+// message takes each way, and what the rule adds (percent).
+void BM_AddedByTheGuess(benchmark::State &state)
+{
+    LanguageProgram off(false);
+    LanguageProgram on(true);
+    const QStringList lines = benchLines(state.range(0), state.range(1) != 0);
+    const char *why = unready(off, lines);
+    if (why || (why = unready(on, lines))) {
+        state.SkipWithError(why);
+        return;
+    }
+    using Clock = std::chrono::steady_clock;
+    constexpr qsizetype Batch = 8;
+    Clock::duration offTime{}, onTime{};
+    qsizetype n = 0;
+    bool offFirst = true;
+    for (auto _ : state) {
+        const auto sayBatch = [&](LanguageProgram &program) {
+            const Clock::time_point start = Clock::now();
+            for (qsizetype i = 0; i < Batch; ++i)
+                program.say(lines.at((n + i) % lines.size()));
+            return Clock::now() - start;
+        };
+        if (offFirst) {
+            offTime += sayBatch(off);
+            onTime += sayBatch(on);
+        } else {
+            onTime += sayBatch(on);
+            offTime += sayBatch(off);
+        }
+        offFirst = !offFirst;
+        n += Batch;
+    }
+    if (off.sink.count != n || on.sink.count != n)
+        state.SkipWithError("not every message was handed on");
+    const double offMessage = std::chrono::duration<double, std::micro>(offTime).count() / double(n);
+    const double onMessage = std::chrono::duration<double, std::micro>(onTime).count() / double(n);
+    state.SetItemsProcessed(n);
+    state.counters["off_us"] = offMessage;
+    state.counters["on_us"] = onMessage;
+    state.counters["added_pct"] = 100.0 * (onMessage - offMessage) / offMessage;
+}
+BENCHMARK(BM_AddedByTheGuess)
+    ->ArgsProduct({{0, 2000}, {0, 1}})
+    ->ArgNames({"size", "englishOnly"})
+    ->Unit(benchmark::kMicrosecond);
+
+// The guess alone, on the table's lines; range(0): 1 for the English lines
+// alone, most of which are told by their words.
 void BM_Guess(benchmark::State &state)
 {
     const Cld2LanguageGuesser guesser;
-    const QStringList lines = tableLines();
+    const QStringList lines = tableLines(state.range(0) != 0 ? QByteArray("en") : QByteArray());
     qsizetype n = 0;
     for (auto _ : state)
         benchmark::DoNotOptimize(guesser.guess(lines.at(n++ % lines.size())));
     state.SetItemsProcessed(n);
 }
-BENCHMARK(BM_Guess)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Guess)->Arg(0)->Arg(1)->ArgName("englishOnly")->Unit(benchmark::kMicrosecond);
+
+// The voice chosen for each line, guess included, as the path asks for it.
+void BM_Choose(benchmark::State &state)
+{
+    const Cld2LanguageGuesser guesser;
+    EspeakSpeech espeak{std::make_shared<MemorySink>()};
+    monitor::LanguageVoices languages{guesser, espeak};
+    const QStringList lines = tableLines(state.range(0) != 0 ? QByteArray("en") : QByteArray());
+    const int buddy = espeak.findBestVoice(QStringLiteral("en-us"));
+    qsizetype n = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(languages.choose(lines.at(n++ % lines.size()), buddy).voice);
+    state.SetItemsProcessed(n);
+}
+BENCHMARK(BM_Choose)->Arg(0)->Arg(1)->ArgName("englishOnly")->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -18,7 +18,7 @@ VOCALIA_PACKAGES=(
   xvfb xauth x11-utils xclip xdotool imagemagick fonts-dejavu-core openbox trayer wmctrl
   libatspi2.0-dev at-spi2-core dbus dbus-x11 libxcb1-dev libgtk-3-dev
   sox
-  pidgin konversation ngircd libatk-adaptor libgail-common
+  pidgin konversation hexchat ngircd libatk-adaptor libgail-common
   # Desktop chat programs read over the accessibility bus, and the XMPP
   # server Gajim signs in to.
   polari telepathy-idle telepathy-mission-control-5 irssi xfce4-terminal gajim prosody

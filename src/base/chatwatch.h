@@ -34,6 +34,9 @@ struct ChatArrival
     QString text;
     // The program itself marks the message as the user's own.
     bool own = false;
+    // An action ("/me"): the text holds the sender's name, then the deed
+    // ("bob waves").
+    bool action = false;
     // When the program's event was received (milliseconds since the epoch).
     qint64 receivedMs = 0;
 

@@ -36,6 +36,8 @@ void Options::loadMirrors(const SettingsStore &store)
         startMinimized = *value;
     myNames = splitNameList(readSetting(store, keys::MyNames));
     notifyApps = splitNameList(readSetting(store, keys::NotifyApps));
+    chatApps = splitNameList(readSetting(store, keys::ChatApps));
+    chatLeftOut = readSetting(store, keys::ChatLeftOut).split(u'\n', Qt::SkipEmptyParts);
     readingRules.load(store);
 }
 

@@ -27,6 +27,11 @@ struct Options
     // The programs whose desktop notifications are read (as they name
     // themselves, any letter case).
     QStringList notifyApps;
+    // The programs "Any chat program" reads (as they name themselves, any
+    // letter case), and the programs and conversations left out of it
+    // ("program" or "program<TAB>conversation").
+    QStringList chatApps;
+    QStringList chatLeftOut;
     // What is read of the chats and how.
     ReadingRules readingRules;
 

@@ -43,6 +43,16 @@ inline constexpr SettingKey NotifyApps{"NotifyApps",
                                        "Telegram Desktop, Element, Signal, Discord, Slack, Gajim, "
                                        "Thunderbird, HexChat, Pidgin, Konversation, Dino, Fractal, "
                                        "Polari, Skype, Teams, WhatsApp"};
+// The programs "Any chat program" reads, comma-separated, as they name
+// themselves on the accessibility bus (any letter case). Terminals are read
+// only when the user adds them.
+inline constexpr SettingKey ChatApps{"ChatApps",
+                                     "Chromium, Google Chrome, Firefox, Discord, Slack, Element, "
+                                     "Signal, Microsoft Teams, Teams, WhatsApp, Telegram Desktop, "
+                                     "Polari, HexChat, Dino, Gajim, Fractal, Quassel IRC"};
+// The conversations and programs left out of "Any chat program", one a line:
+// "program" or "program<TAB>conversation".
+inline constexpr SettingKey ChatLeftOut{"ChatLeftOut", ""};
 inline constexpr SettingKey PollInterval{"MTimer", "250"};
 inline constexpr SettingKey ProxyHost{"ProxyHost", ""};
 inline constexpr SettingKey ProxyPort{"ProxyPort", "1080"};
@@ -91,6 +101,8 @@ inline constexpr SettingKey All[] = {AcronymsEnabled,
                                      MainWindowLeft,
                                      MyNames,
                                      NotifyApps,
+                                     ChatApps,
+                                     ChatLeftOut,
                                      PollInterval,
                                      ProxyHost,
                                      ProxyPort,

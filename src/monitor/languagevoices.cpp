@@ -4,6 +4,8 @@
 #include "base/speechcontrol.h"
 #include "base/transcript.h"
 
+#include <algorithm>
+
 namespace vocalia::monitor {
 
 namespace {
@@ -42,6 +44,13 @@ bool LanguageVoices::isSure(const QString &text, const LanguageGuess &guess)
 
 QString LanguageVoices::primaryLanguage(const QString &tag)
 {
+    // Most tags are plain already ("en"), asked about for every message:
+    // those are answered as they are, without a copy.
+    const bool plain = std::none_of(tag.cbegin(), tag.cend(), [](QChar c) {
+        return c == u'-' || c == u'_' || (c >= u'A' && c <= u'Z') || c.unicode() > 0x7F;
+    });
+    if (plain)
+        return tag;
     return tag.section(u'-', 0, 0).section(u'_', 0, 0).toLower();
 }
 
@@ -54,9 +63,11 @@ LanguageVoices::Choice LanguageVoices::choose(const QString &plain, int buddyVoi
     // Short texts are not even asked about: most chat lines are short.
     if (charactersUpTo(plain, ShortestGuessed) < ShortestGuessed)
         return choice;
-    const QString start = plain.size() > LongestGuessed ? plain.left(LongestGuessed) : plain;
+    const QString longStart = plain.size() > LongestGuessed ? plain.left(LongestGuessed) : QString();
+    const QString &start = plain.size() > LongestGuessed ? longStart : plain;
     const LanguageGuess guess = m_guesser.guess(start);
-    if (!isSure(start, guess))
+    // As isSure, but the text is known to be long enough.
+    if (guess.language.isEmpty() || guess.confidence < ConfidenceBar)
         return choice;
     const QString language = primaryLanguage(guess.language);
     choice.english = language == u"en";

@@ -68,6 +68,23 @@ QString decodeReferences(const QString &text)
     return out;
 }
 
+// A browser puts a link to the page's site before a page's own text
+// ("<a href=\"https://chat.example/\">chat.example</a>\n\nHello"): the
+// site is not part of the message.
+QString withoutSiteLink(const QString &body)
+{
+    const QString trimmed = body.trimmed();
+    if (!trimmed.startsWith(QLatin1String("<a "), Qt::CaseInsensitive))
+        return body;
+    const qsizetype close = trimmed.indexOf(QLatin1String("</a>"), 0, Qt::CaseInsensitive);
+    if (close < 0)
+        return body;
+    const QString rest = trimmed.sliced(close + 4);
+    if (!rest.isEmpty() && rest.front() != u'\n' && rest.front() != u'\r')
+        return body;
+    return rest.trimmed();
+}
+
 } // namespace
 
 QString notificationBodyText(const QString &body, const text::YieldHooks &hooks)
@@ -81,7 +98,7 @@ std::optional<NotificationMessage> notificationMessage(const DesktopNotification
     QString sender = cutText(notification.summary.simplified(), NotificationReader::SenderLength);
     if (sender.isEmpty())
         sender = cutText(notification.appName.simplified(), NotificationReader::SenderLength);
-    QString message = notificationBodyText(notification.body, hooks).trimmed();
+    QString message = notificationBodyText(withoutSiteLink(notification.body), hooks).trimmed();
     if (sender.isEmpty() || message.isEmpty())
         return std::nullopt;
     return NotificationMessage{sender, message, notification.appName.simplified()};
@@ -96,30 +113,42 @@ NotificationReader::NotificationReader(RunState &state, const Options &options, 
 
 void NotificationReader::read(const QString &source, int senderPicture)
 {
-    if (!m_watch)
+    const QList<NotificationMessage> heard = takeHeard(m_options.notifyApps);
+    if (heard.isEmpty())
         return;
+    const QDateTime found = QDateTime::currentDateTime();
+    QList<Message> messages;
+    messages.reserve(heard.size());
+    for (const NotificationMessage &one : heard)
+        messages.append({source, one.app, one.sender, one.message, MessageKind::Line, MessageForm::Markup,
+                         found, senderPicture});
+    // The program's name is where they were written: a backlog from many
+    // senders is counted in it.
+    if (m_pipeline.take(std::move(messages), SpokenPerPass).cut)
+        noteFlood();
+}
+
+QList<NotificationMessage> NotificationReader::takeHeard(const QStringList &apps)
+{
+    if (!m_watch)
+        return {};
     m_watch->startWatching();
     const QList<DesktopNotification> arrived = m_watch->takeNotifications();
     // Reading rests after a stop until something is spoken again, and what
     // arrives meanwhile is not kept for later.
     if (arrived.isEmpty() || m_state.stopRequested)
-        return;
-    const QDateTime found = QDateTime::currentDateTime();
-    QList<Message> messages;
+        return {};
+    QList<NotificationMessage> heard;
     for (const DesktopNotification &notification : arrived) {
-        if (!listedApp(notification.appName) || !firstHearing(notification))
+        if (!listedApp(apps, notification.appName) || !firstHearing(notification))
             continue;
-        if (const std::optional<NotificationMessage> heard =
+        if (std::optional<NotificationMessage> one =
                 notificationMessage(notification, yieldHooks(m_state, m_pump)))
-            messages.append({source, heard->app, heard->sender, heard->message, MessageKind::Line,
-                             MessageForm::Markup, found, senderPicture});
+            heard.append(std::move(*one));
     }
     qCDebug(logging::monitor, "notifications: %lld arrived, %lld to be read", qlonglong(arrived.size()),
-            qlonglong(messages.size()));
-    // The program's name is where they were written: a backlog from many
-    // senders is counted in it.
-    if (m_pipeline.take(std::move(messages), SpokenPerPass).cut)
-        noteFlood();
+            qlonglong(heard.size()));
+    return heard;
 }
 
 void NotificationReader::noteFlood()
@@ -138,10 +167,10 @@ void NotificationReader::stop()
     m_heard.clear();
 }
 
-bool NotificationReader::listedApp(const QString &appName) const
+bool NotificationReader::listedApp(const QStringList &apps, const QString &appName)
 {
     const QString name = appName.trimmed();
-    return !name.isEmpty() && m_options.notifyApps.contains(name, Qt::CaseInsensitive);
+    return !name.isEmpty() && apps.contains(name, Qt::CaseInsensitive);
 }
 
 bool NotificationReader::firstHearing(const DesktopNotification &notification)

@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -21,7 +22,8 @@ class MessagePipeline;
 
 // A notification as it is spoken: its sender (the summary, else the
 // program's name, cut to NotificationReader::SenderLength) and its body as
-// plain text.
+// plain text, without the link to the site a browser puts before a page's
+// text.
 struct NotificationMessage
 {
     QString sender;
@@ -55,11 +57,15 @@ public:
     // source: the caption of the source; senderPicture: the picture of the
     // row a sender met for the first time gets.
     void read(const QString &source, int senderPicture);
+    // What the programs named in apps (any letter case) posted since the
+    // last call, each notification once, for a reader that speaks them
+    // itself; starts watching if need be. Nothing while a stop is pending.
+    QList<NotificationMessage> takeHeard(const QStringList &apps);
     // The source is left (or the program closes): watching ends.
     void stop();
 
 private:
-    bool listedApp(const QString &appName) const;
+    static bool listedApp(const QStringList &apps, const QString &appName);
     // Remembers the notification; false when it was heard already.
     bool firstHearing(const DesktopNotification &notification);
     void noteFlood();

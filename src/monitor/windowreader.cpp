@@ -33,7 +33,8 @@ WindowReader::WindowReader(RunState &state, const Options &options, WindowSystem
                            BuddyProfiles &profiles, BuddyVoices &voices, MessagePipeline &pipeline)
     : m_state(state), m_options(options), m_windows(windows), m_clipboard(clipboard), m_pump(pump),
       m_piecesToSpeak(piecesToSpeak), m_voices(voices), m_pipeline(pipeline),
-      m_views(state, options, windows, profiles, pipeline), m_notifications(state, options, pump, pipeline)
+      m_views(state, options, windows, profiles, pipeline), m_notifications(state, options, pump, pipeline),
+      m_chatPrograms(state, options, pump, pipeline, m_notifications)
 {
     m_elapsed.start();
 }
@@ -67,6 +68,9 @@ void WindowReader::readSource(const SourceDescriptor &source, Pass pass)
         break;
     case Reading::Notifications:
         m_notifications.read(source.caption.toString(), source.senderPicture);
+        break;
+    case Reading::ChatPrograms:
+        m_chatPrograms.read(source.caption.toString(), source.senderPicture);
         break;
     case Reading::ConversationViews:
         if (source.views)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/windowsystem.h"
+#include "monitor/chatprogramreader.h"
 #include "monitor/chatviewreader.h"
 #include "monitor/notificationreader.h"
 
@@ -27,7 +28,7 @@ namespace monitor {
 class MessagePipeline;
 
 // What the reader looks for when a source's caption is current: a window
-// class, "ClipBoard", "Notifications", or empty for a caption that is no
+// class, "ClipBoard", "Notifications", "ChatPrograms", or empty for a caption that is no
 // source.
 QString readerKindFor(const QString &sourceCaption);
 
@@ -59,6 +60,13 @@ public:
     void setNotificationWatch(NotificationWatch *watch) { m_notifications.setWatch(watch); }
     // Desktop notifications are no longer the source: watching them ends.
     void stopNotifications() { m_notifications.stop(); }
+    // "Any chat program": the watches that follow the programs, and the
+    // reader of them.
+    void addChatWatch(ChatWatch *watch) { m_chatPrograms.addWatch(watch); }
+    ChatProgramReader &chatPrograms() { return m_chatPrograms; }
+    const ChatProgramReader &chatPrograms() const { return m_chatPrograms; }
+    // "Any chat program" is no longer the source: watching the programs ends.
+    void stopChatPrograms() { m_chatPrograms.stop(); }
 
 private:
     void readSource(const SourceDescriptor &source, Pass pass);
@@ -80,6 +88,7 @@ private:
     MessagePipeline &m_pipeline;
     ChatViewReader m_views;
     NotificationReader m_notifications;
+    ChatProgramReader m_chatPrograms;
     Clock m_clock;
     QElapsedTimer m_elapsed;
     std::optional<qint64> m_lastFullPass;

@@ -7,6 +7,7 @@
 #include "platform/dbus/dbusmessengercontacts.h"
 #include "platform/dbus/dbusnotificationmonitor.h"
 #include "platform/dbus/dbusprograminstance.h"
+#include "platform/dbus/hexchatwatch.h"
 #include "platform/engines/espeakspeech.h"
 #include "platform/engines/speechdispatcherspeech.h"
 #include "platform/language/cld2languageguesser.h"
@@ -155,6 +156,13 @@ std::unique_ptr<MessengerContacts> createMessengerContacts()
 std::unique_ptr<NotificationWatch> createNotificationWatch()
 {
     return std::make_unique<DbusNotificationMonitor>();
+}
+
+std::vector<std::unique_ptr<ChatWatch>> createChatWatches()
+{
+    std::vector<std::unique_ptr<ChatWatch>> watches;
+    watches.push_back(std::make_unique<HexChatWatch>());
+    return watches;
 }
 
 std::unique_ptr<Clipboard> createClipboard()

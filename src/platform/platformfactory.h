@@ -5,6 +5,7 @@
 #include <QObject>
 
 #include <memory>
+#include <vector>
 
 namespace vocalia {
 
@@ -12,6 +13,7 @@ class Clipboard;
 struct ClientWindows;
 class EventPump;
 class GlobalKeys;
+class ChatWatch;
 class LanguageGuesser;
 class MessengerContacts;
 class NotificationWatch;
@@ -58,6 +60,9 @@ std::unique_ptr<MessengerContacts> createMessengerContacts();
 std::unique_ptr<Clipboard> createClipboard();
 // The desktop notifications on the session bus (DbusNotificationMonitor).
 std::unique_ptr<NotificationWatch> createNotificationWatch();
+// The watches of the chat programs "Any chat program" reads: HexChat's
+// remote interface (HexChatWatch).
+std::vector<std::unique_ptr<ChatWatch>> createChatWatches();
 // Keys for the whole desktop (X11GlobalKeys); none without an X server.
 std::unique_ptr<GlobalKeys> createGlobalKeys();
 // The other programs' sound on the PulseAudio server (PulseDucking); what an

@@ -1,5 +1,6 @@
 #include "shell/program.h"
 
+#include "base/chatwatch.h"
 #include "base/clipboard.h"
 #include "base/eventpump.h"
 #include "base/makersite.h"
@@ -7,6 +8,7 @@
 #include "base/settingskeys.h"
 #include "base/settingsstore.h"
 #include "base/speechcontrol.h"
+#include "base/transcript.h"
 #include "base/userprompts.h"
 #include "base/windowsystem.h"
 #include "buddies/enginecheck.h"
@@ -45,10 +47,14 @@ Program::Program(SettingsStore &settings, SpeechControl &speech, EventPump &pump
     connect(&m_source, &CurrentSource::captionChanged, this, &Program::watchSourceChanges);
     connect(&voiceList, &PickListModel::picked, this, &Program::chooseVoice);
     connect(&m_queue, &SpeechQueue::utteranceStarted, this, &Program::showSpeaker);
-    // Notifications are watched only while they are the source.
+    // Notifications and chat programs are watched only while they are
+    // the source (the chat programs' notifications with them).
     connect(&m_source, &CurrentSource::captionChanged, this, [this](const QString &caption) {
         const SourceDescriptor *source = sourceDescriptor(caption);
-        if (!source || source->reading != Reading::Notifications)
+        if (!source || source->reading != Reading::ChatPrograms)
+            m_reader.stopChatPrograms();
+        if (!source ||
+            (source->reading != Reading::Notifications && source->reading != Reading::ChatPrograms))
             m_reader.stopNotifications();
     });
     connect(&m_speedSlider, &SliderModel::userMoved, this,
@@ -62,6 +68,38 @@ void Program::setNotificationWatch(NotificationWatch *watch)
     m_reader.setNotificationWatch(watch);
     if (watch)
         watch->setArrivalHandler([this] { pollSource(); });
+}
+
+void Program::addChatWatch(ChatWatch *watch)
+{
+    if (!watch)
+        return;
+    m_reader.addChatWatch(watch);
+    watch->setArrivalHandler([this] { pollSource(); });
+}
+
+std::optional<monitor::ChatPlace> Program::currentBuddyPlace() const
+{
+    const SourceDescriptor *source = sourceDescriptor(m_source.caption());
+    if (!source || source->reading != Reading::ChatPrograms || buddyList.currentIndex() < 0)
+        return std::nullopt;
+    return m_reader.chatPrograms().placeOf(buddyList.currentText());
+}
+
+void Program::leaveOutCurrentConversation(bool wholeProgram)
+{
+    const std::optional<monitor::ChatPlace> place = currentBuddyPlace();
+    if (!place)
+        return;
+    const QString entry = monitor::ChatProgramReader::leftOutEntry(
+        place->program, wholeProgram ? QString() : place->conversation);
+    if (!m_options.chatLeftOut.contains(entry, Qt::CaseInsensitive))
+        m_options.chatLeftOut.append(entry);
+    writeSetting(m_settings, keys::ChatLeftOut, m_options.chatLeftOut.join(u'\n'));
+    Transcript::instance().note(
+        wholeProgram
+            ? QStringLiteral("%1 is no longer read.").arg(place->program)
+            : QStringLiteral("%1 in %2 is no longer read.").arg(place->conversation, place->program));
 }
 
 void Program::setLanguageGuesser(const LanguageGuesser *guesser)
@@ -390,6 +428,7 @@ void Program::stopTimers()
     m_windows.watchChanges(QString(), nullptr);
     m_clipboard.watchChanges(nullptr);
     m_reader.stopNotifications();
+    m_reader.stopChatPrograms();
     m_state.stopRequested = true;
 }
 

@@ -35,6 +35,7 @@ namespace vocalia {
 class EventPump;
 class ExternalOpener;
 class LanguageGuesser;
+class ChatWatch;
 class NotificationWatch;
 class Registry;
 class SettingsStore;
@@ -97,6 +98,16 @@ public:
     // Where the desktop notifications come from; without one that source
     // reads nothing.
     void setNotificationWatch(NotificationWatch *watch);
+    // A watch of the chat programs "Any chat program" reads (the program
+    // does not own it); without any, that source hears only their
+    // notifications.
+    void addChatWatch(ChatWatch *watch);
+    // "Any chat program": where the current buddy was last heard; nothing
+    // for another source or a buddy not heard.
+    std::optional<monitor::ChatPlace> currentBuddyPlace() const;
+    // Leaves the current buddy's conversation (or the whole program it is
+    // in) out of "Any chat program", for good (stored as "ChatLeftOut").
+    void leaveOutCurrentConversation(bool wholeProgram);
     // Where the keys for the whole desktop are taken; none: they are not.
     // The stored keys are taken when the settings are loaded.
     void setGlobalKeys(GlobalKeys *keys);

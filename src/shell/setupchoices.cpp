@@ -54,6 +54,7 @@ SetupChoices::Shown SetupChoices::shown() const
     s.zipCode = readSetting(m_store, keys::ZipCode);
     s.myNames = readSetting(m_store, keys::MyNames);
     s.notifyApps = readSetting(m_store, keys::NotifyApps);
+    s.chatApps = readSetting(m_store, keys::ChatApps);
     s.speechEngine = readSetting(m_store, keys::SpeechEngine) == u"1" ? 1 : 0;
     return s;
 }
@@ -125,8 +126,15 @@ std::optional<int> SetupChoices::accept(const QString &proxyHost, const QString 
     return m_options.pollInterval;
 }
 
-void SetupChoices::takeNameLists(const QString &myNames, const QString &notifyApps)
+void SetupChoices::takeNameLists(const QString &myNames, const QString &notifyApps,
+                                 const std::optional<QString> &chatApps)
 {
+    // Left as it was, the list is not stored: a later version's default
+    // list still reaches the user who never changed it.
+    if (chatApps && splitNameList(*chatApps) != m_options.chatApps) {
+        m_options.chatApps = splitNameList(*chatApps);
+        writeSetting(m_store, keys::ChatApps, m_options.chatApps.join(QStringLiteral(", ")));
+    }
     m_options.myNames = splitNameList(myNames);
     m_options.notifyApps = splitNameList(notifyApps);
     writeSetting(m_store, keys::MyNames, m_options.myNames.join(QStringLiteral(", ")));

@@ -33,6 +33,7 @@ public:
         QString zipCode;
         QString myNames;
         QString notifyApps;
+        QString chatApps;
         // 0: espeak-ng (built in), 1: the desktop's speech service.
         int speechEngine = 0;
     };
@@ -61,7 +62,9 @@ public:
     // OK, once accept has: the user's own names and the programs whose
     // notifications are read (comma-separated lists) are stored and in
     // force at once.
-    void takeNameLists(const QString &myNames, const QString &notifyApps);
+    // chatApps: the programs "Any chat program" reads; none given: as they are.
+    void takeNameLists(const QString &myNames, const QString &notifyApps,
+                       const std::optional<QString> &chatApps = std::nullopt);
     // OK, once accept has: the speech engine chosen is stored; a change
     // takes effect when the program is started again, as the user is told.
     void takeSpeechEngine(int engine);

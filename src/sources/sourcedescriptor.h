@@ -31,6 +31,7 @@ enum class Reading {
     ConversationViews,   // views inside a client window, the sender on each line
     ClipBoard,
     Notifications,
+    ChatPrograms, // the chat programs the user lists, by the shape of their windows
 };
 
 // A client that shows each conversation in a window of its own.

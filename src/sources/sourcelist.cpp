@@ -1,5 +1,6 @@
 #include "sources/sourcelist.h"
 
+#include "sources/anychat/anychatsource.h"
 #include "sources/aolchat/aolchatsource.h"
 #include "sources/aolim/aolimsource.h"
 #include "sources/clipboard/clipboardsource.h"
@@ -25,6 +26,7 @@ const SourceDescriptor *const Sources[] = {
     &PidginSource,
     &KonversationSource,
     &NotificationsSource,
+    &AnyChatSource,
 };
 // clang-format on
 

@@ -311,7 +311,8 @@ UnitPicture buddyPicture(int picture)
         Clipboard = 11,
         PurplePerson = 14,
         BluePerson = 15,
-        Bell = 17
+        Bell = 17,
+        ChatPerson = 19
     };
     switch (picture) {
     case YellowPerson:
@@ -321,6 +322,7 @@ UnitPicture buddyPicture(int picture)
     case Clipboard:
         return drawClipBoardPicture;
     case PurplePerson:
+    case ChatPerson:
         return drawPidginBuddyPicture;
     case BluePerson:
         return drawKonversationBuddyPicture;

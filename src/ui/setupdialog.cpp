@@ -134,7 +134,12 @@ QWidget *SetupDialog::buildGeneralPage()
     m_notifyApps->setToolTip(QStringLiteral("The programs whose desktop notifications are read, "
                                             "separated by commas."));
     names->addRow(QStringLiteral("My names"), m_myNames);
+    m_chatApps = field("txtChatApps", page);
+    m_chatApps->setToolTip(QStringLiteral("The programs \"Any chat program\" reads, separated by commas, as "
+                                          "they name themselves (add a terminal such as xfce4-terminal to "
+                                          "hear a chat in it)."));
     names->addRow(QStringLiteral("Notifications read from"), m_notifyApps);
+    names->addRow(QStringLiteral("Programs read"), m_chatApps);
     m_speechEngine = new QComboBox(page);
     m_speechEngine->setObjectName(QStringLiteral("cboEngine"));
     m_speechEngine->addItems(SetupChoices::speechEngineNames());
@@ -184,6 +189,7 @@ void SetupDialog::showChoices()
     m_zipCode->setText(shown.zipCode);
     m_myNames->setText(shown.myNames);
     m_notifyApps->setText(shown.notifyApps);
+    m_chatApps->setText(shown.chatApps);
     m_speechEngine->setCurrentIndex(shown.speechEngine);
 }
 
@@ -202,7 +208,7 @@ void SetupDialog::acceptChoices()
         m_proxyPort->selectAll();
         return;
     }
-    m_choices.takeNameLists(m_myNames->text(), m_notifyApps->text());
+    m_choices.takeNameLists(m_myNames->text(), m_notifyApps->text(), m_chatApps->text());
     m_choices.takeSpeechEngine(m_speechEngine->currentIndex());
     if (m_setPollInterval)
         m_setPollInterval(*interval);

@@ -57,6 +57,7 @@ private:
     QLineEdit *m_zipCode;
     QLineEdit *m_myNames;
     QLineEdit *m_notifyApps;
+    QLineEdit *m_chatApps;
     QComboBox *m_speechEngine;
     QLineEdit *m_proxyHost;
     QLineEdit *m_proxyPort;

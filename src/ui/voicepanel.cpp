@@ -49,6 +49,16 @@ VoicePanel::VoicePanel(Program &program, QWidget *parent)
         QMenu menu(m_buddyList);
         menu.setObjectName(QStringLiteral("menuBuddy"));
         menu.addAction(QStringLiteral("Spoken name…"), &program.voices(), &BuddyVoices::askSpokenName);
+        // "Any chat program": the conversation the buddy was heard in, or
+        // the whole program, can be left out.
+        if (const auto place = program.currentBuddyPlace()) {
+            menu.addAction(QStringLiteral("Do not read this conversation"), &program,
+                           [&program] { program.leaveOutCurrentConversation(false); })
+                ->setObjectName(QStringLiteral("menuLeaveOutConversation"));
+            menu.addAction(QStringLiteral("Do not read %1").arg(place->program), &program,
+                           [&program] { program.leaveOutCurrentConversation(true); })
+                ->setObjectName(QStringLiteral("menuLeaveOutProgram"));
+        }
         menu.exec(m_buddyList->viewport()->mapToGlobal(at));
     });
     QFont small = m_speedLabel->font();

@@ -239,6 +239,33 @@ private Q_SLOTS:
                  (QStringList{"German", "English (Great Britain)", "German", "English (Great Britain)"}));
     }
 
+    // Languages are compared by their first part, in lower case.
+    void primaryLanguage_data()
+    {
+        QTest::addColumn<QString>("tag");
+        QTest::addColumn<QString>("primary");
+        QTest::newRow("plain") << "en"
+                               << "en";
+        QTest::newRow("a region") << "de-ch"
+                                  << "de";
+        QTest::newRow("a script") << "zh-hant"
+                                  << "zh";
+        QTest::newRow("an underscore") << "pt_BR"
+                                       << "pt";
+        QTest::newRow("capitals") << "EN-US"
+                                  << "en";
+        QTest::newRow("a capital only") << "Fr"
+                                        << "fr";
+        QTest::newRow("none") << ""
+                              << "";
+    }
+    void primaryLanguage()
+    {
+        QFETCH(QString, tag);
+        QFETCH(QString, primary);
+        QCOMPARE(LanguageVoices::primaryLanguage(tag), primary);
+    }
+
     // Without a guesser the rule has nothing to go by: the buddy's voice.
     void noGuesser()
     {

@@ -6,6 +6,7 @@
 #include "monitor/messagepipeline.h"
 #include "platform/engines/espeakspeech.h"
 #include "platform/language/cld2languageguesser.h"
+#include "platform/language/commonenglish.h"
 #include "speech/utterance.h"
 #include "support/memorysink.h"
 #include "support/programrig.h"
@@ -131,6 +132,137 @@ private Q_SLOTS:
         }
         // The table's short lines are all under it.
         QVERIFY(under >= 50);
+    }
+
+    // Of the lines long enough to be guessed at, the look at the words
+    // settles only ones CLD2 itself calls English and is sure of, and it
+    // settles most of the table's English ones.
+    void commonEnglishAgreesWithTheNgrams()
+    {
+        int englishLines = 0, settled = 0;
+        for (const Line &line : chatLines()) {
+            if (characters(line.text) < 20)
+                continue;
+            englishLines += line.language == u"en";
+            const LanguageGuess words = CommonEnglish::guess(line.text);
+            if (words.language.isEmpty())
+                continue;
+            const LanguageGuess ngrams = Cld2LanguageGuesser::ngramGuess(line.text);
+            QVERIFY2(line.language == u"en", qPrintable(line.text));
+            QCOMPARE(words.language, QStringLiteral("en"));
+            QVERIFY2(ngrams.language == u"en" && LanguageVoices::isSure(line.text, ngrams),
+                     qPrintable(line.text));
+            QVERIFY(words.confidence >= LanguageVoices::ConfidenceBar);
+            ++settled;
+        }
+        qInfo("%d of %d English lines of 20 characters or more told by their words", settled, englishLines);
+        QVERIFY(settled * 4 >= englishLines * 3);
+    }
+
+    // Which lines the words alone tell English, and how sure.
+    void commonEnglishWords_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("confidence"); // 0: left to the n-gram guess
+        QTest::newRow("every word known") << "see you tomorrow at the station" << 100;
+        QTest::newRow("capitals, punctuation, emoji") << "OMG, what a GREAT day!!! 😂🎉" << 100;
+        QTest::newRow("curly apostrophes") << QStringLiteral("I don\u2019t think it\u2019s ready") << 100;
+        QTest::newRow("a possessive") << "my mom's car is at the shop again" << 100;
+        QTest::newRow("quoted words") << "he said 'fine' and left" << 100;
+        QTest::newRow("numbers say nothing") << "back in 20 minutes, 5 at most" << 100;
+        QTest::newRow("a name among five known") << "did you see Priya at the party" << 85;
+        QTest::newRow("two unknown among seven") << "did you see Priya and Jonas at the party" << 0;
+        QTest::newRow("too few words") << "lol ok!!!!!!!!!!!!!!!!!!!!" << 0;
+        QTest::newRow("an accented letter") << "the café at the corner is closed" << 0;
+        QTest::newRow("a combining accent") << QStringLiteral("the cafe\u0301 at the corner is closed") << 0;
+        QTest::newRow("another alphabet") << "ok ok ok ok да" << 0;
+        QTest::newRow("a letter beyond the first plane") << QStringLiteral("ok ok ok ok \U00020000") << 0;
+        QTest::newRow("a word too long for the table") << "that is so incomprehensibilities" << 0;
+        QTest::newRow("a word too long, quoted") << "that is so 'incomprehensibilities'" << 0;
+        QTest::newRow("German without umlauts") << "also was machst du heute abend" << 0;
+        QTest::newRow("German of words English shares") << "also was will man mehr" << 0;
+        QTest::newRow("everyone's chat words alone") << "omg lol so cool haha ok" << 0;
+        QTest::newRow("one English-only word") << "lol ok so cool haha to the" << 0;
+        QTest::newRow("two English-only words") << "lol ok so cool haha the best" << 100;
+        QTest::newRow("Dutch with English-looking words") << "is het weer goed in de stad" << 0;
+        QTest::newRow("only numbers and signs") << "12:45 +49 (0)30 1234-567" << 0;
+    }
+    void commonEnglishWords()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, confidence);
+        const LanguageGuess guess = CommonEnglish::guess(text);
+        QCOMPARE(guess.language, confidence > 0 ? QStringLiteral("en") : QString());
+        QCOMPARE(guess.confidence, confidence);
+    }
+
+    // Words of English alone, words other languages' chat uses as much, and
+    // words the table does not have.
+    void commonEnglishLookUp_data()
+    {
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<int>("kind");
+        const int english = int(CommonEnglish::Word::EnglishOnly), shared = int(CommonEnglish::Word::Shared),
+                  unknown = int(CommonEnglish::Word::Unknown);
+        QTest::newRow("English only") << "the" << english;
+        QTest::newRow("a contraction") << "don't" << english;
+        QTest::newRow("a possessive of a known word") << "friend's" << english;
+        QTest::newRow("longer than eight characters") << "something" << english;
+        QTest::newRow("German as well") << "also" << shared;
+        QTest::newRow("Dutch as well") << "met" << shared;
+        QTest::newRow("a possessive of a shared word") << "man's" << shared;
+        QTest::newRow("chat everywhere") << "lol" << shared;
+        QTest::newRow("left out") << "die" << unknown;
+        QTest::newRow("not English") << "gleich" << unknown;
+        QTest::newRow("capitals are not looked up") << "The" << unknown;
+        QTest::newRow("a prefix of a word") << "somethin" << unknown;
+        QTest::newRow("a known word and more") << "thexyz" << unknown;
+        QTest::newRow("too long for a key") << "abcdefghijklmnopq" << unknown;
+        QTest::newRow("not ASCII") << "café" << unknown;
+        QTest::newRow("empty") << "" << unknown;
+    }
+    void commonEnglishLookUp()
+    {
+        QFETCH(QString, word);
+        QFETCH(int, kind);
+        QCOMPARE(int(CommonEnglish::lookUp(word)), kind);
+    }
+
+    // ASCII-only lines in other languages still take a voice of their
+    // language; English chat slang keeps the buddy's English voice, and a
+    // German buddy's voice gives way to an English one for it.
+    void asciiLines_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("language");
+        QTest::newRow("German") << "ich bin gleich da, warte noch kurz auf mich"
+                                << "de";
+        QTest::newRow("French") << "on se voit ce soir a la gare, tu viens avec nous?"
+                                << "fr";
+        QTest::newRow("Dutch") << "ik ben er over tien minuten, wacht maar even"
+                               << "nl";
+        QTest::newRow("Spanish") << "no se si puedo ir hoy, tengo mucho trabajo"
+                                 << "es";
+        QTest::newRow("English slang") << "omg idk what ur talking about lol"
+                                       << "en";
+        QTest::newRow("English abbreviations") << "brb gotta grab food, ttyl guys"
+                                               << "en";
+    }
+    void asciiLines()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, language);
+        const bool english = language == u"en";
+        QCOMPARE(CommonEnglish::guess(text).language.isEmpty(), !english);
+        LanguageVoices voices(m_guesser, m_espeak);
+        const int buddy = espeakVoice(Family);
+        const LanguageVoices::Choice choice = voices.choose(text, buddy);
+        QCOMPARE(LanguageVoices::primaryLanguage(m_espeak.voiceLanguageAt(choice.voice)), language);
+        QCOMPARE(choice.switched, !english);
+        QCOMPARE(choice.english, english);
+        const LanguageVoices::Choice forGerman = voices.choose(text, espeakVoice(QStringLiteral("German")));
+        QCOMPARE(LanguageVoices::primaryLanguage(m_espeak.voiceLanguageAt(forGerman.voice)), language);
+        QCOMPARE(forGerman.switched, language != u"de");
     }
 
     // Noise and broken text: an answer, never a switch.

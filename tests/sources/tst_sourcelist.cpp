@@ -19,7 +19,7 @@ private Q_SLOTS:
         for (const SourceDescriptor *source : sourceDescriptors())
             captions << source->caption.toString();
         QCOMPARE(captions, QStringList({"AOL IM", "AOL IM - Chat", "MSN", "ClipBoard", "Pidgin",
-                                        "Konversation", "Desktop notifications"}));
+                                        "Konversation", "Desktop notifications", "Any chat program"}));
     }
 
     // Stored voices are keyed by letter, the menu and the reader by caption

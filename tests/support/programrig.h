@@ -7,6 +7,7 @@
 #include "support/memorydesktop.h"
 #include "support/memorysettingsstore.h"
 #include "support/recordingspeech.h"
+#include "support/scriptedchatwatch.h"
 #include "support/scriptednotifications.h"
 #include "support/scriptedprompts.h"
 
@@ -32,6 +33,7 @@ struct ProgramRig
     MemoryDesktop desktop;
     MemoryClipboard clipboard;
     ScriptedNotifications notifications;
+    ScriptedChatWatch chats;
     QTemporaryDir dictionaries;
     std::unique_ptr<Program> program;
 
@@ -42,6 +44,7 @@ struct ProgramRig
         program = std::make_unique<Program>(settings ? *settings : store, speech, pump, prompts, view,
                                             Desktop{desktop, desktop, clipboard}, dictionaries.path());
         program->setNotificationWatch(&notifications);
+        program->addChatWatch(&chats);
     }
 
     // Runs the settings loading (the greeting said, and the source chosen

@@ -285,6 +285,28 @@ private Q_SLOTS:
         QCOMPARE(next.notifyApps, apps);
     }
 
+    // "Any chat program"'s list: stored by OK, tidied; untouched, not stored.
+    void chatProgramsAreShownAndStored()
+    {
+        SetupRig rig;
+        rig.open();
+        QLineEdit *programs = rig.control<QLineEdit>("txtChatApps");
+        QVERIFY(programs->text().startsWith(QStringLiteral("Chromium, ")));
+        QVERIFY(!programs->text().contains(QStringLiteral("terminal")));
+        programs->setText(QStringLiteral(" Chromium ,,xfce4-terminal "));
+        rig.clickOK();
+        QCOMPARE(rig.onDisk("ChatApps"), QStringLiteral("Chromium, xfce4-terminal"));
+        QCOMPARE(rig.options.chatApps, (QStringList{"Chromium", "xfce4-terminal"}));
+        Options next;
+        next.loadMirrors(IniSettingsStore(rig.fileName));
+        QCOMPARE(next.chatApps, (QStringList{"Chromium", "xfce4-terminal"}));
+        SetupRig untouched;
+        untouched.open();
+        untouched.clickOK();
+        QCOMPARE(untouched.onDisk("ChatApps"), QStringLiteral("<absent>"));
+        QVERIFY(untouched.options.chatApps.contains(QStringLiteral("Firefox")));
+    }
+
     void nameListsAreNotStoredByTheCloseBox()
     {
         SetupRig rig;

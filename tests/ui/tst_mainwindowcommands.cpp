@@ -1,6 +1,7 @@
 // The main window's commands: its menus and toolbar, the lists and the
 // sliders, and what they do.
 #include "mainwindowrig.h"
+#include "support/scriptedchatwatch.h"
 
 using namespace vocalia;
 using namespace vocalia::test;
@@ -43,8 +44,9 @@ private Q_SLOTS:
             entries << action->text();
             QVERIFY(!action->isChecked());
         }
-        QCOMPARE(entries, QStringList({"AOL Instant Messenger", "AOL IM Chat Room", "ClipBoard",
-                                       "MSN Messenger", "Pidgin", "Konversation", "Desktop notifications"}));
+        QCOMPARE(entries,
+                 QStringList({"AOL Instant Messenger", "AOL IM Chat Room", "ClipBoard", "MSN Messenger",
+                              "Pidgin", "Konversation", "Desktop notifications", "Any chat program"}));
 
         menu->actions()[1]->trigger();
         QCOMPARE(sourceButton->text(), QStringLiteral("AOL IM - Chat"));
@@ -75,9 +77,57 @@ private Q_SLOTS:
         for (int i = 0; i < 7; ++i)
             QCOMPARE(menu->actions()[i]->isChecked(), i == 6);
         QCOMPARE(rig.store.values.value(QStringLiteral("TB")), QStringLiteral("Desktop notifications"));
-        // The toolbar's drop-down offers it too, last.
+        // The toolbar's drop-down offers it too, before "Any chat program".
         const QList<QAction *> dropDown = sourceButton->menu()->actions();
-        QCOMPARE(dropDown.last()->text(), QStringLiteral("Desktop notifications"));
+        QCOMPARE(dropDown.at(dropDown.size() - 2)->text(), QStringLiteral("Desktop notifications"));
+
+        // Any chat program: the same, kept as the choice.
+        menu->actions()[7]->trigger();
+        QCOMPARE(sourceButton->text(), QStringLiteral("Any chat program"));
+        for (int i = 0; i < 8; ++i)
+            QCOMPARE(menu->actions()[i]->isChecked(), i == 7);
+        QCOMPARE(rig.store.values.value(QStringLiteral("TB")), QStringLiteral("Any chat program"));
+        QCOMPARE(dropDown.last()->text(), QStringLiteral("Any chat program"));
+    }
+
+    // "Any chat program": the buddy's menu leaves the conversation the buddy
+    // was heard in out; other sources' buddies have no such entry.
+    void buddyMenuLeavesAConversationOut()
+    {
+        Rig rig;
+        rig.store.values.insert(QStringLiteral("TB"), QStringLiteral("Any chat program"));
+        rig.store.values.insert(QStringLiteral("ChatApps"), QStringLiteral("Chromium"));
+        ScriptedChatWatch chats;
+        MainWindow &frm = rig.load();
+        Program &program = frm.program();
+        program.addChatWatch(&chats);
+        program.pollSource();
+        chats.say(QStringLiteral("Chromium"), QStringLiteral("#news"), QStringLiteral("bot"),
+                  QStringLiteral("headline"));
+        program.pollSource();
+        QCOMPARE(program.buddyList.text(0), QStringLiteral("bot"));
+        auto *buddies = frm.findChild<QListView *>(QStringLiteral("lstBuddies"));
+        const auto menuEntries = [buddies](const char *choose) {
+            QStringList entries;
+            QTimer::singleShot(0, buddies, [&entries, choose] {
+                auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+                QVERIFY(menu);
+                for (QAction *action : menu->actions())
+                    entries << action->text();
+                if (QAction *chosen = menu->findChild<QAction *>(QString::fromLatin1(choose)))
+                    chosen->trigger();
+                menu->close();
+            });
+            const QRect r = buddies->visualRect(buddies->model()->index(0, 0));
+            Q_EMIT buddies->customContextMenuRequested(r.center());
+            return entries;
+        };
+        QCOMPARE(menuEntries("menuLeaveOutConversation"),
+                 (QStringList{"Spoken name…", "Do not read this conversation", "Do not read Chromium"}));
+        QCOMPARE(rig.store.values.value(QStringLiteral("ChatLeftOut")), QStringLiteral("Chromium\t#news"));
+
+        program.chooseSource(QStringLiteral("ClipBoard"));
+        QCOMPARE(menuEntries(""), QStringList{"Spoken name…"});
     }
 
     // The program makes a sender's row current when it speaks; the user's

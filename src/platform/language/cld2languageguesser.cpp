@@ -1,5 +1,7 @@
 #include "platform/language/cld2languageguesser.h"
 
+#include "platform/language/commonenglish.h"
+
 // The library's header uses FILE without including its declaration.
 #include <cstdio>
 
@@ -31,6 +33,15 @@ QString engineTag(const char *code)
 Cld2LanguageGuesser::Cld2LanguageGuesser() = default;
 
 LanguageGuess Cld2LanguageGuesser::guess(const QString &text) const
+{
+    // Plain English lines, most of chat, are told by their words at a
+    // small part of the n-gram guess's cost.
+    if (LanguageGuess english = CommonEnglish::guess(text); !english.language.isEmpty())
+        return english;
+    return ngramGuess(text);
+}
+
+LanguageGuess Cld2LanguageGuesser::ngramGuess(const QString &text)
 {
     // Each guess takes some 300 kB of scratch memory from the heap and gives
     // it back at once. With glibc's default the heap is then trimmed back to
