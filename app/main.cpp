@@ -148,7 +148,8 @@ int main(int argc, char *argv[])
 {
     if (const std::optional<int> status = runCommandLine(argc, argv))
         return *status;
-    // Without a display Qt would abort with advice to reinstall; say why.
+    // Where Qt can reach neither the X server nor the compositor it would
+    // abort with advice to reinstall; say why instead.
     if (const QString why = vocalia::displayProblem(); !why.isEmpty()) {
         std::fprintf(stderr,
                      "vocalia: %s; start it on the desktop, or on a virtual one (Xvfb) as ./run does.\n",
@@ -158,6 +159,9 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vocalia!"));
     QApplication::setApplicationVersion(QString::fromUtf16(vocalia::buildinfo::Version));
+    // The window's Wayland app id: the shell matches it to the menu entry
+    // and its icon.
+    QGuiApplication::setDesktopFileName(QString::fromUtf16(vocalia::buildinfo::AppId));
     // Only the main window's close sequence ends the program: the text window
     // may be the last one shown while the main window sits in the tray.
     QApplication::setQuitOnLastWindowClosed(false);

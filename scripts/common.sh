@@ -16,6 +16,9 @@ VOCALIA_PACKAGES=(
   # symbols, read by llvm-symbolizer): the leak suppressions match by name.
   libc6-dbg llvm
   xvfb xauth x11-utils xclip xdotool imagemagick fonts-dejavu-core openbox trayer wmctrl
+  # Wayland: Qt 6's and Qt 5's (Konversation's) Wayland platforms, and
+  # headless compositors for the tests (weston with Xwayland, sway).
+  qt6-wayland qtwayland5 weston xwayland sway
   libatspi2.0-dev at-spi2-core dbus dbus-x11 libxcb1-dev libgtk-3-dev
   sox
   pidgin konversation hexchat ngircd libatk-adaptor libgail-common
@@ -27,6 +30,8 @@ VOCALIA_PACKAGES=(
   qt6-svg-dev dpkg-dev file lintian desktop-file-utils appstream man-db
   libspeechd-dev speech-dispatcher speech-dispatcher-espeak-ng
   libcld2-dev
+  # The browsers the chat watch on the accessibility bus is tested against.
+  chromium firefox-esr
 )
 
 log() { printf '==> %s\n' "$*" >&2; }
@@ -117,6 +122,26 @@ start_xvfb() {
   fi
   export DISPLAY=":$n"
   log "Virtual display $DISPLAY started."
+}
+
+# Where ./run shows Vocalia: "wayland" on a Wayland session whose
+# compositor's socket is there (WAYLAND_DISPLAY, or wayland-0 when
+# XDG_SESSION_TYPE says Wayland but names none), "x11" with a DISPLAY,
+# otherwise "none".
+display_kind() {
+  local name="${WAYLAND_DISPLAY:-}"
+  if [ -z "$name" ] && [ "${XDG_SESSION_TYPE:-}" = wayland ]; then name=wayland-0; fi
+  if [ -n "$name" ]; then
+    case "$name" in
+      /*) ;;
+      *) name="${XDG_RUNTIME_DIR:-/nonexistent}/$name" ;;
+    esac
+    if [ -S "$name" ]; then
+      echo wayland
+      return 0
+    fi
+  fi
+  if [ -n "${DISPLAY:-}" ]; then echo x11; else echo none; fi
 }
 
 audio_server_running() {

@@ -8,10 +8,10 @@
 #include "platform/dbus/dbusnotificationmonitor.h"
 #include "platform/dbus/dbusprograminstance.h"
 #include "platform/dbus/hexchatwatch.h"
+#include "platform/displaycheck.h"
 #include "platform/engines/espeakspeech.h"
 #include "platform/engines/speechdispatcherspeech.h"
 #include "platform/language/cld2languageguesser.h"
-#include "platform/nowindowsystem.h"
 #include "platform/qtclipboard.h"
 #include "platform/qteventpump.h"
 #include "platform/storage/inisettingsstore.h"
@@ -19,7 +19,6 @@
 #include "platform/x11/x11globalkeys.h"
 #include "platform/x11/x11selectionprobe.h"
 #include "platform/x11/x11windowsystem.h"
-#include "platform/x11/xcbconnection.h"
 
 #include <QGuiApplication>
 
@@ -53,20 +52,7 @@ private:
 
 QString displayProblem()
 {
-    if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        return {};
-    const QByteArray display = qgetenv("DISPLAY");
-    if (display.isEmpty())
-        return QStringLiteral("no display to show its windows on (DISPLAY is not set)");
-    // Qt would end the program with advice to reinstall it.
-    xcb_connection_t *connection = nullptr;
-    const bool answers = connectXcb(display, connection) != nullptr;
-    xcb_disconnect(connection);
-    if (answers)
-        return {};
-    return QStringLiteral("the display %1 cannot be opened (no X server answers there, or it does not let "
-                          "this user in)")
-        .arg(QString::fromLocal8Bit(display));
+    return displayProblem(DisplayEnvironment::current(), DisplayProbes::real());
 }
 
 std::unique_ptr<ProgramInstance> createProgramInstance()
@@ -123,11 +109,14 @@ std::unique_ptr<EventPump> createEventPump()
 
 std::unique_ptr<WindowSystem> createWindowSystem(const ClientWindows &clients)
 {
-    auto x11 = std::make_unique<X11WindowSystem>(clients);
-    if (x11->connected())
-        return x11;
-    // No X server (a Wayland session without Xwayland): no client windows.
-    return std::make_unique<NoWindowSystem>();
+    auto windows = std::make_unique<X11WindowSystem>(clients);
+    // On a Wayland session native programs have no X11 window (Xwayland's
+    // windows are only those of X11 programs), and without an X server none
+    // has one: those are found by their frames on the accessibility bus. On
+    // an X11 session every program's windows are X11 windows.
+    if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") || !windows->connected())
+        windows->findFramesToo();
+    return windows;
 }
 
 std::unique_ptr<GlobalKeys> createGlobalKeys()

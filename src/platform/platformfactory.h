@@ -26,9 +26,9 @@ class WindowSystem;
 
 // The one place where the program's outside world is chosen.
 
-// Why the program's windows cannot be shown (no display named, or no X
-// server answering at the one named), empty when they can, or when a
-// platform other than X11 will show them.
+// Why the program's windows cannot be shown: none of the platforms Qt
+// would try (the X server, the Wayland compositor) can be reached. Empty
+// when one of them can.
 QString displayProblem();
 // Which copy of the program this start is: the program's name on the
 // session bus (DbusProgramInstance), or without a session bus a lock in the
@@ -50,7 +50,8 @@ std::unique_ptr<SpeechControl> createChosenSpeechControl(const SettingsStore &se
 std::unique_ptr<EventPump> createEventPump();
 // The messaging clients' windows: X11 for the top-level windows, the
 // accessibility bus for their controls (X11WindowSystem), knowing of the
-// clients what clients says; no windows at all when there is no X server.
+// clients what clients says; on a Wayland session or without an X server,
+// the programs with no X11 window are found by their accessible frames.
 std::unique_ptr<WindowSystem> createWindowSystem(const ClientWindows &clients);
 // MSN Messenger's contacts, from the messenger's service on the session bus
 // (DbusMessengerContacts); connecting fails while no such service runs.

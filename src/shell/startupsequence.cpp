@@ -2,6 +2,7 @@
 
 #include "base/buildinfo.h"
 #include "base/settingskeys.h"
+#include "base/transcript.h"
 #include "base/userprompts.h"
 #include "shell/mainlayout.h"
 #include "shell/program.h"
@@ -65,6 +66,24 @@ StartUpSequence::Showing StartUpSequence::showingAfterLoad(bool minimized, bool 
         TrayStep::ShowIconAndHide)
         return Showing::TrayIconOnly;
     return Showing::Minimized;
+}
+
+QString StartUpSequence::trayMissingNote(bool minimized, bool trayAvailable) const
+{
+    // What the start would have been with a tray on the desktop.
+    if (trayAvailable || showingAfterLoad(minimized, true) != Showing::TrayIconOnly)
+        return {};
+    return QStringLiteral("No tray on this desktop (no StatusNotifierWatcher on the session bus, no X11 "
+                          "system tray): the window starts minimised on the task bar instead.");
+}
+
+void StartUpSequence::noteMissingTray(bool minimized, bool trayAvailable) const
+{
+    const QString note = trayMissingNote(minimized, trayAvailable);
+    if (note.isEmpty())
+        return;
+    qInfo("vocalia: %s", qUtf8Printable(note));
+    Transcript::instance().note(note);
 }
 
 } // namespace vocalia

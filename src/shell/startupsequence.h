@@ -31,6 +31,11 @@ public:
     // minimized: the stored settings asked for a minimised start.
     // trayAvailable: the desktop shows tray icons.
     Showing showingAfterLoad(bool minimized, bool trayAvailable) const;
+    // For the log, why a start minimised to the tray shows the window
+    // minimised on the task bar instead; empty for any other start.
+    QString trayMissingNote(bool minimized, bool trayAvailable) const;
+    // Writes that note, if any, to the log and the transcript.
+    void noteMissingTray(bool minimized, bool trayAvailable) const;
 
     bool proxyLoaded() const { return m_proxyLoaded; }
     bool placementLoaded() const { return m_placementLoaded; }

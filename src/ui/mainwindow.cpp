@@ -346,8 +346,9 @@ void MainWindow::load()
 
 void MainWindow::showAfterLoad()
 {
-    switch (m_startUp.showingAfterLoad(windowState() & Qt::WindowMinimized,
-                                       QSystemTrayIcon::isSystemTrayAvailable())) {
+    const bool minimized = isMinimized(), tray = QSystemTrayIcon::isSystemTrayAvailable();
+    m_startUp.noteMissingTray(minimized, tray); // the window stays within reach on the task bar
+    switch (m_startUp.showingAfterLoad(minimized, tray)) {
     case StartUpSequence::Showing::Normal:
         show();
         break;

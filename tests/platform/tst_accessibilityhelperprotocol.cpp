@@ -154,6 +154,58 @@ private Q_SLOTS:
         QTEST(names, "names");
     }
 
+    // The programs' frames as the helper wrote them come back as they
+    // were; an answer cut short, or counting more programs or frames than
+    // any desktop has, is not one.
+    void frames_data()
+    {
+        QTest::addColumn<QByteArray>("result");
+        QTest::addColumn<bool>("read");
+        AccessibleDesktop::Frame active{
+            7, "/org/a11y/atspi/accessible/7", QStringLiteral("#test"), false, true, false};
+        AccessibleDesktop::Frame dialog{9,   "/org/a11y/atspi/accessible/9", QString(2000, u'x'), true, false,
+                                        true};
+        const std::vector<AccessibleDesktop::ProgramFrames> programs{
+            {41, ":1.41", QStringLiteral("Konversation"), true, {active, dialog}},
+            {42, ":1.42", QStringLiteral("pidgin"), false, {}}};
+        QByteArray whole;
+        {
+            QDataStream out(&whole, QIODevice::WriteOnly);
+            out.setVersion(helperprotocol::streamVersion());
+            helperprotocol::writeFrames(out, programs);
+        }
+        QTest::newRow("two programs") << whole << true;
+        QTest::newRow("cut short") << whole.chopped(1) << false;
+        QTest::newRow("too many programs") << written(helperprotocol::MostPrograms + 1) << false;
+        QTest::newRow("too many frames") << written(quint32(1), quint32(5), QByteArray(":1.5"),
+                                                    QStringLiteral("x"), true, helperprotocol::MostFrames + 1)
+                                         << false;
+        QTest::newRow("not even a count") << QByteArray("\x01", 1) << false;
+    }
+    void frames()
+    {
+        QFETCH(QByteArray, result);
+        QFETCH(bool, read);
+        const auto programs = helperprotocol::readFrames(result);
+        QCOMPARE(programs.has_value(), read);
+        if (!read)
+            return;
+        QCOMPARE(programs->size(), std::size_t(2));
+        const AccessibleDesktop::ProgramFrames &first = programs->at(0);
+        QCOMPARE(first.pid, 41u);
+        QCOMPARE(first.busName, std::string(":1.41"));
+        QCOMPARE(first.name, QStringLiteral("Konversation"));
+        QVERIFY(first.answered && !programs->at(1).answered);
+        QCOMPARE(first.frames.size(), std::size_t(2));
+        QCOMPARE(first.frames[0].window, AccessibleDesktop::Id(7));
+        QCOMPARE(first.frames[0].path, QByteArray("/org/a11y/atspi/accessible/7"));
+        QCOMPARE(first.frames[0].name, QStringLiteral("#test"));
+        QVERIFY(first.frames[0].active && !first.frames[0].dialog && !first.frames[0].nameCut);
+        QVERIFY(first.frames[1].dialog && first.frames[1].nameCut && !first.frames[1].active);
+        QCOMPARE(first.frames[1].name.size(), 2000);
+        QVERIFY(programs->at(1).frames.empty());
+    }
+
     // A list of items whose count says more than the answer holds is not read.
     void itemsPastTheResult()
     {

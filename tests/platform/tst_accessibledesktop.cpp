@@ -248,6 +248,59 @@ private Q_SLOTS:
                  Id(0));
     }
 
+    void frames_data()
+    {
+        QTest::addColumn<Reader>("reader");
+        addForEachReader("frames");
+    }
+
+    // The programs asked for by their names (letter case ignored) list
+    // their shown windows: each named as its window is titled, its object's
+    // path the same while it lives, its controls found from it; a window
+    // closed is no longer listed, and a program not asked for not at all.
+    void frames()
+    {
+        QFETCH(Reader, reader);
+        const std::unique_ptr<AccessibleDesktop> desktop = makeReader(reader);
+        QVERIFY(m_aol.command({"open", "Fay"}) || m_aol.lastAnswer().contains("open"));
+        QVERIFY(m_aol.command({"text", "Fay", "a text"}));
+        const auto aolPid = static_cast<std::uint32_t>(m_aol.pid());
+        const auto fay = [&desktop]() -> std::optional<AccessibleDesktop::ProgramFrames> {
+            for (AccessibleDesktop::ProgramFrames &program : desktop->frames({"AOLCLIENT", "nosuch"})) {
+                for (const AccessibleDesktop::Frame &frame : program.frames) {
+                    if (frame.name == "Fay - Instant Message")
+                        return program;
+                }
+            }
+            return std::nullopt;
+        };
+        std::optional<AccessibleDesktop::ProgramFrames> program;
+        QTRY_VERIFY((program = fay()).has_value());
+        QCOMPARE(program->pid, aolPid);
+        QCOMPARE(program->name, QStringLiteral("aolclient"));
+        QCOMPARE(program->busName, desktop->busNameOf(aolPid));
+        QVERIFY(program->answered);
+        const auto it = std::find_if(program->frames.begin(), program->frames.end(),
+                                     [](const auto &frame) { return frame.name == "Fay - Instant Message"; });
+        QVERIFY(it->window != 0 && !it->path.isEmpty() && !it->nameCut && !it->dialog);
+        QCOMPARE(desktop->name(it->window), it->name);
+        const Id view = desktop->findControl(it->window, "WndAte32Class", QStringLiteral("AteWindow"));
+        QCOMPARE(desktop->text(view), std::optional(QStringLiteral("a text")));
+        QSet<QByteArray> paths;
+        for (const AccessibleDesktop::Frame &frame : program->frames)
+            paths.insert(frame.path);
+        QCOMPARE(paths.size(), qsizetype(program->frames.size()));
+        const std::optional<AccessibleDesktop::ProgramFrames> again = fay();
+        QVERIFY(again.has_value());
+        QVERIFY(std::any_of(again->frames.begin(), again->frames.end(),
+                            [&it](const auto &frame) { return frame.path == it->path; }));
+
+        QVERIFY(desktop->frames({"msnclient-not", "nosuch"}).empty());
+        QVERIFY(desktop->frames({}).empty());
+        QVERIFY(m_aol.command({"close", "Fay"}));
+        QTRY_VERIFY(!fay().has_value());
+    }
+
 private:
     // Opens the aol client's conversation with name, holding "a text", and
     // finds its window and view.

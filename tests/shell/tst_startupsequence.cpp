@@ -242,6 +242,37 @@ private Q_SLOTS:
             s.rig.store.values.insert(QStringLiteral("Tray"), tray);
         QCOMPARE(s.startUp.showingAfterLoad(minimized, trayAvailable), showing);
     }
+
+    // The log says why only when a start meant for the tray finds none.
+    void trayMissingNote_data()
+    {
+        QTest::addColumn<bool>("minimized");
+        QTest::addColumn<QString>("tray");
+        QTest::addColumn<bool>("trayAvailable");
+        QTest::addColumn<bool>("noted");
+        QTest::newRow("minimised to the tray, no tray") << true << "1" << false << true;
+        QTest::newRow("tray setting absent, no tray") << true << "" << false << true;
+        QTest::newRow("minimised to the tray, tray there") << true << "1" << true << false;
+        QTest::newRow("minimised to the task bar, no tray") << true << "0" << false << false;
+        QTest::newRow("normal start, no tray") << false << "1" << false << false;
+    }
+    void trayMissingNote()
+    {
+        QFETCH(bool, minimized);
+        QFETCH(QString, tray);
+        QFETCH(bool, trayAvailable);
+        QFETCH(bool, noted);
+        SequenceRig s;
+        if (!tray.isEmpty())
+            s.rig.store.values.insert(QStringLiteral("Tray"), tray);
+        const QString note = s.startUp.trayMissingNote(minimized, trayAvailable);
+        if (noted) {
+            QVERIFY2(note.startsWith(QStringLiteral("No tray on this desktop")), qPrintable(note));
+            QVERIFY(note.endsWith(QStringLiteral("minimised on the task bar instead.")));
+        } else {
+            QVERIFY2(note.isEmpty(), qPrintable(note));
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(TestStartUpSequence)

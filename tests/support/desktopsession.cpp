@@ -53,16 +53,8 @@ QString DesktopSession::start()
     // Services the bus starts (the accessibility bus among them) see this
     // desktop and keep their sockets in this session's runtime folder, not
     // in one shared with other tests running at the same time.
-    QProcessEnvironment busEnvironment = environment();
-    busEnvironment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
-    m_bus.setProcessEnvironment(busEnvironment);
-    m_bus.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                                                QStringLiteral("--print-address=1")});
-    if (!m_bus.waitForStarted())
-        return QStringLiteral("dbus-daemon did not start");
-    m_busAddress = readLine(m_bus, 20000);
-    if (m_busAddress.isEmpty())
-        return QStringLiteral("dbus-daemon gave no address");
+    if (QString failure = startSessionBus(m_bus, environment(), m_busAddress); !failure.isEmpty())
+        return failure;
 
     qputenv("DISPLAY", m_display.toLocal8Bit());
     qputenv("DBUS_SESSION_BUS_ADDRESS", m_busAddress.toLocal8Bit());
@@ -92,10 +84,24 @@ QProcessEnvironment DesktopSession::environment() const
     return env;
 }
 
-bool DesktopSession::turnAccessibilityOn() const
+QString startSessionBus(QProcess &bus, QProcessEnvironment environment, QString &address)
+{
+    environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    bus.setProcessEnvironment(environment);
+    bus.start(QStringLiteral("dbus-daemon"),
+              {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+    if (!bus.waitForStarted())
+        return QStringLiteral("dbus-daemon did not start");
+    address = readLine(bus, 20000);
+    if (address.isEmpty())
+        return QStringLiteral("dbus-daemon gave no address");
+    return QString();
+}
+
+bool turnAccessibilityOn(const QProcessEnvironment &session)
 {
     QProcess status;
-    status.setProcessEnvironment(environment());
+    status.setProcessEnvironment(session);
     status.start(QStringLiteral("dbus-send"),
                  {QStringLiteral("--session"), QStringLiteral("--print-reply"),
                   QStringLiteral("--dest=org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
@@ -103,6 +109,11 @@ bool DesktopSession::turnAccessibilityOn() const
                   QStringLiteral("string:org.a11y.Status"), QStringLiteral("string:IsEnabled"),
                   QStringLiteral("variant:boolean:true")});
     return status.waitForFinished(30000) && status.exitCode() == 0;
+}
+
+bool DesktopSession::turnAccessibilityOn() const
+{
+    return vocalia::test::turnAccessibilityOn(environment());
 }
 
 namespace {

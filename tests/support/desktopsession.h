@@ -51,6 +51,15 @@ private:
     QString m_busAddress;
 };
 
+// Starts a session D-Bus for the programs of environment (services it
+// starts see that desktop): its address in address. Empty when it started;
+// otherwise why not.
+QString startSessionBus(QProcess &bus, QProcessEnvironment environment, QString &address);
+// What a screen reader does: says on the accessibility bus of the session
+// that environment names (starting it) that assistive technology is on;
+// false when the bus did not answer.
+bool turnAccessibilityOn(const QProcessEnvironment &session);
+
 // An imitation client (tests/clients) driven through its command channel.
 class ClientProcess
 {

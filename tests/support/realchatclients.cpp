@@ -184,7 +184,8 @@ QString RealChatClient::setUp(const QString &nick, quint16 port, const QStringLi
         } else {
             m_environment.insert(QStringLiteral("QT_ACCESSIBILITY"), QStringLiteral("0"));
         }
-        m_environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        m_environment.insert(QStringLiteral("QT_QPA_PLATFORM"),
+                             m_onWayland ? QStringLiteral("wayland") : QStringLiteral("xcb"));
         if (!writeFile(m_home.filePath(QStringLiteral("config/konversationrc")),
                        konversationSettings(nick, port, channels)))
             return QString();

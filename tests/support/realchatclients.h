@@ -37,6 +37,9 @@ public:
     {
         return start(nick, port, QStringList{channel}, session, accessible);
     }
+    // For the next start: a Qt client runs as a native Wayland program on
+    // the session's compositor instead of on its X server.
+    void runOnWayland() { m_onWayland = true; }
     // Stops it as a window manager's close would, then for good.
     void stop();
     qint64 pid() const { return m_process.processId(); }
@@ -59,6 +62,7 @@ private:
     bool waitForHexChatWindow();
 
     Kind m_kind;
+    bool m_onWayland = false;
     QTemporaryDir m_home;
     QProcess m_process;
     QProcessEnvironment m_environment;

@@ -100,6 +100,12 @@ void answer(AccessibleDesktop &a, Question question, QDataStream &in, QDataStrea
             out << view.name << onWire(view.control);
         return;
     }
+    case Question::Frames: {
+        QStringList names;
+        helperprotocol::readTexts(in, names);
+        helperprotocol::writeFrames(out, a.frames(names));
+        return;
+    }
     }
 }
 

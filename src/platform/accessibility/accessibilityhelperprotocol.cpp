@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <limits>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -146,6 +147,53 @@ std::optional<std::vector<ViewEntry>> readViews(const QByteArray &result)
     if (!answer.ok())
         return std::nullopt;
     return views;
+}
+
+void writeFrames(QDataStream &out, const std::vector<AccessibleDesktop::ProgramFrames> &programs)
+{
+    // A window number that does not fit goes as none.
+    const auto onWire = [](AccessibleDesktop::Id id) {
+        return id <= std::numeric_limits<quint32>::max() ? static_cast<quint32>(id) : quint32(0);
+    };
+    out << static_cast<quint32>(programs.size());
+    for (const AccessibleDesktop::ProgramFrames &program : programs) {
+        out << quint32(program.pid) << QByteArray::fromStdString(program.busName) << program.name
+            << program.answered << static_cast<quint32>(program.frames.size());
+        for (const AccessibleDesktop::Frame &frame : program.frames)
+            out << onWire(frame.window) << frame.path << frame.name << frame.nameCut << frame.active
+                << frame.dialog;
+    }
+}
+
+std::optional<std::vector<AccessibleDesktop::ProgramFrames>> readFrames(const QByteArray &result)
+{
+    ResultReader answer(result);
+    quint32 programCount = 0;
+    answer >> programCount;
+    if (!answer.ok() || programCount > MostPrograms)
+        return std::nullopt;
+    std::vector<AccessibleDesktop::ProgramFrames> programs;
+    for (quint32 i = 0; i < programCount && answer.ok(); ++i) {
+        AccessibleDesktop::ProgramFrames program;
+        quint32 pid = 0, frameCount = 0;
+        QByteArray busName;
+        answer >> pid >> busName >> program.name >> program.answered >> frameCount;
+        if (!answer.ok() || frameCount > MostFrames)
+            return std::nullopt;
+        program.pid = pid;
+        program.busName = busName.toStdString();
+        for (quint32 f = 0; f < frameCount && answer.ok(); ++f) {
+            AccessibleDesktop::Frame frame;
+            quint32 window = 0;
+            answer >> window >> frame.path >> frame.name >> frame.nameCut >> frame.active >> frame.dialog;
+            frame.window = window;
+            program.frames.push_back(std::move(frame));
+        }
+        programs.push_back(std::move(program));
+    }
+    if (!answer.ok())
+        return std::nullopt;
+    return programs;
 }
 
 } // namespace vocalia::helperprotocol

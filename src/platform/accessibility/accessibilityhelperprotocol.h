@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/accessibility/accessibledesktop.h"
+
 #include <QByteArray>
 #include <QDataStream>
 #include <QDeadlineTimer>
@@ -31,6 +33,7 @@ enum class Question : quint8 {
     BusNameOf,         // pid -> bus name (UTF-8)
     ListItems,         // control -> whether read, items
     ConversationViews, // window -> count, then each name and control
+    Frames,            // program names -> count, then each program (see writeFrames)
 };
 
 // The most a frame may hold: a conversation's text read whole and more.
@@ -90,5 +93,17 @@ constexpr quint32 MostViews = 10000;
 // The views of a ConversationViews answer's result; nothing when it is cut
 // short or is not one.
 std::optional<std::vector<ViewEntry>> readViews(const QByteArray &result);
+
+// The most programs and frames of each a Frames answer is taken to hold.
+constexpr quint32 MostPrograms = 1000;
+constexpr quint32 MostFrames = 1000;
+// A Frames answer's result: the count of programs, then each program's
+// process, bus name (UTF-8), name, whether it answered and its count of
+// frames, each frame's window (the helper's 32-bit number), path, name,
+// whether the name was cut, whether it is active and whether a dialog.
+void writeFrames(QDataStream &out, const std::vector<AccessibleDesktop::ProgramFrames> &programs);
+// Nothing when it is cut short, holds more than the most or is not one.
+// The windows are the helper's numbers.
+std::optional<std::vector<AccessibleDesktop::ProgramFrames>> readFrames(const QByteArray &result);
 
 } // namespace vocalia::helperprotocol

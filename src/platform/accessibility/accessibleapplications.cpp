@@ -34,8 +34,16 @@ AtspiAccessible *AccessibleApplications::find(std::uint32_t pid)
     return it == m_applications.end() ? nullptr : it->second.get();
 }
 
+const std::map<std::uint32_t, GObjectRef<AtspiAccessible>> &AccessibleApplications::all()
+{
+    if (m_listAgain.hasExpired())
+        refresh();
+    return m_applications;
+}
+
 void AccessibleApplications::refresh()
 {
+    m_listAgain = QDeadlineTimer(1000);
     m_applications.clear();
     const auto desktop = Object::adopt(atspi_get_desktop(0));
     if (!desktop)

@@ -25,6 +25,9 @@ public:
     AtspiAccessible *find(std::uint32_t pid);
     // Looked for afresh next time.
     void drop(std::uint32_t pid) { m_applications.erase(pid); }
+    // Every program on the bus, by process id; the registry is asked again
+    // at most once a second (a program started since is found then).
+    const std::map<std::uint32_t, GObjectRef<AtspiAccessible>> &all();
 
 private:
     void refresh();
@@ -33,6 +36,8 @@ private:
     std::map<std::uint32_t, GObjectRef<AtspiAccessible>> m_applications;
     // When a process not among them may be looked for again.
     std::map<std::uint32_t, QDeadlineTimer> m_lookAgain;
+    // When the whole list is asked for again.
+    QDeadlineTimer m_listAgain;
 };
 
 } // namespace vocalia

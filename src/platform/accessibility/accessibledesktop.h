@@ -2,6 +2,7 @@
 
 #include "base/textranges.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -95,6 +96,38 @@ public:
     // order, and shows rich text as a label (one without a name of its own:
     // a caption's name is its text). Hidden pages count too.
     virtual std::vector<View> conversationViews(Id window) = 0;
+
+    // One top-level window of a program as its accessible frame gives it:
+    // where a program has no X11 window (a native Wayland program) that is
+    // all there is to find it by.
+    struct Frame
+    {
+        Id window = 0; // as windowRoot() gives it
+        // Its object's path on the bus: the same while the frame lives,
+        // whatever number the window is given.
+        QByteArray path;
+        QString name; // at most MostFrameName characters
+        bool nameCut = false;
+        bool active = false; // the window the user works in
+        bool dialog = false; // by its role (dialog, alert, file chooser)
+    };
+    // A program on the bus and its frames, in the order it gives them.
+    struct ProgramFrames
+    {
+        std::uint32_t pid = 0;
+        std::string busName;
+        QString name; // its accessible name
+        // False when it did not answer (or is left alone for not
+        // answering): its frames are not known this time.
+        bool answered = false;
+        std::vector<Frame> frames;
+    };
+    static constexpr qsizetype MostFrameName = 4096;
+    // The programs on the bus whose accessible name is one of names (letter
+    // case ignored) and their frames that are shown; this program itself is
+    // never among them. A program that leaves the bus while it is asked is
+    // left out, with a word in the log.
+    virtual std::vector<ProgramFrames> frames(const QStringList & /*names*/) { return {}; }
 
 protected:
     AccessibleDesktop() = default;

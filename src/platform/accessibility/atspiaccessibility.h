@@ -70,6 +70,7 @@ public:
     std::string busNameOf(std::uint32_t pid) override;
     std::optional<QStringList> listItems(Id list) override;
     std::vector<View> conversationViews(Id window) override;
+    std::vector<ProgramFrames> frames(const QStringList &names) override;
 
     // The most seconds a program that does not answer is left alone at a
     // time (it starts at one and doubles while it does not answer).
@@ -131,6 +132,11 @@ private:
     // among them; nothing when the list cannot be read.
     std::optional<std::vector<PageTab>> pageTabs(const Node &tabs, Call &call);
     Id viewOfPage(const Object &page, std::uint32_t pid, bool labelsToo);
+    // The program's accessible name, asked once while it is on the bus;
+    // nothing when it does not answer.
+    std::optional<QString> programName(AtspiAccessible *app, std::uint32_t pid);
+    // The program's frames; false when it did not answer or left the bus.
+    bool readFrames(AtspiAccessible *app, ProgramFrames &program, bool &left);
     Object pagesBeside(const Node &tabs, int count);
     void noteOnce(const QString &key, const QString &text);
     void say(const QString &key, const QString &text);
@@ -160,6 +166,8 @@ private:
     // Programs whose text offsets count UTF-16 units (Qt's do), as reads
     // found out.
     std::map<std::uint32_t, TextUnits> m_textUnits;
+    // The programs' accessible names, by their connections' names.
+    std::map<std::string, QString> m_programNames;
     Walk m_walk;
 };
 

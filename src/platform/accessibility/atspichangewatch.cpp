@@ -42,34 +42,6 @@ Message ask(DBusConnection *bus, DBusMessage *call)
     return reply;
 }
 
-// Where the accessibility bus is: as the environment says, or as the bus
-// launcher on the session bus answers.
-std::string accessibilityBusAddress()
-{
-    if (const char *address = std::getenv("AT_SPI_BUS_ADDRESS"); address && *address)
-        return address;
-    DBusError error;
-    dbus_error_init(&error);
-    DBusConnection *session = dbus_bus_get_private(DBUS_BUS_SESSION, &error);
-    dbus_error_free(&error);
-    if (!session)
-        return {};
-    dbus_connection_set_exit_on_disconnect(session, FALSE);
-    std::string address;
-    if (Message call{
-            dbus_message_new_method_call("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress")}) {
-        if (Message reply = ask(session, call.get())) {
-            const char *text = nullptr;
-            if (dbus_message_get_args(reply.get(), nullptr, DBUS_TYPE_STRING, &text, DBUS_TYPE_INVALID) &&
-                text)
-                address = text;
-        }
-    }
-    dbus_connection_close(session);
-    dbus_connection_unref(session);
-    return address;
-}
-
 // A call to the registry about one kind of announcement; null when it
 // cannot be built.
 Message registryCall(const char *method, const char *event)
@@ -128,6 +100,32 @@ Announced announcementIn(DBusMessage *message)
 }
 
 } // namespace
+
+std::string accessibilityBusAddress()
+{
+    if (const char *address = std::getenv("AT_SPI_BUS_ADDRESS"); address && *address)
+        return address;
+    DBusError error;
+    dbus_error_init(&error);
+    DBusConnection *session = dbus_bus_get_private(DBUS_BUS_SESSION, &error);
+    dbus_error_free(&error);
+    if (!session)
+        return {};
+    dbus_connection_set_exit_on_disconnect(session, FALSE);
+    std::string address;
+    if (Message call{
+            dbus_message_new_method_call("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress")}) {
+        if (Message reply = ask(session, call.get())) {
+            const char *text = nullptr;
+            if (dbus_message_get_args(reply.get(), nullptr, DBUS_TYPE_STRING, &text, DBUS_TYPE_INVALID) &&
+                text)
+                address = text;
+        }
+    }
+    dbus_connection_close(session);
+    dbus_connection_unref(session);
+    return address;
+}
 
 AtspiChangeWatch::AtspiChangeWatch(std::function<std::vector<AccessibleProgram>()> programs,
                                    std::function<void()> changed, std::function<void(std::uint32_t)> heard)

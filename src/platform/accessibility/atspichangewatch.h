@@ -16,6 +16,10 @@ typedef struct DBusConnection DBusConnection;
 
 namespace vocalia {
 
+// Where the accessibility bus is: as the environment says, or as the bus
+// launcher on the session bus answers; empty when neither tells.
+std::string accessibilityBusAddress();
+
 // A program on the accessibility bus: its connection's name and process.
 struct AccessibleProgram
 {

@@ -407,4 +407,25 @@ std::vector<HelperAccessibility::View> HelperAccessibility::conversationViews(Id
     return views;
 }
 
+std::vector<HelperAccessibility::ProgramFrames> HelperAccessibility::frames(const QStringList &names)
+{
+    if (names.isEmpty())
+        return {};
+    Question question(helperprotocol::Question::Frames);
+    question << names;
+    const std::optional<QByteArray> result = ask(question);
+    if (!result)
+        return {};
+    std::optional<std::vector<ProgramFrames>> programs = helperprotocol::readFrames(*result);
+    if (!programs) {
+        garbled();
+        return {};
+    }
+    for (ProgramFrames &program : *programs) {
+        for (Frame &frame : program.frames)
+            frame.window = ours(static_cast<std::uint32_t>(frame.window));
+    }
+    return std::move(*programs);
+}
+
 } // namespace vocalia

@@ -61,6 +61,7 @@ public:
     std::string busNameOf(std::uint32_t pid) override;
     std::optional<QStringList> listItems(Id list) override;
     std::vector<View> conversationViews(Id window) override;
+    std::vector<ProgramFrames> frames(const QStringList &names) override;
 
     // The running helper's process id; 0 when none runs.
     qint64 helperProcess() const { return m_helper; }

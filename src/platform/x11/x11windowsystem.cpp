@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <set>
 #include <tuple>
 
 namespace vocalia {
@@ -13,6 +14,8 @@ namespace {
 // Controls are the accessibility side's numbers with the top bit set; an X
 // window is its 32-bit number.
 constexpr std::uint64_t ControlFlag = std::uint64_t(1) << 63;
+// Frames found on the accessibility bus are their numbers with this bit set.
+constexpr std::uint64_t FrameFlag = std::uint64_t(1) << 62;
 constexpr int TitleMatched = 4096;
 constexpr int ItemsKeptMs = 2000;
 constexpr int FactsKeptMs = 2000;
@@ -51,9 +54,52 @@ bool X11WindowSystem::isControl(WindowHandle h)
     return (static_cast<std::uint64_t>(h) & ControlFlag) != 0;
 }
 
+bool X11WindowSystem::isFrame(WindowHandle h)
+{
+    return !isControl(h) && (static_cast<std::uint64_t>(h) & FrameFlag) != 0;
+}
+
+WindowHandle X11WindowSystem::frameHandle(AccessibleFrames::Number number)
+{
+    return number ? WindowHandle{FrameFlag | number} : NoWindow;
+}
+
 std::uint32_t X11WindowSystem::xid(WindowHandle h)
 {
-    return isControl(h) ? 0 : static_cast<std::uint32_t>(static_cast<std::uint64_t>(h));
+    return isControl(h) || isFrame(h) ? 0 : static_cast<std::uint32_t>(static_cast<std::uint64_t>(h));
+}
+
+void X11WindowSystem::findFramesToo()
+{
+    QStringList programs = m_clients.viewClients;
+    for (const ControlHome &home : m_clients.controlHomes)
+        programs += home.windowClasses;
+    m_frames = std::make_unique<AccessibleFrames>(*m_accessibility, programs);
+}
+
+const AccessibleFrames::Window *X11WindowSystem::frame(WindowHandle h) const
+{
+    if (!m_frames || !isFrame(h))
+        return nullptr;
+    return m_frames->window(
+        static_cast<AccessibleFrames::Number>(static_cast<std::uint64_t>(h) & ~FrameFlag));
+}
+
+void X11WindowSystem::listFrames() const
+{
+    if (!m_frames)
+        return;
+    std::set<std::uint32_t> withX11Windows;
+    for (const std::uint32_t w : m_walk) {
+        if (const std::optional<std::uint32_t> pid = facts(w).pid)
+            withX11Windows.insert(*pid);
+    }
+    m_frames->list([&withX11Windows](std::uint32_t pid) { return withX11Windows.count(pid) != 0; });
+}
+
+WindowHandle X11WindowSystem::firstFrame() const
+{
+    return m_frames && !m_frames->listed().empty() ? frameHandle(m_frames->listed().front()) : NoWindow;
 }
 
 AccessibleDesktop::Id X11WindowSystem::controlId(WindowHandle h)
@@ -104,9 +150,14 @@ WindowHandle X11WindowSystem::findWindow(const QString &windowClass) const
         return std::find(m_walk.begin(), m_walk.end(), entry.first) == m_walk.end();
     });
     refreshFacts(m_walk);
+    listFrames();
     for (const std::uint32_t w : m_walk) {
         if (isOfClass(facts(w), windowClass))
             return WindowHandle{w};
+    }
+    for (WindowHandle w = firstFrame(); w != NoWindow; w = nextWindow(w)) {
+        if (AccessibleFrames::isOfClass(*frame(w), windowClass))
+            return w;
     }
     return NoWindow;
 }
@@ -117,7 +168,8 @@ bool X11WindowSystem::isOfClass(const WindowFacts &f, const QString &windowClass
            (windowClass == DialogClass && f.dialog);
 }
 
-bool X11WindowSystem::holds(const WindowFacts &f, const QString &controlClass) const
+bool X11WindowSystem::holds(const std::function<bool(const QString &)> &isOfClass,
+                            const QString &controlClass) const
 {
     // On this desktop nearly every program's window has text objects, lists
     // and tabs: a control is looked for only in the windows of the client
@@ -125,16 +177,37 @@ bool X11WindowSystem::holds(const WindowFacts &f, const QString &controlClass) c
     for (const ControlHome &home : m_clients.controlHomes) {
         if (controlClass != home.controlClass)
             continue;
-        return std::any_of(home.windowClasses.begin(), home.windowClasses.end(),
-                           [&f](const QString &windowClass) { return isOfClass(f, windowClass); });
+        return std::any_of(home.windowClasses.begin(), home.windowClasses.end(), isOfClass);
     }
     return false;
 }
 
-bool X11WindowSystem::keepsViews(const WindowFacts &f) const
+bool X11WindowSystem::keepsViews(const std::function<bool(const QString &)> &isOfClass) const
 {
-    return std::any_of(m_clients.viewClients.begin(), m_clients.viewClients.end(),
-                       [&f](const QString &windowClass) { return isOfClass(f, windowClass); });
+    return std::any_of(m_clients.viewClients.begin(), m_clients.viewClients.end(), isOfClass);
+}
+
+AccessibleDesktop::Id X11WindowSystem::accessibleRoot(WindowHandle window,
+                                                      const std::optional<QString> &controlClass) const
+{
+    const auto wanted = [this, &controlClass](const std::function<bool(const QString &)> &ofClass) {
+        return controlClass ? holds(ofClass, *controlClass) : keepsViews(ofClass);
+    };
+    // A frame is found again by its title, as an X11 window's is: that asks
+    // the program itself whether it is still there, where the library may
+    // answer from what it keeps of a program that no longer answers.
+    if (const AccessibleFrames::Window *f = frame(window)) {
+        if (!wanted([f](const QString &c) { return AccessibleFrames::isOfClass(*f, c); }))
+            return 0;
+        return m_accessibility->windowRoot(f->pid, f->title, f->programName);
+    }
+    if (window == NoWindow || isControl(window) || isFrame(window))
+        return 0;
+    const std::uint32_t w = xid(window);
+    const WindowFacts &f = facts(w);
+    if (!f.pid || !wanted([&f](const QString &c) { return isOfClass(f, c); }))
+        return 0;
+    return m_accessibility->windowRoot(*f.pid, m_x11.title(w, TitleMatched), f.className);
 }
 
 WindowHandle X11WindowSystem::nextWindow(WindowHandle window) const
@@ -143,6 +216,15 @@ WindowHandle X11WindowSystem::nextWindow(WindowHandle window) const
         return NoWindow;
     if (isControl(window))
         return controlHandle(m_accessibility->nextSibling(controlId(window)));
+    if (isFrame(window)) {
+        if (!m_frames)
+            return NoWindow;
+        const std::vector<AccessibleFrames::Number> &order = m_frames->listed();
+        auto at =
+            std::find(order.begin(), order.end(),
+                      static_cast<AccessibleFrames::Number>(static_cast<std::uint64_t>(window) & ~FrameFlag));
+        return at == order.end() || ++at == order.end() ? NoWindow : frameHandle(*at);
+    }
     auto at = std::find(m_walk.begin(), m_walk.end(), xid(window));
     // A window that has gone has no place in the order any more.
     const bool listed = at != m_walk.end() && !m_walkFresh.hasExpired();
@@ -153,8 +235,11 @@ WindowHandle X11WindowSystem::nextWindow(WindowHandle window) const
         m_walkFresh = QDeadlineTimer(WalkTrustedMs);
         at = std::find(m_walk.begin(), m_walk.end(), xid(window));
     }
-    if (at == m_walk.end() || ++at == m_walk.end())
+    if (at == m_walk.end())
         return NoWindow;
+    // The frames come after the X11 windows.
+    if (++at == m_walk.end())
+        return firstFrame();
     return WindowHandle{*at};
 }
 
@@ -164,6 +249,10 @@ QString X11WindowSystem::windowTitle(WindowHandle window, int maxLength) const
         return QString();
     if (isControl(window))
         return m_accessibility->name(controlId(window)).left(maxLength);
+    if (isFrame(window)) {
+        const AccessibleFrames::Window *f = frame(window);
+        return f ? f->title.left(maxLength) : QString();
+    }
     return m_x11.title(xid(window), maxLength);
 }
 
@@ -172,14 +261,8 @@ WindowHandle X11WindowSystem::findChildWindow(WindowHandle parent, const QString
 {
     if (parent == NoWindow)
         return NoWindow;
-    AccessibleDesktop::Id from = controlId(parent);
-    if (!isControl(parent)) {
-        const std::uint32_t w = xid(parent);
-        const WindowFacts &f = facts(w);
-        if (!f.pid || !holds(f, windowClass))
-            return NoWindow;
-        from = m_accessibility->windowRoot(*f.pid, m_x11.title(w, TitleMatched), f.className);
-    }
+    const AccessibleDesktop::Id from =
+        isControl(parent) ? controlId(parent) : accessibleRoot(parent, windowClass);
     return controlHandle(m_accessibility->findControl(from, windowClass, title));
 }
 
@@ -188,7 +271,7 @@ std::optional<QString> X11WindowSystem::textOf(WindowHandle control) const
     if (control == NoWindow)
         return std::nullopt;
     if (!isControl(control))
-        return m_x11.title(xid(control), std::numeric_limits<int>::max() / 4);
+        return windowTitle(control, std::numeric_limits<int>::max() / 4);
     // A program holding megabytes costs no more than LongestText to read
     // and keep.
     TextSince read = m_accessibility->textSince(controlId(control), QString(), -1, LongestText);
@@ -273,19 +356,19 @@ QString X11WindowSystem::listItemText(WindowHandle listBox, int index, int buffe
 
 bool X11WindowSystem::hasClass(WindowHandle window, const QString &windowClass) const
 {
-    return window != NoWindow && !isControl(window) && isOfClass(facts(xid(window)), windowClass);
+    if (const AccessibleFrames::Window *f = frame(window))
+        return AccessibleFrames::isOfClass(*f, windowClass);
+    return window != NoWindow && !isControl(window) && !isFrame(window) &&
+           isOfClass(facts(xid(window)), windowClass);
 }
 
 QList<ConversationView> X11WindowSystem::conversationViews(WindowHandle window) const
 {
-    if (window == NoWindow || isControl(window) || !m_x11.exists(xid(window)))
+    if (window == NoWindow || isControl(window) || (!isFrame(window) && !m_x11.exists(xid(window))))
         return {};
-    const std::uint32_t w = xid(window);
-    const WindowFacts &f = facts(w);
-    if (!f.pid || !keepsViews(f))
+    const AccessibleDesktop::Id root = accessibleRoot(window, std::nullopt);
+    if (!root)
         return {};
-    const AccessibleDesktop::Id root =
-        m_accessibility->windowRoot(*f.pid, m_x11.title(w, TitleMatched), f.className);
     QList<ConversationView> views;
     for (AccessibleDesktop::View &view : m_accessibility->conversationViews(root))
         views.append({std::move(view.name), controlHandle(view.control)});
@@ -309,13 +392,24 @@ std::vector<AccessibleProgram> X11WindowSystem::programsWith(const QString &wind
         if (!busName.empty())
             programs.push_back({std::move(busName), *f.pid});
     }
+    if (!m_frames)
+        return programs;
+    // The programs with frames of that class and no X11 window, asked of the
+    // bus itself: the walk's list of frames stays as the pass saw it.
+    for (const AccessibleDesktop::ProgramFrames &program : m_accessibility->frames({windowClass})) {
+        const bool withX11Windows =
+            std::any_of(windows.begin(), windows.end(),
+                        [this, &program](std::uint32_t w) { return facts(w).pid == program.pid; });
+        if (!withX11Windows && !program.busName.empty() && !program.frames.empty())
+            programs.push_back({program.busName, program.pid});
+    }
     return programs;
 }
 
 bool X11WindowSystem::watchChanges(const QString &windowClass, std::function<void()> changed)
 {
     m_changeWatch.reset();
-    if (windowClass.isEmpty() || !changed || !m_x11.connected())
+    if (windowClass.isEmpty() || !changed || (!m_x11.connected() && !m_frames))
         return false;
     // A program that announces something answers again, if it stopped.
     m_changeWatch = std::make_unique<AtspiChangeWatch>(
@@ -330,7 +424,10 @@ Announcing X11WindowSystem::announcing(WindowHandle window) const
 {
     if (!m_changeWatch || !m_changeWatch->listening() || isControl(window) || window == NoWindow)
         return Announcing::No;
-    const std::optional<std::uint32_t> pid = facts(xid(window)).pid;
+    const AccessibleFrames::Window *f = frame(window);
+    if (isFrame(window) && !f)
+        return Announcing::No;
+    const std::optional<std::uint32_t> pid = f ? std::optional(f->pid) : facts(xid(window)).pid;
     if (!pid || !m_changeWatch->follows(*pid))
         return Announcing::No;
     return m_changeWatch->heardTextFrom(*pid) ? Announcing::Heard : Announcing::Followed;

@@ -3,6 +3,7 @@
 #include "base/clientwindows.h"
 #include "base/windowsystem.h"
 #include "platform/accessibility/accessibledesktop.h"
+#include "platform/accessibility/accessibleframes.h"
 #include "platform/accessibility/atspichangewatch.h"
 #include "platform/x11/x11desktop.h"
 
@@ -44,6 +45,13 @@ namespace vocalia {
 // while it is on the desktop. A walk from findWindow() through nextWindow()
 // follows the stacking order findWindow() saw. Titles and texts are always
 // asked afresh.
+//
+// With findFramesToo() (a Wayland session, or no X server at all), programs
+// of the clients that have no X11 window are found by their accessible
+// frames (see AccessibleFrames): a walk goes through the X11 windows in
+// stacking order, then through those frames, the active ones first. A
+// frame's title is its name as findWindow() listed it. A program with an
+// X11 window is found through it alone, as without frames.
 class X11WindowSystem : public WindowSystem
 {
 public:
@@ -56,6 +64,9 @@ public:
                     std::unique_ptr<AccessibleDesktop> accessibility);
 
     bool connected() const { return m_x11.connected(); }
+    // Finds the clients' programs that have no X11 window by their frames
+    // on the accessibility bus too.
+    void findFramesToo();
 
     // The most of a conversation view's text read whole: a longer history
     // gives its last part (its beginning was seen long ago, if ever).
@@ -82,6 +93,14 @@ private:
     // class.
     std::vector<AccessibleProgram> programsWith(const QString &windowClass) const;
     static bool isControl(WindowHandle h);
+    static bool isFrame(WindowHandle h);
+    static WindowHandle frameHandle(AccessibleFrames::Number number);
+    // The frame's window as last listed; null for any other handle.
+    const AccessibleFrames::Window *frame(WindowHandle h) const;
+    // Lists the frames again, leaving out the programs of the X11 windows
+    // of m_walk.
+    void listFrames() const;
+    WindowHandle firstFrame() const;
     static std::uint32_t xid(WindowHandle h);
     static AccessibleDesktop::Id controlId(WindowHandle h);
     static WindowHandle controlHandle(AccessibleDesktop::Id id);
@@ -100,9 +119,14 @@ private:
     void refreshFacts(const std::vector<std::uint32_t> &windows) const;
     static bool isOfClass(const WindowFacts &f, const QString &windowClass);
     // Whether a window of this kind holds controls of that class.
-    bool holds(const WindowFacts &f, const QString &controlClass) const;
+    bool holds(const std::function<bool(const QString &)> &isOfClass, const QString &controlClass) const;
     // Whether the window is of a client that keeps a view per conversation.
-    bool keepsViews(const WindowFacts &f) const;
+    bool keepsViews(const std::function<bool(const QString &)> &isOfClass) const;
+    // The accessible window of an X11 window or a frame, when it is of a
+    // client whose windows hold controls of controlClass (no class: whose
+    // windows keep a view per conversation); 0 otherwise.
+    AccessibleDesktop::Id accessibleRoot(WindowHandle window,
+                                         const std::optional<QString> &controlClass) const;
     const QStringList *items(WindowHandle listBox, bool fresh) const;
 
     ClientWindows m_clients;
@@ -121,6 +145,8 @@ private:
     mutable QDeadlineTimer m_walkFresh;
     mutable std::unordered_map<std::uint32_t, WindowFacts> m_facts;
     std::unique_ptr<AtspiChangeWatch> m_changeWatch;
+    // Bookkeeping of what the bus lists, as the handle table is.
+    std::unique_ptr<AccessibleFrames> m_frames;
 };
 
 } // namespace vocalia
