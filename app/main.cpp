@@ -179,6 +179,7 @@ int main(int argc, char *argv[])
     QString speechFallback;
     auto speech = vocalia::createChosenSpeechControl(*settings, &speechFallback);
     // The window system is told what it needs of the sources the program reads.
+    vocalia::turnDesktopAccessibilityOn(); // programs look at it as they start: the sooner, the better
     auto windows = vocalia::createWindowSystem(vocalia::clientWindows());
     auto contacts = vocalia::createMessengerContacts();
     auto clipboard = vocalia::createClipboard();

@@ -8,7 +8,7 @@
 # with platform beside them, implementing base's interfaces (it includes base
 # and itself only, and only app includes it). Inside platform, one folder per
 # outside system, in the order
-#   storage → audio → engines → dbus → accessibility → x11 → language
+#   storage → audio → engines → dbus → accessibility → x11 → wayland → language
 # a folder includes only itself and those before it; the files at platform's
 # top, which put the pieces together, include any of them. A file of the core library may
 # include no header of Qt's Gui or Widgets modules and no file of the ui or
@@ -19,7 +19,7 @@
 # TARGETS_FILE lists "target=path" lines, one per source file of the libraries.
 
 set(order base text sources dictionaries speech buddies monitor extras shell ui app)
-set(platform_order storage audio engines dbus accessibility x11 language)
+set(platform_order storage audio engines dbus accessibility x11 wayland language)
 
 file(STRINGS "${TARGETS_FILE}" target_lines)
 foreach(line ${target_lines})

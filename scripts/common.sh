@@ -16,11 +16,16 @@ VOCALIA_PACKAGES=(
   # symbols, read by llvm-symbolizer): the leak suppressions match by name.
   libc6-dbg llvm
   xvfb xauth x11-utils xclip xdotool imagemagick fonts-dejavu-core openbox trayer wmctrl
-  # Wayland: Qt 6's and Qt 5's (Konversation's) Wayland platforms, and
-  # headless compositors for the tests (weston with Xwayland, sway).
+  # Wayland: Qt 6's and Qt 5's (Konversation's) Wayland platforms, the
+  # compositor's clipboard (libwayland, wayland-scanner; XFixes for
+  # Xwayland's), and for the tests headless compositors (weston with
+  # Xwayland, sway) and wl-clipboard as the other program.
   qt6-wayland qtwayland5 weston xwayland sway
+  libwayland-dev libwayland-bin libxcb-xfixes0-dev wl-clipboard
   libatspi2.0-dev at-spi2-core dbus dbus-x11 libxcb1-dev libgtk-3-dev
   sox
+  # Keys for the whole desktop on Plasma: its shortcut service, for the tests.
+  libkf5globalaccel-bin
   pidgin konversation hexchat ngircd libatk-adaptor libgail-common
   # Desktop chat programs read over the accessibility bus, and the XMPP
   # server Gajim signs in to.

@@ -19,6 +19,10 @@ public:
     // holder or content; none ends it. False when this clipboard cannot
     // tell: then only reading it again finds a change.
     virtual bool watchChanges(std::function<void()> /*changed*/) { return false; }
+    // Why this clipboard sees only what is copied while the program's own
+    // window has the focus, and what to do about it; empty when it sees
+    // every copy.
+    virtual QString limitation() const { return {}; }
 };
 
 } // namespace vocalia

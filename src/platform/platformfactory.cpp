@@ -2,6 +2,8 @@
 
 #include "base/logcategories.h"
 #include "base/settingskeys.h"
+#include "platform/accessibility/atspichatwatch.h"
+#include "platform/accessibility/desktopaccessibility.h"
 #include "platform/audio/pulseaudiosink.h"
 #include "platform/audio/pulseducking.h"
 #include "platform/dbus/dbusmessengercontacts.h"
@@ -9,6 +11,9 @@
 #include "platform/dbus/dbusprograminstance.h"
 #include "platform/dbus/hexchatwatch.h"
 #include "platform/displaycheck.h"
+#include "platform/dbus/kglobalaccelshortcuts.h"
+#include "platform/dbus/portalshortcuts.h"
+#include "platform/dbus/sessionglobalkeys.h"
 #include "platform/engines/espeakspeech.h"
 #include "platform/engines/speechdispatcherspeech.h"
 #include "platform/language/cld2languageguesser.h"
@@ -16,6 +21,8 @@
 #include "platform/qteventpump.h"
 #include "platform/storage/inisettingsstore.h"
 #include "platform/storage/runtimelockinstance.h"
+#include "platform/wayland/waylandclipboard.h"
+#include "platform/x11/x11clipboardwatch.h"
 #include "platform/x11/x11globalkeys.h"
 #include "platform/x11/x11selectionprobe.h"
 #include "platform/x11/x11windowsystem.h"
@@ -121,6 +128,19 @@ std::unique_ptr<WindowSystem> createWindowSystem(const ClientWindows &clients)
 
 std::unique_ptr<GlobalKeys> createGlobalKeys()
 {
+    // On Wayland, Xwayland's keys reach only its own windows: the desktop's
+    // services are asked instead.
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+        std::vector<std::unique_ptr<ShortcutService>> services;
+        if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) {
+            const QDBusConnection bus = QDBusConnection::sessionBus();
+            if (bus.isConnected()) {
+                services.push_back(std::make_unique<PortalShortcuts>(bus));
+                services.push_back(std::make_unique<KGlobalAccelShortcuts>(bus));
+            }
+        }
+        return std::make_unique<SessionGlobalKeys>(std::move(services));
+    }
     auto x11 = std::make_unique<X11GlobalKeys>();
     if (x11->connected())
         return x11;
@@ -147,9 +167,17 @@ std::unique_ptr<NotificationWatch> createNotificationWatch()
     return std::make_unique<DbusNotificationMonitor>();
 }
 
+void turnDesktopAccessibilityOn()
+{
+    if (!enableDesktopAccessibility())
+        qCWarning(logging::accessibility, "The desktop's accessibility could not be turned on: programs "
+                                          "started from now on may not be readable.");
+}
+
 std::vector<std::unique_ptr<ChatWatch>> createChatWatches()
 {
     std::vector<std::unique_ptr<ChatWatch>> watches;
+    watches.push_back(std::make_unique<AtspiChatWatch>());
     watches.push_back(std::make_unique<HexChatWatch>());
     return watches;
 }
@@ -163,7 +191,26 @@ std::unique_ptr<Clipboard> createClipboard()
         if (probe->connected())
             return std::make_unique<QtClipboard>([probe] { return probe->ownerAnswers(); });
     }
-    return std::make_unique<QtClipboard>();
+    if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        return std::make_unique<QtClipboard>();
+    // On Wayland Qt's clipboard sees only what is copied while the program
+    // has the focus; the compositor's data-control protocol shows every copy.
+    QString whyNot;
+    if (auto watched = WaylandClipboard::connect(QByteArray(), &whyNot))
+        return watched;
+    // GNOME passes every copy to Xwayland's clipboard, where it can be watched.
+    if (!qEnvironmentVariableIsEmpty("DISPLAY")) {
+        if (auto xwayland = X11ClipboardWatch::connect())
+            return xwayland;
+    }
+    auto focused = std::make_unique<QtClipboard>();
+    focused->setLimitation(
+        QStringLiteral("This desktop does not let Vocalia watch the clipboard in the background (%1, and "
+                       "there is no Xwayland): text is read only when it is copied while Vocalia's window "
+                       "has the focus.")
+            .arg(whyNot));
+    qCWarning(logging::clipboard, "%s", qPrintable(focused->limitation()));
+    return focused;
 }
 
 } // namespace vocalia

@@ -57,14 +57,24 @@ std::unique_ptr<WindowSystem> createWindowSystem(const ClientWindows &clients);
 // (DbusMessengerContacts); connecting fails while no such service runs.
 std::unique_ptr<MessengerContacts> createMessengerContacts();
 // The desktop clipboard (QtClipboard, checking on X11 that the program
-// holding it answers before Qt waits for it); needs a QGuiApplication.
+// holding it answers before Qt waits for it; on Wayland WaylandClipboard
+// where the compositor lets it watch every copy, else Xwayland's clipboard
+// (X11ClipboardWatch), else Qt's, which says its limitation); needs a
+// QGuiApplication.
 std::unique_ptr<Clipboard> createClipboard();
 // The desktop notifications on the session bus (DbusNotificationMonitor).
 std::unique_ptr<NotificationWatch> createNotificationWatch();
-// The watches of the chat programs "Any chat program" reads: HexChat's
-// remote interface (HexChatWatch).
+// Turns the desktop's accessibility on (org.a11y.Status IsEnabled, never the
+// screen reader's switch), so that the programs started after Vocalia join
+// the accessibility bus; says in the log when the session bus refused.
+void turnDesktopAccessibilityOn();
+// The watches of the chat programs "Any chat program" reads: the
+// accessibility bus (AtspiChatWatch) and HexChat's remote interface
+// (HexChatWatch).
 std::vector<std::unique_ptr<ChatWatch>> createChatWatches();
-// Keys for the whole desktop (X11GlobalKeys); none without an X server.
+// Keys for the whole desktop (X11GlobalKeys); on Wayland through the
+// desktop's session bus services (SessionGlobalKeys), which say when there
+// are none; none without an X server otherwise.
 std::unique_ptr<GlobalKeys> createGlobalKeys();
 // The other programs' sound on the PulseAudio server (PulseDucking); what an
 // earlier run left lowered is put back as it is made.

@@ -37,6 +37,9 @@ public:
     QString text() const override;
     void clear() override;
     bool watchChanges(std::function<void()> changed) override;
+    QString limitation() const override { return m_limitation; }
+    // Where Qt's clipboard sees copies only while the program has the focus.
+    void setLimitation(const QString &why) { m_limitation = why; }
 
     static constexpr int QuietSeconds = 10;
 
@@ -44,6 +47,7 @@ private:
     QString fetch() const;
 
     std::function<bool()> m_holderAnswers;
+    QString m_limitation;
     std::function<void()> m_changedHandler;
     QMetaObject::Connection m_changed;
     // What was read, and when a holder that did not answer is asked again;

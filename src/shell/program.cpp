@@ -167,8 +167,19 @@ const SettingKey &globalKeySetting(GlobalCommand command)
 void Program::setGlobalKeys(GlobalKeys *keys)
 {
     m_globalKeys = keys;
-    if (keys)
-        keys->setHandler([this](GlobalCommand command) { runGlobalCommand(command); });
+    if (!keys)
+        return;
+    keys->setHandler([this](GlobalCommand command) { runGlobalCommand(command); });
+    // The key stays stored: the desktop may let it be taken another time.
+    keys->setRefusalHandler([this](GlobalCommand, const QString &why) {
+        if (!m_state.mainClosing)
+            m_prompts.showMessage(why, UserPrompts::Icon::Exclamation);
+    });
+}
+
+QString Program::clipboardLimitation() const
+{
+    return m_clipboard.limitation();
 }
 
 void Program::applyGlobalKeys()
@@ -189,6 +200,8 @@ std::optional<QString> Program::chooseGlobalKey(GlobalCommand command, const QSt
 {
     if (!m_globalKeys)
         return QStringLiteral("Keys for the whole desktop cannot be taken on this desktop.");
+    if (const QString why = m_globalKeys->unavailable(); !why.isEmpty())
+        return why;
     const QString wanted = key.trimmed();
     if (std::optional<QString> error = m_globalKeys->grab(command, wanted))
         return error;

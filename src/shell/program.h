@@ -109,9 +109,16 @@ public:
     // in) out of "Any chat program", for good (stored as "ChatLeftOut").
     void leaveOutCurrentConversation(bool wholeProgram);
     // Where the keys for the whole desktop are taken; none: they are not.
-    // The stored keys are taken when the settings are loaded.
+    // The stored keys are taken when the settings are loaded; a key the
+    // desktop refuses later is said in a message, and stays stored.
     void setGlobalKeys(GlobalKeys *keys);
-    bool globalKeysAvailable() const { return m_globalKeys != nullptr; }
+    bool globalKeysAvailable() const { return m_globalKeys && m_globalKeys->unavailable().isEmpty(); }
+    // Why the desktop offers no keys for the whole desktop and what to do
+    // instead; empty when it offers them or there is no desktop to ask.
+    QString globalKeysUnavailable() const { return m_globalKeys ? m_globalKeys->unavailable() : QString(); }
+    // Why the clipboard is read only while the program has the focus; empty
+    // when every copy is read.
+    QString clipboardLimitation() const;
     // Where the other programs' sound is lowered while speaking; none: it
     // is left alone.
     void setSoundDucking(SoundDucking *ducking) { m_ducking.setDucking(ducking); }

@@ -261,8 +261,7 @@ void MainWindow::editTranslations()
 {
     m_program->editTranslations([this](const QString &folder) {
         DictionaryEditor editor(folder, m_dictionarySortOrder, m_prompts, m_editorSpeechFactory, this);
-        // Modal, as the user sees: the dictionaries load again as it closes.
-        editor.exec();
+        editor.exec(); // modal, as the user sees: the dictionaries load again as it closes
     });
 }
 
@@ -276,7 +275,8 @@ void MainWindow::openSetup()
         };
     SetupDialog dialog(
         program.options(), program.settings(), program.prompts(),
-        [&program](int ms) { program.setPollInterval(ms); }, this, std::move(chooseKey));
+        [&program](int ms) { program.setPollInterval(ms); }, this, std::move(chooseKey),
+        DesktopNotes{program.clipboardLimitation(), program.globalKeysUnavailable()});
     dialog.exec(); // modal, as the user sees: the choices apply as it closes
 }
 

@@ -17,9 +17,32 @@ namespace vocalia {
 namespace {
 // The characters that mark a bot command when the rule is turned on.
 const QString DefaultPrefixes = QStringLiteral("!");
+
+struct KeyRow
+{
+    GlobalCommand command;
+    const char *name;
+    const SettingKey &setting;
+    const char *title;
+};
+const KeyRow KeyRows[] = {
+    {GlobalCommand::Stop, "keyGlobalStop", keys::GlobalKeyStop, "Stop"},
+    {GlobalCommand::Repeat, "keyGlobalRepeat", keys::GlobalKeyRepeat, "Repeat"},
+    {GlobalCommand::PauseReading, "keyGlobalPause", keys::GlobalKeyPause, "Pause reading"},
+};
+
+QLabel *wrappedLabel(const QString &text, const char *name = nullptr)
+{
+    auto *label = new QLabel(text);
+    if (name)
+        label->setObjectName(QString::fromLatin1(name));
+    label->setWordWrap(true);
+    return label;
+}
 } // namespace
 
-ReadingPage::ReadingPage(Options &options, SettingsStore &store, ChooseKey chooseKey, QWidget *parent)
+ReadingPage::ReadingPage(Options &options, SettingsStore &store, ChooseKey chooseKey, QWidget *parent,
+                         const DesktopNotes &notes)
     : QWidget(parent), m_choices(options, store), m_chooseKey(std::move(chooseKey))
 {
     auto *rules = new QWidget;
@@ -30,6 +53,10 @@ ReadingPage::ReadingPage(Options &options, SettingsStore &store, ChooseKey choos
     addShapingRules(form);
     if (m_chooseKey)
         addKeys(form);
+    else if (!notes.keys.isEmpty())
+        addKeysUnavailable(form, notes.keys);
+    if (!notes.clipboard.isEmpty())
+        addDesktopNote(form, "lblClipboardLimited", notes.clipboard);
 
     auto *scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("scrReading"));
@@ -207,18 +234,6 @@ QComboBox *ReadingPage::choiceRule(QFormLayout *form, const char *name, const Se
 
 void ReadingPage::addKeys(QFormLayout *form)
 {
-    struct Key
-    {
-        GlobalCommand command;
-        const char *name;
-        const SettingKey &setting;
-        const char *title;
-    };
-    static const Key commands[] = {
-        {GlobalCommand::Stop, "keyGlobalStop", keys::GlobalKeyStop, "Stop"},
-        {GlobalCommand::Repeat, "keyGlobalRepeat", keys::GlobalKeyRepeat, "Repeat"},
-        {GlobalCommand::PauseReading, "keyGlobalPause", keys::GlobalKeyPause, "Pause reading"},
-    };
     auto *heading = new QLabel(QStringLiteral("<b>Keys for the whole desktop</b>"));
     form->addRow(heading);
     m_keyError = new QLabel;
@@ -226,7 +241,7 @@ void ReadingPage::addKeys(QFormLayout *form)
     m_keyError->setWordWrap(true);
     m_keyError->setStyleSheet(QStringLiteral("color: #b00000"));
     m_keyError->hide();
-    for (const Key &key : commands) {
+    for (const KeyRow &key : KeyRows) {
         auto *row = new QWidget;
         auto *rowLayout = new QHBoxLayout(row);
         rowLayout->setContentsMargins(0, 0, 0, 0);
@@ -264,6 +279,28 @@ void ReadingPage::addKeys(QFormLayout *form)
     note->setWordWrap(true);
     form->addRow(note);
     form->addRow(m_keyError);
+}
+
+// The stored keys are shown as kept, with why they do nothing here.
+void ReadingPage::addKeysUnavailable(QFormLayout *form, const QString &why)
+{
+    form->addRow(new QLabel(QStringLiteral("<b>Keys for the whole desktop</b>")));
+    for (const KeyRow &key : KeyRows) {
+        const QString stored = m_choices.value(key.setting).trimmed();
+        if (stored.isEmpty())
+            continue;
+        auto *kept = new QLabel(QStringLiteral("%1 (kept, not in force on this desktop)")
+                                    .arg(QKeySequence::fromString(stored, QKeySequence::PortableText)
+                                             .toString(QKeySequence::NativeText)));
+        kept->setObjectName(QString::fromLatin1(key.name) + QStringLiteral("Kept"));
+        form->addRow(QString::fromUtf8(key.title), kept);
+    }
+    form->addRow(wrappedLabel(why, "lblKeysUnavailable"));
+}
+
+void ReadingPage::addDesktopNote(QFormLayout *form, const char *name, const QString &text)
+{
+    form->addRow(wrappedLabel(text, name));
 }
 
 void ReadingPage::takePattern()

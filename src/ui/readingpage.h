@@ -17,6 +17,15 @@ class QSpinBox;
 
 namespace vocalia {
 
+// What this desktop does not let the program do, said on the page.
+struct DesktopNotes
+{
+    // Why copies are read only while the program has the focus.
+    QString clipboard;
+    // Why there are no keys for the whole desktop, and what to do instead.
+    QString keys;
+};
+
 // The setup's "Reading" page: every reading rule with a line on what it
 // does. A change is stored and in force at once (a text field's when it is
 // left or Enter is pressed); an ignore pattern that does not compile is
@@ -28,8 +37,10 @@ public:
     // Takes a key for the whole desktop and stores it; answers why not.
     using ChooseKey = std::function<std::optional<QString>(GlobalCommand, const QString &)>;
 
-    // chooseKey: none when such keys cannot be taken (the keys are not shown).
-    ReadingPage(Options &options, SettingsStore &store, ChooseKey chooseKey = {}, QWidget *parent = nullptr);
+    // chooseKey: none when such keys cannot be taken (the keys are not
+    // shown, but for the stored ones with notes.keys when there is one).
+    ReadingPage(Options &options, SettingsStore &store, ChooseKey chooseKey = {}, QWidget *parent = nullptr,
+                const DesktopNotes &notes = {});
 
 private:
     void addFilterRules(QFormLayout *form);
@@ -44,6 +55,8 @@ private:
     QComboBox *choiceRule(QFormLayout *form, const char *name, const SettingKey &key, const QString &title,
                           const QStringList &choices, const QString &explanation);
     void addKeys(QFormLayout *form);
+    void addKeysUnavailable(QFormLayout *form, const QString &why);
+    void addDesktopNote(QFormLayout *form, const char *name, const QString &text);
     void takePattern();
     void takePrefixes();
 

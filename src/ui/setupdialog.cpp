@@ -36,7 +36,8 @@ QLineEdit *field(const char *name, QWidget *parent)
 
 SetupDialog::SetupDialog(Options &options, SettingsStore &store, UserPrompts &prompts,
                          std::function<void(int)> setPollInterval, QWidget *parent,
-                         std::function<std::optional<QString>(GlobalCommand, const QString &)> chooseKey)
+                         std::function<std::optional<QString>(GlobalCommand, const QString &)> chooseKey,
+                         const DesktopNotes &notes)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
       m_choices(options, store, prompts), m_setPollInterval(std::move(setPollInterval))
@@ -49,7 +50,7 @@ SetupDialog::SetupDialog(Options &options, SettingsStore &store, UserPrompts &pr
     m_pages->setObjectName(QStringLiteral("SSTab1"));
     m_pages->addTab(buildGeneralPage(), QStringLiteral("General"));
     m_pages->addTab(buildProxyPage(), QStringLiteral("Proxy"));
-    m_pages->addTab(new ReadingPage(options, store, std::move(chooseKey), m_pages),
+    m_pages->addTab(new ReadingPage(options, store, std::move(chooseKey), m_pages, notes),
                     QStringLiteral("Reading"));
 
     m_okButton = new QPushButton(QStringLiteral("&OK"), this);

@@ -2,6 +2,7 @@
 
 #include "base/globalkeys.h"
 #include "shell/setupchoices.h"
+#include "ui/readingpage.h"
 
 #include <QDialog>
 
@@ -29,10 +30,11 @@ class SetupDialog : public QDialog
 public:
     // setPollInterval puts the interval chosen with OK on the poll timer.
     // chooseKey takes a key for the whole desktop (none: such keys are not
-    // offered).
+    // offered); notes say what this desktop does not allow.
     SetupDialog(Options &options, SettingsStore &store, UserPrompts &prompts,
                 std::function<void(int)> setPollInterval, QWidget *parent = nullptr,
-                std::function<std::optional<QString>(GlobalCommand, const QString &)> chooseKey = {});
+                std::function<std::optional<QString>(GlobalCommand, const QString &)> chooseKey = {},
+                const DesktopNotes &notes = {});
 
     void done(int result) override;
 

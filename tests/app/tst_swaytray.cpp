@@ -4,6 +4,8 @@
 // brings the window back under the app id of its menu entry.
 #include "base/buildinfo.h"
 
+#include "support/waylandleaks.h"
+
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -217,6 +219,10 @@ private:
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("runtime")));
         env.insert(QStringLiteral("WAYLAND_DISPLAY"), socket(QStringLiteral("wayland-")));
         env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_busAddress);
+        // Qt's tray icon on the bus (its StatusNotifierItem) leaves an object
+        // of Qt DBus behind at exit, its stack cut short inside the library.
+        if (!vocalia::test::suppressQtWaylandLeaks(env, home.path(), "leak:libQt6DBus.so\n"))
+            return false;
         app.setProcessEnvironment(env);
         app.setProcessChannelMode(QProcess::ForwardedChannels);
         app.start(QStringLiteral(VOCALIA_BIN_DIR "/vocalia"), {});

@@ -10,6 +10,7 @@
 #include "support/pulseserver.h"
 #include "support/realchatclients.h"
 #include "support/vocaliarun.h"
+#include "support/waylandleaks.h"
 #include "support/westonsession.h"
 
 #include <QDir>
@@ -154,6 +155,8 @@ private Q_SLOTS:
         // read because the client announced it.
         QProcessEnvironment wayland = m_session.environment();
         wayland.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
+        QTemporaryDir suppressions;
+        QVERIFY(suppressQtWaylandLeaks(wayland, suppressions.path()));
         VocaliaRun vocalia(wayland, m_pulse, client.homePath());
         const QString started =
             vocalia.start(client.source(), {{QStringLiteral("MTimer"), QStringLiteral("60000")}});

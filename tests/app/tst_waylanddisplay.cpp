@@ -6,6 +6,8 @@
 // status 1 instead of Qt's abort.
 #include "base/buildinfo.h"
 
+#include "support/waylandleaks.h"
+
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -241,6 +243,8 @@ private:
     {
         QProcessEnvironment env = programEnvironment(home);
         env.insert(QStringLiteral("WAYLAND_DISPLAY"), socketPath());
+        if (!vocalia::test::suppressQtWaylandLeaks(env, home.path()))
+            qWarning("The leak checker's suppressions could not be written.");
         return env;
     }
     // Starts the program and waits until it runs.

@@ -25,8 +25,11 @@ public:
             held.insert(command, key);
         return std::nullopt;
     }
+    QString unavailable() const override { return noKeysHere; }
     void press(GlobalCommand command) { pressed(command); }
+    void refuseLater(GlobalCommand command, const QString &why) { refused(command, why); }
 
+    QString noKeysHere;
     QHash<GlobalCommand, QString> held;
     QStringList takenElsewhere;
 };
@@ -82,6 +85,38 @@ private Q_SLOTS:
         QCOMPARE(p.chooseGlobalKey(GlobalCommand::Stop, QString()), std::nullopt);
         QCOMPARE(rig.store.values.value(QStringLiteral("GlobalKeyStop")), QString());
         QVERIFY(keys.held.isEmpty());
+    }
+
+    // A desktop that answers later: its refusal is said, the key stays stored.
+    void laterRefusalIsSaidAndTheKeyKept()
+    {
+        ProgramRig rig;
+        FakeGlobalKeys keys;
+        rig.store.values.insert(QStringLiteral("GlobalKeyStop"), QStringLiteral("Ctrl+Alt+S"));
+        rig.program->setGlobalKeys(&keys);
+        rig.start();
+        QVERIFY(rig.prompts.messages.isEmpty());
+        keys.refuseLater(GlobalCommand::Stop, QStringLiteral("The desktop did not give the key Ctrl+Alt+S."));
+        QCOMPARE(rig.prompts.texts(), QStringList{"The desktop did not give the key Ctrl+Alt+S."});
+        QCOMPARE(rig.store.values.value(QStringLiteral("GlobalKeyStop")), QStringLiteral("Ctrl+Alt+S"));
+    }
+
+    // A desktop without such keys: choosing one says why and stores nothing;
+    // the stored key is neither dropped nor a message at every start.
+    void desktopWithoutKeys()
+    {
+        ProgramRig rig;
+        FakeGlobalKeys keys;
+        keys.noKeysHere = QStringLiteral("Bind the desktop's own shortcuts to vocalia --stop.");
+        rig.store.values.insert(QStringLiteral("GlobalKeyStop"), QStringLiteral("Ctrl+Alt+S"));
+        rig.program->setGlobalKeys(&keys);
+        Program &p = rig.start();
+        QVERIFY(rig.prompts.messages.isEmpty());
+        QVERIFY(!p.globalKeysAvailable());
+        QCOMPARE(p.globalKeysUnavailable(), keys.noKeysHere);
+        QCOMPARE(p.chooseGlobalKey(GlobalCommand::Repeat, QStringLiteral("Ctrl+Alt+R")), keys.noKeysHere);
+        QVERIFY(!rig.store.values.contains(QStringLiteral("GlobalKeyRepeat")));
+        QCOMPARE(rig.store.values.value(QStringLiteral("GlobalKeyStop")), QStringLiteral("Ctrl+Alt+S"));
     }
 
     void keysRunTheirCommands()

@@ -35,7 +35,7 @@ struct ReadingRig
     QStringList keysAsked;
     QStringList keysTakenElsewhere;
 
-    SetupDialog &open(bool globalKeys = false)
+    SetupDialog &open(bool globalKeys = false, const DesktopNotes &notes = {})
     {
         options.loadMirrors(store);
         std::function<std::optional<QString>(GlobalCommand, const QString &)> chooseKey;
@@ -48,7 +48,7 @@ struct ReadingRig
                 return std::nullopt;
             };
         frm = std::make_unique<SetupDialog>(
-            options, store, prompts, [](int) {}, nullptr, chooseKey);
+            options, store, prompts, [](int) {}, nullptr, chooseKey, notes);
         frm->show();
         QTabWidget *tabs = frm->findChild<QTabWidget *>(QStringLiteral("SSTab1"));
         const int page = tabs->count() - 1;
@@ -269,6 +269,32 @@ private Q_SLOTS:
         QCOMPARE(rig.keysAsked.last(), QStringLiteral("0 "));
         QVERIFY(!error->isVisible());
         QVERIFY(stop->keySequence().isEmpty());
+    }
+
+    // A desktop without such keys: the stored ones are shown as kept, with
+    // what to do instead; a clipboard read only with the focus is said.
+    void desktopNotes()
+    {
+        ReadingRig rig;
+        rig.store.writeSetting(QStringLiteral("GlobalKeyRepeat"), QStringLiteral("Ctrl+Alt+R"));
+        rig.open();
+        QVERIFY(!rig.frm->findChild<QLabel *>(QStringLiteral("lblKeysUnavailable")));
+        QVERIFY(!rig.frm->findChild<QLabel *>(QStringLiteral("lblClipboardLimited")));
+        rig.frm.reset();
+
+        rig.open(false, {QStringLiteral("Copies are read only with the focus."),
+                         QStringLiteral("Bind the desktop's own shortcuts to vocalia --stop.")});
+        QVERIFY(!rig.frm->findChild<QKeySequenceEdit *>(QStringLiteral("keyGlobalRepeat")));
+        const auto *kept = rig.control<QLabel>(QStringLiteral("keyGlobalRepeatKept"));
+        QVERIFY2(kept->text().contains(u"Ctrl+Alt+R") && kept->text().contains(u"kept"),
+                 qPrintable(kept->text()));
+        QVERIFY(!rig.frm->findChild<QLabel *>(QStringLiteral("keyGlobalStopKept")));
+        QCOMPARE(rig.control<QLabel>(QStringLiteral("lblKeysUnavailable"))->text(),
+                 QStringLiteral("Bind the desktop's own shortcuts to vocalia --stop."));
+        QCOMPARE(rig.control<QLabel>(QStringLiteral("lblClipboardLimited"))->text(),
+                 QStringLiteral("Copies are read only with the focus."));
+        // Nothing is dropped by showing it.
+        QCOMPARE(rig.onDisk(QStringLiteral("GlobalKeyRepeat")), QStringLiteral("Ctrl+Alt+R"));
     }
 
     void botCommandsOffAgain()

@@ -71,7 +71,9 @@ void AtspiChatWatch::sight(const std::string &bus)
     if (!tree || followed == m_followed.end())
         return;
     sightTree(bus, *tree, Walk{});
-    followed->second.sighted = true;
+    Program &program = followed->second;
+    program.sighted = true;
+    program.walkAgain = QDeadlineTimer(std::int64_t(RefreshMs) << std::min(program.walks++, 6));
     qCDebug(logging::accessibility, "chat watch: %s walked, %d shapes known",
             qPrintable(followed->second.name), int(m_shapes.size()));
 }

@@ -177,6 +177,14 @@ QStringList AtspiChatWatch::sightedPrograms() const
     return names;
 }
 
+bool AtspiChatWatch::showsChat(const std::string &bus) const
+{
+    return std::any_of(m_shapes.begin(), m_shapes.end(), [&bus](const auto &known) {
+        return known.first.bus == bus && known.second.kind != Kind::Other &&
+               known.second.kind != Kind::InsideList && known.second.kind != Kind::ChatRowPart;
+    });
+}
+
 int AtspiChatWatch::shapesKnown(ChatArrival::Shape shape) const
 {
     const Kind kind = shape == ChatArrival::Shape::LiveList     ? Kind::List
@@ -288,8 +296,11 @@ void AtspiChatWatch::refreshPrograms()
     std::erase_if(m_names, [&](const auto &named) { return !present.count(named.first); });
     for (const std::string &bus : present) {
         if (m_followed.count(bus)) {
-            // A walk that found the program not answering is tried again.
-            if (!m_followed[bus].sighted && mayAsk(bus))
+            // A walk that found the program not answering is tried again,
+            // and one that found no chat in it now and then.
+            Program &program = m_followed[bus];
+            const bool noChat = program.sighted && program.walkAgain.hasExpired() && !showsChat(bus);
+            if ((!program.sighted || noChat) && mayAsk(bus))
                 sight(bus);
             continue;
         }
@@ -315,7 +326,7 @@ void AtspiChatWatch::refreshPrograms()
         }
         if (named->second.isEmpty() || !m_programs.contains(named->second, Qt::CaseInsensitive))
             continue;
-        m_followed[bus] = Program{named->second, pid, false};
+        m_followed[bus] = Program{named->second, pid, false, 0, {}};
         follow(bus, true);
         sight(bus);
     }

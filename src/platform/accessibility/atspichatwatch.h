@@ -5,6 +5,7 @@
 #include "platform/accessibility/chattracker.h"
 #include "platform/accessibility/unansweringprograms.h"
 
+#include <QDeadlineTimer>
 #include <QObject>
 #include <QSet>
 #include <QTimer>
@@ -37,7 +38,7 @@ class AtspiChatWatch : public ChatWatch
 public:
     struct Limits
     {
-        int callMs = 400;            // one round of questions to a program
+        int callMs = 1000;           // one round of questions to a program
         int sightingObjects = 30000; // the most objects a first walk reads
         int rowObjects = 400;        // the most objects of one row
     };
@@ -73,6 +74,10 @@ private:
         QString name;
         std::uint32_t pid = 0;
         bool sighted = false;
+        // A program that showed no chat yet is walked again now and then
+        // (a page it did not announce), less often each time.
+        int walks = 0;
+        QDeadlineTimer walkAgain;
     };
     // What a path of a program turned out to be.
     enum class Kind { Other, List, InsideList, Log, ChatRow, ChatRowPart };
@@ -121,6 +126,7 @@ private:
 
     void arrive(QList<ChatArrival> arrivals, const std::string &bus, const QString &conversation);
     bool mayAsk(const std::string &bus);
+    bool showsChat(const std::string &bus) const;
     void noteAnswer(const std::string &bus);
     static QString keyOf(const AtspiObject &object);
 
