@@ -27,6 +27,9 @@ VOCALIA_PACKAGES=(
   # Keys for the whole desktop on Plasma: its shortcut service, for the tests.
   libkf5globalaccel-bin
   pidgin konversation hexchat ngircd libatk-adaptor libgail-common
+  # Desktop chat programs read over the accessibility bus, and the XMPP
+  # server Gajim signs in to.
+  polari telepathy-idle telepathy-mission-control-5 irssi xfce4-terminal gajim prosody
   libdbus-1-dev notification-daemon libnotify-bin
   libicu-dev libpcre2-dev
   qt6-svg-dev dpkg-dev file lintian desktop-file-utils appstream man-db

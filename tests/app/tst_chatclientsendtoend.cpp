@@ -9,6 +9,7 @@
 #include "support/pulseserver.h"
 #include "support/realchatclients.h"
 #include "support/vocaliarun.h"
+#include "support/windowmanager.h"
 
 #include <QProcess>
 #include <QtTest>
@@ -70,23 +71,8 @@ private Q_SLOTS:
         QVERIFY2(irc.isEmpty(), qPrintable(irc));
         // A window manager, as on a user's desktop: windows get activated
         // and take the keys typed into them.
-        m_wm.setProcessEnvironment(m_session.environment());
-        m_wm.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-        QVERIFY(m_wm.waitForStarted());
-        QVERIFY(waitUntil(
-            [this] {
-                QProcess wmctrl;
-                wmctrl.setProcessEnvironment(m_session.environment());
-                wmctrl.start(QStringLiteral("wmctrl"), {QStringLiteral("-m")});
-                return wmctrl.waitForFinished(10000) && wmctrl.readAllStandardOutput().contains("Openbox");
-            },
-            30000));
-    }
-
-    void cleanupTestCase()
-    {
-        m_wm.terminate();
-        m_wm.waitForFinished(5000);
+        const QString wm = m_wm.start(m_session.environment());
+        QVERIFY2(wm.isEmpty(), qPrintable(wm));
     }
 
     void client_data()
@@ -330,7 +316,7 @@ private:
     DesktopSession m_session;
     PulseServer m_pulse;
     IrcServer m_irc;
-    QProcess m_wm;
+    WindowManager m_wm;
 };
 
 QTEST_GUILESS_MAIN(TestChatClientsEndToEnd)

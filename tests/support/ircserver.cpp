@@ -1,24 +1,16 @@
 #include "support/ircserver.h"
 
 #include "support/childprocess.h"
+#include "support/freeport.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QStandardPaths>
-#include <QTcpServer>
 #include <QThread>
 
 #include <unistd.h>
 
 namespace vocalia::test {
-
-quint16 freeLocalPort()
-{
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost, 0))
-        return 0;
-    return probe.serverPort();
-}
 
 bool IrcServer::missing()
 {

@@ -1,15 +1,13 @@
 #pragma once
 
+#include "support/freeport.h"
+
 #include <QProcess>
 #include <QStringList>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 
 namespace vocalia::test {
-
-// A port free on 127.0.0.1 a moment ago (0 when none could be had): a
-// server started on it soon after has it unless someone else was quicker.
-quint16 freeLocalPort();
 
 // A real IRC server (Debian's ngircd) of the test's own: on 127.0.0.1 only,
 // on a port nobody else uses, configured from a file the test writes, and
