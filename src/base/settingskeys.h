@@ -49,7 +49,8 @@ inline constexpr SettingKey NotifyApps{"NotifyApps",
 inline constexpr SettingKey ChatApps{"ChatApps",
                                      "Chromium, Google Chrome, Firefox, Discord, Slack, Element, "
                                      "Signal, Microsoft Teams, Teams, WhatsApp, Telegram Desktop, "
-                                     "Polari, HexChat, Dino, Gajim, Fractal, Quassel IRC"};
+                                     "Polari, HexChat, Dino, Gajim, org.gajim.Gajim, Fractal, "
+                                     "Quassel IRC"};
 // The conversations and programs left out of "Any chat program", one a line:
 // "program" or "program<TAB>conversation".
 inline constexpr SettingKey ChatLeftOut{"ChatLeftOut", ""};
