@@ -254,15 +254,11 @@ private:
                      qPrintable(browser.title()));
         }
         m_bob.say(Channel, QStringLiteral("after the switch"));
-        // The watch loses the list its page draws anew, and speaks what the
-        // page's side bar shows of the channels.
-        QEXPECT_FAIL("", "the chat watch does not follow a list drawn anew by a channel switch", Continue);
         QVERIFY2(
             waitUntil([&] { return spokenCount(vocalia, QStringLiteral("after the switch")) > 0; }, 30000),
             qPrintable(vocalia.log()));
         const QStringList since = vocalia.spoken().mid(before);
         qInfo("spoken since the switch: %s", qUtf8Printable(since.join(QStringLiteral(" | "))));
-        QEXPECT_FAIL("", "the chat watch speaks the channel names a channel switch shows", Continue);
         QVERIFY2(since == QStringList{QStringLiteral("AFTER THE SWITCH")}, qPrintable(since.join(u'|')));
     }
 

@@ -179,6 +179,19 @@ void TestChatShapes::builtRows_data()
     const QString huge = QString(1 << 20, QLatin1Char('x'));
     QTest::newRow("1 MB") << row(Embedded + huge, {button(QStringLiteral("bob"))}) << Row::Kind::Message
                           << "bob" << huge;
+    // A web chat's side bar is a live region too: its channels are tabs, in
+    // a row of their own (Chromium) or in a row that holds them (Firefox).
+    const auto tab = [&](const QString &name) {
+        AccessibleNode channel = row(name, {button(QStringLiteral("×"))});
+        channel.role = QStringLiteral("page tab");
+        return channel;
+    };
+    QTest::newRow("channel tab") << tab(QStringLiteral("#other") + Embedded) << Row::Kind::Marker << ""
+                                 << "";
+    QTest::newRow("channel tabs") << row(Embedded + Embedded,
+                                         {tab(QStringLiteral("#test")), tab(QStringLiteral("#other"))})
+                                  << Row::Kind::Marker << ""
+                                  << "";
     // A row of the sender alone says who, not what: the name is the text.
     QTest::newRow("sender alone") << row(Embedded, {button(QStringLiteral("bob"))}) << Row::Kind::Message
                                   << ""

@@ -59,6 +59,10 @@ Step add(QList<AccessibleNode> rows, QStringList told, qint64 atMs = 0)
 {
     return {Step::Add, std::move(rows), atMs, std::move(told), 0};
 }
+Step removed(int count, qint64 atMs)
+{
+    return {Step::Remove, {}, atMs, {}, count};
+}
 
 QStringList told(const QList<ChatArrival> &arrivals)
 {
@@ -133,6 +137,47 @@ void TestChatTracker::liveLists_data()
     empty.attributes.insert(QStringLiteral("id"), QStringLiteral("m7"));
     QTest::newRow("empty, then filled")
         << QList<Step>{sight({one}), add({empty}, {}), add({message("m7", "bob", "filled")}, {"bob:filled"})};
+    // Channel switches in a web chat as the browsers announced them: the
+    // page takes the list's rows away a few at a time, draws the channel
+    // switched to (a day marker, rows of a channel never shown, the "New
+    // messages" marker), and back; the next message comes alone with the
+    // marker, a moment after the last rows drawn.
+    const AccessibleNode today = plain(QStringLiteral("Today"));
+    const AccessibleNode newMessages = plain(QStringLiteral("New messages"));
+    QList<AccessibleNode> test;
+    for (int n = 14; n <= 24; ++n)
+        test << message(QStringLiteral("msg-%1").arg(n), QStringLiteral("@bob"),
+                        QStringLiteral("line %1").arg(n));
+    QList<AccessibleNode> other{today, message("msg-15", "alice", "has joined the channel"), newMessages,
+                                message("msg-17", "@bob", "words in the other room")};
+    QList<AccessibleNode> testAgain{again(today)};
+    for (const AccessibleNode &row : test)
+        testAgain << again(row);
+    const AccessibleNode next = message("msg-25", "@bob", "after the switch");
+    QTest::newRow("channel switch, chromium") << QList<Step>{
+        sight(QList<AccessibleNode>{today} + test), removed(1, 0), removed(1, 0), removed(2, 0),
+        // The rows of the old channel, gone before they are read.
+        add({plain(QString()), plain(QString()), plain(QString())}, {}, 9), removed(3, 13),
+        add(other, {}, 14), removed(4, 283), add(testAgain, {}, 292),
+        add({again(newMessages), next}, {"@bob:after the switch"}, 502)};
+    QTest::newRow("channel switch, firefox") << QList<Step>{
+        sight(QList<AccessibleNode>{today} + test), removed(2, 0), removed(2, 0), removed(1, 0),
+        // Fewer rows than a burst, none shown before.
+        add({today, newMessages, other.last()}, {}, 2), removed(3, 12), add(other, {}, 16), removed(4, 65),
+        add(testAgain, {}, 68), add({again(newMessages), next}, {"@bob:after the switch"}, 93)};
+    // Now and then a row taken away is no drawing again.
+    QTest::newRow("rows taken away apart") << QList<Step>{
+        sight({one, two}), removed(1, 0), removed(1, 2 * ChatTracker::RedrawMs),
+        removed(1, 4 * ChatTracker::RedrawMs), add({three}, {"bob:three"}, 4 * ChatTracker::RedrawMs + 5)};
+    // Drawn again, a row counting past every row shown is the next message
+    // even with no marker; one that does not, and one without an id, are not.
+    QTest::newRow("drawn again, then a row alone")
+        << QList<Step>{sight({one, two}),
+                       removed(3, 0),
+                       add({again(one), again(two)}, {}, 5),
+                       add({plain("no id here")}, {}, 10),
+                       add({message("m1b", "carol", "late")}, {}, 12),
+                       add({three}, {"bob:three"}, 20)};
     QTest::newRow("marker and typing")
         << QList<Step>{sight({one}), add({plain("New messages")}, {}), add({plain("bob is typing…")}, {}),
                        add({two}, {"bob:two"})};

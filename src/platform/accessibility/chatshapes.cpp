@@ -182,13 +182,26 @@ QString flattened(const AccessibleNode &node)
     return flattenedWithout(node, nullptr);
 }
 
+namespace {
+
+// Tabs are a page's navigation (a side bar's channels, marked live so that
+// their unread counts are heard), never something someone said.
+bool holdsTabs(const AccessibleNode &node)
+{
+    if (node.role == QLatin1String("page tab") || node.role == QLatin1String("page tab list"))
+        return true;
+    return std::any_of(node.children.begin(), node.children.end(), holdsTabs);
+}
+
+} // namespace
+
 Row readRow(const AccessibleNode &row)
 {
     Row read;
     const QString whole = withoutListMarker(flattened(row)).trimmed();
     if (whole.isEmpty())
         return read;
-    if (row.role == QLatin1String("separator") || isMarkerText(whole)) {
+    if (row.role == QLatin1String("separator") || isMarkerText(whole) || holdsTabs(row)) {
         read.kind = Row::Kind::Marker;
         return read;
     }

@@ -1,5 +1,6 @@
 #include "platform/accessibility/chattracker.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace vocalia {
@@ -16,6 +17,18 @@ QString rowId(const AccessibleNode &row)
 {
     const QString id = row.attribute(QStringLiteral("id"));
     return id.isEmpty() ? QString() : QStringLiteral("id:") + id;
+}
+
+// The number a row's id ends in ("msg-24"), or -1.
+qint64 idNumber(const AccessibleNode &row)
+{
+    const QString id = row.attribute(QStringLiteral("id"));
+    qsizetype digits = id.size();
+    while (digits > 0 && id.at(digits - 1).isDigit())
+        --digits;
+    bool ok = false;
+    const qint64 number = id.mid(digits).left(18).toLongLong(&ok);
+    return ok ? number : -1;
 }
 
 template <typename Map> void forgetIn(Map &map, const QString &prefix)
@@ -51,7 +64,26 @@ bool ChatTracker::seenBefore(List &list, const AccessibleNode &row)
     const bool seen = id.isEmpty() ? !text.isEmpty() && list.seen.contains(text) : list.seen.contains(id);
     remember(list, id);
     remember(list, text);
+    list.newestIdNumber = std::max(list.newestIdNumber, idNumber(row));
     return seen;
+}
+
+bool ChatTracker::isRedraw(const List &list, const QList<AccessibleNode> &rows, qint64 nowMs) const
+{
+    if (rows.size() >= BurstRows)
+        return true;
+    if (nowMs >= list.redrawUntil)
+        return false;
+    if (list.removedSinceAdded >= RedrawRemovals)
+        return true;
+    // Rows drawn again come with rows shown before; the page's next message
+    // comes on its own, at most with a marker.
+    return std::any_of(rows.begin(), rows.end(), [&list](const AccessibleNode &row) {
+        if (chatshapes::readRow(row).kind != chatshapes::Row::Kind::Message)
+            return false;
+        const QString id = rowId(row);
+        return list.seen.contains(id.isEmpty() ? rowText(row) : id);
+    });
 }
 
 void ChatTracker::sightList(const QString &key, const AccessibleNode &list, const QStringList &excluded)
@@ -78,14 +110,32 @@ QList<ChatArrival> ChatTracker::rowsAdded(const QString &key, const QList<Access
         }
         return arrivals;
     }
-    const bool redrawn = rows.size() >= BurstRows || nowMs < list.redrawUntil;
+    // Rows still empty are filled in later, and read again then: they tell
+    // nothing yet of what is drawn.
+    QList<AccessibleNode> shown;
     for (const AccessibleNode &row : rows) {
-        // A row still empty is filled in later, and read again then.
+        if (chatshapes::readRow(row).kind != chatshapes::Row::Kind::Empty)
+            shown << row;
+    }
+    if (shown.isEmpty())
+        return arrivals;
+    const bool redrawn = isRedraw(list, shown, nowMs);
+    if (list.removedSinceAdded >= RedrawRemovals && nowMs < list.redrawUntil)
+        list.redrawUntil = nowMs + RedrawMs;
+    list.removedSinceAdded = 0;
+    const bool redrawing = nowMs < list.redrawUntil;
+    for (const AccessibleNode &row : shown) {
         const chatshapes::Row read = chatshapes::readRow(row);
-        if (read.kind == chatshapes::Row::Kind::Empty)
-            continue;
+        const qint64 newestBefore = list.newestIdNumber;
         if (seenBefore(list, row) || redrawn || read.kind != chatshapes::Row::Kind::Message)
             continue;
+        // While the list is drawn again only a row counting past all shown
+        // is surely new; the drawing is over then.
+        if (redrawing) {
+            if (idNumber(row) < 0 || idNumber(row) <= newestBefore)
+                continue;
+            list.redrawUntil = 0;
+        }
         ChatArrival arrival;
         arrival.shape = ChatArrival::Shape::LiveList;
         arrival.sender = read.sender;
@@ -97,8 +147,15 @@ QList<ChatArrival> ChatTracker::rowsAdded(const QString &key, const QList<Access
 
 void ChatTracker::rowsRemoved(const QString &key, int count, qint64 nowMs)
 {
-    if (const auto found = m_lists.find(key); found != m_lists.end() && count >= RedrawRemovals)
-        found->redrawUntil = nowMs + RedrawMs;
+    if (const auto found = m_lists.find(key); found != m_lists.end()) {
+        // Rows taken away now and then (a message deleted) are no drawing.
+        if (nowMs - found->removedAtMs > RedrawMs)
+            found->removedSinceAdded = 0;
+        found->removedAtMs = nowMs;
+        found->removedSinceAdded += count;
+        if (found->removedSinceAdded >= RedrawRemovals)
+            found->redrawUntil = nowMs + RedrawMs;
+    }
 }
 
 QStringList ChatTracker::takeRowsWaiting(const QString &key)

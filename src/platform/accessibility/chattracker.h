@@ -23,8 +23,11 @@ class ChatTracker
 public:
     // A burst of this many rows at once is a list drawn again.
     static constexpr int BurstRows = 4;
-    // A list that lost this many rows at once is being drawn again: the rows
-    // added for a while after are not new.
+    // A list that lost this many rows since rows were last added to it is
+    // being drawn again (a channel switch): the rows added next, and for a
+    // while after those that come with a row shown before or in a burst, are
+    // not new. A row added alone in that while is new only when its id
+    // counts past every id the list showed (the page's next message).
     static constexpr int RedrawRemovals = 3;
     static constexpr qint64 RedrawMs = 1500;
     // What a list remembers of the rows it has shown.
@@ -62,12 +65,18 @@ private:
         QSet<QString> seen; // ids and texts of rows shown
         std::deque<QString> order;
         qint64 redrawUntil = 0;
+        int removedSinceAdded = 0;
+        qint64 removedAtMs = 0;
+        // The greatest number an id of a row shown ended in.
+        qint64 newestIdNumber = -1;
         QStringList waiting;
     };
 
     void remember(List &list, const QString &what);
     // Whether the row was shown before (by its id or its text); remembers it.
     bool seenBefore(List &list, const AccessibleNode &row);
+    // Whether rows added now are the list drawn again.
+    bool isRedraw(const List &list, const QList<AccessibleNode> &rows, qint64 nowMs) const;
 
     QHash<QString, List> m_lists;
     QHash<QString, QString> m_logs;
