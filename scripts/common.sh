@@ -107,9 +107,17 @@ install_webchat() {
   rm -rf "$dir"
   mkdir -p "$dir"
   cp "$spec/package.json" "$spec/package-lock.json" "$dir/"
+  # Debian 12's npm (9.2) cannot read this lock (The Lounge names one of its
+  # parts by a git commit, which the lock overrides): a newer npm, pinned,
+  # from the registry does.
+  local npm=npm
+  if [ "$(npm --version | cut -d. -f1)" -lt 10 ]; then
+    npm install --prefix "$dir/.npm-tool" npm@10.9.2 --no-audit --no-fund --loglevel=error || return 1
+    npm="$dir/.npm-tool/node_modules/.bin/npm"
+  fi
   # No optional parts: the message store they bring is not used (the tests
   # keep no history).
-  (cd "$dir" && npm ci --omit=optional --no-audit --no-fund --loglevel=error) || return 1
+  (cd "$dir" && "$npm" ci --omit=optional --no-audit --no-fund --loglevel=error) || return 1
   printf '%s\n' "$stamp" >"$dir/installed"
   log "The web chat is installed in $dir."
 }
