@@ -33,7 +33,7 @@
 #include "support/desktopsession.h"
 #include "support/pulseserver.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -43,7 +43,6 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
-#include <QWidget>
 
 #include <benchmark/benchmark.h>
 
@@ -62,7 +61,6 @@ using namespace vocalia::test;
 
 namespace {
 
-constexpr char PlainWindowFlag[] = "--plain-window";
 const QString CopiedText = QStringLiteral("copied by another program");
 
 // The desktop with Vocalia and the plain window on it, both started once.
@@ -153,19 +151,9 @@ struct IdleDesktop
                    ? QString()
                    : QStringLiteral("the plain window was not shown");
     }
-    // This benchmark started again with arguments; false when it does not
-    // say ready.
     bool startThisProgram(QProcess &process, const QStringList &arguments, const QByteArray &ready)
     {
-        process.setProcessEnvironment(session.environment());
-        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process.start(QCoreApplication::applicationFilePath(), arguments);
-        if (!process.waitForStarted())
-            return false;
-        const QDeadlineTimer deadline(60000);
-        while (!process.canReadLine() && !deadline.hasExpired() && process.state() == QProcess::Running)
-            process.waitForReadyRead(100);
-        return process.readLine().trimmed() == ready;
+        return StartThisProgram(process, session.environment(), arguments, ready);
     }
 
     // Pidgin and Konversation open, the programs the cases before started
@@ -353,20 +341,6 @@ BENCHMARK_CAPTURE(ChatClientsOpenReader, KonversationAnnounced, "Konversation", 
 BENCHMARK_CAPTURE(ChatClientsOpenReader, KonversationPolled, "Konversation", "polled")
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
-
-// The reference program: an empty window and Qt's event loop.
-int RunPlainWindow(int argc, char **argv)
-{
-    QApplication app(argc, argv);
-    QWidget window;
-    window.resize(480, 320);
-    window.show();
-    QTimer::singleShot(0, &window, [] {
-        std::printf("shown\n");
-        std::fflush(stdout);
-    });
-    return app.exec();
-}
 
 } // namespace
 

@@ -2,13 +2,18 @@
 
 #include "support/pulseserver.h"
 
+#include <QApplication>
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QSettings>
 #include <QThread>
+#include <QTimer>
+#include <QWidget>
 
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <sys/types.h>
@@ -155,6 +160,33 @@ void Measure(benchmark::State &state, QProcess &process, const char *what)
     state.counters["wakeups_per_s"] = wakeups / seconds;
     std::fprintf(stderr, "%s: %.3f %% of a core, %.1f wake-ups a second, over %d s\n", what,
                  percent / seconds, wakeups / seconds, seconds);
+}
+
+bool StartThisProgram(QProcess &process, const QProcessEnvironment &session, const QStringList &arguments,
+                      const QByteArray &ready)
+{
+    process.setProcessEnvironment(session);
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(QCoreApplication::applicationFilePath(), arguments);
+    if (!process.waitForStarted())
+        return false;
+    const QDeadlineTimer deadline(60000);
+    while (!process.canReadLine() && !deadline.hasExpired() && process.state() == QProcess::Running)
+        process.waitForReadyRead(100);
+    return process.readLine().trimmed() == ready;
+}
+
+int RunPlainWindow(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QWidget window;
+    window.resize(480, 320);
+    window.show();
+    QTimer::singleShot(0, &window, [] {
+        std::printf("shown\n");
+        std::fflush(stdout);
+    });
+    return app.exec();
 }
 
 } // namespace vocalia::test

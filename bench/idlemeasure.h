@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -58,5 +59,16 @@ QString StartVocalia(QProcess &process, const QProcessEnvironment &session, cons
 // One second of idle per iteration, after the process has settled: its
 // share of a core (core_pct) and wake-ups a second, also printed with what.
 void Measure(benchmark::State &state, QProcess &process, const char *what);
+
+// This benchmark program started again with arguments in session; false
+// when it does not say ready on its standard output within a minute.
+bool StartThisProgram(QProcess &process, const QProcessEnvironment &session, const QStringList &arguments,
+                      const QByteArray &ready);
+
+// The flag that has the benchmark run as the reference program instead:
+// an empty window and Qt's event loop, the least any Qt program costs.
+inline constexpr char PlainWindowFlag[] = "--plain-window";
+// Shows the empty window, says "shown", runs until ended; what main returns.
+int RunPlainWindow(int argc, char **argv);
 
 } // namespace vocalia::test

@@ -13,8 +13,18 @@
 // playing into a private server's null sink. A message starts when a buddy
 // (one of the benchmark's bots) hands it to the IRC server; the rest of
 // each utterance is skipped once its first samples are written.
+//
+// IdleKonversation: what the real program (bin/vocalia, default settings,
+// reading Konversation) costs while nothing arrives, on a desktop of its
+// own, with the same client open, in its channel, first on Xwayland, then
+// natively on Wayland (found on the bus alone, the list of programs on the
+// bus refreshed while reading), as a share of one core (core_pct) with its
+// wake-ups a second; IdleReference: a plain Qt window on the same desktop,
+// the least any Qt program costs there. Each iteration is one second of
+// idle; --benchmark_min_time=20 gives the figures over twenty seconds.
 #include "benchmain.h"
 #include "benchprogram.h"
+#include "idlemeasure.h"
 #include "monitor/messagehistory.h"
 #include "onsetrecorder.h"
 #include "platform/audio/pulseaudiosink.h"
@@ -27,6 +37,8 @@
 #include "support/westonsession.h"
 
 #include <QCoreApplication>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
@@ -34,6 +46,7 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -225,14 +238,92 @@ void MessageToFirstSample(benchmark::State &state)
         Percentile(latencies[BusOnly], 0.95) - Percentile(latencies[X11Window], 0.95);
 }
 
+// The idle cases share one desktop: the client runs once per session bus.
+std::unique_ptr<WaylandDesktop> s_idleDesktop;
+std::optional<Path> s_idleClient;
+
+// The idle desktop with the client read through path p running (the one
+// before it stopped); empty when it is, otherwise why not.
+QString IdleDesktopWith(std::optional<Path> p)
+{
+    if (!s_idleDesktop) {
+        s_idleDesktop = std::make_unique<WaylandDesktop>();
+        // Nothing is spoken there: the skipper need not tick.
+        s_idleDesktop->skipper.stop();
+    }
+    WaylandDesktop &d = *s_idleDesktop;
+    if (!d.failure.isEmpty() || !p || s_idleClient == p)
+        return d.failure;
+    if (s_idleClient)
+        d.stopClient(*s_idleClient);
+    s_idleClient.reset();
+    if (QString why = d.startClient(*p); !why.isEmpty())
+        return why;
+    s_idleClient = p;
+    return QString();
+}
+
+void IdleKonversation(benchmark::State &state, Path p)
+{
+    if (const QString why = IdleDesktopWith(p); !why.isEmpty()) {
+        state.SkipWithError(qPrintable(why));
+        return;
+    }
+    WaylandDesktop &d = *s_idleDesktop;
+    QTemporaryDir home;
+    QProcess vocalia;
+    if (const QString why =
+            StartVocalia(vocalia, d.session.environment(), d.pulse, home,
+                         home.filePath(QStringLiteral("spoken.log")), QStringLiteral("Konversation"));
+        !why.isEmpty()) {
+        state.SkipWithError(qPrintable(why));
+        Stop(vocalia);
+        return;
+    }
+    Measure(state, vocalia, qPrintable(QStringLiteral("Vocalia on Konversation, %1,").arg(PathNames[p])));
+    Stop(vocalia);
+}
+
+void IdleReference(benchmark::State &state)
+{
+    if (const QString why = IdleDesktopWith(std::nullopt); !why.isEmpty()) {
+        state.SkipWithError(qPrintable(why));
+        return;
+    }
+    QProcess plainWindow;
+    if (!StartThisProgram(plainWindow, s_idleDesktop->session.environment(),
+                          {QString::fromLatin1(PlainWindowFlag)}, "shown")) {
+        state.SkipWithError("the plain window was not shown");
+        Stop(plainWindow);
+        return;
+    }
+    Measure(state, plainWindow, "a plain Qt window idle");
+    Stop(plainWindow);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    if (argc > 1 && std::strcmp(argv[1], PlainWindowFlag) == 0)
+        return RunPlainWindow(argc, argv);
     QCoreApplication app(argc, argv);
     benchmark::RegisterBenchmark("MessageToFirstSample/KonversationBusOnlyAgainstX11", MessageToFirstSample)
         ->Iterations(1)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
-    return RunBenchmarks(argc, argv);
+    // On Xwayland first: there it joins the accessibility bus reliably only
+    // when it runs before that bus starts.
+    for (const Path p : {X11Window, BusOnly}) {
+        benchmark::RegisterBenchmark(p == BusOnly ? "IdleKonversation/BusOnly" : "IdleKonversation/X11Window",
+                                     IdleKonversation, p)
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond);
+    }
+    benchmark::RegisterBenchmark("IdleReference", IdleReference)
+        ->UseRealTime()
+        ->Unit(benchmark::kMillisecond);
+    const int result = RunBenchmarks(argc, argv);
+    s_idleDesktop.reset();
+    return result;
 }
