@@ -130,10 +130,12 @@ private Q_SLOTS:
         const QString started = vocalia.start(QStringLiteral("AOL IM"));
         QVERIFY2(started.isEmpty(), qPrintable(started));
         // Spoken only once a pass has seen Bob's window before, and with it
-        // every other window of the walk.
+        // every other window of the walk: the hung programs' time-outs make
+        // that walk slow, and slower still on a loaded machine (over a minute
+        // seen while another build ran beside it).
         QVERIFY(aol.command({"say", "Bob", "Bob", "first through"}));
         QTRY_VERIFY2_WITH_TIMEOUT(vocalia.spoken().contains(QStringLiteral("FIRST THROUGH")),
-                                  qPrintable(vocalia.log()), 60000);
+                                  qPrintable(vocalia.log()), 180000);
 
         // Lines in the windows whose conversation can be found are spoken
         // there too; the wide window's and the liar's lie beyond what a
