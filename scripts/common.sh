@@ -93,8 +93,8 @@ ensure_packages() {
 # into DIR. An installation of the same pinned versions is kept, so a second
 # run downloads nothing.
 install_webchat() {
-  local dir="$1" spec="$VOCALIA_ROOT/tests/support/webchat" stamp
-  stamp="$(cat "$spec/package.json" "$spec/package-lock.json" | sha256sum | cut -d' ' -f1)"
+  local dir="$1" pinned="$VOCALIA_ROOT/tests/support/webchat" stamp
+  stamp="$(cat "$pinned/package.json" "$pinned/package-lock.json" | sha256sum | cut -d' ' -f1)"
   if [ -x "$dir/node_modules/node/bin/node" ] && [ "$(cat "$dir/installed" 2>/dev/null)" = "$stamp" ]; then
     log "The web chat is installed in $dir."
     return 0
@@ -106,7 +106,7 @@ install_webchat() {
   fi
   rm -rf "$dir"
   mkdir -p "$dir"
-  cp "$spec/package.json" "$spec/package-lock.json" "$dir/"
+  cp "$pinned/package.json" "$pinned/package-lock.json" "$dir/"
   # Debian 12's npm (9.2) cannot read this lock (The Lounge names one of its
   # parts by a git commit, which the lock overrides): a newer npm, pinned,
   # from the registry does.
